@@ -1,0 +1,343 @@
+#include "db/Query.h"
+
+#include "db/DbError.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vt::db {
+
+namespace {
+QString errorText(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.text();
+    if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
+        text += QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
+    return text.trimmed();
+}
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+} // namespace
+
+Query::Query(const Connection& connection, QObject* parent) : RowSet(parent), m_connection(connection) {}
+
+Query::Query(const Connection& connection, const QString& sql, QObject* parent)
+    : RowSet(parent), m_connection(connection), m_sql(sql)
+{
+}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString& sql)
+{
+    if (isActive())
+        close();
+    m_sql = sql;
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    QString key = name.toUpper();
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    m_params.insert(key, value);
+}
+
+QStringList Query::placeholders(const QString& sql)
+{
+    QStringList names;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            continue;
+        }
+        if (c != QLatin1Char(':'))
+            continue;
+        if (i > 0 && (sql[i - 1] == QLatin1Char(':') || isIdentifierChar(sql[i - 1])))
+            continue;
+        qsizetype j = i + 1;
+        while (j < sql.size() && isIdentifierChar(sql[j]))
+            ++j;
+        if (j == i + 1 || sql[i + 1].isDigit())
+            continue;
+        const QString name = sql.mid(i + 1, j - i - 1).toUpper();
+        if (!names.contains(name))
+            names << name;
+        i = j - 1;
+    }
+    return names;
+}
+
+QStringList Query::paramNames() const
+{
+    return placeholders(m_sql);
+}
+
+void Query::prepareAndBind(QSqlQuery& q, const QString& sql, const QHash<QString, QVariant>& params) const
+{
+    q.setForwardOnly(true);
+    const QStringList names = placeholders(sql);
+    if (names.isEmpty())
+        return;
+    if (!q.prepare(sql))
+        throw DbError(errorText(q));
+    for (const QString& name : names) {
+        QVariant v = params.value(name);
+        q.bindValue(QLatin1Char(':') + name, m_connection.dialect().bind(v));
+    }
+}
+
+void Query::open()
+{
+    if (isActive())
+        close();
+    if (m_master)
+        masterChanged(); // parameters from the master's current row
+    QSqlQuery q(m_connection.database());
+    prepareAndBind(q, m_sql, m_params);
+    const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
+    if (!ok)
+        throw DbError(errorText(q));
+    // A batch may start with row counts before its first result set.
+    while (!q.isSelect()) {
+        if (!q.nextResult())
+            break;
+    }
+    QStringList fields;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i) {
+        QString name = record.fieldName(i);
+        if (fields.contains(name, Qt::CaseInsensitive)) {
+            int n = 1;
+            while (fields.contains(name + QLatin1Char('_') + QString::number(n), Qt::CaseInsensitive))
+                ++n;
+            name += QLatin1Char('_') + QString::number(n);
+        }
+        fields << name;
+    }
+    QVector<Row> rows;
+    while (q.next()) {
+        Row row(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] = q.value(i);
+        rows.append(std::move(row));
+    }
+    setFields(fields);
+    resolveWritable();
+    setRows(std::move(rows));
+}
+
+int Query::execute()
+{
+    if (isActive())
+        close();
+    QSqlQuery q(m_connection.database());
+    prepareAndBind(q, m_sql, m_params);
+    const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
+    if (!ok)
+        throw DbError(errorText(q));
+    return q.numRowsAffected();
+}
+
+void Query::close()
+{
+    if (!isActive())
+        return;
+    clearRows(State::Inactive);
+}
+
+void Query::refresh()
+{
+    const int row = currentRow();
+    QVariant id;
+    if (row >= 0 && m_idColumn >= 0)
+        id = valueAt(row, m_idColumn);
+    disableControls();
+    try {
+        open();
+        if (!id.isNull())
+            locate(QStringLiteral("ID"), id);
+        else if (row >= 0 && row < recordCount())
+            setCurrentRow(row);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+void Query::setUpdateTable(const QString& table)
+{
+    m_updateTable = table;
+    resolveWritable();
+}
+
+void Query::resolveWritable()
+{
+    m_writable.clear();
+    m_idColumn = fieldIndex(QStringLiteral("ID"));
+    if (m_updateTable.isEmpty() || fieldCount() == 0)
+        return;
+    const QSqlRecord table = m_connection.database().record(m_updateTable);
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QString name = fieldName(i);
+        if (i == m_idColumn)
+            continue;
+        if (table.indexOf(name) >= 0)
+            m_writable.insert(i);
+    }
+}
+
+bool Query::isWritable(const QString& field) const
+{
+    return m_writable.contains(fieldIndex(field));
+}
+
+void Query::checkWritable(int column) const
+{
+    if (m_updateTable.isEmpty())
+        return; // a plain query keeps local changes only
+    if (!m_writable.contains(column))
+        throw DbError(QStringLiteral("Alan salt okunur: %1").arg(fieldName(column)));
+}
+
+void Query::writeInsert(Row& row)
+{
+    if (m_updateTable.isEmpty())
+        return;
+    QStringList columns;
+    QHash<QString, QVariant> params;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!m_writable.contains(i) || !assigned().value(i))
+            continue;
+        const QString name = fieldName(i).toUpper();
+        columns << name;
+        params.insert(name, row[i]);
+    }
+    QString sql;
+    if (columns.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_updateTable);
+    } else {
+        QStringList holders;
+        for (const QString& c : columns)
+            holders << QLatin1Char(':') + c;
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_updateTable, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
+    }
+    const int id = insertReturningId(m_connection, sql, params);
+    if (m_idColumn >= 0)
+        row[m_idColumn] = id;
+}
+
+void Query::writeUpdate(const Row& before, Row& row)
+{
+    if (m_updateTable.isEmpty())
+        return;
+    if (m_idColumn < 0)
+        throw DbError(QStringLiteral("%1 için ID alanı yok.").arg(m_updateTable));
+    QStringList sets;
+    QHash<QString, QVariant> params;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!m_writable.contains(i))
+            continue;
+        if (sameValue(before.value(i), row.value(i)) && before.value(i).isNull() == row.value(i).isNull())
+            continue;
+        const QString name = fieldName(i).toUpper();
+        sets << name + QStringLiteral("=:") + name;
+        params.insert(name, row[i]);
+    }
+    if (sets.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ID=%3")
+                            .arg(m_updateTable, sets.join(QLatin1Char(',')),
+                                 QString::number(before.value(m_idColumn).toLongLong()));
+    QSqlQuery q(m_connection.database());
+    prepareAndBind(q, sql, params);
+    if (!q.exec())
+        throw DbError(errorText(q));
+}
+
+void Query::writeDelete(const Row& row)
+{
+    if (m_updateTable.isEmpty())
+        return;
+    if (m_idColumn < 0)
+        throw DbError(QStringLiteral("%1 için ID alanı yok.").arg(m_updateTable));
+    QSqlQuery q(m_connection.database());
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID=%2")
+                            .arg(m_updateTable, QString::number(row.value(m_idColumn).toLongLong()));
+    if (!q.exec(sql))
+        throw DbError(errorText(q));
+}
+
+int Query::insertReturningId(const Connection& connection, const QString& insertSql,
+                             const QHash<QString, QVariant>& params)
+{
+    Query helper(connection);
+    QSqlQuery q(connection.database());
+    if (connection.dialect().isSqlServer()) {
+        const QString batch = QStringLiteral("SET NOCOUNT ON; ") + insertSql + QStringLiteral("; SELECT SCOPE_IDENTITY()");
+        helper.prepareAndBind(q, batch, params);
+        const bool ok = placeholders(batch).isEmpty() ? q.exec(batch) : q.exec();
+        if (!ok)
+            throw DbError(errorText(q));
+        do {
+            if (q.isSelect() && q.next())
+                return int(q.value(0).toDouble()); // may arrive as numeric/double
+        } while (q.nextResult());
+        throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
+    }
+    helper.prepareAndBind(q, insertSql, params);
+    const bool ok = placeholders(insertSql).isEmpty() ? q.exec(insertSql) : q.exec();
+    if (!ok)
+        throw DbError(errorText(q));
+    const QVariant id = q.lastInsertId();
+    if (!id.isValid())
+        throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
+    return id.toInt();
+}
+
+void Query::setMaster(RowSet* master)
+{
+    if (m_master) {
+        disconnect(m_masterCurrent);
+        disconnect(m_masterReset);
+    }
+    m_master = master;
+    if (!master)
+        return;
+    const auto reread = [this] {
+        if (!m_master || m_master->controlsDisabled())
+            return;
+        open();
+    };
+    m_masterCurrent = connect(master, &RowSet::currentChanged, this, reread);
+    m_masterReset = connect(master, &RowSet::reset, this, reread);
+}
+
+void Query::masterChanged()
+{
+    for (const QString& name : placeholders(m_sql)) {
+        if (m_master->hasField(name))
+            setParam(name, m_master->value(name));
+    }
+}
+
+} // namespace vt::db

@@ -1,0 +1,112 @@
+#include "schema/SqlDialect.h"
+
+#include <QDateTime>
+
+namespace vt {
+
+QString SqlDialect::dayOf(const QString& column) const
+{
+    if (isSqlServer())
+        return QStringLiteral("cast(floor(cast(%1 as float)) as datetime)").arg(column);
+    return QStringLiteral("strftime('%Y-%m-%d 00:00:00',%1)").arg(column);
+}
+
+QString SqlDialect::now() const
+{
+    if (isSqlServer())
+        return QStringLiteral("GETDATE()");
+    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+}
+
+QString SqlDialect::serverTimeStatement() const
+{
+    if (isSqlServer())
+        return QStringLiteral("Select convert(varchar(10), GETDATE(), 108)");
+    return QStringLiteral("SELECT strftime('%H:%M:%S','now','localtime')");
+}
+
+QString SqlDialect::hourMinuteOf(const QString& column) const
+{
+    if (isSqlServer())
+        return QStringLiteral("CAST(%1 AS NVARCHAR(5))").arg(column);
+    return QStringLiteral("substr(%1,1,5)").arg(column);
+}
+
+QString SqlDialect::roleCaption(const QString& column) const
+{
+    return QStringLiteral("CASE %1 WHEN 0 THEN CAST(%2 as NVARCHAR(50)) WHEN 1 THEN CAST(%3 as "
+                          "NVARCHAR(50)) WHEN 2 THEN CAST(%4 as NVARCHAR(50)) END")
+        .arg(column, textLiteral(QStringLiteral("Standart")),
+             textLiteral(QStringLiteral("Şube Yetkilisi")), textLiteral(QStringLiteral("Yönetici")));
+}
+
+QString SqlDialect::textLiteral(const QString& text) const
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // The N prefix keeps the letters whatever the server's collation.
+    if (isSqlServer())
+        return QStringLiteral("N'") + quoted + QLatin1Char('\'');
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QVariant SqlDialect::bindDateTime(const QDateTime& value) const
+{
+    if (!value.isValid())
+        return QVariant(isSqlServer() ? QMetaType(QMetaType::QDateTime) : QMetaType(QMetaType::QString));
+    if (isSqlServer())
+        return value;
+    return value.toString(sqliteDateTimeFormat());
+}
+
+QVariant SqlDialect::bindDate(const QDate& value) const
+{
+    return bindDateTime(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime());
+}
+
+QVariant SqlDialect::bindTimeOfDay(const QTime& value) const
+{
+    if (isSqlServer())
+        return QDateTime(QDate(1900, 1, 1), value);
+    return value.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QVariant SqlDialect::bind(const QVariant& value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return bindDateTime(value.toDateTime());
+    case QMetaType::QDate:
+        return bindDate(value.toDate());
+    case QMetaType::QTime:
+        return bindTimeOfDay(value.toTime());
+    default:
+        return value;
+    }
+}
+
+QDateTime SqlDialect::readDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0));
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, sqliteDateTimeFormat());
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+} // namespace vt

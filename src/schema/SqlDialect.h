@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QDate;
+class QDateTime;
+class QTime;
+
+namespace vt {
+
+// The differences between the production server (SQL Server) and the embedded
+// database (SQLite). Everything else in the program's SQL is common to both.
+class SqlDialect {
+public:
+    enum Kind { SqlServer, Sqlite };
+
+    explicit SqlDialect(Kind kind = Sqlite) : m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    bool isSqlServer() const { return m_kind == SqlServer; }
+
+    // Midnight of the day of a datetime column, comparable with a bound date.
+    QString dayOf(const QString& column) const;
+    // The server's current date and time, for writing into a datetime column.
+    QString now() const;
+    // A one-row, one-column statement giving the server time of day as "HH:MM:SS".
+    QString serverTimeStatement() const;
+    // A time column as "HH:MM" text.
+    QString hourMinuteOf(const QString& column) const;
+    // The role caption of KULLANICILAR.YETKI.
+    QString roleCaption(const QString& column = QStringLiteral("YETKI")) const;
+    // Text literal with Turkish letters as the server keeps it.
+    QString textLiteral(const QString& text) const;
+
+    // Values as they are bound: on SQLite dates and times travel as sortable text.
+    QVariant bindDateTime(const QDateTime& value) const;
+    QVariant bindDate(const QDate& value) const;
+    QVariant bindTimeOfDay(const QTime& value) const;
+    QVariant bind(const QVariant& value) const;
+
+    // Reads a date or date-time value as stored by either dialect.
+    static QDateTime readDateTime(const QVariant& value);
+
+    static QString sqliteDateTimeFormat() { return QStringLiteral("yyyy-MM-dd HH:mm:ss"); }
+
+private:
+    Kind m_kind;
+};
+
+} // namespace vt

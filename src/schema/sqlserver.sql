@@ -1,0 +1,80 @@
+-- Business database of Velmora Tedarik on Microsoft SQL Server.
+-- Run once on an empty database whose default collation is Turkish (code page
+-- 1254), for example:  CREATE DATABASE VELMORA COLLATE Turkish_CI_AS
+-- No foreign keys: TED_ID columns hold -1 for "no supplier" and deleting a
+-- branch keeps its users; the program keeps the relations itself.
+
+CREATE TABLE SUBELER (
+    ID          int IDENTITY(1,1) NOT NULL CONSTRAINT PK_SUBELER PRIMARY KEY,
+    SUBE        nvarchar(200) NULL,
+    PASSW       nvarchar(200) NULL,
+    BASKAGOR    bit NULL,
+    BASKATEKRAR bit NULL
+);
+
+CREATE TABLE KULLANICILAR (
+    ID     int IDENTITY(1,1) NOT NULL CONSTRAINT PK_KULLANICILAR PRIMARY KEY,
+    ADI    nvarchar(50) NULL,
+    SUBEID int NULL,
+    YETKI  smallint NULL,
+    PASSW  nvarchar(200) NULL
+);
+CREATE INDEX IX_KULLANICILAR_SUBEID ON KULLANICILAR (SUBEID);
+
+CREATE TABLE TEDARIKCI (
+    ID     int IDENTITY(1,1) NOT NULL CONSTRAINT PK_TEDARIKCI PRIMARY KEY,
+    UNVAN  nvarchar(500) NULL,
+    MAIL   nvarchar(500) NULL,
+    MAIL2  nvarchar(500) NULL,
+    GSM    nvarchar(10) NULL,
+    ADRES  nvarchar(500) NULL,
+    YONTEM nvarchar(4) NULL
+);
+
+CREATE TABLE URUNLER (
+    ID        int IDENTITY(1,1) NOT NULL CONSTRAINT PK_URUNLER PRIMARY KEY,
+    ADI       nvarchar(250) NULL,
+    BIRIM     nvarchar(10) NULL,
+    TED_ID    int NULL,
+    DEPARTMAN nvarchar(100) NULL
+);
+
+CREATE TABLE SIPARIS (
+    ID         int IDENTITY(1,1) NOT NULL CONSTRAINT PK_SIPARIS PRIMARY KEY,
+    SUBEID     int NULL,
+    TARIH      datetime NULL,
+    TEKRARSAYI int NULL,
+    NOTLAR     nvarchar(max) NULL,
+    ISLENDI    bit NULL,
+    SIPARISNO  nvarchar(100) NULL,
+    KAYDEDEN   nvarchar(50) NULL
+);
+-- Unique where set; the program checks it before every insert and update.
+CREATE UNIQUE INDEX UQ_SIPARIS_SIPARISNO ON SIPARIS (SIPARISNO) WHERE SIPARISNO IS NOT NULL;
+CREATE INDEX IX_SIPARIS_TARIH ON SIPARIS (TARIH);
+CREATE INDEX IX_SIPARIS_SUBEID ON SIPARIS (SUBEID);
+
+CREATE TABLE SIPHAR (
+    ID            int IDENTITY(1,1) NOT NULL CONSTRAINT PK_SIPHAR PRIMARY KEY,
+    SIPARISID     int NULL,
+    URUNID        int NULL,
+    MIKTAR        float NULL,
+    TED_ID        int NULL,
+    DURUM         bit NULL,
+    ILETIM_TARIHI datetime NULL
+);
+CREATE INDEX IX_SIPHAR_SIPARISID ON SIPHAR (SIPARISID);
+CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID);
+CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID);
+
+CREATE TABLE AYARLAR (
+    SMSUSER   nvarchar(50) NULL,
+    SMSPASS   nvarchar(50) NULL,
+    SMSBASLIK nvarchar(50) NULL,
+    MAILUSER  nvarchar(50) NULL,
+    MAILPASS  nvarchar(50) NULL,
+    MAILSMTP  nvarchar(50) NULL,
+    MAILPORT  int NULL,
+    SMSTURKCE bit NULL,
+    SONSAAT   time(0) NULL
+);

@@ -1,0 +1,24 @@
+#include "ui/AppSetup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace vt {
+
+void applyApplicationDefaults(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("velmora-tedarik"));
+    QApplication::setOrganizationName(QStringLiteral("velmora-tedarik"));
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    static QTranslator qtTranslator;
+    if (qtTranslator.isEmpty()
+        && qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(&qtTranslator);
+    }
+}
+
+} // namespace vt

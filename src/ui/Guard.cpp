@@ -1,0 +1,35 @@
+#include "ui/Guard.h"
+
+#include "db/DbError.h"
+#include "ui/Prompts.h"
+
+#include <exception>
+
+namespace vt {
+
+QString describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const db::DbError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Beklenmeyen hata.");
+    }
+}
+
+bool guarded(QWidget* parent, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        const QString text = describeCurrentException();
+        Prompts::instance().message(parent, text, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
+        return false;
+    }
+}
+
+} // namespace vt

@@ -1,0 +1,160 @@
+#include "ui/Prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+
+namespace vt {
+
+namespace {
+WidgetPrompts& realPrompts()
+{
+    static WidgetPrompts prompts;
+    return prompts;
+}
+Prompts* current = nullptr;
+
+QMessageBox::Icon toQt(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::Question: return QMessageBox::Question;
+    case PromptIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton toQt(PromptButton button)
+{
+    switch (button) {
+    case PromptButton::Ok: return QMessageBox::Ok;
+    case PromptButton::Yes: return QMessageBox::Yes;
+    case PromptButton::No: return QMessageBox::No;
+    case PromptButton::Cancel: return QMessageBox::Cancel;
+    case PromptButton::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+} // namespace
+
+QString applicationTitle()
+{
+    return QStringLiteral("Velmora Tedarik");
+}
+
+Prompts::~Prompts() = default;
+
+Prompts& Prompts::instance()
+{
+    return current ? *current : realPrompts();
+}
+
+Prompts* Prompts::install(Prompts* prompts)
+{
+    Prompts* previous = current;
+    current = prompts;
+    return previous;
+}
+
+void Prompts::error(QWidget* parent, const QString& text)
+{
+    message(parent, text, titles::error, PromptIcon::Error, PromptButton::Ok);
+}
+
+void Prompts::information(QWidget* parent, const QString& text, const QString& title)
+{
+    message(parent, text, title, PromptIcon::Information, PromptButton::Ok);
+}
+
+void Prompts::warning(QWidget* parent, const QString& text, const QString& title)
+{
+    message(parent, text, title, PromptIcon::Warning, PromptButton::Ok);
+}
+
+bool Prompts::confirm(QWidget* parent, const QString& text)
+{
+    return message(parent, text, titles::confirm, PromptIcon::Question,
+                   PromptButton::Yes | PromptButton::No)
+        == PromptButton::Yes;
+}
+
+void Prompts::plain(QWidget* parent, const QString& text)
+{
+    message(parent, text, applicationTitle(), PromptIcon::None, PromptButton::Ok);
+}
+
+PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const QString& title,
+                                    PromptIcon icon, PromptButtons buttons,
+                                    PromptButton defaultButton)
+{
+    QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
+    const PromptButton order[] = {PromptButton::Ok, PromptButton::Yes, PromptButton::No,
+                                  PromptButton::Cancel};
+    for (PromptButton b : order) {
+        if (buttons.testFlag(b))
+            box.addButton(toQt(b));
+    }
+    if (defaultButton != PromptButton::None)
+        box.setDefaultButton(toQt(defaultButton));
+    const int pressed = box.exec();
+    for (PromptButton b : order) {
+        if (pressed == toQt(b))
+            return b;
+    }
+    // Escape on a box without Cancel: report the "negative" button offered.
+    if (buttons.testFlag(PromptButton::Cancel))
+        return PromptButton::Cancel;
+    if (buttons.testFlag(PromptButton::No))
+        return PromptButton::No;
+    return PromptButton::Ok;
+}
+
+int WidgetPrompts::execDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+std::optional<QString> WidgetPrompts::inputText(QWidget* parent, const QString& title,
+                                                const QString& label, const QString& text)
+{
+    bool ok = false;
+    QString value = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QString WidgetPrompts::saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& fileName)
+{
+    return QFileDialog::getSaveFileName(parent, title, fileName, toQtFileFilter(filter));
+}
+
+QString WidgetPrompts::openFileName(QWidget* parent, const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), toQtFileFilter(filter));
+}
+
+bool WidgetPrompts::printDialog(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString toQtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                + QLatin1Char(')');
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace vt

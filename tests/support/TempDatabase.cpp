@@ -1,0 +1,123 @@
+#include "TempDatabase.h"
+
+#include "db/DbError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace vt::test {
+
+namespace {
+QString sqlText(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+} // namespace
+
+TempDatabase::TempDatabase()
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("test-db-%1").arg(++counter);
+    m_connection = db::Connection::openSqlite(path(), name);
+    m_connection.createSchema();
+}
+
+TempDatabase::~TempDatabase()
+{
+    m_connection.remove();
+}
+
+QString TempDatabase::path() const
+{
+    return m_dir.filePath(QStringLiteral("business.sqlite"));
+}
+
+void TempDatabase::exec(const QString& sql) const
+{
+    QSqlQuery q(m_connection.database());
+    if (!q.exec(sql))
+        ADD_FAILURE() << "fixture statement failed: " << sql.toStdString() << ": "
+                      << q.lastError().text().toStdString();
+}
+
+int TempDatabase::insert(const QString& sql) const
+{
+    QSqlQuery q(m_connection.database());
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << "fixture insert failed: " << sql.toStdString() << ": "
+                      << q.lastError().text().toStdString();
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+QVariant TempDatabase::scalar(const QString& sql) const
+{
+    QSqlQuery q(m_connection.database());
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << "fixture query failed: " << sql.toStdString() << ": "
+                      << q.lastError().text().toStdString();
+        return {};
+    }
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int TempDatabase::addBranch(const QString& name, bool seeOthers, bool repeatOthers) const
+{
+    return insert(QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES (%1,'',%2,%3)")
+                      .arg(sqlText(name))
+                      .arg(seeOthers ? 1 : 0)
+                      .arg(repeatOthers ? 1 : 0));
+}
+
+int TempDatabase::addUser(int branchId, const QString& name, int role, const QString& storedPassword) const
+{
+    return insert(QStringLiteral("INSERT INTO KULLANICILAR (ADI,SUBEID,YETKI,PASSW) VALUES (%1,%2,%3,%4)")
+                      .arg(sqlText(name))
+                      .arg(branchId)
+                      .arg(role)
+                      .arg(sqlText(storedPassword)));
+}
+
+int TempDatabase::addSupplier(const QString& name, const QString& method, const QString& mail,
+                              const QString& gsm) const
+{
+    return insert(QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES (%1,%2,'',%3,'',%4)")
+                      .arg(sqlText(name), sqlText(mail), sqlText(gsm), sqlText(method)));
+}
+
+int TempDatabase::addProduct(const QString& name, const QString& department, int supplierId,
+                             const QString& unit) const
+{
+    return insert(QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES (%1,%2,%3,%4)")
+                      .arg(sqlText(name), sqlText(unit))
+                      .arg(supplierId)
+                      .arg(sqlText(department)));
+}
+
+int TempDatabase::addOrder(int branchId, const QString& number, const QString& dateTime,
+                           const QString& savedBy) const
+{
+    return insert(QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                                 "VALUES (%1,%2,0,'',0,%3,%4)")
+                      .arg(branchId)
+                      .arg(sqlText(dateTime), sqlText(number), sqlText(savedBy)));
+}
+
+int TempDatabase::addLine(int orderId, int productId, double quantity, int supplierId, bool sent) const
+{
+    return insert(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (%1,%2,%3,%4,%5)")
+                      .arg(orderId)
+                      .arg(productId)
+                      .arg(QString::number(quantity, 'g', 17))
+                      .arg(supplierId)
+                      .arg(sent ? 1 : 0));
+}
+
+} // namespace vt::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QTemporaryDir>
+
+namespace vt::test {
+
+// A real SQLite file in a temporary folder with the business schema, open on a
+// connection of its own; removed with the object.
+class TempDatabase {
+public:
+    TempDatabase();
+    ~TempDatabase();
+
+    const db::Connection& connection() const { return m_connection; }
+    QString path() const;
+    QString dir() const { return m_dir.path(); }
+
+    // Runs a statement; fails the test on error.
+    void exec(const QString& sql) const;
+    // Runs an INSERT and returns the new ID.
+    int insert(const QString& sql) const;
+    // First column of the first row, null when no row.
+    QVariant scalar(const QString& sql) const;
+
+    // Small builders for fixtures; return the new ID.
+    int addBranch(const QString& name, bool seeOthers = false, bool repeatOthers = false) const;
+    int addUser(int branchId, const QString& name, int role, const QString& storedPassword) const;
+    int addSupplier(const QString& name, const QString& method = QStringLiteral("Mail"),
+                    const QString& mail = QString(), const QString& gsm = QString()) const;
+    int addProduct(const QString& name, const QString& department, int supplierId = -1,
+                   const QString& unit = QStringLiteral("ADET")) const;
+    int addOrder(int branchId, const QString& number, const QString& dateTime,
+                 const QString& savedBy = QStringLiteral("AHMET")) const;
+    int addLine(int orderId, int productId, double quantity, int supplierId, bool sent = false) const;
+
+private:
+    QTemporaryDir m_dir;
+    db::Connection m_connection;
+};
+
+} // namespace vt::test
