@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace vt {
+
+// The installation's local settings: an INI file (mode 0600, it holds
+// passwords), by default $XDG_CONFIG_HOME/velmora-tedarik/velmora-tedarik.ini,
+// another with --config FILE. Business settings live in AYARLAR instead.
+class LocalSettings {
+public:
+    explicit LocalSettings(const QString& path);
+
+    static QString defaultPath();
+    // The settings of this run (set once at start-up, before any window).
+    static LocalSettings& current();
+    static void setCurrent(const QString& path);
+
+    QString path() const { return m_path; }
+
+    // Connection directory (MySQL) naming this installation's SQL Server.
+    QString directoryHost() const { return text(QStringLiteral("DirectoryHost")); }
+    int directoryPort() const { return integer(QStringLiteral("DirectoryPort"), 3306); }
+    QString directoryDatabase() const { return text(QStringLiteral("DirectoryDatabase")); }
+    QString directoryUser() const { return text(QStringLiteral("DirectoryUser")); }
+    QString directoryPassword() const { return text(QStringLiteral("DirectoryPassword")); }
+    QString directoryCustomerKey() const { return text(QStringLiteral("DirectoryCustomerKey")); }
+    // True when a connection directory is configured (otherwise the embedded database is used).
+    bool hasDirectory() const { return !directoryHost().isEmpty(); }
+
+    // SQL Server client: the ODBC driver name (FreeTDS unless set), the login
+    // time-out in seconds, and whether the server certificate must be verified.
+    QString odbcDriver() const { return text(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS")); }
+    int sqlLoginTimeout() const { return integer(QStringLiteral("SqlLoginTimeout"), 600); }
+    bool sqlStrictEncryption() const { return flag(QStringLiteral("SqlStrictEncryption"), false); }
+
+    // SMS gateway.
+    QString smsGatewayAddress() const { return text(QStringLiteral("SmsGatewayAddress")); }
+    QString smsGatewayNamespace() const { return text(QStringLiteral("SmsGatewayNamespace")); }
+    int smsConnectTimeout() const { return integer(QStringLiteral("SmsConnectTimeout"), 15); }
+    int smsCallTimeout() const { return integer(QStringLiteral("SmsCallTimeout"), 60); }
+
+    // Supplier mail: an extra CA bundle (PEM) trusted besides the system's store,
+    // and the time-outs in seconds.
+    QString mailCaBundle() const { return text(QStringLiteral("MailCaBundle")); }
+    int mailConnectTimeout() const { return integer(QStringLiteral("MailConnectTimeout"), 15); }
+    int mailSendTimeout() const { return integer(QStringLiteral("MailSendTimeout"), 120); }
+
+    QVariant value(const QString& key, const QVariant& fallback = {}) const;
+    QString text(const QString& key, const QString& fallback = {}) const;
+    int integer(const QString& key, int fallback) const;
+    bool flag(const QString& key, bool fallback) const;
+    // Writes one value; the file is created owner-only.
+    void setValue(const QString& key, const QVariant& value);
+
+private:
+    QString m_path;
+};
+
+} // namespace vt
