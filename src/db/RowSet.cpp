@@ -32,6 +32,7 @@ void RowSet::setFields(const QStringList& fields)
 
 void RowSet::setRows(QVector<Row> rows)
 {
+    notifyAboutToReset();
     m_rows = std::move(rows);
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -42,6 +43,7 @@ void RowSet::setRows(QVector<Row> rows)
 
 void RowSet::clearRows(State newState)
 {
+    notifyAboutToReset();
     m_rows.clear();
     m_current = -1;
     m_eof = true;
@@ -49,6 +51,13 @@ void RowSet::clearRows(State newState)
     m_backup.clear();
     notifyReset();
     notifyCurrent();
+}
+
+void RowSet::notifyAboutToReset()
+{
+    if (m_disabled > 0)
+        return;
+    Q_EMIT aboutToReset();
 }
 
 void RowSet::notifyReset()
@@ -253,6 +262,8 @@ void RowSet::insert()
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("Veri kümesi kapalı."));
     const int at = m_current < 0 ? 0 : m_current;
+    if (m_disabled == 0)
+        Q_EMIT rowAboutToBeInserted(at);
     m_rows.insert(at, Row(m_fields.size()));
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_current = at;
@@ -273,6 +284,8 @@ void RowSet::append()
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("Veri kümesi kapalı."));
     const int at = int(m_rows.size());
+    if (m_disabled == 0)
+        Q_EMIT rowAboutToBeInserted(at);
     m_rows.append(Row(m_fields.size()));
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_current = at;
@@ -325,6 +338,8 @@ void RowSet::cancel()
 {
     if (m_state == State::Insert) {
         const int row = m_current;
+        if (m_disabled == 0)
+            Q_EMIT rowAboutToBeRemoved(row);
         m_rows.removeAt(row);
         m_state = State::Browse;
         m_assigned.clear();
@@ -357,6 +372,8 @@ void RowSet::remove()
         return;
     writeDelete(m_rows[m_current]);
     const int row = m_current;
+    if (m_disabled == 0)
+        Q_EMIT rowAboutToBeRemoved(row);
     m_rows.removeAt(row);
     if (m_current >= m_rows.size())
         m_current = int(m_rows.size()) - 1;
@@ -383,6 +400,7 @@ void RowSet::enableControls()
         return;
     if (m_pendingReset) {
         m_pendingReset = false;
+        Q_EMIT aboutToReset();
         Q_EMIT reset();
     }
     Q_EMIT currentChanged(m_current);

@@ -77,7 +77,11 @@ public:
     static bool sameValue(const QVariant& a, const QVariant& b);
 
 Q_SIGNALS:
+    // Views get the "about to" signal before the rows change and the other after.
+    void aboutToReset();
     void reset();
+    void rowAboutToBeInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -102,6 +106,7 @@ protected:
     virtual void writeDelete(const Row& row) { Q_UNUSED(row) }
     virtual void checkWritable(int column) const { Q_UNUSED(column) }
 
+    void notifyAboutToReset();
     void notifyReset();
     void notifyCurrent();
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/RowSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+#include <functional>
+
+namespace vt::db {
+
+// A table model over a RowSet for the grids: one column per field. Display texts
+// use the Turkish formats (dd.MM.yyyy, decimal comma) unless a column has its
+// own formatter; the edit role gives the raw value (used for sorting).
+class RowSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowSetModel(RowSet* rows, QObject* parent = nullptr);
+
+    RowSet* rowSet() const { return m_rows; }
+
+    using Formatter = std::function<QString(const QVariant&)>;
+    void setFormatter(const QString& field, Formatter formatter);
+    // Check-box columns show a check state instead of text.
+    void setCheckColumn(const QString& field, bool check = true);
+    bool isCheckColumn(int column) const { return m_checkColumns.contains(column); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString defaultText(const QVariant& value);
+
+private:
+    void resetFromRows();
+
+    QPointer<RowSet> m_rows;
+    int m_rowCount = 0;
+    int m_columnCount = 0;
+    QHash<QString, Formatter> m_formatters;
+    QSet<int> m_checkColumns;
+    QStringList m_checkFields;
+};
+
+} // namespace vt::db
