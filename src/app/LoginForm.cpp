@@ -1,0 +1,193 @@
+#include "app/LoginForm.h"
+
+#include "app/MainForm.h"
+#include "app/PasswordCodec.h"
+#include "ui/Guard.h"
+#include "ui/KeyRuleFilter.h"
+#include "ui/Prompts.h"
+#include "ui/Ribbon.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vt {
+
+TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      UniQuery1(data), UniQuery2(data), m_main(main)
+{
+    setObjectName(QStringLiteral("LoginForm"));
+    setWindowTitle(caption());
+    setFixedSize(409, 324);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+
+    cxImage1 = new QLabel(this);
+    cxImage1->setFixedHeight(209);
+    cxImage1->setAlignment(Qt::AlignCenter);
+    cxImage1->setPixmap(QPixmap(QStringLiteral(":/banner.png")).scaled(409, 209, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    cxImage1->setFocusPolicy(Qt::NoFocus);
+    cxImage1->setAttribute(Qt::WA_TranslucentBackground);
+
+    Label1 = new QLabel(QStringLiteral("Şube :"), this);
+    cxComboBox1 = new QComboBox(this);
+    Label2 = new QLabel(QStringLiteral("Kullanıcı :"), this);
+    cxComboBox2 = new QComboBox(this);
+    Label3 = new QLabel(QStringLiteral("Program Şifresi :"), this);
+    cxTextEdit1 = new QLineEdit(this);
+    setPasswordMode(cxTextEdit1);
+    cxButton1 = new QPushButton(QStringLiteral("GİRİŞ"), this);
+    cxButton2 = new QPushButton(QStringLiteral("KAPAT"), this);
+    for (QPushButton* b : {cxButton1, cxButton2}) {
+        QFont bold = b->font();
+        bold.setBold(true);
+        b->setFont(bold);
+        b->setAutoDefault(false);
+        b->setMinimumHeight(28);
+    }
+
+    auto* fields = new QGridLayout;
+    fields->setContentsMargins(24, 8, 24, 4);
+    fields->setHorizontalSpacing(8);
+    fields->addWidget(Label1, 0, 0, Qt::AlignRight);
+    fields->addWidget(cxComboBox1, 0, 1);
+    fields->addWidget(Label2, 1, 0, Qt::AlignRight);
+    fields->addWidget(cxComboBox2, 1, 1);
+    fields->addWidget(Label3, 2, 0, Qt::AlignRight);
+    fields->addWidget(cxTextEdit1, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 0, 24, 8);
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(cxImage1);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1PropertiesChange(); });
+    connect(cxComboBox2, &QComboBox::currentIndexChanged, this, [this] { cxComboBox2PropertiesChange(); });
+    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+    KeyRuleFilter::install(cxTextEdit1, UpperCasePasswordKey, [this] { cxButton1->click(); });
+
+    FormCreate();
+}
+
+void TLoginForm::FormCreate()
+{
+    BranchesLoaded = false;
+    guarded(this, [this] {
+        UniQuery1.close();
+        UniQuery1.setSql(QStringLiteral("SELECT * FROM SUBELER order BY SUBE ASC"));
+        UniQuery1.open();
+        for (UniQuery1.first(); !UniQuery1.eof(); UniQuery1.next())
+            cxComboBox1->addItem(UniQuery1.text(QStringLiteral("SUBE")));
+        if (cxComboBox1->count() > 0)
+            cxComboBox1->setCurrentIndex(0);
+    });
+    BranchesLoaded = true;
+    // The users of the branch shown at opening are listed at once; otherwise a
+    // single-branch database could never log in.
+    if (cxComboBox1->count() > 0)
+        cxComboBox1PropertiesChange();
+}
+
+void TLoginForm::cxComboBox1PropertiesChange()
+{
+    if (!BranchesLoaded)
+        return;
+    guarded(this, [this] { fillUsers(); });
+}
+
+void TLoginForm::fillUsers()
+{
+    UniQuery2.close();
+    UniQuery2.setSql(QStringLiteral("SELECT * FROM KULLANICILAR WHERE SUBEID=:ID"));
+    if (!UniQuery1.locate(QStringLiteral("SUBE"), cxComboBox1->currentText()))
+        return;
+    UniQuery2.setParam(QStringLiteral("ID"), UniQuery1.integer(QStringLiteral("ID")));
+    UniQuery2.open();
+    cxComboBox2->clear();
+    for (UniQuery2.first(); !UniQuery2.eof(); UniQuery2.next())
+        cxComboBox2->addItem(UniQuery2.text(QStringLiteral("ADI")));
+    if (cxComboBox2->count() > 0) {
+        cxComboBox2->setCurrentIndex(0);
+        cxComboBox2PropertiesChange();
+    }
+}
+
+void TLoginForm::cxComboBox2PropertiesChange()
+{
+    cxTextEdit1->setFocus();
+}
+
+void TLoginForm::cxButton1Click()
+{
+    guarded(this, [this] {
+        if (!UniQuery2.isActive() || !UniQuery2.locate(QStringLiteral("ADI"), cxComboBox2->currentText()))
+            return;
+        const std::optional<QString> typed = EncodePassword(cxTextEdit1->text());
+        if (!typed || *typed != UniQuery2.text(QStringLiteral("PASSW"))) {
+            Prompts::instance().message(this, QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"),
+                                        PromptIcon::Error, PromptButton::Ok);
+            cxTextEdit1->clear();
+            cxTextEdit1->setFocus();
+            return;
+        }
+        vt::CurrentLogin login;
+        login.Role = UniQuery2.integer(QStringLiteral("YETKI"));
+        login.BranchId = UniQuery2.integer(QStringLiteral("SUBEID"));
+        login.UserName = cxComboBox2->currentText();
+        if (login.Role == 2) {
+            login.CanSeeOtherBranches = true;
+            login.CanRepeatOtherBranches = true;
+        } else {
+            login.CanSeeOtherBranches = UniQuery1.boolean(QStringLiteral("BASKAGOR"));
+            login.CanRepeatOtherBranches = UniQuery1.boolean(QStringLiteral("BASKATEKRAR"));
+        }
+        m_main.setCurrentLogin(login);
+        if (login.Role < 2)
+            m_main.dxRibbon1->setTabVisible(m_main.dxRibbon1Tab1, false);
+        m_main.showMaximized();
+        m_closing = true;
+        accept();
+    });
+}
+
+void TLoginForm::cxButton2Click()
+{
+    m_closing = true;
+    reject();
+}
+
+void TLoginForm::keyPressEvent(QKeyEvent* event)
+{
+    // Closes only through its two buttons.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TLoginForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vt

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/Query.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vt {
+
+class TMain;
+
+// The login window: branch, user, password. A successful login fills the main
+// window's CurrentLogin, hides the administrator tab for roles below 2, shows
+// the main window and closes; KAPAT ends the program (the dialog is rejected).
+class TLoginForm : public QDialog {
+    Q_OBJECT
+public:
+    TLoginForm(TMain& main, const db::Connection& data, QWidget* parent = nullptr);
+
+    QLabel* cxImage1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cxComboBox1 = nullptr; // branches
+    QLabel* Label2 = nullptr;
+    QComboBox* cxComboBox2 = nullptr; // users of the branch
+    QLabel* Label3 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr; // password
+    QPushButton* cxButton1 = nullptr; // GİRİŞ
+    QPushButton* cxButton2 = nullptr; // KAPAT
+
+    db::Query UniQuery1; // branches
+    db::Query UniQuery2; // users of a branch
+
+    static QString caption() { return QStringLiteral("Velmora Tedarik Yönetici Girişi"); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void cxComboBox1PropertiesChange();
+    void cxComboBox2PropertiesChange();
+    void cxButton1Click();
+    void cxButton2Click();
+    void fillUsers();
+
+    TMain& m_main;
+    bool BranchesLoaded = false;
+    bool m_closing = false;
+};
+
+} // namespace vt

@@ -1,0 +1,186 @@
+#include "app/MainForm.h"
+
+#include "db/Query.h"
+#include "ui/EmbeddedWindow.h"
+#include "ui/GridTexts.h"
+#include "ui/Guard.h"
+#include "ui/PictureBox.h"
+#include "ui/Prompts.h"
+#include "ui/Ribbon.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vt {
+
+namespace {
+QIcon largeIcon(const QString& name)
+{
+    QIcon icon(QStringLiteral(":/icons/%1.png").arg(name));
+    return icon;
+}
+} // namespace
+
+QString TMain::roleName(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::Subeler: return QStringLiteral("Subeler");
+    case WindowKind::Tedarikciler: return QStringLiteral("Tedarikciler");
+    case WindowKind::UrunListe: return QStringLiteral("UrunListe");
+    case WindowKind::YeniSiparis: return QStringLiteral("YeniSiparis");
+    case WindowKind::SipGonder: return QStringLiteral("SipGonder");
+    }
+    return {};
+}
+
+QString TMain::caption()
+{
+    return QStringLiteral("Velmora Tedarik - Velmora Gıda Bilgi İşlem");
+}
+
+TMain::TMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(caption());
+    setWindowIcon(QIcon(QStringLiteral(":/appicon.png")));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSize(8);
+    setFont(f);
+
+    dxRibbon1 = new Ribbon(this);
+    setMenuWidget(dxRibbon1);
+    dxRibbon1Tab1 = dxRibbon1->addTab(QStringLiteral("Yönetici Menüsü"));
+    dxRibbon1Tab2 = dxRibbon1->addTab(QStringLiteral("Sipariş İşlemleri"));
+
+    const auto add = [this](int tab, const QString& caption, const QString& picture) {
+        return dxRibbon1->addLargeButton(tab, caption, largeIcon(picture));
+    };
+    dxBarLargeButton1 = add(dxRibbon1Tab1, QStringLiteral("Şube Tanımları"), QStringLiteral("branches"));
+    dxBarLargeButton2 = add(dxRibbon1Tab1, QStringLiteral("Tedarikçi Tanımları"), QStringLiteral("suppliers"));
+    dxBarLargeButton3 = add(dxRibbon1Tab1, QStringLiteral("Stok Tanımları"), QStringLiteral("products"));
+    dxBarLargeButton7 = add(dxRibbon1Tab1, QStringLiteral("Sipariş Yönetimi"), QStringLiteral("dispatch"));
+    dxBarLargeButton8 = add(dxRibbon1Tab1, QStringLiteral("Ayarlar"), QStringLiteral("settings"));
+    dxBarLargeButton9 = add(dxRibbon1Tab1, QStringLiteral("Ürün Tedarik Analiz Raporu"), QStringLiteral("report"));
+    dxBarLargeButton10 = add(dxRibbon1Tab1, QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("report"));
+    dxBarLargeButton11 = add(dxRibbon1Tab1, QStringLiteral("Tedarikçi Analiz Raporu"), QStringLiteral("report"));
+    dxBarLargeButton4 = add(dxRibbon1Tab2, QStringLiteral("Sipariş Oluştur"), QStringLiteral("order-new"));
+    dxRibbon1->setCurrentTab(dxRibbon1Tab1);
+
+    connect(dxBarLargeButton1, &QToolButton::clicked, this, &TMain::dxBarLargeButton1Click);
+    connect(dxBarLargeButton2, &QToolButton::clicked, this, &TMain::dxBarLargeButton2Click);
+    connect(dxBarLargeButton3, &QToolButton::clicked, this, &TMain::dxBarLargeButton3Click);
+    connect(dxBarLargeButton4, &QToolButton::clicked, this, &TMain::dxBarLargeButton4Click);
+    connect(dxBarLargeButton7, &QToolButton::clicked, this, &TMain::dxBarLargeButton7Click);
+    connect(dxBarLargeButton8, &QToolButton::clicked, this, &TMain::dxBarLargeButton8Click);
+
+    JvPanel1 = new QWidget(this);
+    JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
+    auto* panelLayout = new QVBoxLayout(JvPanel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Image1 = new PictureBox(JvPanel1);
+    Image1->setPicture(QPixmap(QStringLiteral(":/background.png")));
+    panelLayout->addWidget(Image1);
+    setCentralWidget(JvPanel1);
+
+    dxRibbonStatusBar1 = new QStatusBar(this);
+    setStatusBar(dxRibbonStatusBar1);
+
+    FormCreate();
+}
+
+TMain::~TMain()
+{
+    CloseEmbeddedWindow();
+}
+
+void TMain::FormCreate()
+{
+    ApplyGridLocalisation();
+    m_embedded = nullptr;
+    m_embeddedRole.clear();
+}
+
+void TMain::ApplyGridLocalisation()
+{
+    if (!gridTextsInstalled())
+        installGridTexts();
+}
+
+void TMain::setWindowFactory(WindowKind kind, WindowFactory factory)
+{
+    m_factories[kind] = std::move(factory);
+}
+
+QString TMain::embeddedRoleName() const
+{
+    return m_embedded ? m_embeddedRole : QString();
+}
+
+void TMain::CloseEmbeddedWindow()
+{
+    if (m_embedded) {
+        EmbeddedWindow* window = m_embedded;
+        m_embedded = nullptr;
+        delete window;
+    }
+    m_embeddedRole.clear();
+    if (Image1)
+        Image1->show();
+}
+
+void TMain::RemoveOrphanOrders()
+{
+    db::Query islem(m_data);
+    islem.setSql(QStringLiteral("DELETE FROM SIPARIS WHERE ID NOT IN (SELECT SIPARISID FROM SIPHAR)"));
+    islem.execute();
+    islem.clearSql();
+    islem.setSql(QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID NOT IN (SELECT ID FROM SIPARIS)"));
+    islem.execute();
+}
+
+void TMain::EmbedWindow(WindowKind kind)
+{
+    CloseEmbeddedWindow();
+    if (kind == WindowKind::YeniSiparis || kind == WindowKind::SipGonder) {
+        if (!guarded(this, [this] { RemoveOrphanOrders(); }))
+            return;
+    }
+    const auto factory = m_factories.find(kind);
+    if (factory == m_factories.end() || !factory->second)
+        return;
+    m_embeddedRole = roleName(kind);
+    EmbeddedWindow* window = nullptr;
+    if (!guarded(this, [&] { window = factory->second(*this); }) || !window)
+        return;
+    m_embedded = window;
+    // The window's own first work (its queries); an error leaves it embedded with
+    // whatever it completed.
+    guarded(this, [window] { window->FormCreate(); });
+    window->setWindowFlags(Qt::Widget);
+    window->setParent(JvPanel1);
+    window->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    JvPanel1->layout()->addWidget(window);
+    Image1->hide();
+    connect(window, &EmbeddedWindow::closing, this, [this] {
+        dxRibbon1->setShowTabGroups(true);
+        Image1->show();
+    });
+    dxRibbon1->setShowTabGroups(false);
+    window->show();
+}
+
+void TMain::dxBarLargeButton8Click()
+{
+    if (!m_settingsFactory)
+        return;
+    QDialog* dialog = nullptr;
+    if (!guarded(this, [&] { dialog = m_settingsFactory(*this); }) || !dialog)
+        return;
+    Prompts::instance().execDialog(*dialog);
+    delete dialog;
+}
+
+} // namespace vt

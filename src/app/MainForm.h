@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/CurrentLogin.h"
+#include "db/Connection.h"
+#include "ui/EmbeddedWindow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QDialog;
+class QStatusBar;
+class QToolButton;
+
+namespace vt {
+
+class PictureBox;
+class Ribbon;
+
+// The main ribbon window: holds who is logged in, opens the working windows
+// inside its client area one at a time, and the settings dialog.
+class TMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The five windows that are shown inside the main window, by role name.
+    enum class WindowKind { Subeler, Tedarikciler, UrunListe, YeniSiparis, SipGonder };
+    static QString roleName(WindowKind kind);
+
+    using WindowFactory = std::function<EmbeddedWindow*(TMain& main)>;
+    using DialogFactory = std::function<QDialog*(TMain& main)>;
+
+    explicit TMain(QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // The business database connection the main window's clean-up runs on.
+    void setData(const db::Connection& data) { m_data = data; }
+    const db::Connection& data() const { return m_data; }
+
+    const vt::CurrentLogin& CurrentLogin() const { return m_login; }
+    void setCurrentLogin(const vt::CurrentLogin& login) { m_login = login; }
+
+    // Where each kind of working window (and the settings dialog) comes from.
+    void setWindowFactory(WindowKind kind, WindowFactory factory);
+    void setSettingsFactory(DialogFactory factory) { m_settingsFactory = std::move(factory); }
+
+    void EmbedWindow(WindowKind kind);
+    void CloseEmbeddedWindow();
+    void RemoveOrphanOrders();
+
+    EmbeddedWindow* embeddedWindow() const { return m_embedded; }
+    // The role name of the current embedded window, empty when none.
+    QString embeddedRoleName() const;
+
+    // Controls the behaviour refers to.
+    Ribbon* dxRibbon1 = nullptr;
+    int dxRibbon1Tab1 = -1; // "Yönetici Menüsü"
+    int dxRibbon1Tab2 = -1; // "Sipariş İşlemleri"
+    QToolButton* dxBarLargeButton1 = nullptr;
+    QToolButton* dxBarLargeButton2 = nullptr;
+    QToolButton* dxBarLargeButton3 = nullptr;
+    QToolButton* dxBarLargeButton4 = nullptr;
+    QToolButton* dxBarLargeButton7 = nullptr;
+    QToolButton* dxBarLargeButton8 = nullptr;
+    QToolButton* dxBarLargeButton9 = nullptr;
+    QToolButton* dxBarLargeButton10 = nullptr;
+    QToolButton* dxBarLargeButton11 = nullptr;
+    QWidget* JvPanel1 = nullptr;
+    PictureBox* Image1 = nullptr;
+    QStatusBar* dxRibbonStatusBar1 = nullptr;
+
+    static QString caption();
+
+private:
+    void FormCreate();
+    void ApplyGridLocalisation();
+    void dxBarLargeButton1Click() { EmbedWindow(WindowKind::Subeler); }
+    void dxBarLargeButton2Click() { EmbedWindow(WindowKind::Tedarikciler); }
+    void dxBarLargeButton3Click() { EmbedWindow(WindowKind::UrunListe); }
+    void dxBarLargeButton4Click() { EmbedWindow(WindowKind::YeniSiparis); }
+    void dxBarLargeButton7Click() { EmbedWindow(WindowKind::SipGonder); }
+    void dxBarLargeButton8Click();
+
+    db::Connection m_data;
+    vt::CurrentLogin m_login;
+    std::map<WindowKind, WindowFactory> m_factories;
+    DialogFactory m_settingsFactory;
+    QPointer<EmbeddedWindow> m_embedded;
+    QString m_embeddedRole;
+};
+
+} // namespace vt

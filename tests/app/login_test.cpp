@@ -1,0 +1,203 @@
+#include "Keys.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include "app/LoginForm.h"
+#include "app/MainForm.h"
+#include "app/PasswordCodec.h"
+#include "ui/Ribbon.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+QString stored(const QString& plain)
+{
+    return *EncodePassword(plain);
+}
+
+QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// Two branches (A with two users, B with one) and a branch without users.
+struct LoginFixture : ::testing::Test {
+    test::TempDatabase db;
+    int branchA = 0, branchB = 0, branchEmpty = 0;
+    TMain main;
+    std::unique_ptr<TLoginForm> form;
+
+    void SetUp() override
+    {
+        branchB = db.addBranch(QStringLiteral("B"), true, false);
+        branchA = db.addBranch(QStringLiteral("A"), false, false);
+        branchEmpty = db.addBranch(QStringLiteral("C BOŞ"), true, true);
+        db.addUser(branchA, QStringLiteral("ALİ"), 0, stored(QStringLiteral("1234")));
+        db.addUser(branchA, QStringLiteral("YÖNETİCİ"), 2, stored(QStringLiteral("ÇÖZ")));
+        db.addUser(branchB, QStringLiteral("BETÜL"), 1, stored(QStringLiteral("IIÇ9")));
+        main.setData(db.connection());
+        form = std::make_unique<TLoginForm>(main, db.connection());
+        form->show();
+    }
+
+    void choose(QComboBox* box, const QString& text)
+    {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+    }
+
+    void login(const QString& branch, const QString& user, const QString& typed)
+    {
+        choose(form->cxComboBox1, branch);
+        choose(form->cxComboBox2, user);
+        form->cxTextEdit1->clear();
+        test::typeKeys(form->cxTextEdit1, typed);
+        QTest::keyClick(form->cxTextEdit1, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(LoginFixture, OpensOnTheFirstBranchWithItsUsersListed)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Velmora Tedarik Yönetici Girişi"));
+    EXPECT_EQ(items(form->cxComboBox1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
+    EXPECT_EQ(form->cxComboBox1->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(items(form->cxComboBox2), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    EXPECT_EQ(form->cxComboBox2->currentText(), QStringLiteral("ALİ"));
+
+    choose(form->cxComboBox1, QStringLiteral("B"));
+    EXPECT_EQ(items(form->cxComboBox2), QStringList{QStringLiteral("BETÜL")});
+    EXPECT_EQ(form->focusWidget(), form->cxTextEdit1);
+    choose(form->cxComboBox1, QStringLiteral("A"));
+    EXPECT_EQ(items(form->cxComboBox2), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+}
+
+TEST_F(LoginFixture, BranchWithoutUsersLeavesNothingToLogInAs)
+{
+    test::ScriptedPrompts prompts; // no prompt expected
+    choose(form->cxComboBox1, QStringLiteral("C BOŞ"));
+    EXPECT_EQ(form->cxComboBox2->count(), 0);
+    form->cxButton1->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(LoginFixture, TypedCharactersAreUpperCasedKeyByKey)
+{
+    test::typeKeys(form->cxTextEdit1, QStringLiteral("iışçğ09a"));
+    EXPECT_EQ(form->cxTextEdit1->text(), QStringLiteral("IIŞÇĞ09A"));
+    // Text the program puts in keeps its letters.
+    form->cxTextEdit1->setText(QStringLiteral("iş"));
+    EXPECT_EQ(form->cxTextEdit1->text(), QStringLiteral("iş"));
+    EXPECT_EQ(form->cxTextEdit1->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
+{
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
+    login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12345"));
+    EXPECT_EQ(form->cxTextEdit1->text(), QString());
+    EXPECT_EQ(form->focusWidget(), form->cxTextEdit1);
+    EXPECT_TRUE(form->isVisible());
+    // A letter without a stored form (ş -> Ş) never matches.
+    login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12ş"));
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
+{
+    struct Case {
+        QString branch, user, typed;
+        int role;
+        bool see, repeat, adminTab;
+    };
+    const Case cases[] = {
+        {QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("1234"), 0, false, false, false},
+        {QStringLiteral("B"), QStringLiteral("BETÜL"), QStringLiteral("iıç9"), 1, true, false, false},
+        {QStringLiteral("A"), QStringLiteral("YÖNETİCİ"), QStringLiteral("çöz"), 2, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        TMain freshMain;
+        TLoginForm freshForm(freshMain, db.connection());
+        freshForm.show();
+        form.reset();
+        const int b = freshForm.cxComboBox1->findText(c.branch);
+        freshForm.cxComboBox1->setCurrentIndex(b);
+        freshForm.cxComboBox2->setCurrentIndex(freshForm.cxComboBox2->findText(c.user));
+        test::typeKeys(freshForm.cxTextEdit1, c.typed);
+        QTest::keyClick(freshForm.cxTextEdit1, Qt::Key_Enter);
+        EXPECT_EQ(freshForm.result(), QDialog::Accepted);
+        EXPECT_FALSE(freshForm.isVisible());
+        EXPECT_TRUE(freshMain.isVisible());
+        const CurrentLogin& login = freshMain.CurrentLogin();
+        EXPECT_EQ(login.UserName, c.user);
+        EXPECT_EQ(login.Role, c.role);
+        EXPECT_EQ(login.BranchId, c.branch == QStringLiteral("A") ? branchA : branchB);
+        EXPECT_EQ(login.CanSeeOtherBranches, c.see);
+        EXPECT_EQ(login.CanRepeatOtherBranches, c.repeat);
+        EXPECT_EQ(freshMain.dxRibbon1->isTabVisible(freshMain.dxRibbon1Tab1), c.adminTab);
+        EXPECT_TRUE(freshMain.dxRibbon1->isTabVisible(freshMain.dxRibbon1Tab2));
+        EXPECT_EQ(freshMain.dxRibbon1->currentTab(), c.adminTab ? freshMain.dxRibbon1Tab1 : freshMain.dxRibbon1Tab2);
+    }
+}
+
+TEST_F(LoginFixture, EmptyOrNullStoredPasswordTakesAnEmptyBoxAndNullsReadAsDefaults)
+{
+    const int branch = db.addBranch(QStringLiteral("D"));
+    db.addUser(branch, QStringLiteral("BOŞ"), 1, QString());
+    db.exec(QStringLiteral("INSERT INTO KULLANICILAR (ADI,SUBEID) VALUES ('NULL',%1)").arg(branch));
+    db.exec(QStringLiteral("UPDATE SUBELER SET BASKAGOR=NULL, BASKATEKRAR=NULL WHERE ID=%1").arg(branch));
+    for (const QString& user : {QStringLiteral("BOŞ"), QStringLiteral("NULL")}) {
+        TMain freshMain;
+        TLoginForm freshForm(freshMain, db.connection());
+        freshForm.cxComboBox1->setCurrentIndex(freshForm.cxComboBox1->findText(QStringLiteral("D")));
+        freshForm.cxComboBox2->setCurrentIndex(freshForm.cxComboBox2->findText(user));
+        freshForm.cxButton1->click();
+        EXPECT_EQ(freshForm.result(), QDialog::Accepted) << user.toStdString();
+        EXPECT_EQ(freshMain.CurrentLogin().Role, user == QStringLiteral("NULL") ? 0 : 1);
+        EXPECT_FALSE(freshMain.CurrentLogin().CanSeeOtherBranches);
+        EXPECT_FALSE(freshMain.dxRibbon1->isTabVisible(freshMain.dxRibbon1Tab1));
+    }
+}
+
+TEST_F(LoginFixture, ClosesOnlyThroughItsButtons)
+{
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    form->cxButton2->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST(Login, SingleBranchDatabaseCanLogIn)
+{
+    test::TempDatabase db;
+    const int branch = db.addBranch(QStringLiteral("MERKEZ"));
+    db.addUser(branch, QStringLiteral("ADMIN"), 2, *EncodePassword(QStringLiteral("GIZLI")));
+    TMain main;
+    TLoginForm form(main, db.connection());
+    form.show();
+    test::typeKeys(form.cxTextEdit1, QStringLiteral("gizli"));
+    QTest::keyClick(form.cxTextEdit1, Qt::Key_Return);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("ADMIN"));
+}
