@@ -773,7 +773,7 @@ QImage logo()
 
 QImage banner()
 {
-    QImage img(409, 209, QImage::Format_ARGB32_Premultiplied);
+    QImage img(409, 209, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
