@@ -1,5 +1,6 @@
 #include "ui/Icons.h"
 
+#include <QApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -91,4 +92,11 @@ TEST(Icons, UnknownOrPathLikeNamesGiveNothing)
         SCOPED_TRACE(name);
         EXPECT_TRUE(vt::picture(QLatin1String(name)).isNull());
     }
+}
+
+TEST(Icons, EveryWindowCarriesTheProgramIcon)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
 }
