@@ -1,5 +1,7 @@
 #include "ui/AppSetup.h"
 
+#include "ui/Icons.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,6 +14,7 @@ void applyApplicationDefaults(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("velmora-tedarik"));
     QApplication::setOrganizationName(QStringLiteral("velmora-tedarik"));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QApplication::setWindowIcon(QIcon(picture(QStringLiteral("appicon"))));
 
     static QTranslator qtTranslator;
     if (qtTranslator.isEmpty()

@@ -4,8 +4,8 @@ class QApplication;
 
 namespace vt {
 
-// Program-wide settings shared by the program and its tests: names, the Turkish
-// locale for formats, and Turkish texts for Qt's own dialogs.
+// Program-wide settings shared by the program and its tests: names, the window
+// icon, the Turkish locale for formats, and Turkish texts for Qt's own dialogs.
 void applyApplicationDefaults(QApplication& app);
 
 } // namespace vt

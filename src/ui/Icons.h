@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+namespace vt {
+
+// The program's own pictures, compiled in from assets/.
+//
+// icon("settings") is a ribbon picture (32 px, ":/icons/settings.png"); any
+// other name is a small button or menu picture (16 px, ":/icons/small/<name>.png").
+// Both come with their double-size variant for high-DPI screens. An unknown name
+// gives a null icon.
+QIcon icon(const QString& name);
+
+// A large picture by name: "logo", "banner", "background", "appicon". Null when
+// unknown. Pixmaps belong to the UI thread; work off it uses pictureImage().
+QPixmap picture(const QString& name);
+QImage pictureImage(const QString& name);
+
+} // namespace vt
