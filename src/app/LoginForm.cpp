@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/PasswordCodec.h"
 #include "ui/Guard.h"
+#include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
 #include "ui/Prompts.h"
 #include "ui/Ribbon.h"
@@ -33,7 +34,7 @@ TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
     cxImage1 = new QLabel(this);
     cxImage1->setFixedHeight(209);
     cxImage1->setAlignment(Qt::AlignCenter);
-    cxImage1->setPixmap(QPixmap(QStringLiteral(":/banner.png")).scaled(409, 209, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    cxImage1->setPixmap(picture(QStringLiteral("banner")).scaled(409, 209, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     cxImage1->setFocusPolicy(Qt::NoFocus);
     cxImage1->setAttribute(Qt::WA_TranslucentBackground);
 

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "ui/EmbeddedWindow.h"
 #include "ui/GridTexts.h"
+#include "ui/Icons.h"
 #include "ui/Guard.h"
 #include "ui/PictureBox.h"
 #include "ui/Prompts.h"
@@ -15,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace vt {
-
-namespace {
-QIcon largeIcon(const QString& name)
-{
-    QIcon icon(QStringLiteral(":/icons/%1.png").arg(name));
-    return icon;
-}
-} // namespace
 
 QString TMain::roleName(WindowKind kind)
 {
@@ -45,7 +38,6 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(caption());
-    setWindowIcon(QIcon(QStringLiteral(":/appicon.png")));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);
     setFont(f);
@@ -56,7 +48,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     dxRibbon1Tab2 = dxRibbon1->addTab(QStringLiteral("Sipariş İşlemleri"));
 
     const auto add = [this](int tab, const QString& caption, const QString& picture) {
-        return dxRibbon1->addLargeButton(tab, caption, largeIcon(picture));
+        return dxRibbon1->addLargeButton(tab, caption, icon(picture));
     };
     dxBarLargeButton1 = add(dxRibbon1Tab1, QStringLiteral("Şube Tanımları"), QStringLiteral("branches"));
     dxBarLargeButton2 = add(dxRibbon1Tab1, QStringLiteral("Tedarikçi Tanımları"), QStringLiteral("suppliers"));
@@ -81,7 +73,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     auto* panelLayout = new QVBoxLayout(JvPanel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     Image1 = new PictureBox(JvPanel1);
-    Image1->setPicture(QPixmap(QStringLiteral(":/background.png")));
+    Image1->setPicture(picture(QStringLiteral("background")));
     panelLayout->addWidget(Image1);
     setCentralWidget(JvPanel1);
 
