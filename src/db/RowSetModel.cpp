@@ -49,6 +49,14 @@ void RowSetModel::setFormatter(const QString& field, Formatter formatter)
     m_formatters.insert(field.toUpper(), std::move(formatter));
 }
 
+void RowSetModel::setCaption(const QString& field, const QString& caption)
+{
+    m_captions.insert(field.toUpper(), caption);
+    const int c = m_rows ? m_rows->fieldIndex(field) : -1;
+    if (c >= 0 && c < m_columnCount)
+        Q_EMIT headerDataChanged(Qt::Horizontal, c, c);
+}
+
 void RowSetModel::setCheckColumn(const QString& field, bool check)
 {
     m_checkFields.removeAll(field.toUpper());
@@ -133,7 +141,7 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
 QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_rows)
-        return m_rows->fieldName(section);
+        return m_captions.value(m_rows->fieldName(section).toUpper(), m_rows->fieldName(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -21,6 +21,8 @@ public:
 
     using Formatter = std::function<QString(const QVariant&)>;
     void setFormatter(const QString& field, Formatter formatter);
+    // The header caption of a field (the field name when none is set).
+    void setCaption(const QString& field, const QString& caption);
     // Check-box columns show a check state instead of text.
     void setCheckColumn(const QString& field, bool check = true);
     bool isCheckColumn(int column) const { return m_checkColumns.contains(column); }
@@ -39,6 +41,7 @@ private:
     int m_rowCount = 0;
     int m_columnCount = 0;
     QHash<QString, Formatter> m_formatters;
+    QHash<QString, QString> m_captions;
     QSet<int> m_checkColumns;
     QStringList m_checkFields;
 };

@@ -224,7 +224,7 @@ void DataGrid::applyColumns()
             continue;
         header->setSectionHidden(c, false);
         header->moveSection(header->visualIndex(c), visual++);
-        m_proxy->setHeaderData(c, Qt::Horizontal, col.caption.isNull() ? col.field : col.caption);
+        m_model->setCaption(col.field, col.caption.isNull() ? col.field : col.caption);
         if (col.format)
             m_model->setFormatter(col.field, col.format);
         if (col.width > 0)
