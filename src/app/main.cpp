@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "ui/AppSetup.h"
 
 #include <QApplication>
@@ -6,5 +7,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     vt::applyApplicationDefaults(app);
-    return 0;
+    int exitCode = -1;
+    const vt::StartupOptions options = vt::ParseStartupOptions(QApplication::arguments(), &exitCode);
+    if (exitCode >= 0)
+        return exitCode;
+    return vt::RunProgram(app, options);
 }

@@ -1,0 +1,107 @@
+#include "app/FIlkKurulum.h"
+
+#include "app/PasswordCodec.h"
+#include "masterdata/NameKeyRule.h"
+#include "ui/Icons.h"
+#include "ui/KeyRuleFilter.h"
+#include "ui/Prompts.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vt {
+
+namespace {
+bool isBlank(const QString& text)
+{
+    return QString(text).remove(QLatin1Char(' ')).isEmpty();
+}
+} // namespace
+
+TIlkKurulum::TIlkKurulum(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Velmora Tedarik - İlk Kurulum"));
+    auto* intro = new QLabel(QStringLiteral("Veritabanında henüz kullanıcı yok. İlk şubeyi ve yöneticisini tanımlayın."), this);
+    intro->setWordWrap(true);
+
+    cxTextEdit1 = new QLineEdit(this);
+    cxTextEdit1->setMaxLength(200);
+    cxTextEdit2 = new QLineEdit(this);
+    cxTextEdit2->setMaxLength(50);
+    cxTextEdit3 = new QLineEdit(this);
+    cxTextEdit4 = new QLineEdit(this);
+    setPasswordMode(cxTextEdit3);
+    setPasswordMode(cxTextEdit4);
+    KeyRuleFilter::install(cxTextEdit1, UpperCaseNameKey, [this] { cxTextEdit2->setFocus(); });
+    KeyRuleFilter::install(cxTextEdit2, UpperCaseNameKey, [this] { cxTextEdit3->setFocus(); });
+    KeyRuleFilter::install(cxTextEdit3, UpperCasePasswordKey, [this] { cxTextEdit4->setFocus(); });
+    KeyRuleFilter::install(cxTextEdit4, UpperCasePasswordKey, [this] { cxButton1->setFocus(); });
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Şube Adı :"), cxTextEdit1);
+    form->addRow(QStringLiteral("Yönetici Adı :"), cxTextEdit2);
+    form->addRow(QStringLiteral("Program Şifresi :"), cxTextEdit3);
+    form->addRow(QStringLiteral("Şifre (Tekrar) :"), cxTextEdit4);
+
+    cxButton1 = new QPushButton(icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
+    cxButton2 = new QPushButton(icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
+    cxButton1->setAutoDefault(false);
+    cxButton2->setAutoDefault(false);
+    connect(cxButton1, &QPushButton::clicked, this, &TIlkKurulum::accept);
+    connect(cxButton2, &QPushButton::clicked, this, &TIlkKurulum::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+}
+
+QString TIlkKurulum::branchName() const
+{
+    return cxTextEdit1->text();
+}
+
+QString TIlkKurulum::userName() const
+{
+    return cxTextEdit2->text();
+}
+
+QString TIlkKurulum::password() const
+{
+    return cxTextEdit3->text();
+}
+
+QString TIlkKurulum::check() const
+{
+    if (isBlank(branchName()))
+        return QStringLiteral("Şube adı boş geçilemez.");
+    if (isBlank(userName()))
+        return QStringLiteral("Kullanıcı adı boş geçilemez.");
+    if (cxTextEdit3->text() != cxTextEdit4->text())
+        return QStringLiteral("Şifreler aynı değil.");
+    if (!IsEncodablePassword(password()))
+        return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez.");
+    return {};
+}
+
+void TIlkKurulum::accept()
+{
+    const QString problem = check();
+    if (!problem.isEmpty()) {
+        Prompts::instance().error(this, problem);
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace vt

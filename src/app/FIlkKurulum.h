@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace vt {
+
+// The one-time setup of an embedded database without users: the first branch
+// and its administrator, so that somebody can log in. Kaydet checks the entries
+// and keeps the dialog open with a message while one is wrong.
+class TIlkKurulum : public QDialog {
+    Q_OBJECT
+public:
+    explicit TIlkKurulum(QWidget* parent = nullptr);
+
+    QLineEdit* cxTextEdit1 = nullptr; // branch name
+    QLineEdit* cxTextEdit2 = nullptr; // administrator name
+    QLineEdit* cxTextEdit3 = nullptr; // password
+    QLineEdit* cxTextEdit4 = nullptr; // password again
+    QPushButton* cxButton1 = nullptr; // Kaydet
+    QPushButton* cxButton2 = nullptr; // Vazgeç
+
+    QString branchName() const;
+    QString userName() const;
+    QString password() const;
+
+    // The first failing check's message, empty when the entries are acceptable.
+    QString check() const;
+
+    void accept() override;
+};
+
+} // namespace vt

@@ -1,0 +1,163 @@
+#include "Keys.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include "app/FIlkKurulum.h"
+#include "app/FirstRun.h"
+#include "app/LoginForm.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "db/LocalSettings.h"
+#include "db/Query.h"
+#include "ui/Ribbon.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+QApplication& app()
+{
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
+int count(const QString& file, const QString& sql)
+{
+    auto c = db::Connection::openSqlite(file, QStringLiteral("startup-check"));
+    db::Query q(c, sql);
+    q.open();
+    const int n = q.integer(q.fieldName(0));
+    q.close();
+    c.remove();
+    return n;
+}
+
+struct StartupFixture : ::testing::Test {
+    QTemporaryDir dir;
+    StartupOptions options;
+    void SetUp() override
+    {
+        options.configFile = dir.filePath(QStringLiteral("velmora.ini"));
+        options.databaseFile = dir.filePath(QStringLiteral("business.sqlite"));
+    }
+};
+
+} // namespace
+
+TEST(StartupOptions, ParsesTheCommandLine)
+{
+    int exit = -1;
+    const auto o = ParseStartupOptions({QStringLiteral("prog"), QStringLiteral("--config"), QStringLiteral("/x/a.ini"),
+                                        QStringLiteral("--database=/x/b.sqlite"), QStringLiteral("--demo")},
+                                       &exit);
+    EXPECT_EQ(exit, -1);
+    EXPECT_EQ(o.configFile, QStringLiteral("/x/a.ini"));
+    EXPECT_EQ(o.databaseFile, QStringLiteral("/x/b.sqlite"));
+    EXPECT_TRUE(o.demo);
+    ParseStartupOptions({QStringLiteral("prog"), QStringLiteral("--no-such-option")}, &exit);
+    EXPECT_EQ(exit, 2);
+}
+
+TEST_F(StartupFixture, EmptyEmbeddedDatabaseAsksForTheFirstAdministratorThenLogsIn)
+{
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) {
+        d.cxButton1->click(); // nothing typed yet: refused, stays open
+        test::typeKeys(d.cxTextEdit1, QStringLiteral("merkez şube"));
+        test::typeKeys(d.cxTextEdit2, QStringLiteral("ilker"));
+        test::typeKeys(d.cxTextEdit3, QStringLiteral("gizli1"));
+        test::typeKeys(d.cxTextEdit4, QStringLiteral("gizli2"));
+        d.cxButton1->click(); // passwords differ: refused
+        d.cxTextEdit4->clear();
+        test::typeKeys(d.cxTextEdit4, QStringLiteral("gizli1"));
+        d.cxButton1->click();
+    });
+    prompts.expectError(QStringLiteral("Şube adı boş geçilemez."));
+    prompts.expectError(QStringLiteral("Şifreler aynı değil."));
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) {
+        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("MERKEZ ŞUBE"));
+        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("İLKER"));
+        test::typeKeys(d.cxTextEdit1, QStringLiteral("gizli1"));
+        QTest::keyClick(d.cxTextEdit1, Qt::Key_Return);
+    });
+    bool loggedIn = false;
+    const int status = RunProgram(app(), options, false, [&](TMain& main) {
+        loggedIn = true;
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(main.CurrentLogin().Role, 2);
+        EXPECT_TRUE(main.dxRibbon1->isTabVisible(main.dxRibbon1Tab1));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM KULLANICILAR WHERE YETKI=2")), 1);
+}
+
+TEST_F(StartupFixture, CancelledSetupOrKapatEndsWithoutTheMainWindow)
+{
+    {
+        test::ScriptedPrompts prompts;
+        prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) { d.cxButton2->click(); });
+        EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
+    }
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 0);
+    options.demo = true;
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { d.cxButton2->click(); });
+    EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
+}
+
+TEST_F(StartupFixture, DemoDataGivesUsersOfEveryRole)
+{
+    options.demo = true;
+    for (const DemoUser& user : demoUsers()) {
+        SCOPED_TRACE(user.name.toStdString());
+        test::ScriptedPrompts prompts;
+        prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
+            d.cxComboBox1->setCurrentIndex(d.cxComboBox1->findText(user.branch));
+            d.cxComboBox2->setCurrentIndex(d.cxComboBox2->findText(user.name));
+            test::typeKeys(d.cxTextEdit1, user.password);
+            d.cxButton1->click();
+        });
+        int role = -1;
+        EXPECT_EQ(RunProgram(app(), options, false, [&](TMain& main) { role = main.CurrentLogin().Role; }), 0);
+        EXPECT_EQ(role, user.role);
+    }
+    // A second --demo on a filled database adds nothing.
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 3);
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(DISTINCT YONTEM) FROM TEDARIKCI")), 3);
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(DISTINCT YETKI) FROM KULLANICILAR")), 3);
+    EXPECT_GE(count(options.databaseFile, QStringLiteral("SELECT COUNT(DISTINCT DEPARTMAN) FROM URUNLER")), 3);
+}
+
+TEST_F(StartupFixture, UnreachableDirectoryShowsTheFailureBoxAndNoLoginWindow)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    LocalSettings settings(options.configFile);
+    settings.setValue(QStringLiteral("DirectoryHost"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("DirectoryPort"), port);
+    settings.setValue(QStringLiteral("DirectoryDatabase"), QStringLiteral("dizin"));
+    settings.setValue(QStringLiteral("DirectoryUser"), QStringLiteral("okuyucu"));
+    settings.setValue(QStringLiteral("DirectoryPassword"), QStringLiteral("s3cret"));
+    settings.setValue(QStringLiteral("DirectoryCustomerKey"), QStringLiteral("VELMORA"));
+    const QFile::Permissions perms = QFile::permissions(options.configFile);
+    EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Bağlantı kurulamadı. Lütfen \"Cyberoam SSL Vpn Client\" programını çalıştırıp "
+                                         "bağlantı yaparak tekrar deneyiniz."),
+                          QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning, PromptButton::Ok);
+    EXPECT_NE(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
+}
