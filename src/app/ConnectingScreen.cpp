@@ -14,7 +14,6 @@ ConnectingScreen::ConnectingScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("ConnectingScreen"));
     setWindowTitle(applicationTitle());
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_label = new QLabel(text(), this);
     m_label->setObjectName(QStringLiteral("label"));

@@ -203,8 +203,8 @@ QString connectionString(const QString& address, const ServerLogin& login, const
         + QStringLiteral("PWD=") + quoteValue(login.password, flavour) + QLatin1Char(';');
     if (flavour == OdbcFlavour::FreeTds) {
         s += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
-        // "require" makes FreeTDS refuse a server without encryption; the
-        // certificate is then checked against freetds.conf's "ca file".
+        // "require" makes FreeTDS refuse a server without encryption; it checks
+        // the certificate when freetds.conf names a "ca file".
         s += options.strictEncryption ? QStringLiteral("Encryption=require;") : QStringLiteral("Encryption=request;");
     } else {
         s += options.strictEncryption ? QStringLiteral("Encrypt=yes;TrustServerCertificate=no;")

@@ -40,6 +40,8 @@ Probe probeServer(const bootstrap::DirectorySettings& directory, const bootstrap
         probe.error = e.message();
     } catch (const std::exception& e) {
         probe.error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        probe.error = QStringLiteral("Bilinmeyen hata");
     }
     return probe;
 }
