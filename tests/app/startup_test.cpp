@@ -1,4 +1,5 @@
 #include "Keys.h"
+#include "MariaDbServer.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,10 +140,7 @@ TEST_F(StartupFixture, DemoDataGivesUsersOfEveryRole)
 
 TEST_F(StartupFixture, UnreachableDirectoryShowsTheFailureBoxAndNoLoginWindow)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const int port = test::freeLoopbackPort();
     LocalSettings settings(options.configFile);
     settings.setValue(QStringLiteral("DirectoryHost"), QStringLiteral("127.0.0.1"));
     settings.setValue(QStringLiteral("DirectoryPort"), port);
