@@ -22,6 +22,7 @@ import logging
 import os
 import ssl
 import sys
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -103,6 +104,8 @@ def main():
     args = parser.parse_args()
     password = os.environ.get("VT_SMTP_PASSWORD", "")
     logging.basicConfig(level=logging.ERROR)
+    # Login without STARTTLS is intended: in "tls" mode the session is encrypted from the start.
+    warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
