@@ -11,9 +11,9 @@ const QByteArray charset = QByteArrayLiteral("iso-8859-9");
 
 QByteArray headerText(const QString& text)
 {
-    // Header values here are addresses and fixed ASCII words; anything else would
-    // need an encoded word in the message's character set.
-    return text.toLatin1();
+    // Header values here are addresses and fixed ASCII words; addresses go as
+    // they are (UTF-8 where a mailbox name is not ASCII).
+    return text.toUtf8();
 }
 } // namespace
 
@@ -42,9 +42,10 @@ MailMessage buildSupplierMessage(const QString& user, const QString& mail, const
 {
     MailMessage m;
     m.envelopeFrom = user;
-    m.envelopeTo << mail;
-    if (!mail2.isEmpty())
-        m.envelopeTo << mail2;
+    // Stray spaces around a stored address would make the server refuse it.
+    m.envelopeTo << mail.trimmed();
+    if (!mail2.trimmed().isEmpty())
+        m.envelopeTo << mail2.trimmed();
 
     QByteArray to;
     for (const QString& address : std::as_const(m.envelopeTo))

@@ -27,7 +27,8 @@ struct MailMessage {
 };
 
 // The supplier order e-mail carrying `pdfName` (the PDF's file name without
-// folder) with the bytes `pdf`: from `user` to `mail`, then `mail2` when not empty.
+// folder) with the bytes `pdf`: from `user` to `mail`, then `mail2` when not
+// empty (both without surrounding spaces).
 MailMessage buildSupplierMessage(const QString& user, const QString& mail, const QString& mail2,
                                  const QString& pdfName, const QByteArray& pdf,
                                  const QDateTime& now = QDateTime::currentDateTime());

@@ -200,7 +200,7 @@ TEST_F(MailSend, PdfMailCarriesTheFileAsItIsToOneRecipient)
     SupplierMail mailer(db.connection(), dxMail, options(pki->caFile()));
     mailer.setAccount(SupplierMail::readAccount(db.connection()));
     test::ScriptedPrompts prompts;
-    ASSERT_TRUE(mailer.SendPdfMail(path, QStringLiteral("tedarik@firma.test"), QString()))
+    ASSERT_TRUE(mailer.SendPdfMail(path, QStringLiteral(" tedarik@firma.test "), QStringLiteral("  ")))
         << mailer.lastError().toStdString();
     EXPECT_FALSE(QFile::exists(path));
 
