@@ -1,6 +1,7 @@
 #include "dispatch/MailReport.h"
 
 #include "db/RowSet.h"
+#include "ui/Icons.h"
 
 #include <QFile>
 #include <QFont>
@@ -231,7 +232,7 @@ void renderMailReport(const QVector<MailReportRow>& rows, const QString& pdfPath
         painter.setBrush(Qt::NoBrush);
         MmPainter mm(painter, writer.resolution());
 
-        const QImage logo(QStringLiteral(":/logo.png"));
+        const QImage logo = pictureImage(QStringLiteral("logo"));
         const QFont regular = reportFont(false, false);
         const QFont bold = reportFont(true, false);
         const QFont heading = reportFont(true, true);
