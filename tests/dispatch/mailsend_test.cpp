@@ -129,13 +129,15 @@ TEST_F(MailSend, SupplierMailReachesTheServerAsTheOrderListMessage)
     QTemporaryDir configDir;
     const QString ini = configDir.filePath(QStringLiteral("local.ini"));
     LocalSettings::setCurrent(ini);
+    struct Restore {
+        ~Restore() { LocalSettings::setCurrent(LocalSettings::defaultPath()); }
+    } restore;
     LocalSettings::current().setValue(QStringLiteral("MailCaBundle"), pki->caFile());
     SupplierMail mailer(db.connection(), dxMail);
 
     test::ScriptedPrompts prompts;
     ASSERT_TRUE(mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QStringLiteral("ikinci@firma.test")))
         << mailer.lastError().toStdString();
-    LocalSettings::setCurrent(LocalSettings::defaultPath());
     EXPECT_TRUE(leftPdfs().isEmpty());
 
     const auto received = server->messages();
