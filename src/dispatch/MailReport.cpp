@@ -13,6 +13,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vt::dispatch {
 
 using namespace mailreport;
