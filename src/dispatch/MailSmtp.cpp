@@ -1,0 +1,167 @@
+#include "dispatch/MailSmtp.h"
+
+#include "db/LocalSettings.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace vt::dispatch {
+
+namespace {
+
+void initCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+template <class T>
+using CurlPtr = std::unique_ptr<T, CurlDeleter>;
+
+void append(CurlPtr<curl_slist>& list, const QByteArray& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.constData());
+    if (!grown)
+        throw std::bad_alloc();
+    (void)list.release();
+    list.reset(grown);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+SmtpResult failure(const QString& text)
+{
+    return {false, text};
+}
+
+} // namespace
+
+SmtpOptions SmtpOptions::fromLocalSettings()
+{
+    const LocalSettings& s = LocalSettings::current();
+    SmtpOptions o;
+    o.caBundle = s.mailCaBundle();
+    o.connectTimeout = s.mailConnectTimeout();
+    o.sendTimeout = s.mailSendTimeout();
+    return o;
+}
+
+SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
+                        const MailMessage& message)
+{
+    if (account.host.isEmpty())
+        return failure(QStringLiteral("SMTP sunucusu belirtilmemiş."));
+    if (account.port <= 0 || account.port > 65535)
+        return failure(QStringLiteral("Geçersiz SMTP portu: %1").arg(account.port));
+    if (!isSafeMailValue(account.user) || !isSafeMailValue(message.envelopeFrom))
+        return failure(QStringLiteral("Geçersiz gönderen adresi."));
+    for (const QString& to : message.envelopeTo) {
+        if (to.isEmpty() || !isSafeMailValue(to))
+            return failure(QStringLiteral("Geçersiz alıcı adresi."));
+    }
+
+    QUrl url;
+    url.setScheme(QStringLiteral("smtps"));
+    url.setHost(account.host, QUrl::StrictMode);
+    url.setPort(account.port);
+    if (!url.isValid() || url.host().isEmpty())
+        return failure(QStringLiteral("Geçersiz SMTP sunucusu: %1").arg(account.host));
+
+    initCurl();
+    CurlPtr<CURL> curl(curl_easy_init());
+    if (!curl)
+        return failure(QStringLiteral("SMTP istemcisi başlatılamadı."));
+    CURL* c = curl.get();
+
+    const QByteArray urlText = url.toEncoded();
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    const QByteArray from = "<" + message.envelopeFrom.toUtf8() + ">";
+    CurlPtr<curl_slist> recipients;
+    for (const QString& to : message.envelopeTo)
+        append(recipients, "<" + to.toUtf8() + ">");
+    CurlPtr<curl_slist> headers;
+    for (const QByteArray& h : message.headers)
+        append(headers, h);
+
+    CurlPtr<curl_mime> mime(curl_mime_init(c));
+    for (const MailPart& p : message.parts) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mime_data(part, p.data.constData(), size_t(p.data.size()));
+        curl_mime_type(part, p.contentType.constData());
+        if (!p.fileName.isEmpty())
+            curl_mime_filename(part, p.fileName.toUtf8().constData());
+        if (!p.encoder.isEmpty() && curl_mime_encoder(part, p.encoder.constData()) != CURLE_OK)
+            return failure(QStringLiteral("Desteklenmeyen aktarım kodlaması."));
+        if (!p.headers.isEmpty()) {
+            CurlPtr<curl_slist> partHeaders;
+            for (const QByteArray& h : p.headers)
+                append(partHeaders, h);
+            curl_mime_headers(part, partHeaders.release(), 1);
+        }
+    }
+
+    // Extra trusted roots are added to the default store, not put in its place.
+    QByteArray caBlob;
+    if (!options.caBundle.isEmpty()) {
+        char* defaultCa = nullptr;
+        if (curl_easy_getinfo(c, CURLINFO_CAINFO, &defaultCa) == CURLE_OK && defaultCa)
+            caBlob = readFile(QString::fromLocal8Bit(defaultCa));
+        const QByteArray extra = readFile(options.caBundle);
+        if (extra.isEmpty())
+            return failure(QStringLiteral("CA dosyası okunamadı: %1").arg(options.caBundle));
+        caBlob += "\n" + extra;
+    }
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_URL, urlText.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtps");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBlob.isEmpty()) {
+        curl_blob blob{caBlob.data(), size_t(caBlob.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(1, options.connectTimeout)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(std::max(1, options.sendTimeout)));
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        QString text = QString::fromUtf8(errorBuffer);
+        if (text.isEmpty())
+            text = QString::fromUtf8(curl_easy_strerror(rc));
+        if (!account.password.isEmpty())
+            text.replace(account.password, QStringLiteral("***"));
+        return failure(text);
+    }
+    return {true, {}};
+}
+
+} // namespace vt::dispatch

@@ -1,0 +1,151 @@
+#include "dispatch/SupplierMail.h"
+
+#include "db/MemTable.h"
+#include "db/Query.h"
+#include "dispatch/MailReport.h"
+#include "ui/Prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
+
+namespace vt::dispatch {
+
+namespace {
+const QString mailSettingsMissing = QStringLiteral("Mail ayarları eksik. Mail gönderilemedi.");
+
+// The file names are 0..9,999,998 from a generator seeded once per process.
+constexpr quint32 fileNameRange = 9999999;
+
+// Removes the file whatever way the call ends.
+struct FileRemover {
+    QString path;
+    ~FileRemover()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+} // namespace
+
+void PrepareMailTable(db::MemTable& dxMail)
+{
+    dxMail.setFieldNames({QStringLiteral("SUBE"), QStringLiteral("URUN"), QStringLiteral("MIKTAR"),
+                          QStringLiteral("BIRIM")});
+}
+
+void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMail)
+{
+    if (dxMail.fieldCount() == 0)
+        PrepareMailTable(dxMail);
+    dxMail.close();
+    dxMail.open();
+    const int subesi = tedHar.fieldIndex(QStringLiteral("SUBESI"));
+    const int urunadi = tedHar.fieldIndex(QStringLiteral("URUNADI"));
+    const int miktar = tedHar.fieldIndex(QStringLiteral("MIKTAR"));
+    const int birim = tedHar.fieldIndex(QStringLiteral("BIRIM"));
+    const int durum = tedHar.fieldIndex(QStringLiteral("DURUM"));
+    for (int r = 0; r < tedHar.recordCount(); ++r) {
+        const auto& row = tedHar.rowAt(r);
+        auto at = [&](int column) { return column >= 0 ? row.value(column) : QVariant(); };
+        if (onlyUnsent && at(durum).toBool())
+            continue;
+        dxMail.insert();
+        dxMail.setValue(QStringLiteral("SUBE"), at(subesi).toString());
+        dxMail.setValue(QStringLiteral("URUN"), at(urunadi).toString());
+        dxMail.setValue(QStringLiteral("MIKTAR"), at(miktar).toDouble());
+        dxMail.setValue(QStringLiteral("BIRIM"), at(birim).toString());
+        dxMail.post();
+    }
+}
+
+QString mailPdfFolder()
+{
+    static std::mutex mutex;
+    static std::unique_ptr<QTemporaryDir> dir;
+    std::lock_guard lock(mutex);
+    if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir())
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath()
+                                              + QStringLiteral("/velmora-tedarik-mail-XXXXXX"));
+    if (!dir->isValid())
+        throw MailReportError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(dir->errorString()));
+    return dir->path();
+}
+
+SupplierMail::SupplierMail(const db::Connection& connection, const db::RowSet& dxMail,
+                           SmtpOptions options)
+    : m_connection(connection), m_dxMail(dxMail), m_options(std::move(options))
+{
+}
+
+SmtpAccount SupplierMail::readAccount(const db::Connection& connection)
+{
+    db::Query ayar(connection,
+                   QStringLiteral("SELECT MAILSMTP, MAILPORT, MAILUSER, MAILPASS FROM AYARLAR"));
+    ayar.open();
+    SmtpAccount a;
+    if (ayar.isEmpty())
+        return a;
+    a.host = ayar.text(QStringLiteral("MAILSMTP"));
+    a.port = ayar.integer(QStringLiteral("MAILPORT"));
+    a.user = ayar.text(QStringLiteral("MAILUSER"));
+    a.password = ayar.text(QStringLiteral("MAILPASS"));
+    return a;
+}
+
+QString SupplierMail::newPdfPath() const
+{
+    const QString folder = m_pdfFolder.isEmpty() ? mailPdfFolder() : m_pdfFolder;
+    QString path;
+    // A name still in use by another send of this process is drawn again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + QLatin1Char('/')
+            + QString::number(QRandomGenerator::global()->bounded(fileNameRange))
+            + QStringLiteral(".pdf");
+        if (!QFileInfo::exists(path))
+            break;
+    }
+    return path;
+}
+
+bool SupplierMail::SendSupplierMail(const QString& mail, const QString& mail2)
+{
+    m_account = readAccount(m_connection);
+    const QString pdfPath = newPdfPath();
+    FileRemover remover{pdfPath};
+    renderMailReport(mailReportRows(m_dxMail), pdfPath);
+    return SendPdfMail(pdfPath, mail, mail2);
+}
+
+bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, const QString& mail2)
+{
+    m_lastError.clear();
+    if (m_account.host.isEmpty()) {
+        m_lastError = mailSettingsMissing;
+        Prompts::instance().plain(nullptr, mailSettingsMissing);
+        return false;
+    }
+    QFile pdf(pdfPath);
+    if (!pdf.open(QIODevice::ReadOnly)) {
+        m_lastError = QStringLiteral("PDF dosyası okunamadı: %1").arg(pdfPath);
+        return false;
+    }
+    const QByteArray bytes = pdf.readAll();
+    pdf.close();
+    const MailMessage message = buildSupplierMessage(m_account.user, mail, mail2,
+                                                     QFileInfo(pdfPath).fileName(), bytes);
+    const SmtpResult result = sendSmtpMail(m_account, m_options, message);
+    if (!result.ok) {
+        m_lastError = result.error;
+        return false;
+    }
+    QFile::remove(pdfPath);
+    return true;
+}
+
+} // namespace vt::dispatch

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "dispatch/MailSmtp.h"
+
+#include <QString>
+
+namespace vt::db {
+class MemTable;
+class RowSet;
+} // namespace vt::db
+
+namespace vt::dispatch {
+
+// Declares the fields of the in-memory mail table: SUBE, URUN, MIKTAR, BIRIM.
+void PrepareMailTable(db::MemTable& dxMail);
+
+// Refills `dxMail` from the supplier's lines (fields SUBESI, URUNADI, MIKTAR,
+// BIRIM, DURUM), skipping sent lines when `onlyUnsent`. Each row goes in front of
+// the one inserted before it, so the table holds the lines in reverse order.
+void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMail);
+
+// The folder the order-list PDFs are written to while they are mailed: private
+// to this process (owner-only), created on first use and removed at exit.
+// Raises MailReportError when it cannot be created.
+QString mailPdfFolder();
+
+// Sends the supplier order e-mail: the settings row of AYARLAR, the order list
+// of `dxMail` as a PDF and the SMTP exchange.
+class SupplierMail {
+public:
+    SupplierMail(const db::Connection& connection, const db::RowSet& dxMail,
+                 SmtpOptions options = SmtpOptions::fromLocalSettings());
+
+    // Reads the SMTP settings afresh, renders the order list to a new PDF, sends
+    // it and deletes it. Raises MailReportError when the PDF cannot be written.
+    bool SendSupplierMail(const QString& mail, const QString& mail2);
+    // Mails the PDF at `pdfPath` with the settings last read; true when the
+    // server accepted the message.
+    bool SendPdfMail(const QString& pdfPath, const QString& mail, const QString& mail2);
+
+    // The SMTP settings last read from AYARLAR.
+    const SmtpAccount& account() const { return m_account; }
+    void setAccount(const SmtpAccount& account) { m_account = account; }
+    // Another folder for the PDFs (the private temporary folder by default).
+    void setPdfFolder(const QString& folder) { m_pdfFolder = folder; }
+    // Why the last send failed (no password in it).
+    QString lastError() const { return m_lastError; }
+
+    // Reads MAILSMTP, MAILPORT, MAILUSER and MAILPASS from the first AYARLAR row.
+    static SmtpAccount readAccount(const db::Connection& connection);
+
+private:
+    QString newPdfPath() const;
+
+    db::Connection m_connection;
+    const db::RowSet& m_dxMail;
+    SmtpOptions m_options;
+    SmtpAccount m_account;
+    QString m_pdfFolder;
+    QString m_lastError;
+};
+
+} // namespace vt::dispatch
