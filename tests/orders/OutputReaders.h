@@ -57,14 +57,16 @@ inline QString pdfText(const QString& pdfFile)
     return QString::fromUtf8(r.out);
 }
 
-// The first sheet of an .xls as xlrd reads it: {"name", "datemode", "rows": [[
+// The first sheet of an .xls as xlrd reads it: {"log" (xlrd's warnings), "sheets",
+// "name", "datemode", "rows": [[
 // {"type", "value", "format", "date"}...]...]}. Types are xlrd's: 0 empty,
 // 1 text, 2 number, 3 date, 4 boolean.
 inline QJsonObject readXls(const QString& xlsFile)
 {
     static const QString script = QStringLiteral(R"(
-import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+import io, json, sys, xlrd
+log = io.StringIO()
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=log, verbosity=0)
 sheet = book.sheet_by_index(0)
 rows = []
 for r in range(sheet.nrows):
@@ -78,7 +80,7 @@ for r in range(sheet.nrows):
             entry["date"] = list(xlrd.xldate_as_tuple(cell.value, book.datemode))
         cells.append(entry)
     rows.append(cells)
-json.dump({"sheets": book.nsheets, "name": sheet.name, "datemode": book.datemode, "rows": rows},
+json.dump({"log": log.getvalue(), "sheets": book.nsheets, "name": sheet.name, "datemode": book.datemode, "rows": rows},
           sys.stdout, ensure_ascii=True)
 )");
     const ProcessResult r = runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, xlsFile});
