@@ -302,6 +302,18 @@ TEST_F(OrderSheetTest, CancelledPrintDialogPrintsNothing)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_F(OrderSheetTest, PrinterThatCannotStartIsReported)
+{
+    const QString file = QDir(tmp.path()).filePath(QStringLiteral("yok/printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ScriptedPrompts prompts;
+    prompts.expectPrintDialog(true).expectError(QStringLiteral("Sipariş fişi yazıcıya gönderilemedi."));
+    PrintOrderSheet(nullptr, db.connection(), orderId, printer);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(OrderSheetTest, NothingHappensForAnOrderNeverStored)
 {
     ScriptedPrompts prompts; // any prompt fails the test
