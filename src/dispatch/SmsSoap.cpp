@@ -311,8 +311,10 @@ QByteArray buildRequest(const Operation& op, const QString& serviceNamespace, co
     w.writeNamespace(soapEnvelopeNamespace, QStringLiteral("soap"));
     w.writeStartElement(soapEnvelopeNamespace, QStringLiteral("Envelope"));
     w.writeStartElement(soapEnvelopeNamespace, QStringLiteral("Body"));
+    // The service namespace as the default one on the operation element, so
+    // that the parameters are qualified without a prefix.
+    w.writeStartElement(op.name);
     w.writeDefaultNamespace(serviceNamespace);
-    w.writeStartElement(serviceNamespace, op.name);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const Parameter& p = op.parameters[size_t(i)];
         const Value& v = arguments[i];

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 using namespace vt::sms;
 using vt::test::RecordedRequest;
 using vt::test::ScriptedReply;
@@ -149,11 +153,40 @@ TEST_F(OrderSms, RequestOnTheWire)
         }
     }
 
-    // The raw bytes: UTF-8 letters as they are, markup characters escaped.
+    // The raw bytes: the operation element declares the service namespace as
+    // the default one; UTF-8 letters as they are, markup characters escaped.
+    EXPECT_TRUE(req.body.contains("<soap:Body><SendInstantSMSMessage xmlns=\"http://sms.velmora.test/\"><username>"));
     EXPECT_TRUE(req.body.contains(QStringLiteral("Çiğ Köfte &amp; &lt;Acı&gt; Sos").toUtf8()));
     EXPECT_TRUE(req.body.contains(QStringLiteral("İĞÜŞÖÇ ığüşöç").toUtf8()));
     EXPECT_TRUE(req.body.contains(QStringLiteral("Gizli&amp;&lt;Şifre").toUtf8()));
     EXPECT_FALSE(req.body.contains("<Acı>"));
+}
+
+TEST_F(OrderSms, SendsFromWorkerThreads)
+{
+    gateway.setDefaultReply(ScriptedReply::xml(accepted()));
+    const int senders = 4;
+    std::vector<int> results(senders, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < senders; ++i) {
+        threads.emplace_back([this, i, &results] {
+            try {
+                results[size_t(i)] = send(QStringLiteral("53200000%1").arg(i, 2, 10, QLatin1Char('0'))) ? 1 : 0;
+            } catch (const SmsError&) {
+                results[size_t(i)] = 2;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(results, std::vector<int>(senders, 1));
+
+    QStringList recipients;
+    for (const RecordedRequest& r : gateway.requests())
+        recipients.append(textOf(r.body, QStringLiteral("receipients")));
+    recipients.sort();
+    EXPECT_EQ(recipients, QStringList({QStringLiteral("905320000000"), QStringLiteral("905320000001"),
+                                       QStringLiteral("905320000002"), QStringLiteral("905320000003")}));
 }
 
 struct RecipientCase {
