@@ -12,7 +12,6 @@ namespace vt {
 void applyApplicationDefaults(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("velmora-tedarik"));
-    QApplication::setOrganizationName(QStringLiteral("velmora-tedarik"));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QApplication::setWindowIcon(QIcon(picture(QStringLiteral("appicon"))));
 
