@@ -145,6 +145,7 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         EXPECT_EQ(freshForm.result(), QDialog::Accepted);
         EXPECT_FALSE(freshForm.isVisible());
         EXPECT_TRUE(freshMain.isVisible());
+        EXPECT_TRUE(freshMain.windowState().testFlag(Qt::WindowMaximized));
         const CurrentLogin& login = freshMain.CurrentLogin();
         EXPECT_EQ(login.UserName, c.user);
         EXPECT_EQ(login.Role, c.role);

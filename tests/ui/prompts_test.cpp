@@ -1,0 +1,86 @@
+#include "ScriptedPrompts.h"
+
+#include "ui/Prompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+TEST(Prompts, FileFiltersAreWrittenAsPairs)
+{
+    EXPECT_EQ(toQtFileFilter(QStringLiteral("Adobe Pdf Dosyaları|*.pdf")), QStringLiteral("Adobe Pdf Dosyaları (*.pdf)"));
+    EXPECT_EQ(toQtFileFilter(QStringLiteral("Excel Dosyaları|*.xls|Tüm Dosyalar|*.*")),
+              QStringLiteral("Excel Dosyaları (*.xls);;Tüm Dosyalar (*.*)"));
+}
+
+TEST(Prompts, RealMessageBoxSpeaksTurkishAndReportsTheButton)
+{
+    // Answers the box the way a user would: press "Hayır".
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text().remove(QLatin1Char('&'));
+        box->button(QMessageBox::No)->click();
+    });
+    WidgetPrompts real;
+    Prompts& prompts = real;
+    const PromptButton answer = prompts.message(nullptr, QStringLiteral("Silinsin mi?"), titles::confirm,
+                                                PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+    EXPECT_EQ(answer, PromptButton::No);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
+}
+
+TEST(ScriptedPrompts, AnswersInOrderAndChecksWhatWasShown)
+{
+    test::ScriptedPrompts prompts;
+    prompts.expectQuestion(QStringLiteral("Kayıt silinsin mi ?"), PromptButton::Yes)
+        .expectInput(QStringLiteral("Başlık"), QStringLiteral("Adı :"), QStringLiteral("YENİ"))
+        .expectSaveFile(QStringLiteral("Adobe Pdf Dosyaları|*.pdf"), QStringLiteral("/tmp/x.pdf"))
+        .expectPrintDialog(false)
+        .expectDialog<QDialog>([](QDialog& d) { d.accept(); });
+    Prompts& p = Prompts::instance();
+    EXPECT_TRUE(p.confirm(nullptr, QStringLiteral("Kayıt silinsin mi ?")));
+    EXPECT_EQ(p.inputText(nullptr, QStringLiteral("Başlık"), QStringLiteral("Adı :"), QString()), QStringLiteral("YENİ"));
+    EXPECT_EQ(p.saveFileName(nullptr, QString(), QStringLiteral("Adobe Pdf Dosyaları|*.pdf")), QStringLiteral("/tmp/x.pdf"));
+    QPrinter printer;
+    EXPECT_FALSE(p.printDialog(nullptr, printer));
+    QDialog dialog;
+    EXPECT_EQ(p.execDialog(dialog), QDialog::Accepted);
+    EXPECT_TRUE(prompts.done());
+}
+
+TEST(ScriptedPrompts, FailsOnAnUnexpectedOrDifferentPrompt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            test::ScriptedPrompts prompts;
+            Prompts::instance().error(nullptr, QStringLiteral("Beklenmeyen"));
+        },
+        "unexpected prompt");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            test::ScriptedPrompts prompts;
+            prompts.expectMessage(QStringLiteral("Metin"), titles::warning, PromptIcon::Warning, PromptButton::Ok);
+            Prompts::instance().message(nullptr, QStringLiteral("Metin"), titles::warning, PromptIcon::Information,
+                                        PromptButton::Ok);
+        },
+        "icon of: Metin");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            test::ScriptedPrompts prompts;
+            prompts.expectError(QStringLiteral("Hiç gösterilmedi"));
+        },
+        "never shown");
+}
