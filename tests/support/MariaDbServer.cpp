@@ -1,6 +1,7 @@
 #include "MariaDbServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -100,11 +101,18 @@ bool MariaDbServer::start(QString* error)
         return failed(QStringLiteral("mariadb-server is not installed"));
 
     const QString data = m_dir.filePath(QStringLiteral("data"));
+    // Servers of tests running side by side must not share temporary files.
+    const QString tmp = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
     QProcess install;
+    install.setProcessEnvironment(env);
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(installer, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                               QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
-                              QStringLiteral("--skip-test-db"), QStringLiteral("--skip-name-resolve")});
+                              QStringLiteral("--skip-test-db"), QStringLiteral("--skip-name-resolve"),
+                              QStringLiteral("--tmpdir=") + tmp});
     if (!install.waitForFinished(120000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
         install.kill();
         install.waitForFinished(5000);
@@ -113,11 +121,12 @@ bool MariaDbServer::start(QString* error)
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freeLoopbackPort();
+        m_server.setProcessEnvironment(env);
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.out")));
         dieWithParent(m_server);
         m_server.start(daemon, {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
-                                QStringLiteral("--datadir=") + data,
+                                QStringLiteral("--datadir=") + data, QStringLiteral("--tmpdir=") + tmp,
                                 QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("sock")),
                                 QStringLiteral("--port=") + QString::number(m_port),
                                 QStringLiteral("--bind-address=127.0.0.1"),
