@@ -53,6 +53,7 @@ DirectorySettings DirectorySettings::from(const LocalSettings& settings)
     d.user = settings.directoryUser();
     d.password = settings.directoryPassword();
     d.customerKey = settings.directoryCustomerKey();
+    d.timeout = settings.sqlLoginTimeout();
     return d;
 }
 
@@ -84,6 +85,9 @@ ServerLogin lookupDirectory(const DirectorySettings& directory)
         db.setDatabaseName(directory.database);
         db.setUserName(directory.user);
         db.setPassword(directory.password);
+        const int timeout = directory.timeout > 0 ? directory.timeout : 600;
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                 .arg(timeout));
         if (!db.open()) {
             failed = true;
             failure = errorText(db.lastError(), directory.password);

@@ -23,6 +23,9 @@ struct DirectorySettings {
     QString user;
     QString password;
     QString customerKey;
+    // Seconds a directory server may take to connect or answer (the SQL Server
+    // login time-out): a host that accepts and then stays silent cannot hang start-up.
+    int timeout = 600;
 
     static DirectorySettings from(const LocalSettings& settings);
 };

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 
 #include "MariaDbServer.h"
+#include "TdsLoginDouble.h"
 
 #include <QSqlDatabase>
 
@@ -138,6 +139,20 @@ TEST_F(DirectoryLookup, ServerDownFails)
 {
     DirectorySettings d = settings(QStringLiteral("VELMORA-İST"));
     d.port = test::freeLoopbackPort();
+    EXPECT_THROW(lookupDirectory(d), db::DbError);
+}
+
+TEST_F(DirectoryLookup, SilentServerHitsTheTimeOut)
+{
+    // A host that accepts the connection and never sends its greeting.
+    test::TdsLoginDouble silent;
+    QString error;
+    test::TdsLoginDouble::Options options;
+    options.silent = true;
+    ASSERT_TRUE(silent.start(options, &error)) << error.toStdString();
+    DirectorySettings d = settings(QStringLiteral("VELMORA-İST"));
+    d.port = silent.port();
+    d.timeout = 2;
     EXPECT_THROW(lookupDirectory(d), db::DbError);
 }
 
