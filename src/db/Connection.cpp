@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 
 #include "db/DbError.h"
+#include "db/SqliteCollation.h"
 #include "schema/Schema.h"
 
 #include <QSqlError>
@@ -21,6 +22,7 @@ Connection Connection::openSqlite(const QString& file, const QString& connection
         throw DbError(message);
     }
     Connection connection(connectionName, SqlDialect(SqlDialect::Sqlite));
+    connection.m_turkishCollation = registerTurkishCollation(db);
     // Several workstations (or the program and a test) may share one file.
     connection.execute(QStringLiteral("PRAGMA busy_timeout=5000"));
     return connection;
@@ -47,7 +49,7 @@ void Connection::createSchema() const
     if (!db.transaction())
         throw DbError(db.lastError().text());
     try {
-        for (const QString& statement : schema::sqliteStatements())
+        for (const QString& statement : schema::sqliteStatements(m_turkishCollation))
             execute(statement);
     } catch (...) {
         db.rollback();

@@ -16,6 +16,7 @@ public:
         : m_name(connectionName), m_dialect(dialect) {}
 
     // Opens (creating when missing) an SQLite file; raises DbError on failure.
+    // Texts then sort by the Turkish alphabet where this build can register it.
     static Connection openSqlite(const QString& file, const QString& connectionName);
 
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
@@ -37,6 +38,7 @@ public:
 private:
     QString m_name;
     SqlDialect m_dialect;
+    bool m_turkishCollation = false;
 };
 
 } // namespace vt::db

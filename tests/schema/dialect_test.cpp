@@ -158,3 +158,22 @@ TEST(Schema, OrderNumberIsUniqueAndIndexesExist)
                                   QStringLiteral("SIPARIS (SUBEID)"), QStringLiteral("KULLANICILAR (SUBEID)")})
         EXPECT_TRUE(all.contains(lookup)) << lookup.toStdString();
 }
+
+TEST(Schema, TextsSortByTheTurkishAlphabetAndCompareExactly)
+{
+    test::TempDatabase db;
+    for (const QString& name : {QStringLiteral("TUZ"), QStringLiteral("ŞEKER"), QStringLiteral("SÜT"), QStringLiteral("İZMİR"),
+                                QStringLiteral("IĞDIR"), QStringLiteral("DENİZ"), QStringLiteral("ÇANKAYA"),
+                                QStringLiteral("CADDE"), QStringLiteral("cadde")})
+        db.addBranch(name);
+    db::Query q(db.connection(), QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY SUBE ASC"));
+    q.open();
+    QStringList order;
+    for (q.first(); !q.eof(); q.next())
+        order << q.text(QStringLiteral("SUBE"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("cadde"), QStringLiteral("CADDE"), QStringLiteral("ÇANKAYA"),
+                                  QStringLiteral("DENİZ"), QStringLiteral("IĞDIR"), QStringLiteral("İZMİR"),
+                                  QStringLiteral("SÜT"), QStringLiteral("ŞEKER"), QStringLiteral("TUZ")}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE SUBE='CADDE'")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT SUBE) FROM SUBELER")).toInt(), 9);
+}
