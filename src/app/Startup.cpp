@@ -41,7 +41,9 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
         return {};
     }
     if (parser.isSet(help)) {
-        std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora-tedarik"));
+        std::fprintf(stdout, "%s", qPrintable(text));
         *exitCode = 0;
         return {};
     }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace vt::orders {
 
@@ -181,6 +182,8 @@ void TMiktar::showEvent(QShowEvent* event)
         move(area.center() - rect().center());
     }
     cxCalcEdit1->setFocus();
+    // Focus on activation selects the whole display; a keypad shows no selection.
+    QTimer::singleShot(0, cxCalcEdit1, [edit = cxCalcEdit1] { edit->deselect(); });
 }
 
 std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine)
