@@ -73,7 +73,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     auto* panelLayout = new QVBoxLayout(JvPanel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     Image1 = new PictureBox(JvPanel1);
-    Image1->setPicture(picture(QStringLiteral("background")));
+    Image1->setPictureName(QStringLiteral("background"));
     panelLayout->addWidget(Image1);
     setCentralWidget(JvPanel1);
 

@@ -13,9 +13,18 @@ public:
     void setPicture(const QPixmap& picture)
     {
         m_picture = picture;
+        m_name.clear();
         update();
     }
-    QPixmap picture() const { return m_picture; }
+    // One of the program's pictures by name, decoded when first painted: a large
+    // picture then costs nothing until the box is seen.
+    void setPictureName(const QString& name)
+    {
+        m_name = name;
+        m_picture = QPixmap();
+        update();
+    }
+    QPixmap picture() const;
     // Where the picture is drawn in the box.
     QRect pictureRect() const;
 
@@ -23,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_picture;
+    mutable QPixmap m_picture;
+    QString m_name;
 };
 
 } // namespace vt

@@ -164,3 +164,35 @@ TEST(Query, DetailFollowsItsMastersCurrentRow)
     master.enableControls();
     EXPECT_EQ(detail.text(QStringLiteral("ADI")), QStringLiteral("TUZ"));
 }
+
+TEST(Query, AwkwardTextTravelsAsAParameterAndComesBackUnchanged)
+{
+    test::TempDatabase db;
+    const QString values[] = {
+        QStringLiteral("O'Reilly \"Gıda\" A.Ş."),
+        QStringLiteral("x'); DROP TABLE URUNLER; --"),
+        QStringLiteral("a;b;c :ID :ADI ?"),
+        QStringLiteral("ĞÜŞİÖÇ ğüşıöç İı"),
+        QStringLiteral("satır 1\r\nsatır 2\ttab"),
+        QString(1000, QChar(0x015E)),                       // 1,000 × "Ş"
+        QStringLiteral("Ürün ").repeated(200),              // 1,000 characters
+    };
+    db::Query q(db.connection(), QStringLiteral("SELECT * FROM TEDARIKCI ORDER BY ID"));
+    q.setUpdateTable(QStringLiteral("TEDARIKCI"));
+    q.open();
+    for (const QString& v : values) {
+        q.append();
+        q.setValue(QStringLiteral("UNVAN"), v);
+        q.setValue(QStringLiteral("ADRES"), v);
+        q.post();
+    }
+    db::Query back(db.connection(), QStringLiteral("SELECT * FROM TEDARIKCI WHERE UNVAN=:UNVAN"));
+    for (const QString& v : values) {
+        back.setParam(QStringLiteral("UNVAN"), v);
+        back.open();
+        ASSERT_EQ(back.recordCount(), 1) << v.left(40).toStdString();
+        EXPECT_EQ(back.text(QStringLiteral("ADRES")), v);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 0); // table still there
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), int(std::size(values)));
+}
