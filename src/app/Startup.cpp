@@ -5,6 +5,7 @@
 #include "app/FirstRun.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "app/Windows.h"
 #include "db/LocalSettings.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -67,6 +68,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     if (!Dm.DataModuleCreate(dataOptions))
         return 1;
     Main.setData(Dm.Data());
+    RegisterWindows(Main);
 
     const bool embedded = !Dm.Data().dialect().isSqlServer();
     if (options.demo) {

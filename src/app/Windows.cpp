@@ -1,0 +1,32 @@
+#include "app/Windows.h"
+
+#include "app/MainForm.h"
+
+namespace vt {
+
+// Each window is created with the main window's business connection
+// (main.data()) and reads who is logged in from main.CurrentLogin().
+void RegisterWindows(TMain& main)
+{
+    // "Şube Tanımları": the branches window.
+    // (registered when the window lands)
+
+    // "Tedarikçi Tanımları": the suppliers window.
+    // (registered when the window lands)
+
+    // "Stok Tanımları": the products window.
+    // (registered when the window lands)
+
+    // "Sipariş Oluştur": the order entry window.
+    // (registered when the window lands)
+
+    // "Sipariş Yönetimi": the dispatch window.
+    // (registered when the window lands)
+
+    // "Ayarlar": the settings dialog.
+    // (registered when the dialog lands)
+
+    Q_UNUSED(main)
+}
+
+} // namespace vt
