@@ -1,0 +1,124 @@
+#include "masterdata/FUrunSec.h"
+
+#include "masterdata/PickerBar.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompts.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace vt::masterdata {
+
+TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
+    : QDialog(parent)
+{
+    MakeFixedDialog(this, QStringLiteral("Ürün Seçimi"), 367, 367);
+
+    Urun = new db::Query(data, QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TED_UNVAN FROM URUNLER"), this);
+
+    const PickerBar bar = MakePickerBar(this);
+    ToolBar1 = bar.bar;
+    ToolButton1 = bar.select;
+    ToolButton3 = bar.cancel;
+
+    cxGrid1 = new DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setRowSet(Urun);
+    // ID and TED_ID stay hidden; the caller reads them from the row.
+    cxGrid1->setColumns({
+        gridColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 145),
+        gridColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim")),
+        gridColumn(QStringLiteral("TED_UNVAN"), QStringLiteral("Tedarikçisi"), 150),
+    });
+    cxGrid1->setMultiSelect(true);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->addWidget(new QLabel(QStringLiteral("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."), StatusBar1), 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(cxGrid1, 1);
+    layout->addWidget(StatusBar1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+}
+
+void TUrunSec::FormCreate()
+{
+    Urun->close();
+    Urun->open();
+    CentreOnScreen(this);
+}
+
+QList<int> TUrunSec::selectedViewRows() const
+{
+    QList<int> rows;
+    for (const int source : cxGrid1->selectedRows())
+        rows << cxGrid1->viewRow(source);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TUrunSec::keyPressEvent(QKeyEvent* event)
+{
+    // Only "Seç" and "Vazgeç" close the picker: Enter and Escape do nothing.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TUrunSec::ToolButton1Click()
+{
+    accept();
+}
+
+void TUrunSec::ToolButton3Click()
+{
+    reject();
+}
+
+std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
+{
+    auto picker = std::make_unique<TUrunSec>(data, parent);
+    picker->FormCreate();
+    if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
+        return std::nullopt;
+    QList<PickedProduct> picked;
+    const db::Query* rows = picker->Urun;
+    auto column = [rows](const char* field) { return rows->fieldIndex(QString::fromLatin1(field)); };
+    for (const int viewRow : picker->selectedViewRows()) {
+        const int row = picker->cxGrid1->sourceRow(viewRow);
+        PickedProduct p;
+        p.id = rows->valueAt(row, column("ID")).toInt();
+        const QVariant supplier = rows->valueAt(row, column("TED_ID"));
+        p.supplierId = supplier.isNull() ? -1 : supplier.toInt();
+        p.name = rows->valueAt(row, column("ADI")).toString();
+        p.unit = rows->valueAt(row, column("BIRIM")).toString();
+        p.supplierTitle = rows->valueAt(row, column("TED_UNVAN")).toString();
+        picked << p;
+    }
+    return picked;
+}
+
+} // namespace vt::masterdata

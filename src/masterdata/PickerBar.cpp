@@ -1,0 +1,72 @@
+#include "masterdata/PickerBar.h"
+
+#include "ui/Icons.h"
+
+#include <QDialog>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace vt::masterdata {
+
+namespace {
+
+QToolButton* barButton(QToolBar* bar, const QString& name, const QString& caption, const QString& picture)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(vt::icon(picture));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFixedWidth(85);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+PickerBar MakePickerBar(QDialog* dialog)
+{
+    PickerBar p;
+    p.bar = new QToolBar(dialog);
+    p.bar->setObjectName(QStringLiteral("ToolBar1"));
+    p.bar->setFixedHeight(29);
+    p.bar->setMovable(false);
+    p.bar->setFloatable(false);
+    p.bar->setIconSize(QSize(16, 16));
+    // The captions carry their designed trailing spaces.
+    p.select = barButton(p.bar, QStringLiteral("ToolButton1"), QStringLiteral("Seç            "), QStringLiteral("ok"));
+    auto* gap = new QWidget(p.bar);
+    gap->setObjectName(QStringLiteral("ToolButton2"));
+    gap->setFixedWidth(8);
+    p.bar->addWidget(gap);
+    p.cancel = barButton(p.bar, QStringLiteral("ToolButton3"), QStringLiteral("Vazgeç        "), QStringLiteral("cancel"));
+    return p;
+}
+
+DataGrid::Column gridColumn(const QString& field, const QString& caption, int width)
+{
+    DataGrid::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    return c;
+}
+
+void MakeFixedDialog(QDialog* dialog, const QString& caption, int clientWidth, int clientHeight)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setFixedSize(clientWidth, clientHeight);
+    dialog->setModal(true);
+}
+
+void CentreOnScreen(QDialog* dialog)
+{
+    if (QScreen* screen = dialog->screen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+}
+
+} // namespace vt::masterdata

@@ -1,0 +1,297 @@
+#include "masterdata/FTedSec.h"
+#include "masterdata/FUrunSec.h"
+
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+#include "ui/DataGrid.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using vt::masterdata::PickedProduct;
+using vt::masterdata::PickedSupplier;
+using vt::masterdata::PickProducts;
+using vt::masterdata::PickSupplier;
+using vt::masterdata::TTedSec;
+using vt::masterdata::TUrunSec;
+using vt::test::ScriptedPrompts;
+using vt::test::TempDatabase;
+
+namespace {
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Clicks a grid row like a user; Ctrl adds it to the selection.
+void clickRow(vt::DataGrid* grid, int viewRow, Qt::KeyboardModifiers modifiers = {})
+{
+    QTableView* view = grid->view();
+    const int column = view->horizontalHeader()->logicalIndexAt(5);
+    const QRect cell = view->visualRect(view->model()->index(viewRow, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+void doubleClickRow(vt::DataGrid* grid, int viewRow)
+{
+    QTableView* view = grid->view();
+    const int column = view->horizontalHeader()->logicalIndexAt(5);
+    const QRect cell = view->visualRect(view->model()->index(viewRow, column));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+QStringList names(const QList<PickedProduct>& products)
+{
+    QStringList out;
+    for (const PickedProduct& p : products)
+        out << p.name;
+    return out;
+}
+
+class ProductPicker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        meyve = db.addSupplier(q("Meyveci Ömer"));
+        sut = db.addSupplier(q("Süt Çiftliği"));
+        elma = db.addProduct(q("ELMA"), q("MANAV"), meyve, q("KG"));
+        tuz = db.addProduct(q("TUZ"), q("KURU"), -1, q("PAKET"));
+        ayran = db.addProduct(q("AYRAN"), q("SÜT"), sut, q("ADET"));
+        // A supplier id that no row carries any more.
+        yetim = db.addProduct(q("ÇÖREK"), q("FIRIN"), 9999, q("ADET"));
+    }
+
+    TempDatabase db;
+    int meyve = 0, sut = 0, elma = 0, tuz = 0, ayran = 0, yetim = 0;
+};
+
+TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
+{
+    TUrunSec picker(db.connection());
+    picker.FormCreate();
+
+    EXPECT_EQ(picker.windowTitle(), q("Ürün Seçimi"));
+    EXPECT_EQ(picker.size(), QSize(367, 367));
+    EXPECT_EQ(picker.ToolButton1->text(), q("Seç            "));
+    EXPECT_EQ(picker.ToolButton3->text(), q("Vazgeç        "));
+    const QList<QLabel*> labels = picker.StatusBar1->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first()->text(), q("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."));
+
+    QTableView* view = picker.cxGrid1->view();
+    QStringList captions;
+    for (int visual = 0; visual < view->horizontalHeader()->count(); ++visual) {
+        const int logical = view->horizontalHeader()->logicalIndex(visual);
+        if (!view->isColumnHidden(logical))
+            captions << view->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(captions, (QStringList{q("Ürün Adı"), q("Birim"), q("Tedarikçisi")}));
+    EXPECT_EQ(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    const struct { const char* name; const char* unit; const char* supplier; } rows[] = {
+        {"ELMA", "KG", "Meyveci Ömer"}, {"TUZ", "PAKET", ""}, {"AYRAN", "ADET", "Süt Çiftliği"}, {"ÇÖREK", "ADET", ""}};
+    ASSERT_EQ(picker.cxGrid1->visibleRowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(picker.cxGrid1->cellText(r, QStringLiteral("ADI")), q(rows[r].name));
+        EXPECT_EQ(picker.cxGrid1->cellText(r, QStringLiteral("BIRIM")), q(rows[r].unit));
+        EXPECT_EQ(picker.cxGrid1->cellText(r, QStringLiteral("TED_UNVAN")), q(rows[r].supplier));
+    }
+    EXPECT_EQ(picker.cxGrid1->cellText(1, QStringLiteral("TED_ID")), QStringLiteral("-1"));
+}
+
+TEST_F(ProductPicker, SelectedRowsComeBackInTheOrderTheGridShowsThem)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        clickRow(picker.cxGrid1, 3);
+        clickRow(picker.cxGrid1, 1, Qt::ControlModifier);
+        clickRow(picker.cxGrid1, 0, Qt::ControlModifier);
+        QTest::mouseClick(picker.ToolButton1, Qt::LeftButton);
+    });
+    const auto picked = PickProducts(nullptr, db.connection());
+    ASSERT_TRUE(picked.has_value());
+    ASSERT_EQ(picked->size(), 3);
+    EXPECT_EQ(names(*picked), (QStringList{q("ELMA"), q("TUZ"), q("ÇÖREK")}));
+
+    const PickedProduct& elmaRow = picked->at(0);
+    EXPECT_EQ(elmaRow.id, elma);
+    EXPECT_EQ(elmaRow.supplierId, meyve);
+    EXPECT_EQ(elmaRow.unit, q("KG"));
+    EXPECT_EQ(elmaRow.supplierTitle, q("Meyveci Ömer"));
+    // No supplier: -1 and an empty title.
+    EXPECT_EQ(picked->at(1).id, tuz);
+    EXPECT_EQ(picked->at(1).supplierId, -1);
+    EXPECT_EQ(picked->at(1).supplierTitle, QString());
+    // A supplier id without its row keeps the id, with an empty title.
+    EXPECT_EQ(picked->at(2).supplierId, 9999);
+    EXPECT_EQ(picked->at(2).supplierTitle, QString());
+}
+
+TEST_F(ProductPicker, SortedGridHandsOverInItsShownOrder)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        QHeaderView* header = picker.cxGrid1->view()->horizontalHeader();
+        const int adi = picker.Urun->fieldIndex(QStringLiteral("ADI"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(adi) + 5, 5));
+        ASSERT_EQ(picker.cxGrid1->cellText(0, QStringLiteral("ADI")), q("AYRAN"));
+        clickRow(picker.cxGrid1, 0);
+        // Shift extends the selection over the rows in between.
+        clickRow(picker.cxGrid1, 2, Qt::ShiftModifier);
+        QTest::mouseClick(picker.ToolButton1, Qt::LeftButton);
+    });
+    const auto picked = PickProducts(nullptr, db.connection());
+    ASSERT_TRUE(picked.has_value());
+    // Turkish alphabet: C < Ç < E.
+    EXPECT_EQ(names(*picked), (QStringList{q("AYRAN"), q("ÇÖREK"), q("ELMA")}));
+}
+
+TEST_F(ProductPicker, SecWithoutSelectionIsAnEmptyOkAndVazgecIsNothing)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        picker.cxGrid1->view()->clearSelection();
+        QTest::mouseClick(picker.ToolButton1, Qt::LeftButton);
+    });
+    const auto empty = PickProducts(nullptr, db.connection());
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        clickRow(picker.cxGrid1, 0);
+        QTest::mouseClick(picker.ToolButton3, Qt::LeftButton);
+    });
+    EXPECT_FALSE(PickProducts(nullptr, db.connection()).has_value());
+}
+
+TEST_F(ProductPicker, EnterDoubleClickAndEscapeLeaveItOpen)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        clickRow(picker.cxGrid1, 2);
+        doubleClickRow(picker.cxGrid1, 2);
+        EXPECT_TRUE(picker.isVisible()) << "double click";
+        QTest::keyClick(picker.cxGrid1->view(), Qt::Key_Return);
+        EXPECT_TRUE(picker.isVisible()) << "Enter";
+        QTest::keyClick(picker.cxGrid1->view(), Qt::Key_Escape);
+        EXPECT_TRUE(picker.isVisible()) << "Escape";
+        QTest::mouseClick(picker.ToolButton1, Qt::LeftButton);
+    });
+    const auto picked = PickProducts(nullptr, db.connection());
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(names(*picked), QStringList{q("AYRAN")});
+}
+
+TEST_F(ProductPicker, ReadsTheListAfreshEachTime)
+{
+    ScriptedPrompts prompts;
+    int shown = 0;
+    auto count = [&shown](TUrunSec& picker) {
+        shown = picker.cxGrid1->visibleRowCount();
+        QTest::mouseClick(picker.ToolButton3, Qt::LeftButton);
+    };
+    prompts.expectDialog<TUrunSec>(count);
+    PickProducts(nullptr, db.connection());
+    EXPECT_EQ(shown, 4);
+    db.addProduct(q("PEYNİR"), q("SÜT"), sut);
+    prompts.expectDialog<TUrunSec>(count);
+    PickProducts(nullptr, db.connection());
+    EXPECT_EQ(shown, 5);
+}
+
+// --- supplier picker ---
+
+enum class Act { Sec, Vazgec, DoubleClick, Enter, Escape };
+
+struct SupplierCase {
+    const char* name;
+    bool emptyTable;
+    const char* startTitle;   // the caller's box text
+    const char* expectCurrent; // UNVAN of the current row when shown ("" on an empty list)
+    int clickRow;             // -1: leave the current row
+    Act act;
+    bool stillOpen;           // the action did not close the picker
+    const char* picked;       // nullptr: Cancel
+};
+
+class SupplierPicker : public ::testing::TestWithParam<SupplierCase> {};
+
+TEST_P(SupplierPicker, ClosesAsTheUserChooses)
+{
+    const SupplierCase& c = GetParam();
+    TempDatabase db;
+    QHash<QString, int> ids;
+    if (!c.emptyTable) {
+        for (const char* title : {"Meyveci Ömer", "Süt Çiftliği", "Fırıncı Ali"})
+            ids.insert(q(title), db.addSupplier(q(title), QStringLiteral("Sms"), QStringLiteral("a@b.com"), QStringLiteral("5321234567")));
+    }
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TTedSec>([&c](TTedSec& picker) {
+        EXPECT_EQ(picker.windowTitle(), q("Tedarikçi Seçimi"));
+        EXPECT_EQ(picker.size(), QSize(428, 242));
+        EXPECT_EQ(picker.TedSecQuery->text(QStringLiteral("UNVAN")), q(c.expectCurrent));
+        if (c.clickRow >= 0)
+            clickRow(picker.cxGrid1, c.clickRow);
+        switch (c.act) {
+        case Act::Sec: QTest::mouseClick(picker.ToolButton1, Qt::LeftButton); break;
+        case Act::Vazgec: QTest::mouseClick(picker.ToolButton3, Qt::LeftButton); break;
+        case Act::DoubleClick: doubleClickRow(picker.cxGrid1, c.clickRow); break;
+        case Act::Enter: QTest::keyClick(picker.cxGrid1->view(), Qt::Key_Return); break;
+        case Act::Escape: QTest::keyClick(picker.cxGrid1->view(), Qt::Key_Escape); break;
+        }
+        EXPECT_EQ(picker.isVisible(), c.stillOpen);
+        if (picker.isVisible())
+            QTest::mouseClick(picker.ToolButton3, Qt::LeftButton);
+    });
+    const std::optional<PickedSupplier> picked = PickSupplier(nullptr, db.connection(), q(c.startTitle));
+    EXPECT_TRUE(prompts.done());
+    if (!c.picked) {
+        EXPECT_FALSE(picked.has_value());
+        return;
+    }
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->title, q(c.picked));
+    EXPECT_EQ(picked->id, ids.value(q(c.picked)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SupplierPicker,
+    ::testing::Values(
+        SupplierCase{"SecOnFirstRow", false, "", "Meyveci Ömer", -1, Act::Sec, false, "Meyveci Ömer"},
+        SupplierCase{"SecOnClickedRow", false, "", "Meyveci Ömer", 2, Act::Sec, false, "Fırıncı Ali"},
+        SupplierCase{"PlacedOnTheCallersSupplier", false, "Süt Çiftliği", "Süt Çiftliği", -1, Act::Sec, false, "Süt Çiftliği"},
+        SupplierCase{"TitleMatchIsExact", false, "süt çiftliği", "Meyveci Ömer", -1, Act::Sec, false, "Meyveci Ömer"},
+        SupplierCase{"UnknownTitleStaysOnFirstRow", false, "Yok Böyle", "Meyveci Ömer", -1, Act::Sec, false, "Meyveci Ömer"},
+        SupplierCase{"Vazgec", false, "Süt Çiftliği", "Süt Çiftliği", 2, Act::Vazgec, false, nullptr},
+        SupplierCase{"DoubleClickChooses", false, "", "Meyveci Ömer", 1, Act::DoubleClick, false, "Süt Çiftliği"},
+        SupplierCase{"EnterChooses", false, "", "Meyveci Ömer", 2, Act::Enter, false, "Fırıncı Ali"},
+        SupplierCase{"EscapeDoesNotClose", false, "", "Meyveci Ömer", -1, Act::Escape, true, nullptr},
+        SupplierCase{"EmptyListSecIsCancel", true, "", "", -1, Act::Sec, false, nullptr},
+        SupplierCase{"EmptyListEnterDoesNothing", true, "Süt Çiftliği", "", -1, Act::Enter, true, nullptr}),
+    [](const ::testing::TestParamInfo<SupplierCase>& info) { return std::string(info.param.name); });
+
+TEST(SupplierPickerGrid, ShowsTitleMailAndGsm)
+{
+    TempDatabase db;
+    db.addSupplier(q("Meyveci Ömer"), QStringLiteral("Mail"), QStringLiteral("omer@meyve.com"), QStringLiteral("5321112233"));
+    TTedSec picker(db.connection());
+    picker.TedSecQuery->open();
+    QTableView* view = picker.cxGrid1->view();
+    QStringList captions;
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (!view->isColumnHidden(c))
+            captions << view->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(captions, (QStringList{q("Ünvan"), q("Mail"), q("Gsm")}));
+    EXPECT_EQ(picker.cxGrid1->cellText(0, QStringLiteral("MAIL")), QStringLiteral("omer@meyve.com"));
+    EXPECT_EQ(picker.cxGrid1->cellText(0, QStringLiteral("GSM")), QStringLiteral("5321112233"));
+    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+} // namespace
