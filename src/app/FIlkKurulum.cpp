@@ -1,6 +1,6 @@
 #include "app/FIlkKurulum.h"
 
-#include "app/PasswordCodec.h"
+#include "masterdata/PasswordCodec.h"
 #include "masterdata/NameKeyRule.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"

@@ -1,6 +1,6 @@
 #include "app/FirstRun.h"
 
-#include "app/PasswordCodec.h"
+#include "masterdata/PasswordCodec.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "schema/Codes.h"

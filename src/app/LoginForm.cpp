@@ -1,7 +1,7 @@
 #include "app/LoginForm.h"
 
 #include "app/MainForm.h"
-#include "app/PasswordCodec.h"
+#include "masterdata/PasswordCodec.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"

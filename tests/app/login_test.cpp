@@ -4,7 +4,7 @@
 
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
-#include "app/PasswordCodec.h"
+#include "masterdata/PasswordCodec.h"
 #include "ui/Ribbon.h"
 
 #include <QComboBox>

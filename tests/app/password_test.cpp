@@ -1,4 +1,4 @@
-#include "app/PasswordCodec.h"
+#include "masterdata/PasswordCodec.h"
 
 #include <gtest/gtest.h>
 
