@@ -1,6 +1,7 @@
 #include "app/Windows.h"
 
 #include "app/MainForm.h"
+#include "masterdata/FSubeler.h"
 
 namespace vt {
 
@@ -9,7 +10,8 @@ namespace vt {
 void RegisterWindows(TMain& main)
 {
     // "Şube Tanımları": the branches window.
-    // (registered when the window lands)
+    main.setWindowFactory(TMain::WindowKind::Subeler,
+                          [](TMain& m) -> EmbeddedWindow* { return new masterdata::TSubeler(m.data()); });
 
     // "Tedarikçi Tanımları": the suppliers window.
     // (registered when the window lands)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vt::masterdata {
+
+// The user dialog: name, program password and role. The caller fills it, shows
+// it, runs the checks and shows it again with the entries kept when one fails.
+class TKullaniciEkle : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKullaniciEkle(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;  // user name
+    QLabel* Label2 = nullptr;
+    QLineEdit* cxTextEdit2 = nullptr;  // password
+    QLabel* Label3 = nullptr;
+    QComboBox* cxComboBox1 = nullptr;  // role; the position is the role code
+    QPushButton* cxButton1 = nullptr;  // "Kaydet"
+    QPushButton* cxButton2 = nullptr;  // "Vazgeç"
+
+    // KULLANICILAR.ADI holds 50 characters; PASSW 200, which is the stored form
+    // of 150 typed characters.
+    static constexpr int nameLength = 50;
+    static constexpr int passwordLength = 150;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormActivate();
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxTextEdit1KeyPress();
+    void cxTextEdit2KeyPress();
+    void cxComboBox1KeyPress();
+};
+
+} // namespace vt::masterdata

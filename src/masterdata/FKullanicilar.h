@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/Query.h"
+
+#include <QDialog>
+
+class QToolBar;
+class QToolButton;
+
+namespace vt {
+class DataGrid;
+}
+
+namespace vt::masterdata {
+
+// The users of one branch: name, program password and role. Opened modally by
+// the branches window, which sets the list query's ID, opens it and sets `sbid`.
+class TKullanicilar : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKullanicilar(const db::Connection& data, QWidget* parent = nullptr);
+
+    // SUBELER.ID of the branch shown; written into SUBEID of every user saved here.
+    int sbid = 0;
+
+    db::Query Kullanici; // the branch's users, written through to KULLANICILAR
+    db::Query KSorgu;    // edit-time duplicate test
+
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr; // "Yeni Kullanıcı"
+    QToolButton* ToolButton3 = nullptr; // "Düzenle"
+    QToolButton* ToolButton5 = nullptr; // "Sil"
+    QToolButton* ToolButton7 = nullptr; // "Kapat"
+    DataGrid* cxGrid1 = nullptr;
+
+    static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
+    static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }
+
+    // The password cell's button, for the current row.
+    void cxGrid1DBTableView1PASSWPropertiesButtonClick();
+
+private:
+    void ToolButton1Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton7Click();
+
+    bool listHoldsName(const QString& name) const;
+    bool nameTakenByOther(const QString& name, int id);
+};
+
+} // namespace vt::masterdata
