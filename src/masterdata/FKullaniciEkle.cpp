@@ -23,6 +23,9 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
     setObjectName(QStringLiteral("KullaniciEkle"));
     setWindowTitle(QStringLiteral("KullaniciEkle"));
     setFixedSize(237, 170);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     Label1 = new QLabel(QStringLiteral("Kullanıcı Adı :"), this);
     cxTextEdit1 = new QLineEdit(this);
@@ -37,14 +40,14 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
     cxComboBox1->setCurrentIndex(codes::RoleStandard);
     for (QWidget* w : {static_cast<QWidget*>(cxTextEdit1), static_cast<QWidget*>(cxTextEdit2),
                        static_cast<QWidget*>(cxComboBox1)})
-        w->setFixedWidth(133);
+        w->setMaximumWidth(133);
     cxButton1 = new QPushButton(icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
     cxButton2 = new QPushButton(icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
     for (QPushButton* b : {cxButton1, cxButton2})
         b->setFixedSize(75, 25);
 
     auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(6);
+    fields->setHorizontalSpacing(4);
     fields->addWidget(Label1, 0, 0, Qt::AlignRight);
     fields->addWidget(cxTextEdit1, 0, 1);
     fields->addWidget(Label2, 1, 0, Qt::AlignRight);
@@ -56,7 +59,7 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
     buttons->addWidget(cxButton1);
     buttons->addWidget(cxButton2);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 12, 8, 10);
+    layout->setContentsMargins(4, 12, 4, 10);
     layout->addLayout(fields);
     layout->addStretch(1);
     layout->addLayout(buttons);

@@ -100,6 +100,9 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     setObjectName(QStringLiteral("Kullanicilar"));
     setWindowTitle(caption());
     setFixedSize(482, 381);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     Kullanici.setSql(QStringLiteral("SELECT *, ") + data.dialect().roleCaption()
                      + QStringLiteral(" as YETKISI FROM KULLANICILAR where SUBEID=:ID"));
@@ -107,6 +110,10 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setFixedHeight(29);
+    ToolBar1->setMovable(false);
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->layout()->setSpacing(0);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this](const QString& text, const QString& picture) {
         auto* b = new QToolButton(ToolBar1);
@@ -131,7 +138,12 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     ToolBar1->addWidget(ToolButton3);
     separator(8);
     ToolBar1->addWidget(ToolButton5);
-    separator(116);
+    // Stretches so that "Kapat" stays at the right end whatever the captions need.
+    auto* gap = new QWidget(ToolBar1);
+    gap->setMinimumWidth(8);
+    gap->setMaximumWidth(116);
+    gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar1->addWidget(gap);
     ToolBar1->addWidget(ToolButton7);
 
     cxGrid1 = new DataGrid(this);

@@ -31,6 +31,9 @@ TSubeEkle::TSubeEkle(QWidget* parent)
     setObjectName(QStringLiteral("SubeEkle"));
     setWindowTitle(QStringLiteral("SubeEkle"));
     setFixedSize(369, 183);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     Label1 = new QLabel(QStringLiteral("Şube Adı :"), this);
     cxTextEdit1 = new QLineEdit(this);

@@ -60,7 +60,9 @@ TSubeler::TSubeler(const db::Connection& data, QWidget* parent)
     Panel1->setFixedHeight(41);
     auto button = [this](const QString& text, const QString& picture, int width) {
         auto* b = new QPushButton(icon(picture), text, Panel1);
-        b->setFixedSize(width, 33);
+        // The captions decide the width where the font is larger than the designer's.
+        b->setMinimumWidth(width);
+        b->setFixedHeight(33);
         b->setAutoDefault(false);
         return b;
     };
