@@ -358,7 +358,7 @@ TEST_F(BranchesFixture, EditDeleteAndUsersDoNothingOnAnEmptyList)
     EXPECT_TRUE(prompts.done());
 }
 
-TEST(BranchesWindow, KapatAndTheRibbonButtonOpenIt)
+TEST(BranchesWindow, RibbonButtonOpensItAndKapatClosesIt)
 {
     test::TempDatabase db;
     db.addBranch(QStringLiteral("MERKEZ"));
@@ -367,7 +367,7 @@ TEST(BranchesWindow, KapatAndTheRibbonButtonOpenIt)
     RegisterWindows(main);
     main.resize(1000, 700);
     main.show();
-    main.EmbedWindow(TMain::WindowKind::Subeler);
+    main.dxBarLargeButton1->click();
     auto* window = qobject_cast<TSubeler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Sube.recordCount(), 1);

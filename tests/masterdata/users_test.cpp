@@ -2,6 +2,8 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
+#include "app/LoginForm.h"
+#include "app/MainForm.h"
 #include "masterdata/FKullaniciEkle.h"
 #include "masterdata/FKullanicilar.h"
 #include "masterdata/PasswordCodec.h"
@@ -331,4 +333,29 @@ TEST_F(UsersFixture, KapatClosesTheWindow)
     window->ToolButton7->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
+}
+
+TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
+{
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
+        d.cxTextEdit1->setText(QStringLiteral("AYÇA"));
+        test::typeKeys(d.cxTextEdit2, QStringLiteral("çiçek1"));
+        d.cxComboBox1->setCurrentIndex(2);
+        d.cxButton1->click();
+    });
+    window->ToolButton1->click();
+    EXPECT_TRUE(prompts.done());
+
+    TMain main;
+    main.setData(db.connection());
+    TLoginForm login(main, db.connection());
+    login.show();
+    ASSERT_EQ(login.cxComboBox1->currentText(), QStringLiteral("A"));
+    login.cxComboBox2->setCurrentIndex(login.cxComboBox2->findText(QStringLiteral("AYÇA")));
+    test::typeKeys(login.cxTextEdit1, QStringLiteral("çiçek1"));
+    login.cxButton1->click();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("AYÇA"));
+    EXPECT_EQ(main.CurrentLogin().Role, 2);
 }
