@@ -1,6 +1,8 @@
 #include "app/Windows.h"
 
+#include "app/DataModule.h"
 #include "app/MainForm.h"
+#include "dispatch/FSipGonder.h"
 #include "masterdata/FSubeler.h"
 
 namespace vt {
@@ -22,8 +24,11 @@ void RegisterWindows(TMain& main)
     // "Sipariş Oluştur": the order entry window.
     // (registered when the window lands)
 
-    // "Sipariş Yönetimi": the dispatch window.
-    // (registered when the window lands)
+    // "Sipariş Yönetimi": the dispatch window. Its runs work on connections of
+    // their own, opened on the run's thread.
+    main.setWindowFactory(TMain::WindowKind::SipGonder, [](TMain& m) -> EmbeddedWindow* {
+        return new dispatch::TSipGonder(m.data(), [](const QString& name) { return Dm().openConnection(name); });
+    });
 
     // "Ayarlar": the settings dialog.
     // (registered when the dialog lands)

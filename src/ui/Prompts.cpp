@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QThread>
 
 namespace vt {
 
@@ -17,6 +18,18 @@ WidgetPrompts& realPrompts()
     return prompts;
 }
 Prompts* current = nullptr;
+
+// Boxes asked for by work on another thread are shown on the UI thread, which
+// waits for the answer; the asking thread blocks meanwhile.
+PromptButton onUiThread(const std::function<PromptButton()>& show)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return show();
+    PromptButton answer = PromptButton::None;
+    QMetaObject::invokeMethod(app, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
 
 QMessageBox::Icon toQt(PromptIcon icon)
 {
@@ -64,29 +77,31 @@ Prompts* Prompts::install(Prompts* prompts)
 
 void Prompts::error(QWidget* parent, const QString& text)
 {
-    message(parent, text, titles::error, PromptIcon::Error, PromptButton::Ok);
+    onUiThread([&] { return message(parent, text, titles::error, PromptIcon::Error, PromptButton::Ok); });
 }
 
 void Prompts::information(QWidget* parent, const QString& text, const QString& title)
 {
-    message(parent, text, title, PromptIcon::Information, PromptButton::Ok);
+    onUiThread([&] { return message(parent, text, title, PromptIcon::Information, PromptButton::Ok); });
 }
 
 void Prompts::warning(QWidget* parent, const QString& text, const QString& title)
 {
-    message(parent, text, title, PromptIcon::Warning, PromptButton::Ok);
+    onUiThread([&] { return message(parent, text, title, PromptIcon::Warning, PromptButton::Ok); });
 }
 
 bool Prompts::confirm(QWidget* parent, const QString& text)
 {
-    return message(parent, text, titles::confirm, PromptIcon::Question,
-                   PromptButton::Yes | PromptButton::No)
+    return onUiThread([&] {
+               return message(parent, text, titles::confirm, PromptIcon::Question,
+                              PromptButton::Yes | PromptButton::No);
+           })
         == PromptButton::Yes;
 }
 
 void Prompts::plain(QWidget* parent, const QString& text)
 {
-    message(parent, text, applicationTitle(), PromptIcon::None, PromptButton::Ok);
+    onUiThread([&] { return message(parent, text, applicationTitle(), PromptIcon::None, PromptButton::Ok); });
 }
 
 PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const QString& title,

@@ -1,0 +1,305 @@
+#include "dispatch/DispatchRun.h"
+
+#include "db/DbError.h"
+#include "db/LocalSettings.h"
+#include "dispatch/MailReport.h"
+#include "dispatch/SupplierMail.h"
+#include "schema/Codes.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace vt::dispatch {
+
+namespace {
+const QString sep = QStringLiteral(" - ");
+const QString crlf = QStringLiteral("\r\n");
+
+// Ends a transaction that was not committed.
+class Transaction {
+public:
+    explicit Transaction(const db::Connection& connection) : m_db(connection.database())
+    {
+        if (!m_db.transaction())
+            throw db::DbError(m_db.lastError().text());
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    void commit()
+    {
+        if (!m_db.commit())
+            throw db::DbError(m_db.lastError().text());
+        m_done = true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+} // namespace
+
+QString SipListSql(const SqlDialect& dialect)
+{
+    // SAAT repeats TARIH so that the grid can show the time in a column of its own.
+    return QStringLiteral("SELECT *, (SELECT SUBE FROM SUBELER WHERE ID=SUBEID) AS SUBE, TARIH AS SAAT "
+                          "FROM SIPARIS WHERE %1=:TARIH ORDER BY (SELECT SUBE FROM SUBELER WHERE "
+                          "ID=SUBEID) ASC, TARIH DESC, ISLENDI ASC")
+        .arg(dialect.dayOf(QStringLiteral("TARIH")));
+}
+
+QString SipHarSql()
+{
+    return QStringLiteral(
+        "select *, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM URUNLER "
+        "WHERE ID=URUNID) AS BIRIM, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, "
+        "(SELECT YONTEM FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM FROM SIPHAR WHERE SIPARISID=:ID");
+}
+
+QString TedListSql(const SqlDialect& dialect)
+{
+    return QStringLiteral("SELECT TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM FROM SIPHAR H LEFT "
+                          "JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID "
+                          "WHERE %1=:TARIH GROUP BY TED_ID,UNVAN,T.GSM,T.MAIL,T.MAIL2,YONTEM ORDER BY UNVAN")
+        .arg(dialect.dayOf(QStringLiteral("TARIH")));
+}
+
+QString TedHarSql(const SqlDialect& dialect)
+{
+    const QString day = dialect.dayOf(QStringLiteral("TARIH"));
+    return QStringLiteral(
+               "select *, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
+               "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
+               "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
+               "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=(SELECT "
+               "SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID)) AS SUBESI, (SELECT SIPARISNO FROM "
+               "SIPARIS WHERE ID=SIPARISID) AS SIPARISNO, (SELECT %1 FROM SIPARIS WHERE "
+               "SIPARIS.ID=SIPARISID) TARIH FROM SIPHAR WHERE (SELECT %1 FROM SIPARIS WHERE "
+               "SIPARIS.ID=SIPARISID)=:TARIH AND TED_ID=:TED_ID ORDER BY (SELECT SUBE FROM SUBELER "
+               "WHERE ID=(SELECT SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID)) ASC,(SELECT "
+               "DEPARTMAN FROM URUNLER WHERE ID=URUNID) ASC, (SELECT ADI FROM URUNLER WHERE "
+               "ID=URUNID) ASC")
+        .arg(day);
+}
+
+Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)
+{
+    Supplier s;
+    s.id = tedList.integer(QStringLiteral("TED_ID"));
+    s.unvan = tedList.text(QStringLiteral("UNVAN"));
+    s.gsm = tedList.text(QStringLiteral("GSM"));
+    s.mail = tedList.text(QStringLiteral("MAIL"));
+    s.mail2 = tedList.text(QStringLiteral("MAIL2"));
+    s.yontem = tedList.text(QStringLiteral("YONTEM"));
+    return s;
+}
+
+OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, bool onlyUnsent)
+{
+    QStringList lines{dayText + QStringLiteral(" TARIHLI SIPARISLER")};
+    const int subesi = tedHar.fieldIndex(QStringLiteral("SUBESI"));
+    const int urunadi = tedHar.fieldIndex(QStringLiteral("URUNADI"));
+    const int miktar = tedHar.fieldIndex(QStringLiteral("MIKTAR"));
+    const int birim = tedHar.fieldIndex(QStringLiteral("BIRIM"));
+    const int durum = tedHar.fieldIndex(QStringLiteral("DURUM"));
+    for (int r = 0; r < tedHar.recordCount(); ++r) {
+        auto at = [&](int column) { return column >= 0 ? tedHar.valueAt(r, column) : QVariant(); };
+        if (onlyUnsent && at(durum).toBool())
+            continue;
+        const QString header = at(subesi).toString() + QStringLiteral(" SUBESI:");
+        const bool listed = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+            return line.compare(header, Qt::CaseInsensitive) == 0;
+        });
+        if (!listed)
+            lines << header;
+        lines << at(urunadi).toString() + QLatin1Char(' ') + quantityText(at(miktar).toDouble())
+                + QLatin1Char(' ') + at(birim).toString();
+    }
+    OrderSmsText result;
+    result.lineCount = int(lines.size());
+    for (const QString& line : std::as_const(lines))
+        result.text += line + crlf;
+    return result;
+}
+
+void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar)
+{
+    const int idField = tedHar.fieldIndex(QStringLiteral("ID"));
+    const int orderField = tedHar.fieldIndex(QStringLiteral("SIPARISID"));
+    if (idField < 0 || orderField < 0)
+        throw db::DbError(QStringLiteral("Sipariş satırlarında ID veya SIPARISID alanı yok."));
+    const QString now = connection.dialect().now();
+    Transaction transaction(connection);
+    db::Query SSorgu(connection);
+    for (int r = 0; r < tedHar.recordCount(); ++r) {
+        const QString id = QString::number(tedHar.valueAt(r, idField).toLongLong());
+        const QString orderId = QString::number(tedHar.valueAt(r, orderField).toLongLong());
+        SSorgu.close();
+        SSorgu.setSql(QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=").arg(now) + id);
+        SSorgu.execute();
+        SSorgu.close();
+        SSorgu.setSql(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE DURUM=0 AND SIPARISID=") + orderId);
+        SSorgu.open();
+        if (SSorgu.isEmpty()) {
+            SSorgu.close();
+            SSorgu.setSql(QStringLiteral("UPDATE SIPARIS SET ISLENDI=1 WHERE ID=") + orderId);
+            SSorgu.execute();
+        }
+    }
+    SSorgu.close();
+    transaction.commit();
+}
+
+RunSettings RunSettings::fromLocal()
+{
+    RunSettings s;
+    s.gateway = sms::GatewaySettings::fromLocal(LocalSettings::current());
+    s.smtp = SmtpOptions::fromLocalSettings();
+    return s;
+}
+
+DispatchRun::DispatchRun(const db::Connection& connection, const QDate& day, const QString& dayText,
+                         RunSettings settings)
+    : m_connection(connection), m_day(day), m_dayText(dayText), m_settings(std::move(settings)),
+      m_tedHar(std::make_unique<db::Query>(connection, TedHarSql(connection.dialect())))
+{
+    PrepareMailTable(m_dxMail);
+}
+
+DispatchRun::~DispatchRun() = default;
+
+void DispatchRun::readSmsAccount()
+{
+    db::Query Ayar(m_connection, QStringLiteral("SELECT SMSUSER, SMSPASS FROM AYARLAR"));
+    Ayar.open();
+    m_smsAccount.username = Ayar.text(QStringLiteral("SMSUSER"));
+    m_smsAccount.password = Ayar.text(QStringLiteral("SMSPASS"));
+}
+
+void DispatchRun::ReadLines(int supplierId)
+{
+    m_tedHar->close();
+    m_tedHar->setParam(QStringLiteral("TARIH"), m_day);
+    m_tedHar->setParam(QStringLiteral("TED_ID"), supplierId);
+    m_tedHar->open();
+}
+
+bool DispatchRun::SendOrderSms(const Supplier& supplier, const QString& text)
+{
+    return sms::SendOrderSms(m_smsAccount, supplier.gsm, text, m_settings.gateway);
+}
+
+bool DispatchRun::FillMail(bool onlyUnsent)
+{
+    FillMailTable(*m_tedHar, onlyUnsent, m_dxMail);
+    return !m_dxMail.isEmpty();
+}
+
+bool DispatchRun::SendSupplierMail(const Supplier& supplier)
+{
+    dispatch::SupplierMail mailer(m_connection, m_dxMail, m_settings.smtp);
+    if (!m_settings.pdfFolder.isEmpty())
+        mailer.setPdfFolder(m_settings.pdfFolder);
+    return mailer.SendSupplierMail(supplier.mail, supplier.mail2);
+}
+
+QStringList DispatchRun::RunBatch()
+{
+    readSmsAccount();
+    db::Query TedList(m_connection, TedListSql(m_connection.dialect()));
+    TedList.setParam(QStringLiteral("TARIH"), m_day);
+    TedList.open();
+    // The supplier list is read once; each supplier's lines are re-read before use.
+    QList<Supplier> suppliers;
+    for (bool more = TedList.first(); more; more = TedList.next())
+        suppliers << Supplier::fromCurrentRow(TedList);
+    TedList.close();
+
+    QStringList notNotified;
+    auto noteFailure = [&](const QString& unvan, bool once) {
+        if (!once || !notNotified.contains(unvan))
+            notNotified << unvan;
+    };
+    // The SMS step; `once` lists a supplier only when it is not listed yet.
+    auto smsStep = [&](const Supplier& s, bool once) {
+        ReadLines(s.id);
+        const OrderSmsText sms = BuildOrderSms(m_dayText, *m_tedHar, true);
+        if (sms.lineCount <= 1)
+            return;
+        if (SendOrderSms(s, sms.text))
+            MarkLinesSent(m_connection, *m_tedHar);
+        else
+            noteFailure(s.unvan, once);
+    };
+    auto mailStep = [&](const Supplier& s, bool once) {
+        ReadLines(s.id);
+        if (!FillMail(true))
+            return;
+        if (SendSupplierMail(s))
+            MarkLinesSent(m_connection, *m_tedHar);
+        else
+            noteFailure(s.unvan, once);
+    };
+
+    if (m_observer.started)
+        m_observer.started(int(suppliers.size()));
+    int position = 0;
+    for (const Supplier& s : std::as_const(suppliers)) {
+        if (m_observer.supplier)
+            m_observer.supplier(s.unvan + sep + s.yontem);
+        if (s.yontem == codes::methodSms) {
+            smsStep(s, false);
+        } else if (s.yontem == codes::methodMail) {
+            mailStep(s, false);
+        } else if (s.yontem == codes::methodBoth) {
+            smsStep(s, true);
+            // Re-read inside: lines an accepted SMS marked read as sent and are not mailed.
+            mailStep(s, true);
+        }
+        if (m_observer.advanced)
+            m_observer.advanced(++position);
+    }
+    return notNotified;
+}
+
+SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
+{
+    using Method = SingleOutcome::Method;
+    SingleOutcome outcome;
+    if (supplier.yontem == codes::methodSms)
+        outcome.method = Method::Sms;
+    else if (supplier.yontem == codes::methodMail)
+        outcome.method = Method::Mail;
+    else if (supplier.yontem == codes::methodBoth)
+        outcome.method = Method::Both;
+    else
+        return outcome;
+
+    readSmsAccount();
+    if (m_observer.started)
+        m_observer.started(1);
+    if (m_observer.supplier)
+        m_observer.supplier(supplier.unvan + sep + supplier.yontem);
+
+    if (outcome.method == Method::Sms || outcome.method == Method::Both) {
+        ReadLines(supplier.id);
+        outcome.smsSent = SendOrderSms(supplier, BuildOrderSms(m_dayText, *m_tedHar, false).text);
+        if (outcome.smsSent)
+            MarkLinesSent(m_connection, *m_tedHar);
+    }
+    if (outcome.method == Method::Mail || outcome.method == Method::Both) {
+        // Read afresh so that a quantity changed since the view was opened goes out as changed.
+        ReadLines(supplier.id);
+        FillMail(false);
+        outcome.mailSent = SendSupplierMail(supplier);
+        if (outcome.mailSent)
+            MarkLinesSent(m_connection, *m_tedHar);
+    }
+    if (m_observer.advanced)
+        m_observer.advanced(1);
+    return outcome;
+}
+
+} // namespace vt::dispatch

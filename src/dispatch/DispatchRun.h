@@ -1,0 +1,118 @@
+#pragma once
+
+// The dispatch runs without the window: the walk over the day's suppliers, the
+// SMS order text, the e-mail with the PDF order list, and the marks DURUM,
+// ILETIM_TARIHI and ISLENDI. Everything here works on the connection it is
+// given, so a run can go on a worker thread with a connection of its own.
+
+#include "db/Connection.h"
+#include "db/MemTable.h"
+#include "db/Query.h"
+#include "dispatch/MailSmtp.h"
+#include "dispatch/SmsGateway.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vt::dispatch {
+
+// Statements of the dispatch window's views for the connection's dialect.
+QString SipListSql(const SqlDialect& dialect);
+QString SipHarSql();
+QString TedListSql(const SqlDialect& dialect);
+QString TedHarSql(const SqlDialect& dialect);
+
+// One supplier of the day as the supplier list shows it.
+struct Supplier {
+    int id = 0;
+    QString unvan;
+    QString gsm;
+    QString mail;
+    QString mail2;
+    QString yontem;
+
+    // The current row of a supplier list (fields TED_ID, UNVAN, GSM, MAIL, MAIL2, YONTEM).
+    static Supplier fromCurrentRow(const db::RowSet& tedList);
+};
+
+struct OrderSmsText {
+    QString text;
+    int lineCount = 0;
+};
+
+// The SMS order text: the day's line, then per branch a header and its product
+// lines (URUNADI MIKTAR BIRIM), each line ended by CR LF. A branch header is
+// written once, before its first taken line. Sent lines are skipped when
+// `onlyUnsent`.
+OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, bool onlyUnsent);
+
+// Marks every line of `tedHar` sent (server time) and every order left without
+// an un-sent line processed, in one transaction.
+void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar);
+
+// The installation settings a run needs, read on the UI thread beforehand.
+struct RunSettings {
+    sms::GatewaySettings gateway;
+    SmtpOptions smtp;
+    QString pdfFolder; // empty: the private temporary folder
+
+    static RunSettings fromLocal();
+};
+
+// What a run reports while it works; called on the run's thread.
+struct RunObserver {
+    std::function<void(int supplierCount)> started;
+    std::function<void(const QString& text)> supplier;
+    std::function<void(int position)> advanced;
+};
+
+// The result of the single-supplier run.
+struct SingleOutcome {
+    enum class Method { None, Sms, Mail, Both };
+    Method method = Method::None;
+    bool smsSent = false;
+    bool mailSent = false;
+};
+
+class DispatchRun {
+public:
+    // `dayText` is the day as the window shows it (the SMS's first line).
+    DispatchRun(const db::Connection& connection, const QDate& day, const QString& dayText,
+                RunSettings settings);
+    ~DispatchRun();
+
+    void setObserver(RunObserver observer) { m_observer = std::move(observer); }
+
+    // Sends every supplier of the day its un-sent lines by its method. Returns
+    // the titles of the suppliers that could not be told, in order of failure.
+    QStringList RunBatch();
+
+    // Sends `supplier` all its lines of the day, sent before or not.
+    SingleOutcome RunSingle(const Supplier& supplier);
+
+    // The supplier's lines of the day, read afresh.
+    const db::Query& TedHar() const { return *m_tedHar; }
+    void ReadLines(int supplierId);
+
+private:
+    bool SendOrderSms(const Supplier& supplier, const QString& text);
+    // Fills the mail table from the lines; false when no line is taken.
+    bool FillMail(bool onlyUnsent);
+    bool SendSupplierMail(const Supplier& supplier);
+    void readSmsAccount();
+
+    db::Connection m_connection;
+    QDate m_day;
+    QString m_dayText;
+    RunSettings m_settings;
+    RunObserver m_observer;
+    sms::Account m_smsAccount;
+    std::unique_ptr<db::Query> m_tedHar;
+    db::MemTable m_dxMail;
+};
+
+} // namespace vt::dispatch

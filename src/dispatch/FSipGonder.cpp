@@ -1,0 +1,580 @@
+#include "dispatch/FSipGonder.h"
+
+#include "db/DbError.h"
+#include "orders/MiktarForm.h"
+#include "schema/Codes.h"
+#include "schema/SqlDialect.h"
+#include "ui/DataGrid.h"
+#include "ui/Guard.h"
+#include "ui/Icons.h"
+#include "ui/Prompts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTabWidget>
+#include <QThread>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace vt::dispatch {
+
+namespace {
+const QString deleteTitle = QStringLiteral("Silme işlemi");
+const QString irreversible = QStringLiteral("Bu işlemin geri dönüşü yoktur. Devam etmek istediğinize emin misiniz?");
+const QString done = QStringLiteral("İşlem tamamlandı.");
+
+// The workstation's short date format with a two-digit day.
+QString shortDateFormat()
+{
+    static const QRegularExpression singleDay(QStringLiteral("(?<!d)d(?!d)"));
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    format.replace(singleDay, QStringLiteral("dd"));
+    return format;
+}
+
+db::RowSetModel::Formatter dateFormatter(const QString& format)
+{
+    return [format](const QVariant& v) {
+        if (v.isNull() || v.toString().isEmpty())
+            return QString();
+        return QLocale().toString(SqlDialect::readDateTime(v), format);
+    };
+}
+
+bool askYesNo(QWidget* parent, const QString& text, const QString& title, PromptIcon icon)
+{
+    return Prompts::instance().message(parent, text, title, icon, PromptButton::Yes | PromptButton::No)
+        == PromptButton::Yes;
+}
+} // namespace
+
+RunProgressDialog::RunProgressDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(caption());
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    m_bar = new QProgressBar(this);
+    m_bar->setTextVisible(false);
+    m_text = new QLabel(this);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_text);
+    setMinimumWidth(360);
+}
+
+void RunProgressDialog::setRange(int minimum, int maximum)
+{
+    m_bar->setRange(minimum, maximum);
+}
+
+void RunProgressDialog::setPosition(int position)
+{
+    m_bar->setValue(position);
+}
+
+int RunProgressDialog::position() const
+{
+    return m_bar->value();
+}
+
+int RunProgressDialog::maximum() const
+{
+    return m_bar->maximum();
+}
+
+void RunProgressDialog::setText(const QString& text)
+{
+    m_text->setText(text);
+    Q_EMIT textShown(text);
+}
+
+QString RunProgressDialog::text() const
+{
+    return m_text->text();
+}
+
+void RunProgressDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnection, QWidget* parent)
+    : EmbeddedWindow(parent), m_data(data), m_openConnection(std::move(openConnection))
+{
+    setWindowTitle(QStringLiteral("SipGonder"));
+    const SqlDialect& dialect = m_data.dialect();
+    SipList = new db::Query(m_data, SipListSql(dialect), this);
+    SipHar = new db::Query(m_data, SipHarSql(), this);
+    SipHar->setUpdateTable(QStringLiteral("SIPHAR"));
+    SipHar->setMaster(SipList);
+    TedList = new db::Query(m_data, TedListSql(dialect), this);
+    TedHar = new db::Query(m_data, TedHarSql(dialect), this);
+    TedHar->setMaster(TedList);
+    Ayar = new db::Query(m_data, QStringLiteral("SELECT * FROM AYARLAR"), this);
+    SSorgu = new db::Query(m_data, this);
+    buildUi();
+}
+
+TSipGonder::~TSipGonder() = default;
+
+void TSipGonder::buildUi()
+{
+    resize(986, 500);
+    QFont f = font();
+    f.setFamily(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    setFont(f);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(34);
+    auto* top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(6, 2, 6, 2);
+    Label1 = new QLabel(QStringLiteral("Sipariş Tarihi :"), Panel1);
+    cxDateEdit1 = new QDateEdit(Panel1);
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setDisplayFormat(shortDateFormat());
+    cxDateEdit1->setFixedWidth(140);
+    cxButton2 = new QPushButton(icon(QStringLiteral("send")), QStringLiteral("Yeni Siparişleri İlet"), Panel1);
+    cxButton2->setMinimumWidth(130);
+    Label2 = new QLabel(QStringLiteral("Sadece iletilmemiş siparişleri tedarikçi yöntemine göre gruplayıp gönderir."),
+                        Panel1);
+    QFont italic = Label2->font();
+    italic.setItalic(true);
+    Label2->setFont(italic);
+    cxButton1 = new QPushButton(icon(QStringLiteral("close")), QStringLiteral("Kapat"), Panel1);
+    cxButton1->setFixedWidth(75);
+    top->addWidget(Label1);
+    top->addWidget(cxDateEdit1);
+    top->addWidget(cxButton2);
+    top->addWidget(Label2);
+    top->addStretch(1);
+    top->addWidget(cxButton1);
+    root->addWidget(Panel1);
+
+    cxPageControl1 = new QTabWidget(this);
+    root->addWidget(cxPageControl1, 1);
+
+    cxTabSheet1 = new QWidget(cxPageControl1);
+    auto* sheet1 = new QHBoxLayout(cxTabSheet1);
+    sheet1->setContentsMargins(0, 0, 0, 0);
+    cxSplitter1 = new QSplitter(Qt::Horizontal, cxTabSheet1);
+    sheet1->addWidget(cxSplitter1);
+    cxGrid1 = new DataGrid(cxSplitter1);
+    cxGrid2 = new DataGrid(cxSplitter1);
+    cxSplitter1->addWidget(cxGrid1);
+    cxSplitter1->addWidget(cxGrid2);
+    cxSplitter1->setSizes({513, 473});
+
+    cxTabSheet2 = new QWidget(cxPageControl1);
+    auto* sheet2 = new QHBoxLayout(cxTabSheet2);
+    sheet2->setContentsMargins(0, 0, 0, 0);
+    cxSplitter2 = new QSplitter(Qt::Horizontal, cxTabSheet2);
+    sheet2->addWidget(cxSplitter2);
+    cxGrid3 = new DataGrid(cxSplitter2);
+    cxGrid4 = new DataGrid(cxSplitter2);
+    cxSplitter2->addWidget(cxGrid3);
+    cxSplitter2->addWidget(cxGrid4);
+    cxSplitter2->setSizes({417, 569});
+
+    cxPageControl1->addTab(cxTabSheet1, QStringLiteral("     Siparişler     "));
+    cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Tedarikçi Gruplu"));
+    cxPageControl1->setCurrentIndex(1);
+
+    using Column = DataGrid::Column;
+    const QString dayFormat = shortDateFormat();
+    cxGrid1->setRowSet(SipList);
+    cxGrid1->setColumns({
+        Column{QStringLiteral("SUBE"), QStringLiteral("Şube Adı"), 100},
+        Column{QStringLiteral("TARIH"), QStringLiteral("Tarih"), 85, false, dateFormatter(dayFormat)},
+        Column{QStringLiteral("SAAT"), QStringLiteral("Saat"), 66, false, dateFormatter(QStringLiteral("HH:mm"))},
+        Column{QStringLiteral("NOTLAR"), QStringLiteral("Notlar")},
+        Column{QStringLiteral("ISLENDI"), QStringLiteral("Tümü İletildi"), 70, true},
+        Column{QStringLiteral("TEKRARSAYI"), QStringLiteral("Tekrar Sayısı"), 81},
+        Column{QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 77},
+        Column{QStringLiteral("KAYDEDEN"), QStringLiteral("Kaydeden"), 89},
+    });
+    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count);
+
+    cxGrid2->setRowSet(SipHar);
+    cxGrid2->setColumns({
+        Column{QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 65},
+        Column{QStringLiteral("MIKTAR"), QStringLiteral("Miktar")},
+        Column{QStringLiteral("BIRIM"), QStringLiteral("Birim")},
+        Column{QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçi"), 59},
+        Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
+        Column{QStringLiteral("DURUM"), QStringLiteral("İetildi"), -1, true},
+    });
+    cxGrid2->setFooter(QStringLiteral("MIKTAR"), DataGrid::Summary::Sum);
+    cxGrid2->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
+
+    cxGrid3->setRowSet(TedList);
+    cxGrid3->setColumns({
+        Column{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi Ünvanı"), 100},
+        Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
+    });
+
+    cxGrid4->setRowSet(TedHar);
+    cxGrid4->setColumns({
+        Column{QStringLiteral("SUBESI"), QStringLiteral("Şube"), 133},
+        Column{QStringLiteral("DEPARTMAN"), QStringLiteral("Ürün Grubu"), 100},
+        Column{QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 100},
+        Column{QStringLiteral("MIKTAR"), QStringLiteral("Miktar")},
+        Column{QStringLiteral("BIRIM"), QStringLiteral("Birim")},
+        Column{QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 100},
+        Column{QStringLiteral("DURUM"), QStringLiteral("İletildi"), -1, true},
+        Column{QStringLiteral("ILETIM_TARIHI"), QStringLiteral("Tedarikçiye İletildiği Tarih"), -1, false,
+               dateFormatter(dayFormat + QStringLiteral(" HH:mm:ss"))},
+    });
+
+    PopupMenu1 = new QMenu(this);
+    T1 = PopupMenu1->addAction(QStringLiteral("Seçili Siparişi Sil"));
+    cxGrid1->setContextMenu(PopupMenu1);
+    PopupMenu2 = new QMenu(this);
+    M1 = PopupMenu2->addAction(QStringLiteral("Miktar Değiştir"));
+    S1 = PopupMenu2->addAction(QStringLiteral("Ürünü Sil"));
+    cxGrid2->setContextMenu(PopupMenu2);
+    PopupMenu3 = new QMenu(this);
+    T2 = PopupMenu3->addAction(QStringLiteral("Siparişleri İlet"));
+    cxGrid3->setContextMenu(PopupMenu3);
+
+    JvProgressDialog1 = new RunProgressDialog(this);
+
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
+            [this] { guarded(this, [this] { cxDateEdit1PropertiesChange(); }); });
+    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+    connect(T1, &QAction::triggered, this, [this] { T1Click(); });
+    connect(M1, &QAction::triggered, this, [this] { M1Click(); });
+    connect(S1, &QAction::triggered, this, [this] { S1Click(); });
+    connect(T2, &QAction::triggered, this, [this] { T2Click(); });
+}
+
+void TSipGonder::FormCreate()
+{
+    const QDate today = clock().date();
+    if (cxDateEdit1->date() == today) {
+        cxDateEdit1PropertiesChange();
+    } else {
+        // A failing date change must reach the caller's error box, not a second one.
+        const QSignalBlocker block(cxDateEdit1);
+        cxDateEdit1->setDate(today);
+        cxDateEdit1PropertiesChange();
+    }
+    Ayar->close();
+    Ayar->open();
+}
+
+void TSipGonder::cxDateEdit1PropertiesChange()
+{
+    const QDate day = cxDateEdit1->date();
+    SipList->close();
+    SipList->setSql(SipListSql(m_data.dialect()));
+    SipList->setParam(QStringLiteral("TARIH"), day);
+    SipList->open();
+    SipHar->close();
+    SipHar->open();
+    cxGrid2->fitToContent();
+    TedList->close();
+    TedList->setParam(QStringLiteral("TARIH"), day);
+    TedList->open();
+    TedHar->close();
+    TedHar->setParam(QStringLiteral("TARIH"), day);
+    TedHar->open();
+    cxGrid4->fitToContent();
+}
+
+void TSipGonder::cxButton1Click()
+{
+    Kapat();
+}
+
+void TSipGonder::T1Click()
+{
+    guarded(this, [this] {
+        if (!SipList->isActive() || SipList->isEmpty())
+            return;
+        if (!askYesNo(this, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
+                      deleteTitle, PromptIcon::Question))
+            return;
+        if (!askYesNo(this, irreversible, titles::warning, PromptIcon::Warning))
+            return;
+        const QString id = QString::number(SipList->value(QStringLiteral("ID")).toLongLong());
+        // The lines and their header go together or not at all.
+        QSqlDatabase database = m_data.database();
+        if (!database.transaction())
+            throw db::DbError(database.lastError().text());
+        try {
+            SSorgu->close();
+            SSorgu->setSql(QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID=") + id);
+            SSorgu->execute();
+            SSorgu->close();
+            SSorgu->setSql(QStringLiteral("DELETE FROM SIPARIS WHERE ID=") + id);
+            SSorgu->execute();
+            if (!database.commit())
+                throw db::DbError(database.lastError().text());
+        } catch (...) {
+            database.rollback();
+            throw;
+        }
+        SipList->close();
+        SipList->open();
+        SipHar->close();
+        SipHar->open();
+        Prompts::instance().information(this, done, titles::info);
+    });
+}
+
+void TSipGonder::S1Click()
+{
+    guarded(this, [this] {
+        if (!SipHar->isActive() || SipHar->isEmpty())
+            return;
+        if (!askYesNo(this, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"), deleteTitle,
+                      PromptIcon::Question))
+            return;
+        if (!askYesNo(this, irreversible, titles::warning, PromptIcon::Warning))
+            return;
+        SSorgu->close();
+        SSorgu->setSql(QStringLiteral("DELETE FROM SIPHAR WHERE ID=")
+                       + QString::number(SipHar->value(QStringLiteral("ID")).toLongLong()));
+        SSorgu->execute();
+        SipHar->close();
+        SipHar->open();
+        Prompts::instance().information(this, done, titles::info);
+    });
+}
+
+void TSipGonder::M1Click()
+{
+    guarded(this, [this] {
+        if (!SipHar->isActive() || SipHar->isEmpty())
+            return;
+        const std::optional<double> quantity =
+            orders::AskQuantity(this, SipHar->number(QStringLiteral("MIKTAR")), false);
+        if (!quantity)
+            return;
+        SipHar->edit();
+        SipHar->setValue(QStringLiteral("MIKTAR"), *quantity);
+        try {
+            SipHar->post();
+        } catch (...) {
+            SipHar->cancel();
+            throw;
+        }
+    });
+}
+
+void TSipGonder::setRunning(bool running)
+{
+    m_running = running;
+    cxButton2->setEnabled(!running);
+    T2->setEnabled(!running);
+    T1->setEnabled(!running);
+    M1->setEnabled(!running);
+    S1->setEnabled(!running);
+    cxDateEdit1->setEnabled(!running);
+}
+
+std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun&)>& body)
+{
+    const QDate day = cxDateEdit1->date();
+    const QString dayText = cxDateEdit1->text();
+    RunSettings settings = runSettings();
+    const ConnectionFactory factory = m_openConnection;
+
+    // Progress reaches the dialog through this window's event queue.
+    RunObserver observer;
+    observer.started = [this](int count) {
+        QMetaObject::invokeMethod(this, [this, count] {
+            JvProgressDialog1->setRange(0, count);
+            JvProgressDialog1->setPosition(0);
+        }, Qt::QueuedConnection);
+    };
+    observer.supplier = [this](const QString& text) {
+        QMetaObject::invokeMethod(this, [this, text] { JvProgressDialog1->setText(text); }, Qt::QueuedConnection);
+    };
+    observer.advanced = [this](int position) {
+        QMetaObject::invokeMethod(this, [this, position] { JvProgressDialog1->setPosition(position); },
+                                  Qt::QueuedConnection);
+    };
+
+    std::exception_ptr error;
+    QThread* worker = QThread::create([&] {
+        const QString name = QStringLiteral("vt-dispatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        try {
+            db::Connection connection = factory(name);
+            try {
+                DispatchRun run(connection, day, dayText, settings);
+                run.setObserver(observer);
+                body(run);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            connection.remove();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    // Let the last progress updates land before the dialog goes.
+    QCoreApplication::sendPostedEvents(this);
+    return error;
+}
+
+void TSipGonder::reopenSuppliers(int keepSupplierId)
+{
+    TedList->close();
+    TedList->open();
+    if (keepSupplierId != 0)
+        TedList->locate(QStringLiteral("TED_ID"), keepSupplierId);
+    TedHar->close();
+    TedHar->open();
+}
+
+void TSipGonder::cxButton2Click()
+{
+    if (m_running)
+        return;
+    setRunning(true);
+    guarded(this, [this] {
+        struct Resume {
+            TSipGonder* w;
+            ~Resume()
+            {
+                w->TedList->enableControls();
+                w->TedHar->enableControls();
+                w->JvProgressDialog1->hide();
+                w->setRunning(false);
+            }
+        };
+        TedList->disableControls();
+        TedHar->disableControls();
+        std::exception_ptr error;
+        QStringList notNotified;
+        {
+            Resume resume{this};
+            JvProgressDialog1->setText(QString());
+            JvProgressDialog1->setRange(0, 0);
+            JvProgressDialog1->setPosition(0);
+            JvProgressDialog1->show();
+            error = runOffThread([&](DispatchRun& run) { notNotified = run.RunBatch(); });
+        }
+        if (TedList->isActive())
+            reopenSuppliers(0);
+        if (error)
+            std::rethrow_exception(error);
+        Prompts::instance().information(this, QStringLiteral("Gönderim tamamlandı."),
+                                        QStringLiteral("İşlem Tamamlandı"));
+        if (!notNotified.isEmpty()) {
+            QString text;
+            for (const QString& unvan : std::as_const(notNotified))
+                text += unvan + QLatin1Char('\n');
+            text += QStringLiteral(" tedarikçilere sipariş bildirilemedi. Lütfen iletişim bilgilerini kontrol ediniz");
+            Prompts::instance().message(this, text, QStringLiteral("Eksik İşlem"), PromptIcon::Warning,
+                                        PromptButton::Yes | PromptButton::No);
+        }
+    });
+    Q_EMIT runFinished();
+}
+
+void TSipGonder::T2Click()
+{
+    if (m_running)
+        return;
+    if (!TedList->isActive() || TedList->isEmpty())
+        return;
+    const Supplier supplier = Supplier::fromCurrentRow(*TedList);
+    const QStringList methods{codes::methodSms, codes::methodMail, codes::methodBoth};
+    if (!methods.contains(supplier.yontem))
+        return;
+    setRunning(true);
+    guarded(this, [&] {
+        SingleOutcome outcome;
+        std::exception_ptr error;
+        {
+            struct Resume {
+                TSipGonder* w;
+                ~Resume()
+                {
+                    w->JvProgressDialog1->hide();
+                    w->setRunning(false);
+                }
+            } resume{this};
+            // Not a batch, but the window waits all the same and nothing else may start.
+            JvProgressDialog1->setText(QString());
+            JvProgressDialog1->setRange(0, 0);
+            JvProgressDialog1->setPosition(0);
+            JvProgressDialog1->show();
+            error = runOffThread([&](DispatchRun& run) { outcome = run.RunSingle(supplier); });
+        }
+        // Lines marked before an error are shown marked too.
+        reopenSuppliers(supplier.id);
+        if (error)
+            std::rethrow_exception(error);
+        showSingleOutcome(outcome);
+    });
+    Q_EMIT runFinished();
+}
+
+void TSipGonder::showSingleOutcome(const SingleOutcome& outcome)
+{
+    using Method = SingleOutcome::Method;
+    Prompts& p = Prompts::instance();
+    switch (outcome.method) {
+    case Method::Sms:
+        if (outcome.smsSent)
+            p.information(this, QStringLiteral("Mesaj başarıyla gönderildi."), titles::success);
+        else
+            p.warning(this,
+                      QStringLiteral("Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre "
+                                     "ayarlarınızı kontrol ediniz."),
+                      titles::failure);
+        break;
+    case Method::Mail:
+        if (outcome.mailSent)
+            p.information(this, QStringLiteral("Mail başarıyla gönderildi."), titles::success);
+        else
+            p.warning(this, QStringLiteral("Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz."),
+                      titles::failure);
+        break;
+    case Method::Both:
+        if (outcome.mailSent && outcome.smsSent)
+            p.message(this, QStringLiteral("Mail ve sms başarı ile gönderildi"), titles::info,
+                      PromptIcon::Information, PromptButton::Ok);
+        else if (outcome.mailSent)
+            p.message(this, QStringLiteral("Mail gönderildi fakat SMS gönderilemedi"), titles::info,
+                      PromptIcon::Warning, PromptButton::Ok);
+        else if (outcome.smsSent)
+            p.message(this, QStringLiteral("Sms gönderildi fakat MAIL gönderilemedi"), titles::info,
+                      PromptIcon::Warning, PromptButton::Ok);
+        else
+            p.message(this, QStringLiteral("MAIL ve SMS gönderilemedi"), titles::info, PromptIcon::Error,
+                      PromptButton::Ok);
+        break;
+    case Method::None:
+        break;
+    }
+}
+
+} // namespace vt::dispatch
