@@ -1,0 +1,450 @@
+// The dispatch window: the day's views, deleting, the quantity keypad and the
+// two runs started from the window (on a worker thread with a connection of
+// their own) against the gateway double and a real SMTP server.
+#include "DispatchWorld.h"
+#include "ScriptedPrompts.h"
+
+#include "dispatch/FSipGonder.h"
+#include "orders/MiktarForm.h"
+#include "ui/DataGrid.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vt;
+using namespace vt::dispatch;
+using namespace vt::test;
+
+namespace {
+
+const QString deleteTitle = QStringLiteral("Silme işlemi");
+const QString irreversible = QStringLiteral("Bu işlemin geri dönüşü yoktur. Devam etmek istediğinize emin misiniz?");
+const QString done = QStringLiteral("İşlem tamamlandı.");
+const QString batchDone = QStringLiteral("Gönderim tamamlandı.");
+const auto yesNo = PromptButton::Yes | PromptButton::No;
+
+class Window : public DispatchWorld {
+protected:
+    void SetUp() override
+    {
+        DispatchWorld::SetUp();
+        merkez = db.addBranch(QStringLiteral("Merkez"));
+        sisli = db.addBranch(QStringLiteral("Şişli"));
+    }
+
+    std::unique_ptr<TSipGonder> open()
+    {
+        const QString path = db.path();
+        auto w = std::make_unique<TSipGonder>(
+            db.connection(), [path](const QString& name) { return db::Connection::openSqlite(path, name); });
+        w->clock = [] { return QDateTime(fixtureDay, QTime(11, 0)); };
+        w->runSettings = [this] { return settings(); };
+        w->resize(986, 500);
+        w->show();
+        w->FormCreate();
+        return w;
+    }
+
+    static QStringList column(const DataGrid* grid, const QString& field)
+    {
+        QStringList out;
+        for (int r = 0; r < grid->visibleRowCount(); ++r)
+            out << grid->cellText(r, field);
+        return out;
+    }
+
+    int merkez = 0;
+    int sisli = 0;
+};
+
+TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
+{
+    const int b = supplier(QStringLiteral("Bakkal"), QStringLiteral("Sms"));
+    const int a = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int o1 = order(sisli, QStringLiteral("S-1"), QStringLiteral("08:15:00"));
+    const int o2 = order(merkez, QStringLiteral("M-1"), QStringLiteral("10:45:00"));
+    line(o1, a, QStringLiteral("Domates"), 2.5);
+    line(o2, a, QStringLiteral("Biber"), 1, true);
+    line(o2, b, QStringLiteral("Ekmek"), 10, false, QStringLiteral("ADET"));
+    // Another day's order is not shown.
+    line(db.addOrder(merkez, QStringLiteral("X"), QStringLiteral("2026-12-14 09:00:00")), a, QStringLiteral("Eski"), 1);
+
+    auto w = open();
+    EXPECT_EQ(w->cxPageControl1->currentWidget(), w->cxTabSheet2);
+    EXPECT_EQ(w->cxPageControl1->tabText(0), QStringLiteral("     Siparişler     "));
+    EXPECT_EQ(w->cxDateEdit1->text(), QStringLiteral("15.12.2026"));
+
+    EXPECT_EQ(column(w->cxGrid3, QStringLiteral("UNVAN")), (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
+    // The first supplier's lines by branch name.
+    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("SUBESI")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("URUNADI")), (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
+    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("MIKTAR")), (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
+
+    EXPECT_EQ(column(w->cxGrid1, QStringLiteral("SUBE")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(w->cxGrid1, QStringLiteral("TARIH")), (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
+    EXPECT_EQ(column(w->cxGrid1, QStringLiteral("SAAT")), (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
+    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
+    EXPECT_EQ(column(w->cxGrid2, QStringLiteral("URUNADI")).size(), 2);
+
+    // Selecting the other supplier shows its lines.
+    w->TedList->locate(QStringLiteral("TED_ID"), b);
+    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("URUNADI")), QStringList{QStringLiteral("Ekmek")});
+
+    // A day without orders: four empty views.
+    w->cxDateEdit1->setDate(fixtureDay.addDays(1));
+    for (const db::RowSet* q : {static_cast<db::RowSet*>(w->SipList), static_cast<db::RowSet*>(w->SipHar),
+                                static_cast<db::RowSet*>(w->TedList), static_cast<db::RowSet*>(w->TedHar)})
+        EXPECT_EQ(q->recordCount(), 0);
+}
+
+struct DeleteCase {
+    const char* name;
+    PromptButton first;
+    PromptButton second; // None: not asked
+    bool deleted;
+};
+
+class DeleteOrder : public Window, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteOrder, TwoQuestionsThenOrderAndLinesGo)
+{
+    const DeleteCase& c = GetParam();
+    const int s = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"));
+    const int o1 = order(merkez, QStringLiteral("M-1"));
+    const int o2 = order(sisli, QStringLiteral("S-1"));
+    line(o1, s, QStringLiteral("Domates"), 1);
+    line(o1, s, QStringLiteral("Biber"), 1);
+    line(o2, s, QStringLiteral("Patates"), 1);
+    auto w = open();
+    ASSERT_EQ(w->SipList->integer(QStringLiteral("ID")), o1);
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
+                          deleteTitle, PromptIcon::Question, yesNo, c.first);
+    if (c.second != PromptButton::None)
+        prompts.expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, c.second);
+    if (c.deleted)
+        prompts.expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
+    w->T1->trigger();
+    EXPECT_TRUE(prompts.done());
+
+    const int left = c.deleted ? 0 : 2;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE SIPARISID=%1").arg(o1)).toInt(), left);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE ID=%1").arg(o1)).toInt(), c.deleted ? 0 : 1);
+    EXPECT_EQ(w->SipList->recordCount(), c.deleted ? 1 : 2);
+    EXPECT_EQ(column(w->cxGrid2, QStringLiteral("URUNADI")).size(), c.deleted ? 1 : 2);
+    // The supplier tab is not re-read.
+    EXPECT_EQ(w->TedHar->recordCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeleteOrder,
+                         ::testing::Values(DeleteCase{"yesYes", PromptButton::Yes, PromptButton::Yes, true},
+                                           DeleteCase{"no", PromptButton::No, PromptButton::None, false},
+                                           DeleteCase{"yesNo", PromptButton::Yes, PromptButton::No, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, DeletingTheLastLineKeepsTheOrder)
+{
+    const int s = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int l = line(o, s, QStringLiteral("Domates"), 1);
+    auto w = open();
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"), deleteTitle,
+                          PromptIcon::Question, yesNo, PromptButton::Yes)
+        .expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, PromptButton::Yes)
+        .expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
+    w->S1->trigger();
+    EXPECT_TRUE(prompts.done());
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT ID FROM SIPHAR WHERE ID=%1").arg(l)).isNull());
+    EXPECT_EQ(w->SipList->recordCount(), 1);
+    EXPECT_EQ(w->SipHar->recordCount(), 0);
+}
+
+struct QuantityCase {
+    const char* name;
+    double start;
+    bool sent;
+    const char* keys; // S = "Sil", , and digits; then "Onayla"
+    double want;
+};
+
+class ChangeQuantity : public Window, public ::testing::WithParamInterface<QuantityCase> {};
+
+TEST_P(ChangeQuantity, KeypadValueIsWritten)
+{
+    const QuantityCase& c = GetParam();
+    const int s = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"));
+    const int l = line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Domates"), c.start, c.sent);
+    auto w = open();
+
+    ScriptedPrompts prompts;
+    QString caption, startShown;
+    prompts.expectDialog<orders::TMiktar>([&](orders::TMiktar& k) {
+        caption = k.windowTitle();
+        startShown = k.cxCalcEdit1->text();
+        for (char key : std::string(c.keys)) {
+            QPushButton* b = key == 'S'   ? k.cxButton13
+                             : key == ',' ? k.cxButton14
+                                          : k.digitButton(QLatin1Char(key));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::mouseClick(k.cxButton12, Qt::LeftButton);
+    });
+    w->M1->trigger();
+    EXPECT_TRUE(prompts.done());
+    EXPECT_EQ(caption, QStringLiteral("MİKTAR"));
+    EXPECT_EQ(startShown, orders::QuantityToKeypadText(c.start));
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), c.want);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE ID=%1").arg(l)).toInt(), c.sent ? 1 : 0);
+    EXPECT_DOUBLE_EQ(w->SipHar->number(QStringLiteral("MIKTAR")), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ChangeQuantity,
+                         ::testing::Values(QuantityCase{"appendsToCurrent", 5, false, "3", 53},
+                                           QuantityCase{"clearedFirst", 5, true, "S3", 3},
+                                           QuantityCase{"twoCommasGiveOne", 2.5, false, ",5", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, QuantityCancelChangesNothing)
+{
+    const int s = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"));
+    const int l = line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Domates"), 4);
+    auto w = open();
+    ScriptedPrompts prompts;
+    prompts.expectDialog<orders::TMiktar>([](orders::TMiktar& k) {
+        QTest::mouseClick(k.digitButton(QLatin1Char('9')), Qt::LeftButton);
+        QTest::mouseClick(k.cxButton10, Qt::LeftButton);
+    });
+    w->M1->trigger();
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), 4);
+}
+
+// The batch run from the button: progress per supplier, the summary, the
+// not-notified list with both titles, and the views re-read at the end.
+TEST_F(Window, BatchRunReportsAndRereads)
+{
+    const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"));
+    const int c = supplier(QStringLiteral("C Ret"), QStringLiteral("Mail"), QStringLiteral("refused@firma.test"));
+    const int d = supplier(QStringLiteral("D Mesaj"), QStringLiteral("Sms"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int la = line(o, a, QStringLiteral("Domates"), 1);
+    const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
+    const int lc = line(o, c, QStringLiteral("Un"), 3);
+    const int ld = line(o, d, QStringLiteral("Süt"), 4);
+    gateway.enqueue(smsReply("00"));
+    gateway.enqueue(smsReply("30"));
+    auto w = open();
+    ASSERT_EQ(w->TedHar->recordCount(), 1);
+    EXPECT_FALSE(w->TedHar->boolean(QStringLiteral("DURUM")));
+
+    QSignalSpy texts(w->JvProgressDialog1, &RunProgressDialog::textShown);
+    bool dialogShownDuringRun = false;
+    ScriptedPrompts prompts;
+    prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
+        .expectMessage(QStringLiteral("C Ret\nD Mesaj\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim "
+                                      "bilgilerini kontrol ediniz"),
+                       QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
+    QObject::connect(w->JvProgressDialog1, &RunProgressDialog::textShown, w.get(), [&] {
+        dialogShownDuringRun = w->JvProgressDialog1->isVisible() && w->isRunning() && !w->cxButton2->isEnabled();
+    });
+    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_TRUE(dialogShownDuringRun);
+    EXPECT_EQ(w->JvProgressDialog1->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
+    QStringList shown;
+    for (const QList<QVariant>& args : texts)
+        shown << args.value(0).toString();
+    shown.removeAll(QString());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A Posta - Mail"), QStringLiteral("B Mesaj - Sms"),
+                                  QStringLiteral("C Ret - Mail"), QStringLiteral("D Mesaj - Sms")}));
+    EXPECT_EQ(w->JvProgressDialog1->position(), 4);
+    EXPECT_FALSE(w->JvProgressDialog1->isVisible());
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_TRUE(w->cxButton2->isEnabled());
+
+    EXPECT_EQ(durum(la).toInt(), 1);
+    EXPECT_EQ(durum(lb).toInt(), 1);
+    EXPECT_EQ(durum(lc).toInt(), 0);
+    EXPECT_EQ(durum(ld).toInt(), 0);
+    // Re-opened on the first supplier, whose line now reads as sent.
+    EXPECT_EQ(w->TedList->integer(QStringLiteral("TED_ID")), a);
+    EXPECT_TRUE(w->TedHar->boolean(QStringLiteral("DURUM")));
+    EXPECT_FALSE(w->TedHar->text(QStringLiteral("ILETIM_TARIHI")).isEmpty());
+}
+
+TEST_F(Window, BatchRunOnAnEmptyDayOnlyReportsCompletion)
+{
+    auto w = open();
+    ScriptedPrompts prompts;
+    prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
+    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    EXPECT_TRUE(prompts.done());
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
+
+// The box of missing mail settings comes from the run's thread and is shown
+// on the UI thread, once per mailed supplier.
+TEST_F(Window, MissingMailSettingsBoxPerSupplier)
+{
+    db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP=''"));
+    const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("B Posta"), QStringLiteral("Mail"), QStringLiteral("b@firma.test"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    line(o, a, QStringLiteral("Domates"), 1);
+    line(o, b, QStringLiteral("Biber"), 1);
+    auto w = open();
+    ScriptedPrompts prompts;
+    prompts.expectPlain(QStringLiteral("Mail ayarları eksik. Mail gönderilemedi."))
+        .expectPlain(QStringLiteral("Mail ayarları eksik. Mail gönderilemedi."))
+        .expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
+        .expectMessage(QStringLiteral("A Posta\nB Posta\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim "
+                                      "bilgilerini kontrol ediniz"),
+                       QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::No);
+    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(smtp->messages().isEmpty());
+}
+
+struct SingleBoxCase {
+    const char* name;
+    const char* method;
+    QByteArray smsCode;
+    const char* mail;
+    const char* text;
+    const char* title;
+    PromptIcon icon;
+};
+
+class SingleRunBox : public Window, public ::testing::WithParamInterface<SingleBoxCase> {};
+
+// "Siparişleri İlet" on the second supplier: one box by outcome, and the views
+// re-read with the current row kept on that supplier.
+TEST_P(SingleRunBox, OneBoxByOutcome)
+{
+    const SingleBoxCase& c = GetParam();
+    const int first = supplier(QStringLiteral("A Önce"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int s = supplier(QStringLiteral("B Seçili"), QString::fromUtf8(c.method), QString::fromUtf8(c.mail));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    line(o, first, QStringLiteral("Elma"), 1);
+    const int l = line(o, s, QStringLiteral("Ayva"), 2, true);
+    if (!c.smsCode.isEmpty())
+        gateway.enqueue(smsReply(c.smsCode));
+    auto w = open();
+    ASSERT_TRUE(w->TedList->locate(QStringLiteral("TED_ID"), s));
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QString::fromUtf8(c.text), QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
+    w->T2->trigger();
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->TedList->integer(QStringLiteral("TED_ID")), s);
+    EXPECT_EQ(w->TedHar->text(QStringLiteral("URUNADI")), QStringLiteral("Ayva"));
+    EXPECT_FALSE(w->JvProgressDialog1->isVisible());
+    // The line was sent before; a success sends it again with a new time.
+    EXPECT_EQ(durum(l).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SingleRunBox,
+    ::testing::Values(
+        SingleBoxCase{"smsAccepted", "Sms", "00", "", "Mesaj başarıyla gönderildi.", "İşlem Başarılı",
+                      PromptIcon::Information},
+        SingleBoxCase{"smsRefused", "Sms", "11", "",
+                      "Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre ayarlarınızı kontrol "
+                      "ediniz.",
+                      "İşlem Başarısız", PromptIcon::Warning},
+        SingleBoxCase{"mailSent", "Mail", {}, "b@firma.test", "Mail başarıyla gönderildi.", "İşlem Başarılı",
+                      PromptIcon::Information},
+        SingleBoxCase{"mailRefused", "Mail", {}, "refused@firma.test",
+                      "Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz.", "İşlem Başarısız",
+                      PromptIcon::Warning},
+        SingleBoxCase{"both", "Tümü", "00", "b@firma.test", "Mail ve sms başarı ile gönderildi", "Bilgi",
+                      PromptIcon::Information},
+        SingleBoxCase{"mailOnly", "Tümü", "11", "b@firma.test", "Mail gönderildi fakat SMS gönderilemedi", "Bilgi",
+                      PromptIcon::Warning},
+        SingleBoxCase{"smsOnly", "Tümü", "00", "refused@firma.test", "Sms gönderildi fakat MAIL gönderilemedi",
+                      "Bilgi", PromptIcon::Warning},
+        SingleBoxCase{"neither", "Tümü", "11", "refused@firma.test", "MAIL ve SMS gönderilemedi", "Bilgi",
+                      PromptIcon::Error}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Window, SingleRunWithAnUnknownMethodDoesNothing)
+{
+    const int s = supplier(QStringLiteral("A"), QStringLiteral("sms"));
+    line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Elma"), 1);
+    auto w = open();
+    ScriptedPrompts prompts;
+    w->T2->trigger();
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
+
+// An error raised in the run ends it: the error box, the dialog gone, the
+// window usable again and a later run possible.
+TEST_F(Window, ErrorEndsTheRunAndFreesTheWindow)
+{
+    const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int la = line(o, a, QStringLiteral("Domates"), 1);
+    const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
+    RunSettings broken = settings();
+    broken.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
+                                 .arg(SmsGatewayDouble::closedPort())
+                                 .arg(QLatin1String(SmsGatewayDouble::servicePath));
+    // The same call fails the same way; its text is what the box shows.
+    QString errorText;
+    try {
+        sms::SendOrderSms({smsUser, smsPass}, QStringLiteral("5321112233"), QStringLiteral("x"), broken.gateway);
+    } catch (const sms::SmsError& e) {
+        errorText = e.message();
+    }
+    ASSERT_FALSE(errorText.isEmpty());
+    EXPECT_FALSE(errorText.contains(smsPass));
+
+    auto w = open();
+    w->runSettings = [broken] { return broken; };
+    {
+        ScriptedPrompts prompts;
+        prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
+        QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+        EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_FALSE(w->JvProgressDialog1->isVisible());
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_TRUE(w->cxButton2->isEnabled());
+    EXPECT_EQ(durum(la).toInt(), 1);
+    EXPECT_EQ(durum(lb).toInt(), 0);
+    // The marks made before the error show.
+    EXPECT_TRUE(w->TedHar->boolean(QStringLiteral("DURUM")));
+
+    w->runSettings = [this] { return settings(); };
+    gateway.enqueue(smsReply("00"));
+    ScriptedPrompts prompts;
+    prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
+    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    EXPECT_TRUE(prompts.done());
+    EXPECT_EQ(durum(lb).toInt(), 1);
+}
+
+TEST_F(Window, KapatHidesTheWindow)
+{
+    auto w = open();
+    QSignalSpy closing(w.get(), &EmbeddedWindow::closing);
+    QTest::mouseClick(w->cxButton1, Qt::LeftButton);
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
