@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -241,6 +242,10 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("ILETIM_TARIHI"), QStringLiteral("Tedarikçiye İletildiği Tarih"), -1, false,
                dateFormatter(dayFormat + QStringLiteral(" HH:mm:ss"))},
     });
+
+    // These grids fit their columns to the grid's width.
+    for (DataGrid* grid : {cxGrid2, cxGrid3, cxGrid4})
+        grid->view()->horizontalHeader()->setStretchLastSection(true);
 
     PopupMenu1 = new QMenu(this);
     T1 = PopupMenu1->addAction(QStringLiteral("Seçili Siparişi Sil"));

@@ -61,7 +61,8 @@ public:
     // The print dialog for `printer`; true when the user chose to print.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
 
-    // Convenience forms over message().
+    // Convenience forms over message(). Work on another thread may call them:
+    // the box is shown on the UI thread while the caller waits.
     void error(QWidget* parent, const QString& text);                  // "Hata", error icon, OK
     void information(QWidget* parent, const QString& text, const QString& title);
     void warning(QWidget* parent, const QString& text, const QString& title);
