@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTest>
 
@@ -258,8 +259,15 @@ TEST_F(Window, BatchRunReportsAndRereads)
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
     QObject::connect(w->JvProgressDialog1, &RunProgressDialog::textShown, w.get(), [&] {
         dialogShownDuringRun = w->JvProgressDialog1->isVisible() && w->isRunning() && !w->cxButton2->isEnabled();
+        // A second run cannot start while this one works.
+        w->cxButton2Click();
+        w->T2Click();
     });
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    // The run's own connection is gone with it.
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
+    EXPECT_EQ(gateway.requests().size(), 2);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 
     EXPECT_TRUE(dialogShownDuringRun);
