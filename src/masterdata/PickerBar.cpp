@@ -18,7 +18,8 @@ QToolButton* barButton(QToolBar* bar, const QString& name, const QString& captio
     button->setText(caption);
     button->setIcon(vt::icon(picture));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedWidth(85);
+    // At least the designed 85 pixels; wider where the font needs it, so the caption is not cut.
+    button->setMinimumWidth(85);
     button->setAutoRaise(true);
     bar->addWidget(button);
     return button;

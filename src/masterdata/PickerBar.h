@@ -11,7 +11,7 @@ class QToolButton;
 namespace vt::masterdata {
 
 // The tool bar both pickers share: "Seç", an 8 pixel gap, "Vazgeç"; buttons 85
-// wide with the caption beside a small picture.
+// wide (or more) with the caption beside a small picture.
 struct PickerBar {
     QToolBar* bar = nullptr;
     QToolButton* select = nullptr;
