@@ -1,9 +1,12 @@
 #include "app/Windows.h"
 
 #include "app/DataModule.h"
+#include "app/FAyarlar.h"
 #include "app/MainForm.h"
 #include "dispatch/FSipGonder.h"
 #include "masterdata/FSubeler.h"
+
+#include <memory>
 
 namespace vt {
 
@@ -31,7 +34,11 @@ void RegisterWindows(TMain& main)
     });
 
     // "Ayarlar": the settings dialog.
-    // (registered when the dialog lands)
+    main.setSettingsFactory([](TMain& m) -> QDialog* {
+        auto dialog = std::make_unique<TAyarlar>(m.data(), &m);
+        dialog->FormCreate();
+        return dialog.release();
+    });
 
     Q_UNUSED(main)
 }

@@ -32,6 +32,14 @@ QString SqlDialect::hourMinuteOf(const QString& column) const
     return QStringLiteral("substr(%1,1,5)").arg(column);
 }
 
+QString SqlDialect::updateOneRow(const QString& table, const QString& assignments, const QString& condition) const
+{
+    if (isSqlServer())
+        return QStringLiteral("UPDATE TOP (1) %1 SET %2 WHERE %3").arg(table, assignments, condition);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT rowid FROM %1 WHERE %3 LIMIT 1)")
+        .arg(table, assignments, condition);
+}
+
 QString SqlDialect::roleCaption(const QString& column) const
 {
     return QStringLiteral("CASE %1 WHEN 0 THEN CAST(%2 as NVARCHAR(50)) WHEN 1 THEN CAST(%3 as "

@@ -29,6 +29,9 @@ public:
     QString hourMinuteOf(const QString& column) const;
     // The role caption of KULLANICILAR.YETKI.
     QString roleCaption(const QString& column = QStringLiteral("YETKI")) const;
+    // An UPDATE of `table` that changes at most one row matching `condition`
+    // (for tables without a key column).
+    QString updateOneRow(const QString& table, const QString& assignments, const QString& condition) const;
     // Text literal with Turkish letters as the server keeps it.
     QString textLiteral(const QString& text) const;
 

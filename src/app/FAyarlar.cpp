@@ -1,0 +1,340 @@
+#include "app/FAyarlar.h"
+
+#include "db/DbError.h"
+#include "ui/Guard.h"
+#include "ui/Icons.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <climits>
+
+namespace vt {
+
+namespace {
+
+// The columns the window edits; SONSAAT has its own statement.
+const char* const kEdited[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "MAILSMTP", "MAILPORT", "SMSTURKCE"};
+// The stored columns that identify the row read, when it is written back.
+const char* const kIdentity[] = {"SMSUSER", "SMSPASS", "SMSBASLIK", "MAILUSER", "MAILPASS",
+                                 "MAILSMTP", "MAILPORT", "SMSTURKCE"};
+
+QString name(const char* column) { return QString::fromLatin1(column); }
+
+// An integer box that can also be empty (a null column): the lowest value
+// stands for "no value" and shows as empty text.
+class NullableSpinBox : public QSpinBox {
+public:
+    explicit NullableSpinBox(QWidget* parent) : QSpinBox(parent)
+    {
+        setRange(INT_MIN, INT_MAX);
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    }
+    bool isNull() const { return value() == minimum(); }
+    void setNull() { setValue(minimum()); }
+
+protected:
+    QString textFromValue(int value) const override
+    {
+        return value == minimum() ? QString() : QString::number(value);
+    }
+    int valueFromText(const QString& text) const override
+    {
+        return text.trimmed().isEmpty() ? minimum() : text.trimmed().toInt();
+    }
+    QValidator::State validate(QString& input, int& pos) const override
+    {
+        if (input.trimmed().isEmpty())
+            return QValidator::Acceptable;
+        return QSpinBox::validate(input, pos);
+    }
+};
+
+QLabel* hint(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setItalic(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+AyarQuery::AyarQuery(const db::Connection& connection, QObject* parent)
+    : db::Query(connection, parent)
+{
+}
+
+void AyarQuery::writeInsert(Row& row)
+{
+    QStringList columns, holders;
+    db::Query insert(connection());
+    QHash<QString, QVariant> params;
+    for (const char* column : kEdited) {
+        const int i = fieldIndex(name(column));
+        if (i < 0 || !assigned().value(i))
+            continue;
+        columns << name(column);
+        holders << QLatin1Char(':') + name(column);
+        params.insert(name(column), row[i]);
+    }
+    insert.setSql(columns.isEmpty()
+                      ? QStringLiteral("INSERT INTO AYARLAR DEFAULT VALUES")
+                      : QStringLiteral("INSERT INTO AYARLAR (%1) VALUES (%2)")
+                            .arg(columns.join(QLatin1Char(',')), holders.join(QLatin1Char(','))));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        insert.setParam(it.key(), it.value());
+    insert.execute();
+}
+
+void AyarQuery::writeUpdate(const Row& before, Row& row)
+{
+    QStringList sets;
+    QHash<QString, QVariant> params;
+    for (const char* column : kEdited) {
+        const int i = fieldIndex(name(column));
+        if (i < 0)
+            continue;
+        if (sameValue(before.value(i), row.value(i)) && before.value(i).isNull() == row.value(i).isNull())
+            continue;
+        sets << name(column) + QStringLiteral("=:") + name(column);
+        params.insert(name(column), row[i]);
+    }
+    if (sets.isEmpty())
+        return;
+    // No key: the row is found by the values it was read with, and only one
+    // such row is changed, so a second row keeps its own values.
+    QStringList condition;
+    for (const char* column : kIdentity) {
+        const int i = fieldIndex(name(column));
+        if (i < 0)
+            continue;
+        if (before.value(i).isNull()) {
+            condition << name(column) + QStringLiteral(" IS NULL");
+        } else {
+            condition << name(column) + QStringLiteral("=:O_") + name(column);
+            params.insert(QStringLiteral("O_") + name(column), before.value(i));
+        }
+    }
+    db::Query update(connection());
+    update.setSql(connection().dialect().updateOneRow(QStringLiteral("AYARLAR"), sets.join(QLatin1Char(',')),
+                                                      condition.join(QStringLiteral(" AND "))));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        update.setParam(it.key(), it.value());
+    if (update.execute() == 0)
+        throw db::DbError(QStringLiteral("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. "
+                                         "Pencereyi kapatıp yeniden açın."));
+}
+
+TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Ayarlar"));
+    // Fixed single border and no title-bar buttons: only Kaydet and Vazgeç close it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(527, 225);
+    setModal(true);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+
+    Ayar = new AyarQuery(data, this);
+    Ayar->setObjectName(QStringLiteral("Ayar"));
+
+    auto label = [](const QString& text, QWidget* parent, int x, int y) {
+        auto* l = new QLabel(text, parent);
+        l->setGeometry(x, y, 90, 21);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto textEdit = [](const QString& name, QWidget* parent, int x, int y, int w, bool masked) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(name);
+        e->setGeometry(x, y, w, 21);
+        e->setMaxLength(50);
+        if (masked)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+
+    cxGroupBox1 = new QGroupBox(QStringLiteral("Sms Ayarları"), this);
+    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
+    cxGroupBox1->setAlignment(Qt::AlignHCenter);
+    cxGroupBox1->setGeometry(4, 2, 519, 50);
+    Label1 = label(QStringLiteral("Sms K. Adı :"), cxGroupBox1, 0, 20);
+    cxDBTextEdit1 = textEdit(QStringLiteral("cxDBTextEdit1"), cxGroupBox1, 94, 20, 120, false);
+    Label2 = label(QStringLiteral("Sms Şifre :"), cxGroupBox1, 210, 20);
+    Label2->setFixedWidth(70);
+    Label2->move(214, 20);
+    cxDBTextEdit2 = textEdit(QStringLiteral("cxDBTextEdit2"), cxGroupBox1, 288, 20, 110, true);
+    cxDBCheckBox1 = new QCheckBox(QStringLiteral("Türkçe Karakter"), cxGroupBox1);
+    cxDBCheckBox1->setObjectName(QStringLiteral("cxDBCheckBox1"));
+    cxDBCheckBox1->setGeometry(408, 20, 108, 21);
+
+    cxGroupBox2 = new QGroupBox(QStringLiteral("Mail Ayarları"), this);
+    cxGroupBox2->setObjectName(QStringLiteral("cxGroupBox2"));
+    cxGroupBox2->setAlignment(Qt::AlignHCenter);
+    cxGroupBox2->setGeometry(4, 54, 519, 167);
+    Label3 = label(QStringLiteral("Mail K. Adı :"), cxGroupBox2, 0, 20);
+    cxDBTextEdit3 = textEdit(QStringLiteral("cxDBTextEdit3"), cxGroupBox2, 94, 20, 200, false);
+    hint(QStringLiteral("Giden mailde görünecek adres"), cxGroupBox2)->setGeometry(300, 20, 210, 21);
+    Label4 = label(QStringLiteral("Mail Şifresi :"), cxGroupBox2, 0, 46);
+    cxDBTextEdit4 = textEdit(QStringLiteral("cxDBTextEdit4"), cxGroupBox2, 94, 46, 200, true);
+    Label6 = label(QStringLiteral("Port :"), cxGroupBox2, 0, 72);
+    cxDBSpinEdit1 = new NullableSpinBox(cxGroupBox2);
+    cxDBSpinEdit1->setObjectName(QStringLiteral("cxDBSpinEdit1"));
+    cxDBSpinEdit1->setGeometry(94, 72, 80, 21);
+    hint(QStringLiteral("Genel Port : 587"), cxGroupBox2)->setGeometry(180, 72, 150, 21);
+    Label5 = label(QStringLiteral("Smtp Adresi :"), cxGroupBox2, 0, 98);
+    cxDBTextEdit5 = textEdit(QStringLiteral("cxDBTextEdit5"), cxGroupBox2, 94, 98, 200, false);
+    hint(QStringLiteral("Örnek : smtp.alanadi.com"), cxGroupBox2)->setGeometry(300, 98, 210, 21);
+    Label10 = label(QStringLiteral("Son Sipariş Saati :"), cxGroupBox2, 0, 130);
+    Label10->setGeometry(0, 130, 110, 25);
+    JvTimeEdit1 = new QTimeEdit(QTime(0, 0), cxGroupBox2);
+    JvTimeEdit1->setObjectName(QStringLiteral("JvTimeEdit1"));
+    JvTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
+    JvTimeEdit1->setGeometry(114, 130, 70, 25);
+
+    cxButton2 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), cxGroupBox2);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    cxButton2->setGeometry(300, 128, 100, 30);
+    cxButton3 = new QPushButton(vt::icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), cxGroupBox2);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
+    cxButton3->setGeometry(408, 128, 100, 30);
+    // Enter moves along the editors; it never presses a button.
+    for (QPushButton* b : {cxButton2, cxButton3}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    bindText(cxDBTextEdit1, QStringLiteral("SMSUSER"));
+    bindText(cxDBTextEdit2, QStringLiteral("SMSPASS"));
+    bindText(cxDBTextEdit3, QStringLiteral("MAILUSER"));
+    bindText(cxDBTextEdit4, QStringLiteral("MAILPASS"));
+    bindText(cxDBTextEdit5, QStringLiteral("MAILSMTP"));
+    connect(cxDBCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing && isEditing())
+            guarded(this, [&] { Ayar->setValue(QStringLiteral("SMSTURKCE"), on); });
+    });
+    connect(cxDBSpinEdit1, &QSpinBox::valueChanged, this, [this](int value) {
+        if (m_showing || !isEditing())
+            return;
+        const bool null = value == cxDBSpinEdit1->minimum();
+        guarded(this, [&] { Ayar->setValue(QStringLiteral("MAILPORT"), null ? QVariant() : QVariant(value)); });
+    });
+
+    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
+
+    setTabOrder(cxDBTextEdit1, cxDBTextEdit2);
+    setTabOrder(cxDBTextEdit2, cxDBCheckBox1);
+    setTabOrder(cxDBCheckBox1, cxDBTextEdit3);
+    setTabOrder(cxDBTextEdit3, cxDBTextEdit4);
+    setTabOrder(cxDBTextEdit4, cxDBSpinEdit1);
+    setTabOrder(cxDBSpinEdit1, cxDBTextEdit5);
+    setTabOrder(cxDBTextEdit5, JvTimeEdit1);
+    setTabOrder(JvTimeEdit1, cxButton2);
+    setTabOrder(cxButton2, cxButton3);
+}
+
+void TAyarlar::bindText(QLineEdit* edit, const QString& field)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+        if (!m_showing && isEditing())
+            guarded(this, [&] { Ayar->setValue(field, text); });
+    });
+}
+
+bool TAyarlar::isEditing() const
+{
+    return Ayar->state() == db::RowSet::State::Edit || Ayar->state() == db::RowSet::State::Insert;
+}
+
+void TAyarlar::FormCreate()
+{
+    Ayar->close();
+    Ayar->setSql(QStringLiteral("SELECT *,%1 AS SAATI FROM AYARLAR")
+                     .arg(Ayar->connection().dialect().hourMinuteOf(QStringLiteral("SONSAAT"))));
+    Ayar->open();
+    if (!Ayar->isEmpty()) {
+        const QString saati = Ayar->text(QStringLiteral("SAATI")).trimmed();
+        const QTime time = QTime::fromString(saati, QStringLiteral("HH:mm"));
+        if (!saati.isEmpty() && time.isValid())
+            JvTimeEdit1->setTime(time);
+    }
+    if (!Ayar->isEmpty()) {
+        Ayar->first();
+        Ayar->edit();
+    } else {
+        Ayar->insert();
+    }
+    showRow();
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TAyarlar::showRow()
+{
+    m_showing = true;
+    cxDBTextEdit1->setText(Ayar->text(QStringLiteral("SMSUSER")));
+    cxDBTextEdit2->setText(Ayar->text(QStringLiteral("SMSPASS")));
+    cxDBCheckBox1->setChecked(Ayar->boolean(QStringLiteral("SMSTURKCE")));
+    cxDBTextEdit3->setText(Ayar->text(QStringLiteral("MAILUSER")));
+    cxDBTextEdit4->setText(Ayar->text(QStringLiteral("MAILPASS")));
+    auto* port = static_cast<NullableSpinBox*>(cxDBSpinEdit1);
+    if (Ayar->isNull(QStringLiteral("MAILPORT")))
+        port->setNull();
+    else
+        port->setValue(Ayar->integer(QStringLiteral("MAILPORT")));
+    cxDBTextEdit5->setText(Ayar->text(QStringLiteral("MAILSMTP")));
+    m_showing = false;
+}
+
+void TAyarlar::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TAyarlar::cxButton2Click()
+{
+    guarded(this, [&] {
+        if (isEditing())
+            Ayar->post();
+        Ayar->close();
+        Ayar->clearSql();
+        Ayar->setSql(QStringLiteral("UPDATE AYARLAR SET SONSAAT=:T"));
+        const QTime t = JvTimeEdit1->time();
+        Ayar->setParam(QStringLiteral("T"), QTime(t.hour(), t.minute(), 0));
+        Ayar->execute();
+        accept();
+    });
+}
+
+void TAyarlar::cxButton3Click()
+{
+    if (isEditing())
+        Ayar->cancel();
+    reject();
+}
+
+} // namespace vt

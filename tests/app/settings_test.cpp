@@ -1,0 +1,333 @@
+#include "app/FAyarlar.h"
+#include "app/MainForm.h"
+#include "app/Windows.h"
+
+#include "Keys.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using vt::TAyarlar;
+using vt::test::ScriptedPrompts;
+using vt::test::TempDatabase;
+
+namespace {
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Replaces an editor's text like a user: select everything, then type.
+void retype(QWidget* editor, const QString& text)
+{
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        vt::test::typeKeys(editor, text);
+}
+
+// Types "HHMM" into the time box, section by section.
+void typeTime(QTimeEdit* edit, const QString& hhmm)
+{
+    edit->setFocus();
+    edit->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(edit, hhmm.left(2));
+    edit->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClicks(edit, hhmm.mid(2));
+}
+
+// Shows the window as its opener does and lets `drive` work it.
+int runSettings(const TempDatabase& db, const std::function<void(TAyarlar&)>& drive)
+{
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TAyarlar>(drive);
+    TAyarlar window(db.connection());
+    window.FormCreate();
+    const int result = vt::Prompts::instance().execDialog(window);
+    EXPECT_TRUE(prompts.done());
+    return result;
+}
+
+const char* const kColumns = "SMSUSER,SMSPASS,SMSBASLIK,MAILUSER,MAILPASS,MAILSMTP,MAILPORT,SMSTURKCE,SONSAAT";
+
+// Every AYARLAR row as one text per row, in stored order.
+QStringList table(const TempDatabase& db)
+{
+    QSqlQuery query(db.connection().database());
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT %1 FROM AYARLAR ORDER BY rowid").arg(QLatin1String(kColumns))));
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < 9; ++i)
+            values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void insertRow(const TempDatabase& db, const QString& values)
+{
+    db.exec(QStringLiteral("INSERT INTO AYARLAR (%1) VALUES (%2)").arg(QLatin1String(kColumns), values));
+}
+
+const QString kStored = q("'velmora','sms1','VELMORA','siparis@velmora.com.tr','m@il1','smtp.velmora.com.tr',465,1,'07:30:00'");
+
+TEST(Settings, ShowsTheStoredRowWithPasswordsMasked)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    TAyarlar window(db.connection());
+    window.FormCreate();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ayarlar"));
+    EXPECT_EQ(window.size(), QSize(527, 225));
+    EXPECT_EQ(window.cxDBTextEdit1->text(), QStringLiteral("velmora"));
+    EXPECT_EQ(window.cxDBTextEdit2->text(), QStringLiteral("sms1"));
+    EXPECT_EQ(window.cxDBTextEdit3->text(), QStringLiteral("siparis@velmora.com.tr"));
+    EXPECT_EQ(window.cxDBTextEdit4->text(), QStringLiteral("m@il1"));
+    EXPECT_EQ(window.cxDBTextEdit5->text(), QStringLiteral("smtp.velmora.com.tr"));
+    EXPECT_EQ(window.cxDBSpinEdit1->value(), 465);
+    EXPECT_TRUE(window.cxDBCheckBox1->isChecked());
+    EXPECT_EQ(window.JvTimeEdit1->time(), QTime(7, 30));
+    EXPECT_EQ(window.JvTimeEdit1->displayFormat(), QStringLiteral("HH:mm"));
+    for (QLineEdit* password : {window.cxDBTextEdit2, window.cxDBTextEdit4}) {
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        EXPECT_NE(password->displayText(), password->text());
+    }
+    for (QLineEdit* plain : {window.cxDBTextEdit1, window.cxDBTextEdit3, window.cxDBTextEdit5})
+        EXPECT_EQ(plain->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(window.cxGroupBox1->title(), q("Sms Ayarları"));
+    EXPECT_EQ(window.cxGroupBox2->title(), q("Mail Ayarları"));
+    EXPECT_EQ(window.Label10->text(), q("Son Sipariş Saati :"));
+    EXPECT_EQ(window.cxButton2->text(), QStringLiteral("Kaydet"));
+    EXPECT_EQ(window.cxButton3->text(), q("Vazgeç"));
+}
+
+TEST(Settings, KaydetWritesTheTypedValuesAndTheCutOffTime)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    const int result = runSettings(db, [](TAyarlar& w) {
+        retype(w.cxDBTextEdit1, q("şube_sms"));
+        retype(w.cxDBTextEdit2, q("Gizli Şifre"));
+        QTest::mouseClick(w.cxDBCheckBox1, Qt::LeftButton);
+        retype(w.cxDBTextEdit4, QStringLiteral("yeni"));
+        retype(w.cxDBSpinEdit1, QStringLiteral("587"));
+        retype(w.cxDBTextEdit5, QStringLiteral("smtp.ornek.com"));
+        typeTime(w.JvTimeEdit1, QStringLiteral("1745"));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(table(db), QStringList{q("şube_sms|Gizli Şifre|VELMORA|siparis@velmora.com.tr|yeni|smtp.ornek.com|587|0|17:45:00")});
+}
+
+TEST(Settings, AnyIntegerPortIsStoredAndAnEmptyBoxStoresNull)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    for (const char* port : {"-25", "70000", ""}) {
+        runSettings(db, [port](TAyarlar& w) {
+            retype(w.cxDBSpinEdit1, QString::fromLatin1(port));
+            QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        });
+        const QVariant stored = db.scalar(QStringLiteral("SELECT MAILPORT FROM AYARLAR"));
+        EXPECT_EQ(stored.isNull() ? QString() : stored.toString(), QString::fromLatin1(port));
+    }
+}
+
+TEST(Settings, EmptyTableOpensEmptyAndKaydetInsertsOneRow)
+{
+    TempDatabase db;
+    runSettings(db, [](TAyarlar& w) {
+        for (QLineEdit* e : {w.cxDBTextEdit1, w.cxDBTextEdit2, w.cxDBTextEdit3, w.cxDBTextEdit4, w.cxDBTextEdit5})
+            EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        EXPECT_TRUE(w.cxDBSpinEdit1->text().isEmpty());
+        EXPECT_FALSE(w.cxDBCheckBox1->isChecked());
+        EXPECT_EQ(w.JvTimeEdit1->time(), QTime(0, 0));
+        retype(w.cxDBTextEdit3, QStringLiteral("bilgi@velmora.com.tr"));
+        retype(w.cxDBSpinEdit1, QStringLiteral("587"));
+        typeTime(w.JvTimeEdit1, QStringLiteral("1600"));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    // Untouched boxes leave their columns null.
+    EXPECT_EQ(table(db), QStringList{QStringLiteral("<null>|<null>|<null>|bilgi@velmora.com.tr|<null>|<null>|587|<null>|16:00:00")});
+}
+
+TEST(Settings, VazgecWritesNothing)
+{
+    for (const bool empty : {true, false}) {
+        TempDatabase db;
+        if (!empty)
+            insertRow(db, kStored);
+        const QStringList before = table(db);
+        const int result = runSettings(db, [](TAyarlar& w) {
+            retype(w.cxDBTextEdit1, QStringLiteral("degisti"));
+            QTest::mouseClick(w.cxDBCheckBox1, Qt::LeftButton);
+            typeTime(w.JvTimeEdit1, QStringLiteral("2200"));
+            QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+            EXPECT_FALSE(w.isVisible());
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(table(db), before) << (empty ? "empty table" : "one row");
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AYARLAR")).toInt(), empty ? 0 : 1);
+    }
+}
+
+// The cut-off time as read and as Kaydet writes it back with nothing else changed.
+struct CutOffCase {
+    const char* name;
+    const char* stored;   // SQL literal
+    QTime shown;
+    const char* saved;
+};
+
+class CutOff : public ::testing::TestWithParam<CutOffCase> {};
+
+TEST_P(CutOff, IsShownAsHoursAndMinutesAndAlwaysWritten)
+{
+    const CutOffCase& c = GetParam();
+    TempDatabase db;
+    insertRow(db, QStringLiteral("'a','b','c','d','e','f',25,0,%1").arg(QLatin1String(c.stored)));
+    runSettings(db, [&c](TAyarlar& w) {
+        EXPECT_EQ(w.JvTimeEdit1->time(), c.shown);
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    EXPECT_EQ(table(db), QStringList{QStringLiteral("a|b|c|d|e|f|25|0|%1").arg(QLatin1String(c.saved))});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutOff,
+    ::testing::Values(CutOffCase{"Null", "NULL", QTime(0, 0), "00:00:00"},
+                      CutOffCase{"Plain", "'18:15:00'", QTime(18, 15), "18:15:00"},
+                      CutOffCase{"Seconds", "'09:05:59'", QTime(9, 5), "09:05:00"},
+                      CutOffCase{"Midnight", "'00:00:00'", QTime(0, 0), "00:00:00"}),
+    [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
+
+TEST(Settings, TwoRowsEditTheFirstAndGiveBothTheCutOffTime)
+{
+    TempDatabase db;
+    insertRow(db, QStringLiteral("'bir','p1',NULL,'m1','q1','s1',25,1,'08:00:00'"));
+    insertRow(db, QStringLiteral("'iki','p2',NULL,'m2','q2','s2',587,0,NULL"));
+    runSettings(db, [](TAyarlar& w) {
+        EXPECT_EQ(w.cxDBTextEdit1->text(), QStringLiteral("bir"));
+        retype(w.cxDBTextEdit1, QStringLiteral("birinci"));
+        retype(w.cxDBTextEdit5, QStringLiteral("smtp.bir.com"));
+        typeTime(w.JvTimeEdit1, QStringLiteral("1930"));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    EXPECT_EQ(table(db), (QStringList{QStringLiteral("birinci|p1|<null>|m1|q1|smtp.bir.com|25|1|19:30:00"),
+                                      QStringLiteral("iki|p2|<null>|m2|q2|s2|587|0|19:30:00")}));
+}
+
+TEST(Settings, TwoIdenticalRowsStillChangeOnlyOne)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    insertRow(db, kStored);
+    runSettings(db, [](TAyarlar& w) {
+        retype(w.cxDBTextEdit3, QStringLiteral("yeni@velmora.com.tr"));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    const QStringList rows = table(db);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], q("velmora|sms1|VELMORA|yeni@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00"));
+    EXPECT_EQ(rows[1], q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00"));
+}
+
+TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    db.exec(QStringLiteral("CREATE TRIGGER kilit BEFORE UPDATE OF SMSUSER ON AYARLAR "
+                           "BEGIN SELECT RAISE(ABORT, 'ayarlar kilitli'); END"));
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
+        retype(w.cxDBTextEdit1, QStringLiteral("yeni"));
+        typeTime(w.JvTimeEdit1, QStringLiteral("1100"));
+        prompts.expectMessage(q("ayarlar kilitli (Satır getirilemedi)"), vt::applicationTitle(), vt::PromptIcon::Error,
+                              vt::PromptButton::Ok);
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.Ayar->state(), vt::db::RowSet::State::Edit);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("07:30:00"));
+
+        db.exec(QStringLiteral("DROP TRIGGER kilit"));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    TAyarlar window(db.connection());
+    window.FormCreate();
+    EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Accepted);
+    EXPECT_EQ(table(db), QStringList{q("yeni|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|11:00:00")});
+}
+
+TEST(Settings, RowChangedElsewhereIsNotOverwrittenSilently)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
+        retype(w.cxDBTextEdit1, QStringLiteral("benim"));
+        db.exec(QStringLiteral("UPDATE AYARLAR SET SMSUSER='onun'"));
+        prompts.expectMessage(q("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. Pencereyi kapatıp yeniden açın."),
+                              vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+    });
+    TAyarlar window(db.connection());
+    window.FormCreate();
+    EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Rejected);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SMSUSER FROM AYARLAR")).toString(), QStringLiteral("onun"));
+}
+
+TEST(Settings, EnterMovesOnAndEscapeDoesNotClose)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    runSettings(db, [](TAyarlar& w) {
+        w.cxDBTextEdit1->setFocus();
+        QTest::keyClick(w.cxDBTextEdit1, Qt::Key_Return);
+        EXPECT_TRUE(w.cxDBTextEdit2->hasFocus());
+        QTest::keyClick(w.cxDBTextEdit2, Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+        w.cxButton2->setFocus();
+        QTest::keyClick(w.cxButton2, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+    });
+    EXPECT_EQ(table(db), QStringList{q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")});
+}
+
+TEST(Settings, OpenedFromTheAyarlarButton)
+{
+    TempDatabase db;
+    insertRow(db, kStored);
+    vt::TMain main;
+    main.setData(db.connection());
+    vt::RegisterWindows(main);
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TAyarlar>([](TAyarlar& w) {
+        EXPECT_EQ(w.cxDBTextEdit1->text(), QStringLiteral("velmora"));
+        typeTime(w.JvTimeEdit1, QStringLiteral("2045"));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    main.dxBarLargeButton8->click();
+    EXPECT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("20:45:00"));
+}
+
+} // namespace
