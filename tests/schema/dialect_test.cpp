@@ -20,6 +20,8 @@ TEST(SqlDialect, ServerFormsAreTheProductionExpressions)
     EXPECT_EQ(d.serverTimeStatement(), QStringLiteral("Select convert(varchar(10), GETDATE(), 108)"));
     EXPECT_EQ(d.hourMinuteOf(QStringLiteral("SONSAAT")), QStringLiteral("CAST(SONSAAT AS NVARCHAR(5))"));
     EXPECT_TRUE(d.roleCaption().contains(QStringLiteral("N'Şube Yetkilisi'")));
+    EXPECT_EQ(d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=:SMSUSER"), QStringLiteral("SMSPASS IS NULL")),
+              QStringLiteral("UPDATE TOP (1) AYARLAR SET SMSUSER=:SMSUSER WHERE SMSPASS IS NULL"));
 }
 
 TEST(SqlDialect, DayOfAnOrderIgnoresItsTimeOfDay)
