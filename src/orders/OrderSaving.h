@@ -1,0 +1,120 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+namespace vt::orders {
+
+// --- Cut-off time ------------------------------------------------------------
+
+// A time of day as the database gives it (TIME column, "HH:MM:SS" text, a
+// date-time); invalid for null or empty.
+QTime ReadTimeOfDay(const QVariant& value);
+
+// True when an order saved at `serverTime` is too late: the cut-off is set and
+// not later than the server's time of day (equal times are too late).
+bool IsPastCutOff(const QTime& cutOff, const QTime& serverTime);
+
+// Only standard users (role 0) are bound by a set cut-off time.
+bool CutOffApplies(int role, const QTime& cutOff);
+
+// The server's time of day; raises db::DbError when it cannot be read.
+QTime ServerTimeOfDay(const db::Connection& connection);
+
+// SONSAAT of the settings row; invalid when unset or when there is no row.
+QTime ReadCutOffTime(const db::Connection& connection);
+
+// --- Order numbers -----------------------------------------------------------
+
+// The proposed number: "<branch box text>-<user>-<n>", n being one more than the
+// number of orders of the logged-in user's branch.
+QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
+                        const QString& branchText, const QString& userName);
+
+// Whether another order already carries `number` (the order `currentOrderId`
+// itself is not counted when it is stored, i.e. 1 or more).
+bool OrderNumberInUse(const db::Connection& connection, const QString& number, int currentOrderId);
+
+// ID of the branch with this name; 0 when there is none.
+int BranchIdByName(const db::Connection& connection, const QString& name);
+
+// --- Lines -------------------------------------------------------------------
+
+// A line as the order entry window holds it.
+struct OrderLineDraft {
+    QVariant productId;   // URUNID (null for a line without product)
+    double quantity = 0;  // MIKTAR
+    QVariant supplierId;  // TED_ID
+    bool sent = false;    // DURUM
+};
+
+// A stored SIPHAR row of the order.
+struct StoredLine {
+    int id = 0;
+    QVariant productId;
+    double quantity = 0;
+    QVariant supplierId;
+    bool sent = false;
+};
+
+// What saving an edited order writes to its stored lines.
+struct LinePlan {
+    struct Update {
+        int id = 0;
+        double quantity = 0;
+        bool clearSent = false;
+    };
+    QVector<Update> updates;        // in the order of the stored lines first matched
+    QVector<OrderLineDraft> inserts; // new rows, in line table order
+    QVector<int> deletes;           // IDs of stored lines whose product left the order
+};
+
+// Matches the screen lines to the stored lines by product: each screen line
+// updates the first stored (or earlier inserted) line of its product, else
+// becomes a new row; stored lines of products no longer in the order go.
+// `resend` marks every matched line as not sent.
+LinePlan PlanLineWrites(const QVector<StoredLine>& stored, const QVector<OrderLineDraft>& screen, bool resend);
+
+// --- Saving ------------------------------------------------------------------
+
+struct OrderDraft {
+    int id = -1;            // CurrentOrderId: below 1 for an order never stored
+    QString number;         // SIPARISNO
+    QDateTime date;         // TARIH
+    QString branchName;     // the branch box's text
+    QString note;           // NOTLAR
+    QString savedBy;        // KAYDEDEN: the logged-in user
+    QVector<OrderLineDraft> lines;
+};
+
+enum class ResendAnswer { Yes, No, Cancel };
+
+enum class SaveStatus {
+    Saved,          // header and lines written
+    CutOffPassed,   // too late for a standard user; nothing written
+    NoLines,        // nothing to save; nothing written
+    NumberInUse,    // another order has the number; nothing written
+    Cancelled,      // resend question cancelled: only the header was rewritten
+};
+
+struct SaveResult {
+    SaveStatus status = SaveStatus::NoLines;
+    int orderId = -1;       // the stored order's ID after Saved (and Cancelled)
+};
+
+// Saves an order: cut-off check for role 0, number check, then the header with
+// its lines in one transaction (a new order is inserted, a stored one updated
+// line by line). `askResend` is asked, before anything is written, when an
+// edited order holds lines already sent. Raises db::DbError; a failed save
+// leaves the database as it was.
+SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, int role,
+                      const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
+
+} // namespace vt::orders
