@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "dispatch/FSipGonder.h"
 #include "masterdata/FSubeler.h"
+#include "orders/FYeniSiparis.h"
 
 #include <memory>
 
@@ -25,7 +26,9 @@ void RegisterWindows(TMain& main)
     // (registered when the window lands)
 
     // "Sipariş Oluştur": the order entry window.
-    // (registered when the window lands)
+    main.setWindowFactory(TMain::WindowKind::YeniSiparis, [](TMain& m) -> EmbeddedWindow* {
+        return new orders::TYeniSiparis(m.data(), m.CurrentLogin());
+    });
 
     // "Sipariş Yönetimi": the dispatch window. Its runs work on connections of
     // their own, opened on the run's thread.

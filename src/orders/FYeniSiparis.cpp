@@ -1,0 +1,971 @@
+#include "orders/FYeniSiparis.h"
+
+#include "db/MemTable.h"
+#include "db/Query.h"
+#include "masterdata/NameKeyRule.h"
+#include "orders/MiktarForm.h"
+#include "orders/OrderSaving.h"
+#include "orders/OrderSheet.h"
+#include "ui/DataGrid.h"
+#include "ui/Guard.h"
+#include "ui/Icons.h"
+#include "ui/KeyRuleFilter.h"
+#include "ui/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyleOptionButton>
+#include <QStyleOptionTab>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vt::orders {
+
+namespace {
+
+const QString unsavedQuestion = QStringLiteral("İşlem kayıt edilmedi. Kayıt edilsin mi?");
+const QString unsavedTitle = QStringLiteral("Kayıt onayı");
+
+// Places its items left to right, then top to bottom; its height follows its width.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(2, 2, 2, 2); }
+    ~FlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem* item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        const int gap = 6;
+        int x = area.x();
+        int y = area.y();
+        int lineHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
+                x = area.x();
+                y += lineHeight + gap;
+                lineHeight = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + gap;
+            lineHeight = qMax(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y() + m.bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
+
+// A product's touch button: its caption wraps over several lines.
+class ProductButton : public QPushButton {
+public:
+    ProductButton(const QString& caption, int productId, QWidget* parent) : QPushButton(caption, parent)
+    {
+        setProperty("Tag", productId);
+        setFixedSize(75, 75);
+        setFocusPolicy(Qt::NoFocus);
+        QFont f = font();
+        f.setPointSize(7);
+        setFont(f);
+        setToolTip(caption);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+};
+
+// Department tabs, each painted in its page's colour, in bold.
+class ColouredTabBar : public QTabBar {
+public:
+    explicit ColouredTabBar(QWidget* parent) : QTabBar(parent)
+    {
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(11);
+        f.setBold(true);
+        setFont(f);
+        setExpanding(false);
+        setUsesScrollButtons(true);
+        setElideMode(Qt::ElideRight);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    QSize tabSizeHint(int) const override { return {150, 50}; }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            const QRect r = tabRect(i).adjusted(1, 1, -1, 0);
+            if (!r.isValid())
+                continue;
+            const QColor colour = tabData(i).value<QColor>().isValid() ? tabData(i).value<QColor>()
+                                                                       : palette().color(QPalette::Button);
+            QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+            gradient.setColorAt(0, colour.lighter(i == currentIndex() ? 100 : 112));
+            gradient.setColorAt(1, colour.darker(i == currentIndex() ? 118 : 104));
+            painter.fillRect(r, gradient);
+            painter.setPen(palette().color(i == currentIndex() ? QPalette::Highlight : QPalette::Mid));
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::black);
+            painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, tabText(i));
+        }
+    }
+};
+
+class DepartmentPages : public QTabWidget {
+public:
+    explicit DepartmentPages(QWidget* parent) : QTabWidget(parent)
+    {
+        setTabBar(new ColouredTabBar(this));
+        setFocusPolicy(Qt::NoFocus);
+        // The button that lists every page, always shown.
+        auto* all = new QToolButton(this);
+        all->setText(QStringLiteral("▾"));
+        all->setPopupMode(QToolButton::InstantPopup);
+        all->setFocusPolicy(Qt::NoFocus);
+        auto* menu = new QMenu(all);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            for (int i = 0; i < count(); ++i)
+                menu->addAction(tabText(i), this, [this, i] { setCurrentIndex(i); });
+        });
+        all->setMenu(menu);
+        setCornerWidget(all, Qt::TopRightCorner);
+    }
+};
+
+// Typed letters of the note become upper case as in the name editors.
+class UpperCaseMemoFilter : public QObject {
+public:
+    explicit UpperCaseMemoFilter(QPlainTextEdit* memo) : QObject(memo), m_memo(memo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_memo || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() != 1 || !text.at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        const QChar upper = UpperCaseNameKey(text.at(0));
+        if (upper == text.at(0))
+            return false;
+        m_memo->insertPlainText(QString(upper));
+        return true;
+    }
+
+private:
+    QPlainTextEdit* m_memo;
+};
+
+// The "Ürün Adı" cell: its text with an ellipsis button at the right that opens
+// the product picker.
+class NameCellDelegate : public QStyledItemDelegate {
+public:
+    NameCellDelegate(std::function<void()> onButton, QObject* parent)
+        : QStyledItemDelegate(parent), m_onButton(std::move(onButton))
+    {
+    }
+
+    static QRect buttonRect(const QRect& cell) { return {cell.right() - 20, cell.top() + 1, 20, cell.height() - 2}; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(option.rect.right() - 22);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionButton button;
+        button.rect = buttonRect(option.rect);
+        button.text = QStringLiteral("…");
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+                m_onButton();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    std::function<void()> m_onButton;
+};
+
+QString f(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
+    : EmbeddedWindow(parent), m_data(data), m_login(login)
+{
+    setWindowTitle(QStringLiteral("YeniSiparis"));
+    urungrup = new db::Query(m_data, QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY DEPARTMAN"), this);
+    urunler = new db::Query(m_data,
+                            QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCISI "
+                                           "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY ADI ASC"),
+                            this);
+    sipdetay = new db::Query(
+        m_data,
+        QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
+                       "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
+                       "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
+                       "FROM SIPHAR H WHERE SIPARISID=:ID"),
+        this);
+    sipdetay->setUpdateTable(QStringLiteral("SIPHAR"));
+    Ayar = new db::Query(m_data, QStringLiteral("select * FROM AYARLAR"), this);
+    Sorgu = new db::Query(m_data, this);
+    DxHar = new db::MemTable(this);
+    connect(DxHar, &db::RowSet::afterEdit, this, [this] { OrderSaved = false; });
+    connect(DxHar, &db::RowSet::afterPost, this, [this] { OrderSaved = false; });
+    connect(DxHar, &db::RowSet::afterDelete, this, [this] { OrderSaved = false; });
+    buildUi();
+}
+
+TYeniSiparis::~TYeniSiparis() = default;
+
+void TYeniSiparis::buildUi()
+{
+    resize(825, 456);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Top bar.
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(44);
+    auto* top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(3, 3, 3, 3);
+    auto topButton = [this, top](const QString& caption, const QString& picture, int width = 91) {
+        auto* b = new QPushButton(vt::icon(picture), caption, Panel1);
+        b->setFixedSize(width, 38);
+        b->setIconSize(QSize(32, 32));
+        top->addWidget(b);
+        return b;
+    };
+    cxButton1 = topButton(QStringLiteral("Yeni"), QStringLiteral("new"));
+    cxButton2 = topButton(QStringLiteral("Kaydet"), QStringLiteral("save"));
+    cxButton3 = topButton(QStringLiteral("Seç"), QStringLiteral("open"));
+    cxButton4 = topButton(QStringLiteral("Yazdır"), QStringLiteral("print"));
+    cxButton6 = topButton(QStringLiteral("Gelişmiş"), QStringLiteral("details"), 106);
+    top->addStretch(1);
+    cxButton5 = topButton(QStringLiteral("Kapat"), QStringLiteral("close"));
+
+    PopupMenu1 = new QMenu(this);
+    Y1 = PopupMenu1->addAction(vt::icon(QStringLiteral("print")), QStringLiteral("Yazıcı"));
+    P1 = PopupMenu1->addAction(vt::icon(QStringLiteral("pdf")), QStringLiteral("Pdf Yazdır"));
+    E1 = PopupMenu1->addAction(vt::icon(QStringLiteral("excel")), QStringLiteral("Excel Yazdır"));
+    cxButton4->setMenu(PopupMenu1);
+    PopupMenu2 = new QMenu(this);
+    T1 = PopupMenu2->addAction(QStringLiteral("Tedarikçi Seçimini İptal Et"));
+    cxButton6->setMenu(PopupMenu2);
+    cxButton6->setVisible(false);
+    root->addWidget(Panel1);
+
+    // Header strip.
+    Panel2 = new QWidget(this);
+    Panel2->setFixedHeight(68);
+    auto* strip = new QHBoxLayout(Panel2);
+    strip->setContentsMargins(4, 4, 4, 4);
+    auto* fields = new QVBoxLayout;
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Fiş No :"), Panel2));
+    cxTextEdit1 = new QLineEdit(Panel2);
+    cxTextEdit1->setFixedSize(121, 23);
+    KeyRuleFilter::install(cxTextEdit1, &UpperCaseNameKey);
+    row->addWidget(cxTextEdit1);
+    row->addWidget(new QLabel(QStringLiteral("Tarih :"), Panel2));
+    cxDateEdit1 = new QDateEdit(Panel2);
+    cxDateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setFixedSize(121, 23);
+    row->addWidget(cxDateEdit1);
+    row->addWidget(new QLabel(QStringLiteral("Şubesi :"), Panel2));
+    cxComboBox1 = new QComboBox(Panel2);
+    cxComboBox1->setEditable(false);
+    cxComboBox1->setFixedSize(193, 23);
+    row->addWidget(cxComboBox1);
+    row->addWidget(new QLabel(QStringLiteral("Sipariş Notu :"), Panel2));
+    fields->addLayout(row);
+    auto* hidden = new QHBoxLayout;
+    cxLabelTedarikci = new QLabel(QStringLiteral("Tedarikçi :"), Panel2);
+    cxButtonEdit1 = new QLineEdit(Panel2);
+    cxButtonEdit1->setReadOnly(true);
+    cxButtonEdit1->setFixedWidth(179);
+    cxButtonEdit1->setToolTip(QStringLiteral("Tüm siparişi tek tedarikçiden sipariş vermek için seçiniz"));
+    QAction* pick = cxButtonEdit1->addAction(vt::icon(QStringLiteral("search")), QLineEdit::TrailingPosition);
+    connect(pick, &QAction::triggered, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
+    cxDBTimeEdit1 = new QTimeEdit(Panel2);
+    cxDBTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
+    hidden->addWidget(cxLabelTedarikci);
+    hidden->addWidget(cxButtonEdit1);
+    hidden->addWidget(cxDBTimeEdit1);
+    hidden->addStretch(1);
+    cxLabelTedarikci->setVisible(false);
+    cxButtonEdit1->setVisible(false);
+    cxDBTimeEdit1->setVisible(false);
+    fields->addLayout(hidden);
+    fields->addStretch(1);
+    strip->addLayout(fields);
+    cxMemo1 = new QPlainTextEdit(Panel2);
+    cxMemo1->installEventFilter(new UpperCaseMemoFilter(cxMemo1));
+    strip->addWidget(cxMemo1, 1);
+    root->addWidget(Panel2);
+
+    // Body: lines at the left, department tabs at the right.
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    cxSplitter1->setHandleWidth(11);
+    cxSplitter1->setChildrenCollapsible(false);
+    Panel3 = new QWidget(cxSplitter1);
+    auto* left = new QVBoxLayout(Panel3);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto* bar = new QWidget(Panel3);
+    bar->setFixedHeight(35);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(3, 3, 3, 3);
+    auto barButton = [bar, barLayout](const QString& caption) {
+        auto* b = new QPushButton(caption, bar);
+        b->setFixedSize(75, 29);
+        barLayout->addWidget(b);
+        return b;
+    };
+    cxButton7 = barButton(QStringLiteral("+1"));
+    cxButton8 = barButton(QStringLiteral("-1"));
+    cxButton9 = barButton(QStringLiteral("Satır Sil"));
+    barLayout->addStretch(1);
+    left->addWidget(bar);
+    cxGrid1 = new DataGrid(Panel3);
+    left->addWidget(cxGrid1, 1);
+    cxPageControl1 = new DepartmentPages(cxSplitter1);
+    cxSplitter1->addWidget(Panel3);
+    cxSplitter1->addWidget(cxPageControl1);
+    cxSplitter1->setStretchFactor(0, 1);
+    root->addWidget(cxSplitter1, 1);
+
+    // The line grid.
+    cxGrid1->setRowSet(DxHar);
+    const auto quantity = [](const QVariant& v) {
+        return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
+    };
+    cxGrid1->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102 * 2},
+                         {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78 * 2, false, quantity},
+                         {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76 * 2},
+                         {f("UNVAN"), QStringLiteral("Tedarikçi"), 62 * 2},
+                         {f("DURUM"), QStringLiteral("Bildirildi"), 80, true}});
+    cxGrid1->setFooter(f("URUNADI"), DataGrid::Summary::Count);
+    cxGrid1->setFooter(f("MIKTAR"), DataGrid::Summary::Sum, quantity);
+    QTableView* view = cxGrid1->view();
+    view->setWordWrap(true);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->viewport()->installEventFilter(this);
+    connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { cxGrid1DBTableView1CellDblClick(); });
+
+    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
+    connect(cxButton5, &QPushButton::clicked, this, [this] { cxButton5Click(); });
+    connect(cxButton7, &QPushButton::clicked, this, [this] { cxButton7Click(); });
+    connect(cxButton8, &QPushButton::clicked, this, [this] { cxButton8Click(); });
+    connect(cxButton9, &QPushButton::clicked, this, [this] { cxButton9Click(); });
+    connect(Y1, &QAction::triggered, this, [this] { Y1Click(); });
+    connect(P1, &QAction::triggered, this, [this] { P1Click(); });
+    connect(E1, &QAction::triggered, this, [this] { E1Click(); });
+    connect(T1, &QAction::triggered, this, [this] { T1Click(); });
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int page) { cxPageControl1Change(page); });
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this](QDate) {
+        if (!m_orderTime.isValid())
+            m_orderTime = QTime(0, 0);
+    });
+}
+
+QDateTime TYeniSiparis::orderDate() const
+{
+    return QDateTime(cxDateEdit1->date(), m_orderTime.isValid() ? m_orderTime : QTime(0, 0));
+}
+
+void TYeniSiparis::setOrderDate(const QDateTime& value)
+{
+    m_orderTime = value.time();
+    cxDateEdit1->setDate(value.date());
+}
+
+void TYeniSiparis::FormCreate()
+{
+    Ayar->open();
+    SonSaat = Ayar->isEmpty() ? QTime() : ReadTimeOfDay(Ayar->value(f("SONSAAT")));
+    if (SonSaat.isValid())
+        cxDBTimeEdit1->setTime(SonSaat);
+    LoadDepartmentTabs();
+    OrderSaved = true;
+    SingleSupplierId = -1;
+    CurrentOrderId = -1;
+    Sorgu->setSql(QStringLiteral("SELECT ID,SUBE FROM SUBELER ORDER BY SUBE ASC"));
+    Sorgu->open();
+    cxComboBox1->clear();
+    int loginBranch = -1;
+    for (int i = 0; i < Sorgu->recordCount(); ++i) {
+        Sorgu->setCurrentRow(i);
+        cxComboBox1->addItem(Sorgu->text(f("SUBE")));
+        if (Sorgu->integer(f("ID")) == m_login.BranchId && loginBranch < 0)
+            loginBranch = i;
+    }
+    cxComboBox1->setCurrentIndex(loginBranch);
+    if (m_login.Role < 2) {
+        cxComboBox1->setEnabled(false);
+        cxDateEdit1->setEnabled(false);
+    }
+    cxButton1Click();
+}
+
+void TYeniSiparis::resizeEvent(QResizeEvent* event)
+{
+    EmbeddedWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TYeniSiparis::FormResize()
+{
+    const int pages = qMax(0, width() / 2 - 20);
+    const int total = cxSplitter1->width() - cxSplitter1->handleWidth();
+    cxSplitter1->setSizes({qMax(0, total - pages), pages});
+}
+
+QColor TYeniSiparis::RandomTabColor(const QColor& base, QRandomGenerator& random)
+{
+    const auto mix = [&random](int channel) { return (int(random.bounded(256)) + channel) / 2; };
+    return QColor(mix(base.red()), mix(base.green()), mix(base.blue()));
+}
+
+QColor TYeniSiparis::tabColor(int page) const
+{
+    return cxPageControl1->tabBar()->tabData(page).value<QColor>();
+}
+
+void TYeniSiparis::LoadDepartmentTabs()
+{
+    urungrup->close();
+    urungrup->open();
+    const QSignalBlocker block(cxPageControl1);
+    QRandomGenerator* random = QRandomGenerator::global();
+    for (int i = 0; i < urungrup->recordCount(); ++i) {
+        urungrup->setCurrentRow(i);
+        auto* page = new QWidget;
+        const int index = cxPageControl1->addTab(page, urungrup->text(f("ADI")));
+        cxPageControl1->tabBar()->setTabData(index, RandomTabColor(Qt::white, *random));
+    }
+    if (cxPageControl1->count() > 0) {
+        cxPageControl1->setCurrentIndex(0);
+        LoadProductButtons(0);
+    }
+}
+
+void TYeniSiparis::LoadProductButtons(int pageIndex)
+{
+    QWidget* page = cxPageControl1->widget(pageIndex);
+    if (!page)
+        return;
+    page->hide();
+    qDeleteAll(page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    delete page->layout();
+    urunler->close();
+    urunler->setParam(f("D"), cxPageControl1->tabText(pageIndex));
+    urunler->open();
+
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* flow = new QWidget;
+    QPalette palette = flow->palette();
+    palette.setColor(QPalette::Window, tabColor(pageIndex).isValid() ? tabColor(pageIndex) : palette.color(QPalette::Window));
+    flow->setPalette(palette);
+    flow->setAutoFillBackground(true);
+    auto* flowLayout = new FlowLayout(flow);
+    for (int i = 0; i < urunler->recordCount(); ++i) {
+        urunler->setCurrentRow(i);
+        auto* button = new ProductButton(urunler->text(f("ADI")), urunler->integer(f("ID")), flow);
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            guarded(this, [&] { AddProductLine(button); });
+        });
+        flowLayout->addWidget(button);
+    }
+    scroll->setWidget(flow);
+    pageLayout->addWidget(scroll);
+    page->show();
+}
+
+QList<QAbstractButton*> TYeniSiparis::productButtons(int page) const
+{
+    QList<QAbstractButton*> out;
+    if (QWidget* w = cxPageControl1->widget(page)) {
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (b->property("Tag").isValid())
+                out << b;
+        }
+    }
+    return out;
+}
+
+void TYeniSiparis::cxPageControl1Change(int page)
+{
+    guarded(this, [&] { LoadProductButtons(page); });
+}
+
+bool TYeniSiparis::hasLine() const
+{
+    return DxHar->isActive() && DxHar->recordCount() > 0;
+}
+
+// An empty line started by a press on the grid is dropped when nothing was put
+// in it; any other pending line is stored.
+bool TYeniSiparis::postPendingLine()
+{
+    if (DxHar->state() == db::RowSet::State::Insert) {
+        bool empty = true;
+        for (int i = 0; i < DxHar->fieldCount(); ++i)
+            empty = empty && DxHar->value(DxHar->fieldName(i)).isNull();
+        if (empty) {
+            DxHar->cancel();
+            return false;
+        }
+    }
+    DxHar->post();
+    return true;
+}
+
+void TYeniSiparis::AddProductLine(QObject* sender)
+{
+    auto* button = qobject_cast<QAbstractButton*>(sender);
+    if (!button || !button->property("Tag").isValid())
+        return;
+    const int productId = button->property("Tag").toInt();
+    postPendingLine();
+    DxHar->disableControls();
+    const auto resume = qScopeGuard([this] {
+        DxHar->enableControls();
+        Panel1->setFocus();
+    });
+    if (DxHar->locate(f("URUNID"), productId)) {
+        DxHar->edit();
+        DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
+        DxHar->post();
+        return;
+    }
+    DxHar->append();
+    if (urunler->locate(f("ID"), productId)) {
+        DxHar->setValue(f("BIRIM"), urunler->value(f("BIRIM")));
+        DxHar->setValue(f("URUNID"), productId);
+        DxHar->setValue(f("URUNADI"), urunler->value(f("ADI")));
+    } else {
+        DxHar->setValue(f("URUNID"), productId);
+    }
+    const std::optional<double> quantity = AskQuantity(this, 0, true);
+    if (!quantity) {
+        DxHar->cancel();
+        return;
+    }
+    DxHar->setValue(f("MIKTAR"), *quantity);
+    DxHar->setValue(f("TED_ID"), urunler->value(f("TED_ID")));
+    DxHar->setValue(f("UNVAN"), urunler->value(f("TEDARIKCISI")));
+    DxHar->setValue(f("DURUM"), false);
+    DxHar->post();
+}
+
+void TYeniSiparis::AddPickedProducts(const QVector<PickedProduct>& rows)
+{
+    if (DxHar->state() == db::RowSet::State::Insert)
+        postPendingLine();
+    DxHar->disableControls();
+    const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
+    for (const PickedProduct& p : rows) {
+        const bool found = DxHar->locate(f("URUNID;TED_ID"), QVariantList{p.productId, p.supplierId});
+        if (found)
+            DxHar->edit();
+        else
+            DxHar->append();
+        DxHar->setValue(f("URUNID"), p.productId);
+        DxHar->setValue(f("SIPARISID"), -1);
+        DxHar->setValue(f("URUNADI"), p.productName);
+        DxHar->setValue(f("BIRIM"), p.unit);
+        if (found) {
+            DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
+        } else {
+            DxHar->setValue(f("DURUM"), false);
+            DxHar->setValue(f("MIKTAR"), 1.0);
+        }
+        if (!cxButtonEdit1->text().isEmpty()) {
+            DxHar->setValue(f("TED_ID"), SingleSupplierId);
+            DxHar->setValue(f("UNVAN"), cxButtonEdit1->text());
+        } else {
+            DxHar->setValue(f("TED_ID"), p.supplierId);
+            DxHar->setValue(f("UNVAN"), p.supplierName);
+        }
+        DxHar->post();
+    }
+}
+
+void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
+{
+    guarded(this, [&] {
+        if (!ProductPickerHook)
+            return;
+        const auto picked = ProductPickerHook(*this);
+        if (picked)
+            AddPickedProducts(*picked);
+    });
+}
+
+void TYeniSiparis::ApplySingleSupplier(int supplierId, const QString& name)
+{
+    SingleSupplierId = supplierId;
+    cxButtonEdit1->setText(name);
+    postPendingLine();
+    DxHar->disableControls();
+    const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
+    for (int i = 0; i < DxHar->recordCount(); ++i) {
+        DxHar->setCurrentRow(i);
+        DxHar->edit();
+        DxHar->setValue(f("TED_ID"), supplierId);
+        DxHar->setValue(f("UNVAN"), name);
+        DxHar->post();
+    }
+}
+
+void TYeniSiparis::cxButtonEdit1PropertiesButtonClick()
+{
+    guarded(this, [&] {
+        const PromptButton answer = Prompts::instance().message(
+            this, QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. Onaylıyor musunuz?"),
+            titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+        if (answer != PromptButton::Yes || !SupplierPickerHook)
+            return;
+        const auto supplier = SupplierPickerHook(*this);
+        if (supplier)
+            ApplySingleSupplier(supplier->id, supplier->name);
+    });
+}
+
+void TYeniSiparis::T1Click()
+{
+    guarded(this, [&] {
+        const PromptButton answer = Prompts::instance().message(
+            this, QStringLiteral("Siparişteki tüm ürünler kendi tedarikçilerine yönlendirilecektir. Onaylıyor musunuz?"),
+            titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+        if (answer != PromptButton::Yes)
+            return;
+        SingleSupplierId = -1;
+        cxButtonEdit1->clear();
+        postPendingLine();
+        DxHar->disableControls();
+        {
+            const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
+            for (int i = 0; i < DxHar->recordCount(); ++i) {
+                DxHar->setCurrentRow(i);
+                if (DxHar->isNull(f("URUNID")))
+                    continue;
+                Sorgu->setSql(QStringLiteral("SELECT ID,UNVAN FROM TEDARIKCI WHERE ID=(SELECT TED_ID FROM URUNLER "
+                                             "WHERE URUNLER.ID=")
+                              + QString::number(DxHar->value(f("URUNID")).toLongLong()) + QStringLiteral(")"));
+                Sorgu->open();
+                if (Sorgu->isEmpty())
+                    continue;
+                DxHar->edit();
+                DxHar->setValue(f("TED_ID"), Sorgu->value(f("ID")));
+                DxHar->setValue(f("UNVAN"), Sorgu->value(f("UNVAN")));
+                DxHar->post();
+            }
+        }
+        Prompts::instance().information(this, QStringLiteral("İşlem başarıyla tamamlandı"), titles::success);
+    });
+}
+
+bool TYeniSiparis::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxGrid1->view()->viewport() && event->type() == QEvent::MouseButtonPress)
+        cxGrid1DBTableView1MouseDown();
+    return EmbeddedWindow::eventFilter(watched, event);
+}
+
+void TYeniSiparis::cxGrid1DBTableView1MouseDown()
+{
+    guarded(this, [&] {
+        if (DxHar->isActive() && DxHar->recordCount() == 0)
+            DxHar->append();
+    });
+}
+
+void TYeniSiparis::cxGrid1DBTableView1CellDblClick()
+{
+    guarded(this, [&] {
+        if (!hasLine() || DxHar->currentRow() < 0)
+            return;
+        const std::optional<double> quantity = AskQuantity(this, DxHar->number(f("MIKTAR")), false);
+        if (!quantity)
+            return;
+        DxHar->edit();
+        DxHar->setValue(f("MIKTAR"), *quantity);
+        DxHar->post();
+    });
+}
+
+void TYeniSiparis::cxButton7Click()
+{
+    guarded(this, [&] {
+        if (!hasLine() || DxHar->currentRow() < 0)
+            return;
+        DxHar->edit();
+        DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
+        DxHar->post();
+    });
+}
+
+void TYeniSiparis::cxButton8Click()
+{
+    guarded(this, [&] {
+        if (!hasLine() || DxHar->currentRow() < 0)
+            return;
+        const double quantity = DxHar->number(f("MIKTAR"));
+        if (quantity <= 0)
+            return;
+        if (quantity - 1 <= 0) {
+            DxHar->remove();
+            return;
+        }
+        DxHar->edit();
+        DxHar->setValue(f("MIKTAR"), quantity - 1);
+        DxHar->post();
+    });
+}
+
+void TYeniSiparis::cxButton9Click()
+{
+    guarded(this, [&] {
+        if (hasLine() && DxHar->currentRow() >= 0)
+            DxHar->remove();
+    });
+}
+
+QString TYeniSiparis::NextOrderNumber()
+{
+    return orders::NextOrderNumber(m_data, m_login.BranchId, cxComboBox1->currentText(), m_login.UserName);
+}
+
+void TYeniSiparis::emptyLineTable()
+{
+    sipdetay->close();
+    sipdetay->setParam(f("ID"), -100);
+    sipdetay->open();
+    DxHar->close();
+    if (DxHar->fieldCount() == 0) {
+        DxHar->copyFieldsFrom(*sipdetay);
+        cxGrid1->view()->setItemDelegateForColumn(
+            DxHar->fieldIndex(f("URUNADI")),
+            new NameCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
+    }
+    DxHar->open();
+}
+
+void TYeniSiparis::startNewOrder()
+{
+    SingleSupplierId = -1;
+    CurrentOrderId = -1;
+    OrderSaved = false;
+    setOrderDate(Now());
+    cxTextEdit1->setText(NextOrderNumber());
+    cxMemo1->clear();
+    cxButtonEdit1->clear();
+    emptyLineTable();
+}
+
+void TYeniSiparis::cxButton1Click()
+{
+    guarded(this, [&] {
+        if (!OrderSaved) {
+            const PromptButton answer = Prompts::instance().message(
+                this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
+                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+            if (answer == PromptButton::Cancel || answer == PromptButton::None)
+                return;
+            if (answer == PromptButton::Yes)
+                SaveOrder();
+        }
+        startNewOrder();
+    });
+}
+
+void TYeniSiparis::cxButton2Click()
+{
+    guarded(this, [&] { SaveOrder(); });
+}
+
+void TYeniSiparis::cxButton3Click()
+{
+    guarded(this, [&] {
+        if (SelectOrderHook)
+            SelectOrderHook(*this);
+    });
+}
+
+void TYeniSiparis::cxButton5Click()
+{
+    guarded(this, [&] {
+        if (!OrderSaved && hasLine()) {
+            const PromptButton answer = Prompts::instance().message(
+                this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
+                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+            if (answer == PromptButton::Cancel || answer == PromptButton::None)
+                return;
+            if (answer == PromptButton::Yes)
+                SaveOrder();
+        }
+        Kapat();
+    });
+}
+
+void TYeniSiparis::SaveOrder()
+{
+    if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
+        postPendingLine();
+    OrderDraft order;
+    order.id = CurrentOrderId;
+    order.number = cxTextEdit1->text();
+    order.date = orderDate();
+    order.branchName = cxComboBox1->currentText();
+    order.note = cxMemo1->toPlainText();
+    order.savedBy = m_login.UserName;
+    for (int i = 0; DxHar->isActive() && i < DxHar->recordCount(); ++i) {
+        const auto at = [&](const char* field) { return DxHar->valueAt(i, DxHar->fieldIndex(f(field))); };
+        order.lines.append({at("URUNID"), at("MIKTAR").toDouble(), at("TED_ID"), at("DURUM").toBool()});
+    }
+    const SaveResult result = StoreOrder(m_data, order, m_login.Role, SonSaat, [this] {
+        const PromptButton answer = Prompts::instance().message(
+            this,
+            QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları tekrar bildirmek "
+                           "ister misiniz?"),
+            QStringLiteral("Bildirim"), PromptIcon::Question,
+            PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        if (answer == PromptButton::Yes)
+            return ResendAnswer::Yes;
+        if (answer == PromptButton::No)
+            return ResendAnswer::No;
+        return ResendAnswer::Cancel;
+    });
+    switch (result.status) {
+    case SaveStatus::CutOffPassed:
+        Prompts::instance().message(this,
+                                    QStringLiteral("Sipariş saatinden sonra işlem yapılamaz. Lütfen şube müdürü ya da "
+                                                   "satınalma yöneticisi ile iletişime geçiniz."),
+                                    titles::noPermission, PromptIcon::Error, PromptButton::Ok);
+        break;
+    case SaveStatus::NumberInUse:
+        Prompts::instance().warning(
+            this, QStringLiteral("Sipariş numarası başka işlemde kullanışmış. Lütfen Değiştiriniz."), titles::warning);
+        break;
+    case SaveStatus::Saved:
+        CurrentOrderId = result.orderId;
+        OrderSaved = true;
+        Prompts::instance().information(this, QStringLiteral("Sipariş başarıyla kaydedildi."), titles::success);
+        break;
+    case SaveStatus::NoLines:
+    case SaveStatus::Cancelled:
+        break;
+    }
+}
+
+void TYeniSiparis::Y1Click()
+{
+    guarded(this, [&] { PrintOrderSheet(this, m_data, CurrentOrderId); });
+}
+
+void TYeniSiparis::P1Click()
+{
+    guarded(this, [&] { SaveOrderSheetPdf(this, m_data, CurrentOrderId); });
+}
+
+void TYeniSiparis::E1Click()
+{
+    guarded(this, [&] { SaveOrderSheetExcel(this, m_data, CurrentOrderId); });
+}
+
+} // namespace vt::orders

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/CurrentLogin.h"
+#include "db/Connection.h"
+#include "ui/EmbeddedWindow.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QTime>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRandomGenerator;
+class QSplitter;
+class QTabWidget;
+class QTimeEdit;
+
+namespace vt {
+class DataGrid;
+namespace db {
+class MemTable;
+class Query;
+} // namespace db
+} // namespace vt
+
+namespace vt::orders {
+
+// A product as the product picker hands it over for one selected row.
+struct PickedProduct {
+    int productId = 0;
+    int supplierId = -1;
+    QString productName;
+    QString unit;
+    QString supplierName;
+};
+
+// The order entry window: department tabs with one touch button per product,
+// the line table, and the header of one order; saves through StoreOrder.
+class TYeniSiparis : public EmbeddedWindow {
+    Q_OBJECT
+public:
+    TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent = nullptr);
+    ~TYeniSiparis() override;
+
+    void FormCreate() override;
+
+    // Window state.
+    int CurrentOrderId = -1;
+    bool OrderSaved = true;
+    int SingleSupplierId = -1;
+
+    // "Today" for a new order; tests set their own clock.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // "Seç": the order picker opens or repeats a stored order in this window.
+    // Does nothing until the order picker is wired in.
+    std::function<void(TYeniSiparis&)> SelectOrderHook;
+
+    // The pickers behind the "Ürün Adı" cell button and the single-supplier box;
+    // nothing chosen (nullopt) means Cancel.
+    std::function<std::optional<QVector<PickedProduct>>(TYeniSiparis&)> ProductPickerHook;
+    struct PickedSupplier {
+        int id = 0;
+        QString name;
+    };
+    std::function<std::optional<PickedSupplier>(TYeniSiparis&)> SupplierPickerHook;
+
+    // Top bar.
+    QWidget* Panel1 = nullptr;
+    QPushButton* cxButton1 = nullptr; // "Yeni"
+    QPushButton* cxButton2 = nullptr; // "Kaydet"
+    QPushButton* cxButton3 = nullptr; // "Seç"
+    QPushButton* cxButton4 = nullptr; // "Yazdır"
+    QPushButton* cxButton6 = nullptr; // "Gelişmiş" (hidden)
+    QPushButton* cxButton5 = nullptr; // "Kapat"
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Y1 = nullptr; // "Yazıcı"
+    QAction* P1 = nullptr; // "Pdf Yazdır"
+    QAction* E1 = nullptr; // "Excel Yazdır"
+    QMenu* PopupMenu2 = nullptr;
+    QAction* T1 = nullptr; // "Tedarikçi Seçimini İptal Et"
+
+    // Header strip.
+    QWidget* Panel2 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;   // order number
+    QDateEdit* cxDateEdit1 = nullptr;   // order date
+    QComboBox* cxComboBox1 = nullptr;   // branch
+    QPlainTextEdit* cxMemo1 = nullptr;  // note
+    QTimeEdit* cxDBTimeEdit1 = nullptr; // cut-off time (hidden)
+    QLabel* cxLabelTedarikci = nullptr; // "Tedarikçi :" (hidden)
+    QLineEdit* cxButtonEdit1 = nullptr; // single supplier (hidden)
+
+    // Body.
+    QWidget* Panel3 = nullptr;
+    QPushButton* cxButton7 = nullptr; // "+1"
+    QPushButton* cxButton8 = nullptr; // "-1"
+    QPushButton* cxButton9 = nullptr; // "Satır Sil"
+    DataGrid* cxGrid1 = nullptr;
+    QSplitter* cxSplitter1 = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+
+    // Queries and the line table.
+    db::Query* urungrup = nullptr;
+    db::Query* urunler = nullptr;
+    db::Query* sipdetay = nullptr;
+    db::Query* Ayar = nullptr;
+    db::Query* Sorgu = nullptr;
+    db::MemTable* DxHar = nullptr;
+
+    // The cut-off time read when the window was created; invalid when unset.
+    QTime SonSaat;
+
+    // The order's date and time (the editor shows the date only).
+    QDateTime orderDate() const;
+    void setOrderDate(const QDateTime& value);
+
+    // The product buttons of a page (in display order); their "Tag" property is the product ID.
+    QList<QAbstractButton*> productButtons(int page) const;
+    // The colour a department tab is painted in.
+    QColor tabColor(int page) const;
+
+    // Routines.
+    void LoadDepartmentTabs();
+    void LoadProductButtons(int page);
+    void AddProductLine(QObject* sender);
+    void AddPickedProducts(const QVector<PickedProduct>& rows);
+    void ApplySingleSupplier(int supplierId, const QString& name);
+    QString NextOrderNumber();
+    void SaveOrder();
+
+    // Handlers.
+    void cxPageControl1Change(int page);
+    void cxButton1Click(); // "Yeni"
+    void cxButton2Click(); // "Kaydet"
+    void cxButton3Click(); // "Seç"
+    void cxButton5Click(); // "Kapat"
+    void cxButton7Click(); // "+1"
+    void cxButton8Click(); // "-1"
+    void cxButton9Click(); // "Satır Sil"
+    void Y1Click();
+    void P1Click();
+    void E1Click();
+    void T1Click();
+    void cxGrid1DBTableView1CellDblClick();
+    void cxGrid1DBTableView1MouseDown();
+    void cxGrid1DBTableView1URUNADIPropertiesButtonClick();
+    void cxButtonEdit1PropertiesButtonClick();
+
+    // Base colour mixed with a random one, channel by channel.
+    static QColor RandomTabColor(const QColor& base, QRandomGenerator& random);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    void FormResize();
+    void startNewOrder();
+    void emptyLineTable();
+    bool postPendingLine();
+    bool hasLine() const;
+
+    db::Connection m_data;
+    vt::CurrentLogin m_login;
+    QTime m_orderTime;
+};
+
+} // namespace vt::orders

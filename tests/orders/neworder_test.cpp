@@ -1,0 +1,496 @@
+#include "orders/FYeniSiparis.h"
+
+#include "Keys.h"
+#include "OutputReaders.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include "app/MainForm.h"
+#include "app/Windows.h"
+#include "db/MemTable.h"
+#include "orders/MiktarForm.h"
+#include "ui/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+using namespace vt::orders;
+using vt::test::ScriptedPrompts;
+using vt::test::TempDatabase;
+
+namespace {
+
+const QString unsavedQuestion = QStringLiteral("İşlem kayıt edilmedi. Kayıt edilsin mi?");
+const QString unsavedTitle = QStringLiteral("Kayıt onayı");
+const QString savedText = QStringLiteral("Sipariş başarıyla kaydedildi.");
+const QString lateText = QStringLiteral("Sipariş saatinden sonra işlem yapılamaz. Lütfen şube müdürü ya da "
+                                        "satınalma yöneticisi ile iletişime geçiniz.");
+const auto yesNoCancel = PromptButton::Yes | PromptButton::No | PromptButton::Cancel;
+
+// Presses keypad keys by caption ("2", ",", "Sil") and then "Onayla", or "Vazgeç" alone.
+std::function<void(TMiktar&)> keypad(const QString& keys, bool confirm = true)
+{
+    return [keys, confirm](TMiktar& k) {
+        for (QChar c : keys) {
+            if (c == QLatin1Char(','))
+                k.cxButton14->click();
+            else if (c == QLatin1Char('<'))
+                k.cxButton13->click();
+            else
+                k.digitButton(c)->click();
+        }
+        (confirm ? k.cxButton12 : k.cxButton10)->click();
+    };
+}
+
+std::function<void(TMiktar&)> keypadShowing(const QString& display, const QString& keys)
+{
+    return [display, keys](TMiktar& k) {
+        EXPECT_EQ(k.windowTitle(), QStringLiteral("MİKTAR"));
+        EXPECT_EQ(k.cxCalcEdit1->text(), display);
+        keypad(keys)(k);
+    };
+}
+
+// Two branches, two suppliers, products in two departments.
+class NewOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        merkez = db.addBranch(QStringLiteral("MERKEZ ŞUBE"));
+        kadikoy = db.addBranch(QStringLiteral("KADIKÖY"));
+        grocer = db.addSupplier(QStringLiteral("Çınar Toptan"));
+        meat = db.addSupplier(QStringLiteral("Öz Et"));
+        tomato = db.addProduct(QStringLiteral("Domates"), QStringLiteral("SEBZE"), grocer, QStringLiteral("KG"));
+        pepper = db.addProduct(QStringLiteral("Biber"), QStringLiteral("SEBZE"), grocer, QStringLiteral("KG"));
+        cucumber = db.addProduct(QStringLiteral("Çarliston Biber Uzun Adlı Ürün"), QStringLiteral("SEBZE"), -1,
+                                 QStringLiteral("KASA"));
+        mince = db.addProduct(QStringLiteral("Kıyma"), QStringLiteral("ET"), meat, QStringLiteral("KG"));
+        db.addOrder(merkez, QStringLiteral("ESKİ-1"), QStringLiteral("2026-12-01 10:00:00"));
+        db.addOrder(kadikoy, QStringLiteral("ESKİ-2"), QStringLiteral("2026-12-01 10:00:00"));
+    }
+
+    void TearDown() override { delete window; }
+
+    TYeniSiparis& open(int role = 0, const QString& cutOff = QString())
+    {
+        if (!cutOff.isNull())
+            db.exec(QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES ('%1')").arg(cutOff));
+        CurrentLogin login;
+        login.UserName = QStringLiteral("AYŞE");
+        login.BranchId = merkez;
+        login.Role = role;
+        window = new TYeniSiparis(db.connection(), login);
+        window->Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)); };
+        window->resize(1000, 600);
+        window->FormCreate();
+        window->show();
+        return *window;
+    }
+
+    QAbstractButton* button(const QString& caption)
+    {
+        for (int page = 0; page < window->cxPageControl1->count(); ++page) {
+            for (QAbstractButton* b : window->productButtons(page)) {
+                if (b->text() == caption)
+                    return b;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        return nullptr;
+    }
+
+    QStringList buttonCaptions(int page)
+    {
+        QStringList out;
+        for (QAbstractButton* b : window->productButtons(page))
+            out << b->text();
+        return out;
+    }
+
+    // "URUNADI MIKTAR BIRIM UNVAN DURUM" per line of the line table.
+    QStringList lines()
+    {
+        QStringList out;
+        db::MemTable& t = *window->DxHar;
+        for (int i = 0; i < t.recordCount(); ++i) {
+            const auto v = [&](const char* field) { return t.valueAt(i, t.fieldIndex(QString::fromLatin1(field))); };
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(v("URUNADI").toString())
+                       .arg(v("MIKTAR").toDouble())
+                       .arg(v("BIRIM").toString(), v("UNVAN").toString())
+                       .arg(v("DURUM").toBool() ? 1 : 0);
+        }
+        return out;
+    }
+
+    void addWithKeypad(const QString& caption, const QString& keys)
+    {
+        prompts.expectDialog<TMiktar>(keypadShowing(QStringLiteral("1"), keys));
+        button(caption)->click();
+    }
+
+    void save()
+    {
+        prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
+        window->cxButton2->click();
+    }
+
+    ScriptedPrompts prompts;
+    TempDatabase db;
+    TYeniSiparis* window = nullptr;
+    int merkez = 0, kadikoy = 0, grocer = 0, meat = 0, tomato = 0, pepper = 0, cucumber = 0, mince = 0;
+};
+
+TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
+{
+    TYeniSiparis& w = open();
+    ASSERT_EQ(w.cxPageControl1->count(), 2);
+    EXPECT_EQ(w.cxPageControl1->tabText(0), QStringLiteral("ET"));
+    EXPECT_EQ(w.cxPageControl1->tabText(1), QStringLiteral("SEBZE"));
+    for (int page = 0; page < 2; ++page) {
+        const QColor c = w.tabColor(page);
+        for (int channel : {c.red(), c.green(), c.blue()}) {
+            EXPECT_GE(channel, 127);
+            EXPECT_LE(channel, 255);
+        }
+    }
+    EXPECT_EQ(buttonCaptions(0), QStringList{QStringLiteral("Kıyma")});
+    EXPECT_EQ(w.productButtons(0).value(0)->property("Tag").toInt(), mince);
+    // Buttons of a tab are built when it is chosen, in name order.
+    w.cxPageControl1->setCurrentIndex(1);
+    EXPECT_EQ(buttonCaptions(1), (QStringList{QStringLiteral("Biber"), QStringLiteral("Çarliston Biber Uzun Adlı Ürün"),
+                                              QStringLiteral("Domates")}));
+
+    EXPECT_EQ(w.cxComboBox1->count(), 2);
+    EXPECT_EQ(w.cxComboBox1->itemText(0), QStringLiteral("KADIKÖY"));
+    EXPECT_EQ(w.cxComboBox1->currentText(), QStringLiteral("MERKEZ ŞUBE"));
+    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
+    EXPECT_EQ(w.cxDateEdit1->text(), QStringLiteral("15.12.2026"));
+    EXPECT_EQ(w.CurrentOrderId, -1);
+    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(w.DxHar->recordCount(), 0);
+    EXPECT_TRUE(w.DxHar->hasField(QStringLiteral("URUNADI")));
+    // Only administrators choose the branch and the date.
+    EXPECT_FALSE(w.cxComboBox1->isEnabled());
+    EXPECT_FALSE(w.cxDateEdit1->isEnabled());
+    EXPECT_FALSE(w.cxButton6->isVisible());
+    EXPECT_FALSE(w.cxButtonEdit1->isVisible());
+}
+
+TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
+{
+    TYeniSiparis& w = open(2);
+    EXPECT_TRUE(w.cxComboBox1->isEnabled());
+    EXPECT_TRUE(w.cxDateEdit1->isEnabled());
+    w.cxComboBox1->setCurrentIndex(0);
+    w.cxDateEdit1->setDate(QDate(2026, 12, 16));
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
+    save();
+    // Saved with the chosen branch and date, at the time the order was started.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toInt(), kadikoy);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toString(),
+              QStringLiteral("2026-12-16 09:41:07"));
+    // "Yeni" keeps the branch; the number counts the administrator's own branch.
+    w.cxButton1->click();
+    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("KADIKÖY-AYŞE-2"));
+}
+
+TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
+{
+    TYeniSiparis& w = open();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2.5 KG Öz Et 0")});
+    EXPECT_EQ(w.DxHar->integer(QStringLiteral("URUNID")), mince);
+    EXPECT_EQ(w.DxHar->integer(QStringLiteral("TED_ID")), meat);
+    EXPECT_FALSE(w.OrderSaved);
+    // The same product again counts up without the keypad.
+    button(QStringLiteral("Kıyma"))->click();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3.5 KG Öz Et 0")});
+    // A new product whose keypad is cancelled adds nothing.
+    w.cxPageControl1->setCurrentIndex(1);
+    prompts.expectDialog<TMiktar>(keypad(QString(), false));
+    button(QStringLiteral("Domates"))->click();
+    EXPECT_EQ(w.DxHar->recordCount(), 1);
+    // A product without supplier keeps -1 and an empty supplier name.
+    addWithKeypad(QStringLiteral("Çarliston Biber Uzun Adlı Ürün"), QStringLiteral("12"));
+    EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 12 KASA  0"));
+    EXPECT_EQ(w.DxHar->integer(QStringLiteral("TED_ID")), -1);
+    EXPECT_EQ(w.cxGrid1->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
+    EXPECT_EQ(w.cxGrid1->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
+}
+
+struct StepCase {
+    double quantity;
+    const char* button;    // "+1", "-1", "sil"
+    double expected;
+    bool gone = false;     // the line is deleted
+};
+
+class LineButtons : public NewOrderTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
+{
+    const StepCase c = GetParam();
+    TYeniSiparis& w = open();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("5"));
+    w.DxHar->edit();
+    w.DxHar->setValue(QStringLiteral("MIKTAR"), c.quantity);
+    w.DxHar->post();
+    const QString which = QString::fromLatin1(c.button);
+    (which == QStringLiteral("+1") ? w.cxButton7 : which == QStringLiteral("-1") ? w.cxButton8 : w.cxButton9)->click();
+    if (c.gone) {
+        EXPECT_EQ(w.DxHar->recordCount(), 0);
+    } else {
+        ASSERT_EQ(w.DxHar->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(w.DxHar->number(QStringLiteral("MIKTAR")), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LineButtons,
+                         ::testing::Values(StepCase{3, "+1", 4}, StepCase{0.5, "+1", 1.5}, StepCase{3, "-1", 2},
+                                           StepCase{1.5, "-1", 0.5}, StepCase{1, "-1", 0, true},
+                                           StepCase{0.5, "-1", 0, true}, StepCase{0, "-1", 0},
+                                           StepCase{-2, "-1", -2}, StepCase{7, "sil", 0, true}));
+
+TEST_F(NewOrderTest, LineButtonsOnAnEmptyTableDoNothing)
+{
+    TYeniSiparis& w = open();
+    for (QPushButton* b : {w.cxButton7, w.cxButton8, w.cxButton9})
+        b->click();
+    EXPECT_EQ(w.DxHar->recordCount(), 0);
+}
+
+TEST_F(NewOrderTest, DoubleClickChangesTheQuantityOnTheKeypad)
+{
+    TYeniSiparis& w = open();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("5"));
+    w.OrderSaved = true;
+    prompts.expectDialog<TMiktar>(keypadShowing(QStringLiteral("5"), QStringLiteral("<3")));
+    w.cxGrid1DBTableView1CellDblClick();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
+    EXPECT_FALSE(w.OrderSaved);
+    w.OrderSaved = true;
+    prompts.expectDialog<TMiktar>(keypad(QString(), false));
+    w.cxGrid1DBTableView1CellDblClick();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
+    EXPECT_TRUE(w.OrderSaved);
+}
+
+TEST_F(NewOrderTest, EmptyLineFromAPressOnTheGridIsDroppedWhenAProductIsAdded)
+{
+    TYeniSiparis& w = open();
+    QTest::mousePress(w.cxGrid1->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(w.cxGrid1->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(w.DxHar->recordCount(), 1);
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0")});
+}
+
+TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
+{
+    TYeniSiparis& w = open();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("4"));
+    w.ProductPickerHook = [&](TYeniSiparis&) {
+        return std::optional<QVector<PickedProduct>>(
+            {{mince, meat, QStringLiteral("Kıyma"), QStringLiteral("KG"), QStringLiteral("Öz Et")},
+             {mince, grocer, QStringLiteral("Kıyma"), QStringLiteral("KG"), QStringLiteral("Çınar Toptan")},
+             {tomato, grocer, QStringLiteral("Domates"), QStringLiteral("KG"), QStringLiteral("Çınar Toptan")}});
+    };
+    w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Kıyma 1 KG Çınar Toptan 0"),
+                                    QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
+    EXPECT_EQ(w.DxHar->valueAt(2, w.DxHar->fieldIndex(QStringLiteral("SIPARISID"))).toInt(), -1);
+    // Cancel adds nothing.
+    w.ProductPickerHook = [](TYeniSiparis&) { return std::optional<QVector<PickedProduct>>(); };
+    w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
+    EXPECT_EQ(w.DxHar->recordCount(), 3);
+}
+
+TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
+{
+    TYeniSiparis& w = open();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
+    w.SupplierPickerHook = [&](TYeniSiparis&) {
+        return std::optional<TYeniSiparis::PickedSupplier>({grocer, QStringLiteral("Çınar Toptan")});
+    };
+    prompts.expectQuestion(QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. "
+                                          "Onaylıyor musunuz?"),
+                           PromptButton::Yes);
+    w.cxButtonEdit1PropertiesButtonClick();
+    EXPECT_EQ(w.SingleSupplierId, grocer);
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Çınar Toptan 0")});
+    // A product button still gives the product's own supplier.
+    w.cxPageControl1->setCurrentIndex(1);
+    addWithKeypad(QStringLiteral("Biber"), QStringLiteral("1"));
+    EXPECT_EQ(lines().last(), QStringLiteral("Biber 1 KG Çınar Toptan 0"));
+
+    prompts.expectQuestion(QStringLiteral("Siparişteki tüm ürünler kendi tedarikçilerine yönlendirilecektir. "
+                                          "Onaylıyor musunuz?"),
+                           PromptButton::Yes);
+    prompts.expectMessage(QStringLiteral("İşlem başarıyla tamamlandı"), QStringLiteral("İşlem Başarılı"),
+                          PromptIcon::Information, PromptButton::Ok);
+    w.T1Click();
+    EXPECT_EQ(w.SingleSupplierId, -1);
+    EXPECT_TRUE(w.cxButtonEdit1->text().isEmpty());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0")}));
+}
+
+TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
+{
+    TYeniSiparis& w = open(1);
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
+    vt::test::typeKeys(w.cxMemo1, QStringLiteral("sabah işi"));
+    EXPECT_EQ(w.cxMemo1->toPlainText(), QStringLiteral("SABAH İŞİ"));
+    save();
+    EXPECT_GT(w.CurrentOrderId, 0);
+    EXPECT_TRUE(w.OrderSaved);
+    const QString where = QStringLiteral(" FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIPARISNO") + where).toString(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT NOTLAR") + where).toString(), QStringLiteral("SABAH İŞİ"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYDEDEN") + where).toString(), QStringLiteral("AYŞE"));
+
+    const int id = w.CurrentOrderId;
+    w.cxButton7->click();
+    EXPECT_FALSE(w.OrderSaved);
+    save();
+    EXPECT_EQ(w.CurrentOrderId, id);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE SIPARISID=%1").arg(id)).toDouble(), 4.0);
+
+    // Lines already sent: the question whether to send them again.
+    db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=1"));
+    w.DxHar->edit();
+    w.DxHar->setValue(QStringLiteral("DURUM"), true);
+    w.DxHar->post();
+    prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
+                                         "tekrar bildirmek ister misiniz?"),
+                          QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
+    w.cxButton2->click();
+    EXPECT_FALSE(w.OrderSaved);
+    prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
+                                         "tekrar bildirmek ister misiniz?"),
+                          QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Yes);
+    save();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE SIPARISID=%1").arg(id)).toInt(), 0);
+}
+
+TEST_F(NewOrderTest, RefusedSaves)
+{
+    TYeniSiparis& w = open(0, QStringLiteral("00:00:00"));
+    // Standard user after the cut-off (midnight: every time of day is at or after it).
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
+    prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
+    w.cxButton2->click();
+    EXPECT_EQ(w.CurrentOrderId, -1);
+    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
+    // Also for an empty order when "Yeni" is answered with Yes; the new order starts anyway.
+    w.cxButton9->click();
+    prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
+    prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
+    w.cxButton1->click();
+    EXPECT_EQ(w.DxHar->recordCount(), 0);
+}
+
+TEST_F(NewOrderTest, NumberInUseIsRefused)
+{
+    TYeniSiparis& w = open(2, QStringLiteral("00:00:00"));
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
+    w.cxTextEdit1->selectAll();
+    vt::test::typeKeys(w.cxTextEdit1, QStringLiteral("eski-1"));
+    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("ESKİ-1"));
+    prompts.expectMessage(QStringLiteral("Sipariş numarası başka işlemde kullanışmış. Lütfen Değiştiriniz."),
+                          QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
+    w.cxButton2->click();
+    EXPECT_EQ(w.CurrentOrderId, -1);
+    // With no lines nothing is said and nothing written.
+    w.cxButton9->click();
+    w.cxButton2->click();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
+}
+
+TEST_F(NewOrderTest, YeniAndKapatAskWhetherToSaveFirst)
+{
+    TYeniSiparis& w = open();
+    bool closed = false;
+    QObject::connect(&w, &EmbeddedWindow::closing, [&] { closed = true; });
+    // A fresh window asks on "Yeni", although the order is empty; Cancel stays.
+    w.cxTextEdit1->setText(QStringLiteral("KENDİ-NO"));
+    prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
+    w.cxButton1->click();
+    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("KENDİ-NO"));
+    prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::No);
+    w.cxButton1->click();
+    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    // "Kapat" on an empty order closes without asking...
+    w.cxButton5->click();
+    EXPECT_TRUE(closed);
+    // ...and with lines asks; Cancel keeps the window, Yes saves and closes.
+    closed = false;
+    w.show();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
+    prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
+    w.cxButton5->click();
+    EXPECT_FALSE(closed);
+    prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
+    prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
+    w.cxButton5->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
+}
+
+TEST_F(NewOrderTest, PrintMenuWorksOnTheStoredOrderOnly)
+{
+    TYeniSiparis& w = open(1);
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
+    // Never stored: the items do nothing and show nothing.
+    for (QAction* item : {w.Y1, w.P1, w.E1})
+        item->trigger();
+    save();
+    QTemporaryDir dir;
+    const QString chosen = QDir(dir.path()).filePath(QStringLiteral("siparis"));
+    prompts.expectSaveFile(QStringLiteral("Adobe Pdf Dosyaları|*.pdf"), chosen);
+    w.P1->trigger();
+    const QString text = vt::test::pdfText(chosen + QStringLiteral(".pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("MERKEZ ŞUBE-AYŞE-2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2,50"))) << text.toStdString();
+    prompts.expectSaveFile(QStringLiteral("Excel Dosyaları|*.xls"), chosen);
+    w.E1->trigger();
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".xls")));
+    prompts.expectPrintDialog(false);
+    w.Y1->trigger();
+}
+
+TEST(NewOrderWindow, RegisteredForTheRibbonButton)
+{
+    ScriptedPrompts prompts;
+    TempDatabase db;
+    TMain main;
+    main.setData(db.connection());
+    CurrentLogin login;
+    login.UserName = QStringLiteral("AYŞE");
+    login.BranchId = db.addBranch(QStringLiteral("MERKEZ ŞUBE"));
+    main.setCurrentLogin(login);
+    RegisterWindows(main);
+    main.dxBarLargeButton4->click();
+    auto* window = qobject_cast<TYeniSiparis*>(main.embeddedWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
+}
+
+} // namespace
