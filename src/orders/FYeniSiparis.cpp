@@ -2,6 +2,7 @@
 
 #include "db/MemTable.h"
 #include "db/Query.h"
+#include "masterdata/FTedSec.h"
 #include "masterdata/NameKeyRule.h"
 #include "orders/MiktarForm.h"
 #include "orders/OrderSaving.h"
@@ -652,21 +653,21 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     DxHar->post();
 }
 
-void TYeniSiparis::AddPickedProducts(const QVector<PickedProduct>& rows)
+void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
 {
     if (DxHar->state() == db::RowSet::State::Insert)
         postPendingLine();
     DxHar->disableControls();
     const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-    for (const PickedProduct& p : rows) {
-        const bool found = DxHar->locate(f("URUNID;TED_ID"), QVariantList{p.productId, p.supplierId});
+    for (const masterdata::PickedProduct& p : rows) {
+        const bool found = DxHar->locate(f("URUNID;TED_ID"), QVariantList{p.id, p.supplierId});
         if (found)
             DxHar->edit();
         else
             DxHar->append();
-        DxHar->setValue(f("URUNID"), p.productId);
+        DxHar->setValue(f("URUNID"), p.id);
         DxHar->setValue(f("SIPARISID"), -1);
-        DxHar->setValue(f("URUNADI"), p.productName);
+        DxHar->setValue(f("URUNADI"), p.name);
         DxHar->setValue(f("BIRIM"), p.unit);
         if (found) {
             DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
@@ -679,7 +680,7 @@ void TYeniSiparis::AddPickedProducts(const QVector<PickedProduct>& rows)
             DxHar->setValue(f("UNVAN"), cxButtonEdit1->text());
         } else {
             DxHar->setValue(f("TED_ID"), p.supplierId);
-            DxHar->setValue(f("UNVAN"), p.supplierName);
+            DxHar->setValue(f("UNVAN"), p.supplierTitle);
         }
         DxHar->post();
     }
@@ -688,9 +689,7 @@ void TYeniSiparis::AddPickedProducts(const QVector<PickedProduct>& rows)
 void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
 {
     guarded(this, [&] {
-        if (!ProductPickerHook)
-            return;
-        const auto picked = ProductPickerHook(*this);
+        const auto picked = masterdata::PickProducts(this, m_data);
         if (picked)
             AddPickedProducts(*picked);
     });
@@ -718,11 +717,11 @@ void TYeniSiparis::cxButtonEdit1PropertiesButtonClick()
         const PromptButton answer = Prompts::instance().message(
             this, QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. Onaylıyor musunuz?"),
             titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
-        if (answer != PromptButton::Yes || !SupplierPickerHook)
+        if (answer != PromptButton::Yes)
             return;
-        const auto supplier = SupplierPickerHook(*this);
+        const auto supplier = masterdata::PickSupplier(this, m_data);
         if (supplier)
-            ApplySingleSupplier(supplier->id, supplier->name);
+            ApplySingleSupplier(supplier->id, supplier->title);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/CurrentLogin.h"
 #include "db/Connection.h"
+#include "masterdata/FUrunSec.h"
 #include "ui/EmbeddedWindow.h"
 
 #include <QColor>
@@ -36,15 +37,6 @@ class Query;
 
 namespace vt::orders {
 
-// A product as the product picker hands it over for one selected row.
-struct PickedProduct {
-    int productId = 0;
-    int supplierId = -1;
-    QString productName;
-    QString unit;
-    QString supplierName;
-};
-
 // The order entry window: department tabs with one touch button per product,
 // the line table, and the header of one order; saves through StoreOrder.
 class TYeniSiparis : public EmbeddedWindow {
@@ -66,15 +58,6 @@ public:
     // "Seç": the order picker opens or repeats a stored order in this window.
     // Does nothing until the order picker is wired in.
     std::function<void(TYeniSiparis&)> SelectOrderHook;
-
-    // The pickers behind the "Ürün Adı" cell button and the single-supplier box;
-    // nothing chosen (nullopt) means Cancel.
-    std::function<std::optional<QVector<PickedProduct>>(TYeniSiparis&)> ProductPickerHook;
-    struct PickedSupplier {
-        int id = 0;
-        QString name;
-    };
-    std::function<std::optional<PickedSupplier>(TYeniSiparis&)> SupplierPickerHook;
 
     // Top bar.
     QWidget* Panel1 = nullptr;
@@ -134,7 +117,7 @@ public:
     void LoadDepartmentTabs();
     void LoadProductButtons(int page);
     void AddProductLine(QObject* sender);
-    void AddPickedProducts(const QVector<PickedProduct>& rows);
+    void AddPickedProducts(const QList<masterdata::PickedProduct>& rows);
     void ApplySingleSupplier(int supplierId, const QString& name);
     QString NextOrderNumber();
     void SaveOrder();

@@ -8,6 +8,8 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "db/MemTable.h"
+#include "masterdata/FTedSec.h"
+#include "masterdata/FUrunSec.h"
 #include "orders/MiktarForm.h"
 #include "ui/DataGrid.h"
 
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +31,8 @@
 
 using namespace vt;
 using namespace vt::orders;
+using vt::masterdata::TTedSec;
+using vt::masterdata::TUrunSec;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
 
@@ -54,6 +59,14 @@ std::function<void(TMiktar&)> keypad(const QString& keys, bool confirm = true)
         }
         (confirm ? k.cxButton12 : k.cxButton10)->click();
     };
+}
+
+void clickRow(DataGrid* grid, int viewRow, Qt::KeyboardModifiers modifiers = {})
+{
+    QTableView* view = grid->view();
+    const int column = view->horizontalHeader()->logicalIndexAt(5);
+    const QRect cell = view->visualRect(view->model()->index(viewRow, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
 std::function<void(TMiktar&)> keypadShowing(const QString& display, const QString& keys)
@@ -305,39 +318,54 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
 {
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("4"));
-    w.ProductPickerHook = [&](TYeniSiparis&) {
-        return std::optional<QVector<PickedProduct>>(
-            {{mince, meat, QStringLiteral("Kıyma"), QStringLiteral("KG"), QStringLiteral("Öz Et")},
-             {mince, grocer, QStringLiteral("Kıyma"), QStringLiteral("KG"), QStringLiteral("Çınar Toptan")},
-             {tomato, grocer, QStringLiteral("Domates"), QStringLiteral("KG"), QStringLiteral("Çınar Toptan")}});
-    };
+    // The picker lists the products in stored order: Domates, Biber, Çarliston, Kıyma.
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        clickRow(picker.cxGrid1, 3);
+        clickRow(picker.cxGrid1, 0, Qt::ControlModifier);
+        picker.ToolButton1->click();
+    });
+    // The ellipsis button at the right end of the "Ürün Adı" cell.
+    QTableView* view = w.cxGrid1->view();
+    const QRect cell = view->visualRect(view->model()->index(0, w.DxHar->fieldIndex(QStringLiteral("URUNADI"))));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
+    EXPECT_TRUE(prompts.done());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
+    EXPECT_EQ(w.DxHar->valueAt(1, w.DxHar->fieldIndex(QStringLiteral("SIPARISID"))).toInt(), -1);
+    EXPECT_EQ(w.DxHar->valueAt(1, w.DxHar->fieldIndex(QStringLiteral("URUNID"))).toInt(), tomato);
+    // "Vazgeç" adds nothing.
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        clickRow(picker.cxGrid1, 1);
+        picker.ToolButton3->click();
+    });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Kıyma 1 KG Çınar Toptan 0"),
-                                    QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
-    EXPECT_EQ(w.DxHar->valueAt(2, w.DxHar->fieldIndex(QStringLiteral("SIPARISID"))).toInt(), -1);
-    // Cancel adds nothing.
-    w.ProductPickerHook = [](TYeniSiparis&) { return std::optional<QVector<PickedProduct>>(); };
-    w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
-    EXPECT_EQ(w.DxHar->recordCount(), 3);
+    EXPECT_EQ(w.DxHar->recordCount(), 2);
 }
 
 TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
 {
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
-    w.SupplierPickerHook = [&](TYeniSiparis&) {
-        return std::optional<TYeniSiparis::PickedSupplier>({grocer, QStringLiteral("Çınar Toptan")});
-    };
     prompts.expectQuestion(QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. "
                                           "Onaylıyor musunuz?"),
                            PromptButton::Yes);
+    prompts.expectDialog<TTedSec>([](TTedSec& picker) {
+        clickRow(picker.cxGrid1, 0);
+        picker.ToolButton1->click();
+    });
     w.cxButtonEdit1PropertiesButtonClick();
     EXPECT_EQ(w.SingleSupplierId, grocer);
+    EXPECT_EQ(w.cxButtonEdit1->text(), QStringLiteral("Çınar Toptan"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Çınar Toptan 0")});
-    // A product button still gives the product's own supplier.
+    // A product button still gives the product's own supplier; the picker gives the chosen one.
     w.cxPageControl1->setCurrentIndex(1);
     addWithKeypad(QStringLiteral("Biber"), QStringLiteral("1"));
     EXPECT_EQ(lines().last(), QStringLiteral("Biber 1 KG Çınar Toptan 0"));
+    prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
+        clickRow(picker.cxGrid1, 2);
+        picker.ToolButton1->click();
+    });
+    w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
+    EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0"));
 
     prompts.expectQuestion(QStringLiteral("Siparişteki tüm ürünler kendi tedarikçilerine yönlendirilecektir. "
                                           "Onaylıyor musunuz?"),
@@ -347,7 +375,15 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
     w.T1Click();
     EXPECT_EQ(w.SingleSupplierId, -1);
     EXPECT_TRUE(w.cxButtonEdit1->text().isEmpty());
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0")}));
+    // A product without a supplier keeps the one it had.
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0"),
+                                    QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0")}));
+    // Answering No changes nothing.
+    prompts.expectQuestion(QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. "
+                                          "Onaylıyor musunuz?"),
+                           PromptButton::No);
+    w.cxButtonEdit1PropertiesButtonClick();
+    EXPECT_EQ(w.SingleSupplierId, -1);
 }
 
 TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
