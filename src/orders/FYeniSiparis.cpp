@@ -425,18 +425,19 @@ void TYeniSiparis::buildUi()
     const auto quantity = [](const QVariant& v) {
         return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
     };
-    cxGrid1->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102 * 2},
-                         {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78 * 2, false, quantity},
-                         {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76 * 2},
-                         {f("UNVAN"), QStringLiteral("Tedarikçi"), 62 * 2},
+    cxGrid1->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102},
+                         {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78, false, quantity},
+                         {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76},
+                         {f("UNVAN"), QStringLiteral("Tedarikçi"), 62},
                          {f("DURUM"), QStringLiteral("Bildirildi"), 80, true}});
+    // After the grid has put its columns back to their design widths.
+    connect(DxHar, &db::RowSet::reset, this, [this] { fitGridColumns(); });
     cxGrid1->setFooter(f("URUNADI"), DataGrid::Summary::Count);
     cxGrid1->setFooter(f("MIKTAR"), DataGrid::Summary::Sum, quantity);
     QTableView* view = cxGrid1->view();
     view->setWordWrap(true);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->viewport()->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { cxGrid1DBTableView1CellDblClick(); });
 
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
@@ -759,8 +760,29 @@ void TYeniSiparis::T1Click()
     });
 }
 
+// Columns share the grid's width in proportion to their design widths.
+void TYeniSiparis::fitGridColumns()
+{
+    static const QList<QPair<const char*, int>> designWidths{
+        {"URUNADI", 102}, {"MIKTAR", 78}, {"BIRIM", 76}, {"UNVAN", 62}, {"DURUM", 80}};
+    if (DxHar->fieldCount() == 0)
+        return;
+    int total = 0;
+    for (const auto& column : designWidths)
+        total += column.second;
+    const int available = cxGrid1->view()->viewport()->width();
+    QHeaderView* header = cxGrid1->view()->horizontalHeader();
+    for (const auto& column : designWidths) {
+        const int index = DxHar->fieldIndex(f(column.first));
+        if (index >= 0)
+            header->resizeSection(index, available * column.second / total);
+    }
+}
+
 bool TYeniSiparis::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cxGrid1->view()->viewport() && event->type() == QEvent::Resize)
+        fitGridColumns();
     if (watched == cxGrid1->view()->viewport() && event->type() == QEvent::MouseButtonPress)
         cxGrid1DBTableView1MouseDown();
     return EmbeddedWindow::eventFilter(watched, event);
@@ -842,6 +864,7 @@ void TYeniSiparis::emptyLineTable()
             DxHar->fieldIndex(f("URUNADI")),
             new NameCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
     }
+    fitGridColumns();
     DxHar->open();
 }
 

@@ -152,6 +152,7 @@ private:
     void FormResize();
     void startNewOrder();
     void emptyLineTable();
+    void fitGridColumns();
     bool postPendingLine();
     bool hasLine() const;
 
