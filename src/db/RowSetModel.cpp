@@ -100,6 +100,36 @@ QString RowSetModel::defaultText(const QVariant& value)
     }
 }
 
+void RowSetModel::setEditableField(const QString& field, bool editable)
+{
+    if (editable)
+        m_editableFields.insert(field.toUpper());
+    else
+        m_editableFields.remove(field.toUpper());
+}
+
+Qt::ItemFlags RowSetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (m_rows && index.isValid() && m_editableFields.contains(m_rows->fieldName(index.column()).toUpper()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || index.row() >= m_rows->recordCount())
+        return false;
+    const QString field = m_rows->fieldName(index.column());
+    m_rows->setCurrentRow(index.row());
+    if (RowSet::sameValue(m_rows->value(field), value) && !m_rows->isNull(field))
+        return true;
+    m_rows->edit();
+    m_rows->setValue(field, value);
+    m_rows->post();
+    return true;
+}
+
 QVariant RowSetModel::data(const QModelIndex& index, int role) const
 {
     if (!m_rows || !index.isValid() || index.row() >= m_rows->recordCount())

@@ -26,11 +26,15 @@ public:
     // Check-box columns show a check state instead of text.
     void setCheckColumn(const QString& field, bool check = true);
     bool isCheckColumn(int column) const { return m_checkColumns.contains(column); }
+    // Cells of an editable field take typed text, stored in the row at once.
+    void setEditableField(const QString& field, bool editable = true);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     static QString defaultText(const QVariant& value);
 
@@ -44,6 +48,7 @@ private:
     QHash<QString, QString> m_captions;
     QSet<int> m_checkColumns;
     QStringList m_checkFields;
+    QSet<QString> m_editableFields;
 };
 
 } // namespace vt::db

@@ -249,6 +249,13 @@ public:
         style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     }
 
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        editor->setGeometry(editor->geometry().adjusted(0, 0, -22, 0));
+    }
+
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
@@ -311,6 +318,7 @@ void TYeniSiparis::buildUi()
     // Top bar.
     Panel1 = new QWidget(this);
     Panel1->setFixedHeight(44);
+    Panel1->setFocusPolicy(Qt::ClickFocus);
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(3, 3, 3, 3);
     auto topButton = [this, top](const QString& caption, const QString& picture, int width = 91) {
@@ -425,7 +433,7 @@ void TYeniSiparis::buildUi()
     const auto quantity = [](const QVariant& v) {
         return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
     };
-    cxGrid1->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102},
+    cxGrid1->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102, false, {}, {}, true},
                          {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78, false, quantity},
                          {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76},
                          {f("UNVAN"), QStringLiteral("Tedarikçi"), 62},
@@ -436,6 +444,8 @@ void TYeniSiparis::buildUi()
     cxGrid1->setFooter(f("MIKTAR"), DataGrid::Summary::Sum, quantity);
     QTableView* view = cxGrid1->view();
     view->setWordWrap(true);
+    // Typing into the product name cell only renames the line on screen.
+    view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->viewport()->installEventFilter(this);
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { cxGrid1DBTableView1CellDblClick(); });

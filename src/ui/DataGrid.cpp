@@ -227,6 +227,7 @@ void DataGrid::applyColumns()
         m_model->setCaption(col.field, col.caption.isNull() ? col.field : col.caption);
         if (col.format)
             m_model->setFormatter(col.field, col.format);
+        m_model->setEditableField(col.field, col.editable);
         if (col.width > 0)
             header->resizeSection(c, col.width);
         else

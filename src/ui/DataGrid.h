@@ -30,6 +30,7 @@ public:
         bool check = false;                   // a check box instead of text
         db::RowSetModel::Formatter format;    // display text; empty for the default
         Qt::Alignment alignment = {};         // empty: numbers right, others left
+        bool editable = false;                // typed text is stored in the row (with edit triggers set on the view)
     };
     enum class Summary { None, Count, Sum };
 

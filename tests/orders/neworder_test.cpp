@@ -14,6 +14,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -302,6 +303,27 @@ TEST_F(NewOrderTest, DoubleClickChangesTheQuantityOnTheKeypad)
     w.cxGrid1DBTableView1CellDblClick();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
     EXPECT_TRUE(w.OrderSaved);
+}
+
+TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
+{
+    TYeniSiparis& w = open();
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
+    QTableView* view = w.cxGrid1->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, w.DxHar->fieldIndex(QStringLiteral("URUNADI"))));
+    QTest::keyClick(view, 'D');
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("ana"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor is committed and closed through the event queue
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
+    EXPECT_EQ(w.DxHar->integer(QStringLiteral("URUNID")), mince);
+    // The quantity is not typed: it comes from the keypad and the buttons only.
+    view->setCurrentIndex(view->model()->index(0, w.DxHar->fieldIndex(QStringLiteral("MIKTAR"))));
+    QTest::keyClicks(view, QStringLiteral("7"));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
 }
 
 TEST_F(NewOrderTest, EmptyLineFromAPressOnTheGridIsDroppedWhenAProductIsAdded)
