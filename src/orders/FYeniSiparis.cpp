@@ -462,10 +462,6 @@ void TYeniSiparis::buildUi()
     connect(E1, &QAction::triggered, this, [this] { E1Click(); });
     connect(T1, &QAction::triggered, this, [this] { T1Click(); });
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int page) { cxPageControl1Change(page); });
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this](QDate) {
-        if (!m_orderTime.isValid())
-            m_orderTime = QTime(0, 0);
-    });
 }
 
 QDateTime TYeniSiparis::orderDate() const
@@ -645,12 +641,11 @@ void TYeniSiparis::AddProductLine(QObject* sender)
         return;
     }
     DxHar->append();
-    if (urunler->locate(f("ID"), productId)) {
+    const bool found = urunler->locate(f("ID"), productId);
+    DxHar->setValue(f("URUNID"), productId);
+    if (found) {
         DxHar->setValue(f("BIRIM"), urunler->value(f("BIRIM")));
-        DxHar->setValue(f("URUNID"), productId);
         DxHar->setValue(f("URUNADI"), urunler->value(f("ADI")));
-    } else {
-        DxHar->setValue(f("URUNID"), productId);
     }
     const std::optional<double> quantity = AskQuantity(this, 0, true);
     if (!quantity) {
@@ -658,8 +653,10 @@ void TYeniSiparis::AddProductLine(QObject* sender)
         return;
     }
     DxHar->setValue(f("MIKTAR"), *quantity);
-    DxHar->setValue(f("TED_ID"), urunler->value(f("TED_ID")));
-    DxHar->setValue(f("UNVAN"), urunler->value(f("TEDARIKCISI")));
+    if (found) {
+        DxHar->setValue(f("TED_ID"), urunler->value(f("TED_ID")));
+        DxHar->setValue(f("UNVAN"), urunler->value(f("TEDARIKCISI")));
+    }
     DxHar->setValue(f("DURUM"), false);
     DxHar->post();
 }

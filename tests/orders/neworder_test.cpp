@@ -465,6 +465,15 @@ TEST_F(NewOrderTest, RefusedSaves)
     EXPECT_EQ(w.DxHar->recordCount(), 0);
 }
 
+TEST_F(NewOrderTest, StandardUserWithoutCutOffTimeSaves)
+{
+    db.exec(QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES (NULL)"));
+    TYeniSiparis& w = open(0);
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
+    save();
+    EXPECT_GT(w.CurrentOrderId, 0);
+}
+
 TEST_F(NewOrderTest, NumberInUseIsRefused)
 {
     TYeniSiparis& w = open(2, QStringLiteral("00:00:00"));
