@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "db/LocalSettings.h"
+#include "orders/FSipDetay.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
 
@@ -98,6 +99,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     }
 
     TLoginForm LoginForm(Main, Dm.Data());
+    orders::TSipDetay SipDetay(Dm.Data());
     Main.hide();
     if (Prompts::instance().execDialog(LoginForm) != QDialog::Accepted)
         return 0;

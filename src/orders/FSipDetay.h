@@ -1,0 +1,36 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QDialog>
+
+namespace vt {
+class DataGrid;
+namespace db {
+class Query;
+}
+} // namespace vt
+
+namespace vt::orders {
+
+// The lines of one order, read-only. Its opener sets UniQuery1's ID, opens it,
+// fits the columns and shows the window.
+class TSipDetay : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSipDetay(const db::Connection& data, QWidget* parent = nullptr);
+
+    db::Query* UniQuery1 = nullptr;
+    DataGrid* cxGrid1 = nullptr;
+
+    // The opener's part: read the lines of order `orderId` and fit the columns.
+    void ShowOrder(int orderId);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fillWidth();
+};
+
+} // namespace vt::orders

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/CurrentLogin.h"
+#include "db/Connection.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QPointer>
+
+class QPushButton;
+
+namespace vt {
+class DataGrid;
+namespace db {
+class Query;
+}
+} // namespace vt
+
+namespace vt::orders {
+
+// The order picker: the orders the user may see, newest first. "Seç" chooses the
+// current order for editing, "Tekrarla" for repeating (tekrarla true); both refuse
+// what the user's rights do not allow. "Detaylar" shows the order's lines.
+class TSipSec : public QDialog {
+    Q_OBJECT
+public:
+    TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent = nullptr);
+
+    void FormCreate();
+
+    // True when the picker closed through "Tekrarla"; read after an OK.
+    bool tekrarla = false;
+
+    db::Query* SipQ = nullptr;
+    db::Query* SSorgu = nullptr;
+
+    QWidget* Panel1 = nullptr;
+    QPushButton* cxButton3 = nullptr; // "Detaylar"
+    QPushButton* cxButton4 = nullptr; // "Tekrarla"
+    QPushButton* cxButton1 = nullptr; // "Seç"
+    QPushButton* cxButton2 = nullptr; // "Vazgeç"
+    DataGrid* cxGrid1 = nullptr;
+
+    // The read-only pop-up of the "Notlar" cell, while it is open.
+    QPointer<QFrame> NotesPopup;
+    void ShowNotes(int sourceRow);
+
+    void cxButton1Click();
+    void cxButton2Click();
+    void cxButton3Click();
+    void cxButton4Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    db::Connection m_data;
+    vt::CurrentLogin m_login;
+};
+
+} // namespace vt::orders

@@ -1,0 +1,35 @@
+#include "orders/OrderRights.h"
+
+#include "schema/Codes.h"
+
+namespace vt::orders {
+
+bool CanEditOrder(const vt::CurrentLogin& login, int orderBranchId)
+{
+    return login.Role >= codes::RoleAdministrator || orderBranchId == login.BranchId;
+}
+
+bool CanRepeatOrder(const vt::CurrentLogin& login, int orderBranchId)
+{
+    return login.CanRepeatOtherBranches || orderBranchId == login.BranchId;
+}
+
+bool CanSeeOrderDetails(const vt::CurrentLogin& login, int orderBranchId)
+{
+    return login.CanSeeOtherBranches || orderBranchId == login.BranchId;
+}
+
+bool ListsAllBranches(const vt::CurrentLogin& login, bool branchSeesOthers)
+{
+    return login.Role == codes::RoleAdministrator || branchSeesOthers;
+}
+
+QString OrderListStatement(bool allBranches, int branchId)
+{
+    const QString head = QStringLiteral("SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS");
+    if (allBranches)
+        return head + QStringLiteral(" ORDER BY TARIH DESC");
+    return head + QStringLiteral(" WHERE SUBEID=") + QString::number(branchId) + QStringLiteral(" ORDER BY TARIH DESC");
+}
+
+} // namespace vt::orders
