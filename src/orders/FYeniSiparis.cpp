@@ -6,6 +6,7 @@
 #include "masterdata/NameKeyRule.h"
 #include "orders/MiktarForm.h"
 #include "orders/OrderSaving.h"
+#include "orders/OrderSelection.h"
 #include "orders/OrderSheet.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -284,6 +285,7 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
     : EmbeddedWindow(parent), m_data(data), m_login(login)
 {
     setWindowTitle(QStringLiteral("YeniSiparis"));
+    SelectOrderHook = [this](TYeniSiparis& window) { SelectStoredOrder(window, m_login); };
     urungrup = new db::Query(m_data, QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY DEPARTMAN"), this);
     urunler = new db::Query(m_data,
                             QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCISI "

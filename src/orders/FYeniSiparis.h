@@ -55,8 +55,8 @@ public:
     // "Today" for a new order; tests set their own clock.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // "Seç": the order picker opens or repeats a stored order in this window.
-    // Does nothing until the order picker is wired in.
+    // "Seç": the order picker opens or repeats a stored order in this window
+    // (SelectStoredOrder unless replaced).
     std::function<void(TYeniSiparis&)> SelectOrderHook;
 
     // Top bar.
