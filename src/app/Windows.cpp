@@ -5,6 +5,8 @@
 #include "app/MainForm.h"
 #include "dispatch/FSipGonder.h"
 #include "masterdata/FSubeler.h"
+#include "masterdata/FTedarikciler.h"
+#include "masterdata/FUrunListe.h"
 #include "orders/FYeniSiparis.h"
 
 #include <memory>
@@ -20,10 +22,14 @@ void RegisterWindows(TMain& main)
                           [](TMain& m) -> EmbeddedWindow* { return new masterdata::TSubeler(m.data()); });
 
     // "Tedarikçi Tanımları": the suppliers window.
-    // (registered when the window lands)
+    main.setWindowFactory(TMain::WindowKind::Tedarikciler, [](TMain& m) -> EmbeddedWindow* {
+        return new masterdata::TTedarikciler(m.data());
+    });
 
     // "Stok Tanımları": the products window.
-    // (registered when the window lands)
+    main.setWindowFactory(TMain::WindowKind::UrunListe, [](TMain& m) -> EmbeddedWindow* {
+        return new masterdata::TUrunListe(m.data());
+    });
 
     // "Sipariş Oluştur": the order entry window.
     main.setWindowFactory(TMain::WindowKind::YeniSiparis, [](TMain& m) -> EmbeddedWindow* {

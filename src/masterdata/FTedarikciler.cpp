@@ -1,0 +1,208 @@
+#include "masterdata/FTedarikciler.h"
+
+#include "db/Query.h"
+#include "masterdata/ContactRules.h"
+#include "masterdata/FTdEkle.h"
+#include "masterdata/GsmEdit.h"
+#include "ui/DataGrid.h"
+#include "ui/Guard.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vt::masterdata {
+
+namespace {
+DataGrid::Column column(const QString& field, const QString& caption, int width = -1, bool check = false,
+                        db::RowSetModel::Formatter format = {})
+{
+    DataGrid::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.check = check;
+    c.format = std::move(format);
+    return c;
+}
+
+const QString kMovementsSql = QStringLiteral(
+    "SELECT H.ID, S.TARIH, U.ADI, H.MIKTAR, U.BIRIM, SU.SUBE, H.DURUM FROM SIPHAR H "
+    "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
+    "LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID WHERE H.TED_ID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
+
+bool isBlank(const QString& text)
+{
+    return QString(text).remove(QLatin1Char(' ')).isEmpty();
+}
+
+QString oneLine(const QVariant& value)
+{
+    QString text = value.toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+} // namespace
+
+TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
+    : EmbeddedWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("Tedarikciler"));
+    setWindowTitle(QStringLiteral("Tedarikciler"));
+    m_layout = ListWindowLayout::build(this, QStringLiteral("Yeni Tedarikçi"),
+                                       QStringLiteral("Tedarikçi Hareketleri"));
+    Panel1 = m_layout.Panel1;
+    cxButton1 = m_layout.cxButton1;
+    cxButton2 = m_layout.cxButton2;
+    cxButton3 = m_layout.cxButton3;
+    cxButton4 = m_layout.cxButton4;
+    cxButton5 = m_layout.cxButton5;
+    cxGrid1 = m_layout.cxGrid1;
+    cxSplitter1 = m_layout.cxSplitter1;
+    cxPageControl2 = m_layout.cxPageControl2;
+    cxTabSheet1 = m_layout.cxTabSheet1;
+    cxGrid2 = m_layout.cxGrid2;
+
+    Tedarikci = new db::Query(m_data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
+    Tedarikci->setUpdateTable(QStringLiteral("TEDARIKCI"));
+    THareket = new db::Query(m_data, this);
+    Sorgu = new db::Query(m_data, this);
+
+    cxGrid1->setRowSet(Tedarikci);
+    cxGrid1->setColumns({
+        column(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),
+        column(QStringLiteral("MAIL"), QStringLiteral("E-Posta Adresi"), 174),
+        column(QStringLiteral("MAIL2"), QStringLiteral("E-Posta Adresi 2"), 126),
+        column(QStringLiteral("GSM"), QStringLiteral("GSM (Sms İçin)"), 87),
+        column(QStringLiteral("ADRES"), QStringLiteral("Açık Adres"), 320, false, oneLine),
+        column(QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 104),
+    });
+    cxGrid2->setRowSet(THareket);
+    cxGrid2->setColumns({
+        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi")),
+        column(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
+        column(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
+        column(QStringLiteral("BIRIM"), QStringLiteral("Sipariş Birimi"), 74),
+        column(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
+        column(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
+    });
+    cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
+
+    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
+    connect(cxButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton3Click(); }); });
+    connect(cxButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton4Click(); }); });
+    connect(cxButton5, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton5Click(); }); });
+}
+
+void TTedarikciler::FormCreate()
+{
+    m_layout.collapseMovements();
+    Tedarikci->close();
+    Tedarikci->open();
+    cxGrid1->fitToContent();
+}
+
+void TTedarikciler::cxButton1Click()
+{
+    Kapat();
+}
+
+bool TTedarikciler::runDialog(TTdEkle& dialog)
+{
+    // The same dialog again, entries kept, until a usable title or "Vazgeç".
+    for (;;) {
+        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
+            return false;
+        if (!isBlank(dialog.cxTextEdit1->text()))
+            return true;
+        Prompts::instance().error(this, QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
+    }
+}
+
+void TTedarikciler::assignRow(const TTdEkle& dialog)
+{
+    Tedarikci->setValue(QStringLiteral("UNVAN"), dialog.cxTextEdit1->text());
+    Tedarikci->setValue(QStringLiteral("MAIL"), dialog.cxTextEdit2->text());
+    Tedarikci->setValue(QStringLiteral("MAIL2"), dialog.cxTextEdit3->text());
+    Tedarikci->setValue(QStringLiteral("GSM"), GsmDigits(dialog.cxMaskEdit1->maskText()));
+    Tedarikci->setValue(QStringLiteral("ADRES"), dialog.addressText());
+    Tedarikci->setValue(QStringLiteral("YONTEM"), dialog.cxComboBox1->currentText());
+}
+
+void TTedarikciler::cxButton2Click()
+{
+    TTdEkle dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Yeni Tedarikçi Ekleniyor"));
+    if (!runDialog(dialog))
+        return;
+    if (!Tedarikci->isActive())
+        Tedarikci->open();
+    Tedarikci->insert();
+    assignRow(dialog);
+    Tedarikci->post();
+}
+
+void TTedarikciler::cxButton3Click()
+{
+    if (!Tedarikci->isActive() || Tedarikci->isEmpty())
+        return;
+    TTdEkle dialog(this);
+    dialog.cxTextEdit1->setText(Tedarikci->text(QStringLiteral("UNVAN")));
+    dialog.setMail(dialog.cxTextEdit2, Tedarikci->text(QStringLiteral("MAIL")));
+    dialog.setMail(dialog.cxTextEdit3, Tedarikci->text(QStringLiteral("MAIL2")));
+    dialog.cxMaskEdit1->setMaskText(GsmMaskText(Tedarikci->text(QStringLiteral("GSM"))));
+    dialog.setAddressText(Tedarikci->text(QStringLiteral("ADRES")));
+    dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Tedarikci->text(QStringLiteral("YONTEM"))));
+    dialog.setWindowTitle(QStringLiteral("Tedarikçi Düzenleniyor : ") + Tedarikci->text(QStringLiteral("UNVAN")));
+    if (!runDialog(dialog))
+        return;
+    if (!Tedarikci->isActive())
+        Tedarikci->open();
+    Tedarikci->edit();
+    assignRow(dialog);
+    Tedarikci->post();
+}
+
+void TTedarikciler::cxButton4Click()
+{
+    if (!Tedarikci->isActive() || Tedarikci->isEmpty())
+        return;
+    const QString title = Tedarikci->text(QStringLiteral("UNVAN"));
+    Sorgu->setSql(QStringLiteral("SELECT COUNT(ID) FROM SIPHAR WHERE TED_ID=")
+                  + QString::number(Tedarikci->integer(QStringLiteral("ID"))));
+    Sorgu->open();
+    const int count = Sorgu->valueAt(0, 0).toInt();
+    Sorgu->close();
+    if (count > 0) {
+        Prompts::instance().message(this, QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez."),
+                                    titles::failure, PromptIcon::Error, PromptButton::Ok);
+        return;
+    }
+    if (!Prompts::instance().confirm(this, QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?")))
+        return;
+    Tedarikci->remove();
+    Tedarikci->close();
+    Tedarikci->open();
+    if (m_layout.movementsOpen()) {
+        THareket->close();
+        THareket->open();
+    }
+    Prompts::instance().information(this, title + QStringLiteral(" ünvanlı tedarikçi silindi."),
+                                    titles::success);
+}
+
+void TTedarikciler::cxButton5Click()
+{
+    if (m_layout.movementsOpen())
+        return;
+    m_layout.openMovements();
+    THareket->close();
+    THareket->setMaster(Tedarikci);
+    THareket->setSql(kMovementsSql);
+    THareket->open();
+    cxGrid2->fitToContent();
+}
+
+} // namespace vt::masterdata

@@ -1,0 +1,232 @@
+#include "masterdata/FUrunListe.h"
+
+#include "db/Query.h"
+#include "masterdata/FUrunEkle.h"
+#include "ui/DataGrid.h"
+#include "ui/Guard.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vt::masterdata {
+
+namespace {
+DataGrid::Column column(const QString& field, const QString& caption, int width = -1, bool check = false,
+                        db::RowSetModel::Formatter format = {})
+{
+    DataGrid::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.check = check;
+    c.format = std::move(format);
+    return c;
+}
+
+const QString kListSql = QStringLiteral(
+    "SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI FROM URUNLER ORDER BY DEPARTMAN,ADI");
+const QString kMovementsSql = QStringLiteral(
+    "SELECT H.ID, S.TARIH, T.UNVAN, H.MIKTAR, SU.SUBE, H.DURUM FROM SIPHAR H "
+    "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID "
+    "LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID WHERE H.URUNID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
+
+bool isBlank(const QString& text)
+{
+    return QString(text).remove(QLatin1Char(' ')).isEmpty();
+}
+} // namespace
+
+TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("UrunListe"));
+    setWindowTitle(QStringLiteral("UrunListe"));
+    m_layout = ListWindowLayout::build(this, QStringLiteral("Yeni Ürün"), QStringLiteral("Ürün Hareketleri"));
+    Panel1 = m_layout.Panel1;
+    cxButton1 = m_layout.cxButton1;
+    cxButton2 = m_layout.cxButton2;
+    cxButton3 = m_layout.cxButton3;
+    cxButton4 = m_layout.cxButton4;
+    cxButton5 = m_layout.cxButton5;
+    cxGrid1 = m_layout.cxGrid1;
+    cxSplitter1 = m_layout.cxSplitter1;
+    cxPageControl2 = m_layout.cxPageControl2;
+    cxTabSheet1 = m_layout.cxTabSheet1;
+    cxGrid2 = m_layout.cxGrid2;
+
+    Urun = new db::Query(m_data, kListSql, this);
+    Urun->setUpdateTable(QStringLiteral("URUNLER"));
+    uHareket = new db::Query(m_data, this);
+    Sorgu = new db::Query(m_data, this);
+
+    cxGrid1->setRowSet(Urun);
+    cxGrid1->setColumns({
+        column(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),
+        column(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 71),
+        column(QStringLiteral("DEPARTMAN"), QStringLiteral("Departman"), 150),
+        column(QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçisi"), 295),
+    });
+    cxGrid1->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
+    cxGrid2->setRowSet(uHareket);
+    cxGrid2->setColumns({
+        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi")),
+        column(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
+        column(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
+        column(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
+        column(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
+    });
+    cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
+
+    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
+    connect(cxButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton3Click(); }); });
+    connect(cxButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton4Click(); }); });
+    connect(cxButton5, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton5Click(); }); });
+}
+
+void TUrunListe::FormCreate()
+{
+    Urun->close();
+    Urun->open();
+    m_layout.collapseMovements();
+}
+
+void TUrunListe::cxButton1Click()
+{
+    Kapat();
+}
+
+bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
+{
+    const QString name = dialog.cxTextEdit1->text();
+    if (isBlank(name)) {
+        Prompts::instance().error(this, QStringLiteral("Ürün adı boş geçilemez."));
+        return false;
+    }
+    bool taken = false;
+    if (editedId == 0) {
+        // New products are compared exactly with the list as loaded.
+        const int column = Urun->fieldIndex(QStringLiteral("ADI"));
+        for (int row = 0; row < Urun->recordCount() && !taken; ++row)
+            taken = Urun->valueAt(row, column).toString() == name;
+    } else {
+        Sorgu->setSql(QStringLiteral("SELECT ID FROM URUNLER WHERE ADI=:ADI AND ID<>:ID"));
+        Sorgu->setParam(QStringLiteral("ADI"), name);
+        Sorgu->setParam(QStringLiteral("ID"), editedId);
+        Sorgu->open();
+        taken = !Sorgu->isEmpty();
+        Sorgu->close();
+    }
+    if (taken) {
+        Prompts::instance().error(this, QStringLiteral("Ürün daha önce eklenmiş."));
+        return false;
+    }
+    if (dialog.cxComboBox2->currentText().isEmpty()) {
+        Prompts::instance().error(this, QStringLiteral("Departman seçimi zorunludur."));
+        return false;
+    }
+    return true;
+}
+
+void TUrunListe::assignRow(const TUrunEkle& dialog)
+{
+    Urun->setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
+    Urun->setValue(QStringLiteral("BIRIM"), dialog.cxComboBox1->currentText());
+    Urun->setValue(QStringLiteral("TED_ID"), dialog.cxButtonEdit1->text().isEmpty() ? -1 : dialog.tedid);
+    Urun->setValue(QStringLiteral("DEPARTMAN"), dialog.cxComboBox2->currentText());
+}
+
+void TUrunListe::cxButton2Click()
+{
+    TUrunEkle dialog(m_data, this);
+    dialog.loadDepartments();
+    if (dialog.cxComboBox2->count() > 0)
+        dialog.cxComboBox2->setCurrentIndex(0);
+    dialog.setWindowTitle(QStringLiteral("Yeni ürün ekleniyor..."));
+    for (;;) {
+        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
+            return;
+        if (checkDialog(dialog, 0))
+            break;
+    }
+    if (!Urun->isActive())
+        Urun->open();
+    Urun->insert();
+    assignRow(dialog);
+    Urun->post();
+    Urun->close();
+    Urun->open();
+}
+
+void TUrunListe::cxButton3Click()
+{
+    if (!Urun->isActive() || Urun->isEmpty())
+        return;
+    const int id = Urun->integer(QStringLiteral("ID"));
+    TUrunEkle dialog(m_data, this);
+    dialog.loadDepartments();
+    dialog.selectDepartment(Urun->text(QStringLiteral("DEPARTMAN")));
+    dialog.setWindowTitle(QStringLiteral("Ürün Düzenleniyor : ") + Urun->text(QStringLiteral("ADI")));
+    dialog.cxTextEdit1->setText(Urun->text(QStringLiteral("ADI")));
+    dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Urun->text(QStringLiteral("BIRIM"))));
+    dialog.cxButtonEdit1->setText(Urun->text(QStringLiteral("TEDARIKCI")));
+    dialog.tedid = Urun->integer(QStringLiteral("TED_ID"));
+    for (;;) {
+        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
+            return;
+        if (checkDialog(dialog, id))
+            break;
+    }
+    if (!Urun->isActive())
+        Urun->open();
+    if (!Urun->locate(QStringLiteral("ID"), id))
+        return;
+    Urun->edit();
+    assignRow(dialog);
+    Urun->post();
+    Urun->close();
+    Urun->open();
+    Urun->locate(QStringLiteral("ID"), id);
+}
+
+void TUrunListe::cxButton4Click()
+{
+    if (!Urun->isActive() || Urun->isEmpty())
+        return;
+    const QString name = Urun->text(QStringLiteral("ADI"));
+    Sorgu->setSql(QStringLiteral("SELECT COUNT(ID) FROM SIPHAR WHERE URUNID=")
+                  + QString::number(Urun->integer(QStringLiteral("ID"))));
+    Sorgu->open();
+    const int count = Sorgu->valueAt(0, 0).toInt();
+    Sorgu->close();
+    if (count > 0) {
+        Prompts::instance().message(this, QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez."),
+                                    titles::failure, PromptIcon::Error, PromptButton::Ok);
+        return;
+    }
+    if (!Prompts::instance().confirm(this, QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?")))
+        return;
+    Urun->remove();
+    Urun->close();
+    Urun->open();
+    if (m_layout.movementsOpen()) {
+        uHareket->close();
+        uHareket->open();
+    }
+    Prompts::instance().information(this, name + QStringLiteral(" adlı ürün silindi."), titles::success);
+}
+
+void TUrunListe::cxButton5Click()
+{
+    if (m_layout.movementsOpen())
+        return;
+    m_layout.openMovements();
+    uHareket->close();
+    uHareket->setMaster(Urun);
+    uHareket->setSql(kMovementsSql);
+    uHareket->open();
+    cxGrid2->fitToContent();
+}
+
+} // namespace vt::masterdata

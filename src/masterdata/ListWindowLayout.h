@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QWidget;
+
+namespace vt {
+class DataGrid;
+}
+
+namespace vt::masterdata {
+
+// The layout the products and suppliers windows share: a button panel on top
+// ("new", "Düzenle", "Sil" on the left; the movements button and "Kapat" on the
+// right), the list, and below it a movements tab behind a splitter.
+struct ListWindowLayout {
+    QWidget* Panel1 = nullptr;
+    QPushButton* cxButton1 = nullptr; // "Kapat"
+    QPushButton* cxButton2 = nullptr; // new
+    QPushButton* cxButton3 = nullptr; // "Düzenle"
+    QPushButton* cxButton4 = nullptr; // "Sil"
+    QPushButton* cxButton5 = nullptr; // movements
+    DataGrid* cxGrid1 = nullptr;
+    QSplitter* cxSplitter1 = nullptr;
+    QTabWidget* cxPageControl2 = nullptr;
+    QWidget* cxTabSheet1 = nullptr;
+    DataGrid* cxGrid2 = nullptr;
+
+    static ListWindowLayout build(QWidget* window, const QString& newCaption, const QString& movementsCaption);
+
+    void collapseMovements();
+    // Shows the movements panel at 250 pixels.
+    void openMovements();
+    bool movementsOpen() const;
+
+    bool opened = false; // before the splitter is laid out
+};
+
+} // namespace vt::masterdata

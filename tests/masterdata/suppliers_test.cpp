@@ -1,0 +1,369 @@
+#include "Keys.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include "db/Query.h"
+#include "masterdata/ContactRules.h"
+#include "masterdata/FTdEkle.h"
+#include "masterdata/FTedarikciler.h"
+#include "masterdata/GsmEdit.h"
+#include "ui/DataGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+using namespace vt::masterdata;
+
+namespace {
+
+// ---- contact rules ----------------------------------------------------------
+
+struct MailCase {
+    const char* address;
+    bool valid;
+};
+
+class EmailRule : public ::testing::TestWithParam<MailCase> {};
+
+TEST_P(EmailRule, AcceptsOnlyTheAllowedShape)
+{
+    const MailCase c = GetParam();
+    EXPECT_EQ(IsValidEmail(QString::fromUtf8(c.address)), c.valid) << c.address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, EmailRule,
+                         ::testing::Values(MailCase{"siparis@velmora.com.tr", true},
+                                           MailCase{"A.b_c-9@x.co", true},
+                                           MailCase{"a@b.", false},            // ends with a dot
+                                           MailCase{"ali.veli@velmora", false}, // no dot after @
+                                           MailCase{"a@b@c.com", false},       // two at signs
+                                           MailCase{"velmora.com", false},     // no at sign
+                                           MailCase{"şube@velmora.com", false}, // Turkish letter
+                                           MailCase{"ali @velmora.com", false}, // space
+                                           MailCase{"a,b@velmora.com", false},
+                                           MailCase{"", false}));
+
+TEST(GsmRule, StoredValueIsTheTenPositions)
+{
+    EXPECT_EQ(GsmDigits(QStringLiteral("(532)123-4567")), QStringLiteral("5321234567"));
+    EXPECT_EQ(GsmDigits(QStringLiteral("(   )123-4567")), QStringLiteral("   1234567"));
+    EXPECT_EQ(GsmDigits(GsmEdit::emptyMaskText()), QString(10, QLatin1Char(' ')));
+    EXPECT_EQ(GsmMaskText(QStringLiteral("   1234567")), QStringLiteral("(   )123-4567"));
+    EXPECT_EQ(GsmMaskText(QString()), GsmEdit::emptyMaskText());
+}
+
+TEST(GsmEditor, TypedDigitsFillThePositions)
+{
+    struct Row {
+        int caret;
+        const char* keys;
+        const char* maskText;
+        bool complete;
+    } rows[] = {
+        {1, "5321234567", "(532)123-4567", true},
+        {5, "1234567", "(   )123-4567", true},     // area code left out
+        {1, "53", "( 53)   -    ", false},          // left-out optional digits come first
+        {2, "12", "( 12)   -    ", false},
+        {5, "123", "(   )123-    ", false},
+    };
+    for (const Row& r : rows) {
+        GsmEdit edit;
+        edit.show();
+        EXPECT_EQ(edit.maskText(), GsmEdit::emptyMaskText());
+        edit.setFocus();
+        edit.setCursorPosition(r.caret);
+        QTest::keyClicks(&edit, QString::fromLatin1(r.keys));
+        EXPECT_EQ(edit.maskText(), QString::fromLatin1(r.maskText)) << r.keys;
+        EXPECT_EQ(edit.isComplete(), r.complete) << r.keys;
+    }
+}
+
+TEST(GsmEditor, ShowsAStoredNumberInItsPositions)
+{
+    for (const char* stored : {"5321234567", "   1234567", "          "}) {
+        GsmEdit edit;
+        edit.setMaskText(GsmMaskText(QString::fromLatin1(stored)));
+        EXPECT_EQ(GsmDigits(edit.maskText()), QString::fromLatin1(stored));
+        EXPECT_FALSE(edit.isModified());
+    }
+}
+
+// ---- the window -------------------------------------------------------------
+
+struct SuppliersFixture : ::testing::Test {
+    test::TempDatabase db;
+    std::unique_ptr<TTedarikciler> window;
+
+    void open()
+    {
+        window = std::make_unique<TTedarikciler>(db.connection());
+        window->resize(1000, 700);
+        window->FormCreate();
+        window->show();
+        QApplication::processEvents();
+    }
+
+    static void type(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        test::typeKeys(w, text);
+    }
+};
+
+TEST_F(SuppliersFixture, NewSupplierWithTitleOnlyIsStoredWithDefaults)
+{
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni Tedarikçi Ekleniyor"));
+        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Mail"));
+        EXPECT_EQ(d.cxMaskEdit1->maskText(), GsmEdit::emptyMaskText());
+        type(d.cxTextEdit1, QStringLiteral("çiçek gıda"));
+        d.cxButton1->click();
+    });
+    window->cxButton2->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM TEDARIKCI")).toString(), QStringLiteral("ÇİÇEK GIDA"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAIL || '|' || MAIL2 || '|' || GSM || '|' || ADRES || '|' || YONTEM FROM TEDARIKCI")).toString(),
+              QStringLiteral("||          ||Mail"));
+    EXPECT_EQ(window->Tedarikci->recordCount(), 1);
+}
+
+TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
+{
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
+        type(d.cxTextEdit1, QStringLiteral("   "));
+        type(d.cxTextEdit2, QStringLiteral("SIPARIS@ORNEK.COM"));
+        d.cxMaskEdit1->setFocus();
+        d.cxMaskEdit1->setCursorPosition(5);
+        QTest::keyClicks(d.cxMaskEdit1, QStringLiteral("1234567"));
+        d.cxComboBox1->setCurrentIndex(2);
+        d.cxMemo1->setFocus();
+        d.cxMemo1->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
+        d.cxButton1->click();
+    });
+    prompts.expectError(QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
+        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("siparis@ornek.com"));
+        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Tümü"));
+        d.cxTextEdit1->clear();
+        type(d.cxTextEdit1, QStringLiteral("ÖZ TEDARİK"));
+        d.cxButton1->click();
+    });
+    window->cxButton2->click();
+    ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || MAIL || '|' || GSM || '|' || YONTEM FROM TEDARIKCI")).toString(),
+              QStringLiteral("ÖZ TEDARİK|siparis@ornek.com|   1234567|Tümü"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADRES FROM TEDARIKCI")).toString(), QStringLiteral("Sanayi Mah.\r\nNo: 5"));
+}
+
+TEST_F(SuppliersFixture, SameTitleTwiceIsStoredTwiceAndListIsNotReread)
+{
+    db.addSupplier(QStringLiteral("AYNI"));
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
+        type(d.cxTextEdit1, QStringLiteral("AYNI"));
+        d.cxButton1->click();
+    });
+    window->cxButton2->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI WHERE UNVAN='AYNI'")).toInt(), 2);
+    // The new row stays where it was inserted, before the row that was current.
+    EXPECT_EQ(window->Tedarikci->currentRow(), 0);
+    EXPECT_GT(window->Tedarikci->integer(QStringLiteral("ID")), 0);
+}
+
+TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
+{
+    const int id = db.addSupplier(QStringLiteral("ESKİ"), QStringLiteral("Sms"), QStringLiteral("eski@ornek.com"),
+                                  QStringLiteral("   1234567"));
+    db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Tedarikçi Düzenleniyor : ESKİ"));
+        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("eski@ornek.com"));
+        EXPECT_EQ(d.cxMaskEdit1->maskText(), QStringLiteral("(   )123-4567"));
+        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Sms"));
+        EXPECT_EQ(d.cxMemo1->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+        d.cxTextEdit1->end(false);
+        type(d.cxTextEdit1, QStringLiteral(" yeni"));
+        d.cxButton1->click();
+    });
+    window->cxButton3->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || GSM || '|' || YONTEM FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
+              QStringLiteral("ESKİ YENİ|   1234567|Sms"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADRES FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
+              QStringLiteral("Satır 1\r\nSatır 2"));
+}
+
+TEST_F(SuppliersFixture, EditAndDeleteDoNothingOnAnEmptyList)
+{
+    open();
+    test::ScriptedPrompts prompts; // any prompt fails the test
+    window->cxButton3->click();
+    window->cxButton4->click();
+    EXPECT_TRUE(prompts.done());
+}
+
+TEST_F(SuppliersFixture, SupplierNamedByAnOrderLineCannotBeDeleted)
+{
+    const int branch = db.addBranch(QStringLiteral("MERKEZ"));
+    const int supplier = db.addSupplier(QStringLiteral("KULLANILAN"));
+    const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), supplier);
+    const int order = db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00"));
+    db.addLine(order, product, 2, supplier);
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez."),
+                          QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
+    window->cxButton4->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
+}
+
+TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
+{
+    const int keep = db.addSupplier(QStringLiteral("KALAN"));
+    const int gone = db.addSupplier(QStringLiteral("GİDEN"));
+    const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), gone);
+    open();
+    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), gone));
+    {
+        test::ScriptedPrompts prompts;
+        prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::No);
+        window->cxButton4->click();
+        ASSERT_TRUE(prompts.done());
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 2);
+    {
+        test::ScriptedPrompts prompts;
+        prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
+        prompts.expectMessage(QStringLiteral("GİDEN ünvanlı tedarikçi silindi."), QStringLiteral("İşlem Başarılı"),
+                              PromptIcon::Information, PromptButton::Ok);
+        window->cxButton4->click();
+        ASSERT_TRUE(prompts.done());
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
+    EXPECT_EQ(window->Tedarikci->currentRow(), 0);
+    EXPECT_EQ(window->Tedarikci->integer(QStringLiteral("ID")), keep);
+    // The product keeps the id; its supplier title now reads empty.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ID=%1").arg(product)).toInt(), gone);
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) FROM URUNLER")).isNull());
+}
+
+TEST_F(SuppliersFixture, MovementsPanelFollowsTheCurrentSupplier)
+{
+    const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    const int a = db.addSupplier(QStringLiteral("A"));
+    const int b = db.addSupplier(QStringLiteral("B"));
+    const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), a, QStringLiteral("KG"));
+    const int order = db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00"));
+    db.addLine(order, un, 2.5, a, true);
+    db.addLine(order, un, 1, a);
+    db.addLine(order, un, 4, b);
+    open();
+    EXPECT_FALSE(window->movementsOpen());
+    window->cxButton5->click();
+    EXPECT_TRUE(window->movementsOpen());
+    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), a));
+    EXPECT_EQ(window->THareket->recordCount(), 2);
+    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
+    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
+    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), b));
+    EXPECT_EQ(window->THareket->recordCount(), 1);
+    // Pressed again while open: nothing changes.
+    window->cxButton5->click();
+    EXPECT_EQ(window->THareket->recordCount(), 1);
+    EXPECT_EQ(window->cxPageControl2->height(), 250);
+}
+
+// ---- the dialog's editors ---------------------------------------------------
+
+struct DialogFixture : ::testing::Test {
+    TTdEkle dialog;
+    void SetUp() override
+    {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+};
+
+TEST_F(DialogFixture, EnterFollowsTheChainAndTabTheTabOrder)
+{
+    EXPECT_TRUE(dialog.cxTextEdit1->hasFocus());
+    const QList<QWidget*> chain{dialog.cxTextEdit1, dialog.cxTextEdit2, dialog.cxTextEdit3,
+                                dialog.cxMaskEdit1, dialog.cxComboBox1, dialog.cxMemo1};
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        ASSERT_TRUE(chain.at(i)->hasFocus()) << i;
+        QTest::keyClick(chain.at(i), Qt::Key_Return);
+        EXPECT_TRUE(chain.at(i + 1)->hasFocus()) << i;
+    }
+    // Enter in the memo makes a new line and the dialog stays open.
+    QTest::keyClick(dialog.cxMemo1, Qt::Key_Return);
+    EXPECT_EQ(dialog.cxMemo1->toPlainText(), QStringLiteral("\n"));
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.cxTextEdit2->setFocus();
+    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Tab);
+    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+}
+
+TEST_F(DialogFixture, EmailEditorTakesLowerCaseAndRefusesABadAddressWhenLeft)
+{
+    test::ScriptedPrompts prompts;
+    dialog.cxTextEdit2->setFocus();
+    QTest::keyClicks(dialog.cxTextEdit2, QStringLiteral("Ali@Velmora"));
+    EXPECT_EQ(dialog.cxTextEdit2->text(), QStringLiteral("ali@velmora"));
+    prompts.expectError(QStringLiteral("Geçersiz e-posta adresi girdiniz."));
+    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Tab);
+    ASSERT_TRUE(prompts.done());
+    EXPECT_TRUE(dialog.cxTextEdit2->hasFocus());
+
+    QTest::keyClicks(dialog.cxTextEdit2, QStringLiteral(".com"));
+    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Return);
+    EXPECT_TRUE(dialog.cxTextEdit3->hasFocus());
+
+    // An empty editor is not tested.
+    QTest::keyClick(dialog.cxTextEdit3, Qt::Key_Return);
+    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+}
+
+TEST_F(DialogFixture, IncompleteNumberKeepsTheFocusOnlyAfterAChange)
+{
+    test::ScriptedPrompts prompts;
+    dialog.cxMaskEdit1->setFocus();
+    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Tab); // untouched: no check
+    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+
+    dialog.cxMaskEdit1->setFocus();
+    dialog.cxMaskEdit1->setCursorPosition(1);
+    QTest::keyClicks(dialog.cxMaskEdit1, QStringLiteral("53212"));
+    prompts.expectError(QStringLiteral("Numara eksik veya hatalı girildi."));
+    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
+    ASSERT_TRUE(prompts.done());
+    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+
+    QTest::keyClicks(dialog.cxMaskEdit1, QStringLiteral("34567"));
+    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
+    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+    EXPECT_EQ(GsmDigits(dialog.cxMaskEdit1->maskText()), QStringLiteral("5321234567"));
+}
+
+} // namespace
