@@ -32,6 +32,12 @@ const QString kMovementsSql = QStringLiteral(
     "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
     "LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID WHERE H.TED_ID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
 
+// Empty texts are stored as empty, not as null.
+QString stored(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 bool isBlank(const QString& text)
 {
     return QString(text).remove(QLatin1Char(' ')).isEmpty();
@@ -123,12 +129,12 @@ bool TTedarikciler::runDialog(TTdEkle& dialog)
 
 void TTedarikciler::assignRow(const TTdEkle& dialog)
 {
-    Tedarikci->setValue(QStringLiteral("UNVAN"), dialog.cxTextEdit1->text());
-    Tedarikci->setValue(QStringLiteral("MAIL"), dialog.cxTextEdit2->text());
-    Tedarikci->setValue(QStringLiteral("MAIL2"), dialog.cxTextEdit3->text());
-    Tedarikci->setValue(QStringLiteral("GSM"), GsmDigits(dialog.cxMaskEdit1->maskText()));
-    Tedarikci->setValue(QStringLiteral("ADRES"), dialog.addressText());
-    Tedarikci->setValue(QStringLiteral("YONTEM"), dialog.cxComboBox1->currentText());
+    Tedarikci->setValue(QStringLiteral("UNVAN"), stored(dialog.cxTextEdit1->text()));
+    Tedarikci->setValue(QStringLiteral("MAIL"), stored(dialog.cxTextEdit2->text()));
+    Tedarikci->setValue(QStringLiteral("MAIL2"), stored(dialog.cxTextEdit3->text()));
+    Tedarikci->setValue(QStringLiteral("GSM"), stored(GsmDigits(dialog.cxMaskEdit1->maskText())));
+    Tedarikci->setValue(QStringLiteral("ADRES"), stored(dialog.addressText()));
+    Tedarikci->setValue(QStringLiteral("YONTEM"), stored(dialog.cxComboBox1->currentText()));
 }
 
 void TTedarikciler::cxButton2Click()

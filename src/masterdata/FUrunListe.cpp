@@ -32,6 +32,12 @@ const QString kMovementsSql = QStringLiteral(
     "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID "
     "LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID WHERE H.URUNID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
 
+// Empty texts are stored as empty, not as null.
+QString stored(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 bool isBlank(const QString& text)
 {
     return QString(text).remove(QLatin1Char(' ')).isEmpty();
@@ -131,10 +137,10 @@ bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
 
 void TUrunListe::assignRow(const TUrunEkle& dialog)
 {
-    Urun->setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
-    Urun->setValue(QStringLiteral("BIRIM"), dialog.cxComboBox1->currentText());
+    Urun->setValue(QStringLiteral("ADI"), stored(dialog.cxTextEdit1->text()));
+    Urun->setValue(QStringLiteral("BIRIM"), stored(dialog.cxComboBox1->currentText()));
     Urun->setValue(QStringLiteral("TED_ID"), dialog.cxButtonEdit1->text().isEmpty() ? -1 : dialog.tedid);
-    Urun->setValue(QStringLiteral("DEPARTMAN"), dialog.cxComboBox2->currentText());
+    Urun->setValue(QStringLiteral("DEPARTMAN"), stored(dialog.cxComboBox2->currentText()));
 }
 
 void TUrunListe::cxButton2Click()

@@ -1,0 +1,299 @@
+#include "Keys.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include "db/Query.h"
+#include "masterdata/FUrunEkle.h"
+#include "masterdata/FUrunListe.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+using namespace vt::masterdata;
+
+namespace {
+
+QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+struct ProductsFixture : ::testing::Test {
+    test::TempDatabase db;
+    std::unique_ptr<TUrunListe> window;
+
+    void open()
+    {
+        window = std::make_unique<TUrunListe>(db.connection());
+        window->resize(1000, 700);
+        window->FormCreate();
+        window->show();
+        QApplication::processEvents();
+    }
+
+    static void type(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        test::typeKeys(w, text);
+    }
+
+    QString product(int id) const
+    {
+        return db.scalar(QStringLiteral("SELECT ADI || '|' || BIRIM || '|' || DEPARTMAN || '|' || TED_ID "
+                                        "FROM URUNLER WHERE ID=%1").arg(id)).toString();
+    }
+};
+
+TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
+{
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni ürün ekleniyor..."));
+        EXPECT_EQ(d.cxComboBox2->count(), 0);
+        EXPECT_EQ(items(d.cxComboBox1), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
+                                                     QStringLiteral("GRAM"), QStringLiteral("KG"),
+                                                     QStringLiteral("KOLİ"), QStringLiteral("KOVA"),
+                                                     QStringLiteral("LİTRE"), QString()}));
+        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("ADET"));
+        type(d.cxTextEdit1, QStringLiteral("şeker ı"));
+        d.cxButton1->click();
+    });
+    prompts.expectError(QStringLiteral("Departman seçimi zorunludur."));
+    prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
+        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ŞEKER I"));
+        d.cxComboBox1->setCurrentIndex(d.cxComboBox1->findText(QStringLiteral("KG")));
+        d.cxButton3->click();
+        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("kuru gıda"));
+        d.cxButton1->click();
+    });
+    prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
+                        QStringLiteral("kuru gıda"));
+    // The input box is asked for inside the second dialog, before the dialog returns.
+    window->cxButton2->click();
+    ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    const int id = db.scalar(QStringLiteral("SELECT ID FROM URUNLER")).toInt();
+    EXPECT_EQ(product(id), QStringLiteral("ŞEKER I|KG|kuru gıda|-1"));
+    EXPECT_EQ(window->Urun->recordCount(), 1);
+    EXPECT_EQ(window->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
+}
+
+TEST_F(ProductsFixture, NameChecksOnAdd)
+{
+    db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"));
+    open();
+    struct Row {
+        QString name;
+        QString message; // empty: saved
+    } rows[] = {
+        {QStringLiteral("   "), QStringLiteral("Ürün adı boş geçilemez.")},
+        {QStringLiteral("UN"), QStringLiteral("Ürün daha önce eklenmiş.")},
+        {QStringLiteral("un"), QString()},      // compared exactly with the loaded list
+        {QStringLiteral(" UN "), QString()},    // spaces kept
+    };
+    for (const Row& r : rows) {
+        test::ScriptedPrompts prompts;
+        prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
+            EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU"));
+            d.cxTextEdit1->setText(r.name);
+            d.cxButton1->click();
+        });
+        if (!r.message.isEmpty()) {
+            prompts.expectError(r.message);
+            prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
+                EXPECT_EQ(d.cxTextEdit1->text(), r.name);
+                d.cxButton2->click();
+            });
+        }
+        window->cxButton2->click();
+        ASSERT_TRUE(prompts.done()) << r.name.toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ADI=:A").replace(
+                                QStringLiteral(":A"), QLatin1Char('\'') + r.name + QLatin1Char('\''))).toInt(),
+                  r.message.isEmpty() || r.name == QStringLiteral("UN") ? 1 : 0)
+            << r.name.toStdString();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 3);
+    // The list is read again after a save; the first row becomes current.
+    EXPECT_EQ(window->Urun->recordCount(), 3);
+    EXPECT_EQ(window->Urun->currentRow(), 0);
+}
+
+TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
+{
+    const int ali = db.addSupplier(QStringLiteral("ALİ TİCARET"));
+    db.addProduct(QStringLiteral("ARPA"), QStringLiteral("KURU"));
+    const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), ali, QStringLiteral("KG"));
+    db.addProduct(QStringLiteral("SÜT"), QStringLiteral("süt ürünleri"));
+    open();
+    ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), un));
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Ürün Düzenleniyor : UN"));
+        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("UN"));
+        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("KG"));
+        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ TİCARET"));
+        EXPECT_EQ(d.tedid, ali);
+        EXPECT_EQ(items(d.cxComboBox2), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
+        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU"));
+        d.cxTextEdit1->setText(QStringLiteral("SÜT"));
+        d.cxButton1->click();
+    });
+    prompts.expectError(QStringLiteral("Ürün daha önce eklenmiş."));
+    prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
+        d.cxTextEdit1->setText(QStringLiteral("UN"));
+        d.cxComboBox2->setCurrentIndex(1);
+        d.cxComboBox1->setCurrentIndex(7); // the empty unit
+        d.cxButton1->click();
+    });
+    window->cxButton3->click();
+    ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(product(un), QStringLiteral("UN||süt ürünleri|%1").arg(ali));
+    EXPECT_EQ(window->Urun->integer(QStringLiteral("ID")), un);
+}
+
+TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
+{
+    const int gone = db.addSupplier(QStringLiteral("GİDEN"));
+    const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("Kuru"), gone);
+    db.exec(QStringLiteral("DELETE FROM TEDARIKCI"));
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
+        EXPECT_TRUE(d.cxButtonEdit1->text().isEmpty());
+        EXPECT_TRUE(d.cxButtonEdit1->isReadOnly());
+        d.cxButton1->click();
+    });
+    window->cxButton3->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(product(un), QStringLiteral("UN|ADET|Kuru|-1"));
+}
+
+TEST_F(ProductsFixture, NewDepartmentBox)
+{
+    db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU İÇECEK"));
+    const QString title = QStringLiteral("Ürün departmanı");
+    const QString label = QStringLiteral("Departman adı belirtin : ");
+    TUrunEkle dialog(db.connection());
+    dialog.loadDepartments();
+    ASSERT_EQ(items(dialog.cxComboBox2), QStringList{QStringLiteral("KURU İÇECEK")});
+    test::ScriptedPrompts prompts;
+
+    prompts.expectInput(title, label, std::nullopt);   // cancelled
+    prompts.expectInput(title, label, QString());       // confirmed nothing
+    dialog.cxButton3->click();
+    dialog.cxButton3->click();
+    EXPECT_EQ(dialog.cxComboBox2->count(), 1);
+    EXPECT_EQ(dialog.cxComboBox2->currentIndex(), -1);
+
+    prompts.expectInput(title, label, QStringLiteral("   "));
+    prompts.expectError(QStringLiteral("Departman Adı Geçersiz"));
+    prompts.expectInput(title, label, QStringLiteral("kuru içecek"));
+    prompts.expectError(QStringLiteral("Departman Zaten Mevcut"));
+    dialog.cxButton3->click();
+    EXPECT_EQ(dialog.cxComboBox2->count(), 1);
+    EXPECT_EQ(dialog.cxComboBox2->currentText(), QStringLiteral("KURU İÇECEK"));
+
+    prompts.expectInput(title, label, QStringLiteral(" meyve "));
+    dialog.cxButton3->click();
+    EXPECT_EQ(items(dialog.cxComboBox2), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
+    EXPECT_EQ(dialog.cxComboBox2->currentIndex(), 0);
+    EXPECT_TRUE(prompts.done());
+}
+
+TEST_F(ProductsFixture, EditAndDeleteDoNothingOnAnEmptyList)
+{
+    open();
+    test::ScriptedPrompts prompts;
+    window->cxButton3->click();
+    window->cxButton4->click();
+    EXPECT_TRUE(prompts.done());
+}
+
+TEST_F(ProductsFixture, ProductNamedByAnOrderLineCannotBeDeleted)
+{
+    const int branch = db.addBranch(QStringLiteral("MERKEZ"));
+    const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"));
+    const int order = db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00"));
+    db.addLine(order, un, 1, -1);
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez."),
+                          QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
+    window->cxButton4->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
+}
+
+TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduct)
+{
+    const int branch = db.addBranch(QStringLiteral("MERKEZ"));
+    const int supplier = db.addSupplier(QStringLiteral("TED"));
+    const int arpa = db.addProduct(QStringLiteral("ARPA"), QStringLiteral("A"), supplier);
+    const int bugday = db.addProduct(QStringLiteral("BUĞDAY"), QStringLiteral("B"));
+    const int order = db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00"));
+    db.addLine(order, arpa, 3, supplier, true);
+    db.addLine(order, arpa, 1.5, supplier);
+    open();
+    EXPECT_FALSE(window->movementsOpen());
+    window->cxButton5->click();
+    EXPECT_TRUE(window->movementsOpen());
+    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    EXPECT_EQ(window->uHareket->recordCount(), 2);
+    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
+    EXPECT_EQ(window->cxGrid2->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
+    window->cxButton5->click(); // already open: nothing changes
+    EXPECT_EQ(window->cxPageControl2->height(), 250);
+
+    ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), bugday));
+    EXPECT_EQ(window->uHareket->recordCount(), 0);
+    // Delete the product without lines; the re-read makes ARPA current again.
+    test::ScriptedPrompts prompts;
+    prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
+    prompts.expectMessage(QStringLiteral("BUĞDAY adlı ürün silindi."), QStringLiteral("İşlem Başarılı"),
+                          PromptIcon::Information, PromptButton::Ok);
+    window->cxButton4->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ID=%1").arg(bugday)).toInt(), 0);
+    EXPECT_EQ(window->Urun->integer(QStringLiteral("ID")), arpa);
+    EXPECT_EQ(window->uHareket->recordCount(), 2);
+}
+
+TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
+{
+    db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"));
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::No);
+    window->cxButton4->click();
+    ASSERT_TRUE(prompts.done());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
+}
+
+TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
+{
+    test::TempDatabase db;
+    TUrunEkle dialog(db.connection());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(dialog.cxTextEdit1->hasFocus());
+    test::typeKeys(dialog.cxTextEdit1, QStringLiteral("içli köfte"));
+    EXPECT_EQ(dialog.cxTextEdit1->text(), QStringLiteral("İÇLİ KÖFTE"));
+    QTest::keyClick(dialog.cxTextEdit1, Qt::Key_Return);
+    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+} // namespace
