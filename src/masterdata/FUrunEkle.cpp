@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 #include "masterdata/NameKeyRule.h"
-#include "masterdata/SupplierPick.h"
+#include "masterdata/FTedSec.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
@@ -157,7 +157,7 @@ void TUrunEkle::cxButtonEdit1PropertiesButtonClick()
     const std::optional<PickedSupplier> picked = PickSupplier(this, m_data, current);
     if (!picked)
         return;
-    cxButtonEdit1->setText(picked->unvan);
+    cxButtonEdit1->setText(picked->title);
     tedid = picked->id;
     cxComboBox2->setFocus(Qt::TabFocusReason);
 }
