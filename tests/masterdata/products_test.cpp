@@ -3,6 +3,7 @@
 #include "TempDatabase.h"
 
 #include "db/Query.h"
+#include "masterdata/FTedSec.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/FUrunListe.h"
 #include "ui/DataGrid.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +281,52 @@ TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
     window->cxButton4->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
+}
+
+TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
+{
+    const int ali = db.addSupplier(QStringLiteral("ALİ"));
+    const int veli = db.addSupplier(QStringLiteral("VELİ"));
+    db.addProduct(QStringLiteral("ARPA"), QStringLiteral("KURU"));
+    open();
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
+        type(d.cxTextEdit1, QStringLiteral("UN"));
+        prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
+            EXPECT_EQ(picker.TedSecQuery->currentRow(), 0);
+            ASSERT_TRUE(picker.TedSecQuery->locate(QStringLiteral("ID"), veli));
+            picker.ToolButton1->click();
+        });
+        d.cxButtonEdit1Button->trigger();
+        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("VELİ"));
+        EXPECT_EQ(d.tedid, veli);
+        EXPECT_EQ(d.focusWidget(), d.cxComboBox2);
+
+        // Enter in the department box: focus to "Kaydet", then the picker again,
+        // placed on the supplier in the box; Cancel keeps it.
+        prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
+            EXPECT_EQ(picker.TedSecQuery->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
+            picker.ToolButton3->click();
+        });
+        QTest::keyClick(d.cxComboBox2, Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        EXPECT_EQ(d.tedid, veli);
+        EXPECT_TRUE(d.isVisible());
+
+        // Enter in the unit box does the same; this time another supplier.
+        prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
+            ASSERT_TRUE(picker.TedSecQuery->locate(QStringLiteral("ID"), ali));
+            picker.ToolButton1->click();
+        });
+        d.cxComboBox1->setFocus();
+        QTest::keyClick(d.cxComboBox1, Qt::Key_Return);
+        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ"));
+        d.cxButton1->click();
+    });
+    window->cxButton2->click();
+    ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ADI='UN'")).toInt(), ali);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='UN'")).toString(), QStringLiteral("KURU"));
 }
 
 TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
