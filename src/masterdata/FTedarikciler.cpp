@@ -1,6 +1,7 @@
 #include "masterdata/FTedarikciler.h"
 
 #include "db/Query.h"
+#include "schema/SqlDialect.h"
 #include "masterdata/ContactRules.h"
 #include "masterdata/FTdEkle.h"
 #include "masterdata/GsmEdit.h"
@@ -31,6 +32,14 @@ const QString kMovementsSql = QStringLiteral(
     "SELECT H.ID, S.TARIH, U.ADI, H.MIKTAR, U.BIRIM, SU.SUBE, H.DURUM FROM SIPHAR H "
     "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
     "LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID WHERE H.TED_ID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
+
+// Order dates as the grids show dates, whichever way the database hands them over.
+QString orderDate(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    return db::RowSetModel::defaultText(SqlDialect::readDateTime(value));
+}
 
 // Empty texts are stored as empty, not as null.
 QString stored(const QString& text)
@@ -84,9 +93,11 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
         column(QStringLiteral("ADRES"), QStringLiteral("Açık Adres"), 320, false, oneLine),
         column(QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 104),
     });
+    cxGrid1->setFooter(QStringLiteral("UNVAN"), DataGrid::Summary::None,
+                       [](const QVariant&) { return QString(); }); // shown, empty
     cxGrid2->setRowSet(THareket);
     cxGrid2->setColumns({
-        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi")),
+        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDate),
         column(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
         column(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
         column(QStringLiteral("BIRIM"), QStringLiteral("Sipariş Birimi"), 74),

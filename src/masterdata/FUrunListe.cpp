@@ -1,6 +1,7 @@
 #include "masterdata/FUrunListe.h"
 
 #include "db/Query.h"
+#include "schema/SqlDialect.h"
 #include "masterdata/FUrunEkle.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -31,6 +32,14 @@ const QString kMovementsSql = QStringLiteral(
     "SELECT H.ID, S.TARIH, T.UNVAN, H.MIKTAR, SU.SUBE, H.DURUM FROM SIPHAR H "
     "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID "
     "LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID WHERE H.URUNID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
+
+// Order dates as the grids show dates, whichever way the database hands them over.
+QString orderDate(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    return db::RowSetModel::defaultText(SqlDialect::readDateTime(value));
+}
 
 // Empty texts are stored as empty, not as null.
 QString stored(const QString& text)
@@ -76,7 +85,7 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWi
     cxGrid1->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
     cxGrid2->setRowSet(uHareket);
     cxGrid2->setColumns({
-        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi")),
+        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDate),
         column(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
         column(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
         column(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
