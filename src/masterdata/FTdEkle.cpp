@@ -61,12 +61,15 @@ TTdEkle::TTdEkle(QWidget* parent) : QDialog(parent)
     Label1 = label(QStringLiteral("Tedarikçi Ünvanı :"), 12);
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setGeometry(140, 12, 261, 21);
+    cxTextEdit1->setMaxLength(500); // the widths of TEDARIKCI
     Label3 = label(QStringLiteral("E-Posta Adresi :"), 39);
     cxTextEdit2 = new QLineEdit(this);
     cxTextEdit2->setGeometry(140, 39, 261, 21);
+    cxTextEdit2->setMaxLength(500);
     Label6 = label(QStringLiteral("E-Posta Adresi 2 :"), 66);
     cxTextEdit3 = new QLineEdit(this);
     cxTextEdit3->setGeometry(140, 66, 261, 21);
+    cxTextEdit3->setMaxLength(500);
     Label2 = label(QStringLiteral("GSM Numarası :"), 93);
     cxMaskEdit1 = new GsmEdit(this);
     cxMaskEdit1->setGeometry(140, 93, 121, 21);

@@ -5,6 +5,7 @@
 #include "masterdata/ContactRules.h"
 #include "masterdata/FTdEkle.h"
 #include "masterdata/GsmEdit.h"
+#include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -128,6 +129,7 @@ void TTedarikciler::cxButton1Click()
 
 bool TTedarikciler::runDialog(TTdEkle& dialog)
 {
+    CentreOnScreen(&dialog);
     // The same dialog again, entries kept, until a usable title or "Vazgeç".
     for (;;) {
         if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)

@@ -41,6 +41,7 @@ TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent) : QDialog(pare
     Label1 = label(QStringLiteral("Ürün Adı :"), 16);
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setGeometry(108, 16, 235, 21);
+    cxTextEdit1->setMaxLength(250); // URUNLER.ADI
     Label2 = label(QStringLiteral("Birim :"), 48);
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setGeometry(108, 48, 121, 21);

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "schema/SqlDialect.h"
 #include "masterdata/FUrunEkle.h"
+#include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -159,6 +160,7 @@ void TUrunListe::cxButton2Click()
     if (dialog.cxComboBox2->count() > 0)
         dialog.cxComboBox2->setCurrentIndex(0);
     dialog.setWindowTitle(QStringLiteral("Yeni ürün ekleniyor..."));
+    CentreOnScreen(&dialog);
     for (;;) {
         if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
             return;
@@ -187,6 +189,7 @@ void TUrunListe::cxButton3Click()
     dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Urun->text(QStringLiteral("BIRIM"))));
     dialog.cxButtonEdit1->setText(Urun->text(QStringLiteral("TEDARIKCI")));
     dialog.tedid = Urun->integer(QStringLiteral("TED_ID"));
+    CentreOnScreen(&dialog);
     for (;;) {
         if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
             return;

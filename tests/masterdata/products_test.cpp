@@ -2,6 +2,8 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
+#include "app/MainForm.h"
+#include "app/Windows.h"
 #include "db/Query.h"
 #include "masterdata/FTedSec.h"
 #include "masterdata/FUrunEkle.h"
@@ -342,6 +344,22 @@ TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
     QTest::keyClick(dialog.cxTextEdit1, Qt::Key_Return);
     EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt)
+{
+    test::TempDatabase db;
+    db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"));
+    TMain main;
+    main.setData(db.connection());
+    RegisterWindows(main);
+    main.dxBarLargeButton3->click();
+    auto* window = qobject_cast<TUrunListe*>(main.embeddedWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Urun->recordCount(), 1);
+    EXPECT_FALSE(window->movementsOpen());
+    window->cxButton1->click();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
+#include "app/MainForm.h"
+#include "app/Windows.h"
 #include "db/Query.h"
 #include "masterdata/ContactRules.h"
 #include "masterdata/FTdEkle.h"
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +367,22 @@ TEST_F(DialogFixture, IncompleteNumberKeepsTheFocusOnlyAfterAChange)
     QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
     EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
     EXPECT_EQ(GsmDigits(dialog.cxMaskEdit1->maskText()), QStringLiteral("5321234567"));
+}
+
+TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt)
+{
+    test::TempDatabase db;
+    db.addSupplier(QStringLiteral("TED"));
+    TMain main;
+    main.setData(db.connection());
+    RegisterWindows(main);
+    main.dxBarLargeButton2->click();
+    auto* window = qobject_cast<TTedarikciler*>(main.embeddedWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Tedarikci->recordCount(), 1);
+    EXPECT_FALSE(window->movementsOpen());
+    window->cxButton1->click();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
