@@ -11,6 +11,8 @@
 #include "ui/Prompts.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -107,6 +109,10 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
     });
     cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
 
+    connect(cxGrid1->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() == Tedarikci->fieldIndex(QStringLiteral("ADRES")))
+            showAddressPopup(index);
+    });
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
     connect(cxButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton3Click(); }); });
@@ -120,6 +126,26 @@ void TTedarikciler::FormCreate()
     Tedarikci->close();
     Tedarikci->open();
     cxGrid1->fitToContent();
+}
+
+void TTedarikciler::showAddressPopup(const QModelIndex& viewIndex)
+{
+    const int row = cxGrid1->sourceRow(viewIndex.row());
+    if (row < 0)
+        return;
+    if (!m_addressPopup) {
+        m_addressPopup = new QPlainTextEdit(this);
+        m_addressPopup->setWindowFlags(Qt::Popup);
+        m_addressPopup->setReadOnly(true);
+    }
+    QString text = Tedarikci->valueAt(row, Tedarikci->fieldIndex(QStringLiteral("ADRES"))).toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_addressPopup->setPlainText(text);
+    QTableView* view = cxGrid1->view();
+    const QRect cell = view->visualRect(viewIndex);
+    m_addressPopup->resize(qMax(cell.width(), 250), 120);
+    m_addressPopup->move(view->viewport()->mapToGlobal(cell.bottomLeft()));
+    m_addressPopup->show();
 }
 
 void TTedarikciler::cxButton1Click()

@@ -4,6 +4,9 @@
 #include "masterdata/ListWindowLayout.h"
 #include "ui/EmbeddedWindow.h"
 
+class QModelIndex;
+class QPlainTextEdit;
+
 namespace vt::db {
 class Query;
 }
@@ -46,12 +49,17 @@ public:
     void cxButton4Click();
     void cxButton5Click();
 
+    // The full address of a supplier row in a pop-up memo under its cell.
+    void showAddressPopup(const QModelIndex& viewIndex);
+    QPlainTextEdit* addressPopup() const { return m_addressPopup; }
+
 private:
     bool runDialog(TTdEkle& dialog);
     void assignRow(const TTdEkle& dialog);
 
     db::Connection m_data;
     ListWindowLayout m_layout;
+    QPlainTextEdit* m_addressPopup = nullptr;
 };
 
 } // namespace vt::masterdata

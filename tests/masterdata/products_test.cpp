@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -258,6 +259,12 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
     EXPECT_EQ(window->cxGrid2->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
     window->cxButton5->click(); // already open: nothing changes
+    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    // Collapsed by the user with the splitter, the button opens it again.
+    window->cxSplitter1->setSizes({600, 0});
+    EXPECT_FALSE(window->movementsOpen());
+    window->cxButton5->click();
+    EXPECT_TRUE(window->movementsOpen());
     EXPECT_EQ(window->cxPageControl2->height(), 250);
 
     ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), bugday));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -210,6 +211,23 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
               QStringLiteral("ESKİ YENİ|   1234567|Sms"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADRES FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
               QStringLiteral("Satır 1\r\nSatır 2"));
+}
+
+TEST_F(SuppliersFixture, AddressCellOpensItsFullTextInAPopupMemo)
+{
+    const int id = db.addSupplier(QStringLiteral("TED"));
+    db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
+    open();
+    EXPECT_EQ(window->cxGrid1->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
+    QTableView* view = window->cxGrid1->view();
+    const QModelIndex cell = view->model()->index(0, window->Tedarikci->fieldIndex(QStringLiteral("ADRES")));
+    // A user's double click: the first click, then the second one.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    ASSERT_NE(window->addressPopup(), nullptr);
+    EXPECT_TRUE(window->addressPopup()->isVisible());
+    EXPECT_EQ(window->addressPopup()->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+    window->addressPopup()->hide();
 }
 
 TEST_F(SuppliersFixture, EditAndDeleteDoNothingOnAnEmptyList)
