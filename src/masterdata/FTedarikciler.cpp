@@ -1,7 +1,6 @@
 #include "masterdata/FTedarikciler.h"
 
 #include "db/Query.h"
-#include "schema/SqlDialect.h"
 #include "masterdata/ContactRules.h"
 #include "masterdata/FTdEkle.h"
 #include "masterdata/GsmEdit.h"
@@ -19,42 +18,12 @@
 namespace vt::masterdata {
 
 namespace {
-DataGrid::Column column(const QString& field, const QString& caption, int width = -1, bool check = false,
-                        db::RowSetModel::Formatter format = {})
-{
-    DataGrid::Column c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.check = check;
-    c.format = std::move(format);
-    return c;
-}
-
 const QString kMovementsSql = QStringLiteral(
     "SELECT H.ID, S.TARIH, U.ADI, H.MIKTAR, U.BIRIM, SU.SUBE, H.DURUM FROM SIPHAR H "
     "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
     "LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID WHERE H.TED_ID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
 
-// Order dates as the grids show dates, whichever way the database hands them over.
-QString orderDate(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    return db::RowSetModel::defaultText(SqlDialect::readDateTime(value));
-}
-
-// Empty texts are stored as empty, not as null.
-QString stored(const QString& text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-bool isBlank(const QString& text)
-{
-    return QString(text).remove(QLatin1Char(' ')).isEmpty();
-}
-
+// The address cell shows its lines side by side.
 QString oneLine(const QVariant& value)
 {
     QString text = value.toString();
@@ -89,23 +58,23 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
 
     cxGrid1->setRowSet(Tedarikci);
     cxGrid1->setColumns({
-        column(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),
-        column(QStringLiteral("MAIL"), QStringLiteral("E-Posta Adresi"), 174),
-        column(QStringLiteral("MAIL2"), QStringLiteral("E-Posta Adresi 2"), 126),
-        column(QStringLiteral("GSM"), QStringLiteral("GSM (Sms İçin)"), 87),
-        column(QStringLiteral("ADRES"), QStringLiteral("Açık Adres"), 320, false, oneLine),
-        column(QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 104),
+        listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),
+        listColumn(QStringLiteral("MAIL"), QStringLiteral("E-Posta Adresi"), 174),
+        listColumn(QStringLiteral("MAIL2"), QStringLiteral("E-Posta Adresi 2"), 126),
+        listColumn(QStringLiteral("GSM"), QStringLiteral("GSM (Sms İçin)"), 87),
+        listColumn(QStringLiteral("ADRES"), QStringLiteral("Açık Adres"), 320, false, oneLine),
+        listColumn(QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 104),
     });
     cxGrid1->setFooter(QStringLiteral("UNVAN"), DataGrid::Summary::None,
                        [](const QVariant&) { return QString(); }); // shown, empty
     cxGrid2->setRowSet(THareket);
     cxGrid2->setColumns({
-        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDate),
-        column(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
-        column(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
-        column(QStringLiteral("BIRIM"), QStringLiteral("Sipariş Birimi"), 74),
-        column(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
-        column(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
+        listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
+        listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
+        listColumn(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
+        listColumn(QStringLiteral("BIRIM"), QStringLiteral("Sipariş Birimi"), 74),
+        listColumn(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
+        listColumn(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
     });
     cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
 
@@ -168,12 +137,12 @@ bool TTedarikciler::runDialog(TTdEkle& dialog)
 
 void TTedarikciler::assignRow(const TTdEkle& dialog)
 {
-    Tedarikci->setValue(QStringLiteral("UNVAN"), stored(dialog.cxTextEdit1->text()));
-    Tedarikci->setValue(QStringLiteral("MAIL"), stored(dialog.cxTextEdit2->text()));
-    Tedarikci->setValue(QStringLiteral("MAIL2"), stored(dialog.cxTextEdit3->text()));
-    Tedarikci->setValue(QStringLiteral("GSM"), stored(GsmDigits(dialog.cxMaskEdit1->maskText())));
-    Tedarikci->setValue(QStringLiteral("ADRES"), stored(dialog.addressText()));
-    Tedarikci->setValue(QStringLiteral("YONTEM"), stored(dialog.cxComboBox1->currentText()));
+    Tedarikci->setValue(QStringLiteral("UNVAN"), storedText(dialog.cxTextEdit1->text()));
+    Tedarikci->setValue(QStringLiteral("MAIL"), storedText(dialog.cxTextEdit2->text()));
+    Tedarikci->setValue(QStringLiteral("MAIL2"), storedText(dialog.cxTextEdit3->text()));
+    Tedarikci->setValue(QStringLiteral("GSM"), storedText(GsmDigits(dialog.cxMaskEdit1->maskText())));
+    Tedarikci->setValue(QStringLiteral("ADRES"), storedText(dialog.addressText()));
+    Tedarikci->setValue(QStringLiteral("YONTEM"), storedText(dialog.cxComboBox1->currentText()));
 }
 
 void TTedarikciler::cxButton2Click()

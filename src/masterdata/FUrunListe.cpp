@@ -1,7 +1,6 @@
 #include "masterdata/FUrunListe.h"
 
 #include "db/Query.h"
-#include "schema/SqlDialect.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
@@ -15,43 +14,12 @@
 namespace vt::masterdata {
 
 namespace {
-DataGrid::Column column(const QString& field, const QString& caption, int width = -1, bool check = false,
-                        db::RowSetModel::Formatter format = {})
-{
-    DataGrid::Column c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.check = check;
-    c.format = std::move(format);
-    return c;
-}
-
 const QString kListSql = QStringLiteral(
     "SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI FROM URUNLER ORDER BY DEPARTMAN,ADI");
 const QString kMovementsSql = QStringLiteral(
     "SELECT H.ID, S.TARIH, T.UNVAN, H.MIKTAR, SU.SUBE, H.DURUM FROM SIPHAR H "
     "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID "
     "LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID WHERE H.URUNID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
-
-// Order dates as the grids show dates, whichever way the database hands them over.
-QString orderDate(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    return db::RowSetModel::defaultText(SqlDialect::readDateTime(value));
-}
-
-// Empty texts are stored as empty, not as null.
-QString stored(const QString& text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-bool isBlank(const QString& text)
-{
-    return QString(text).remove(QLatin1Char(' ')).isEmpty();
-}
 } // namespace
 
 TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWindow(parent), m_data(data)
@@ -78,19 +46,19 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWi
 
     cxGrid1->setRowSet(Urun);
     cxGrid1->setColumns({
-        column(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),
-        column(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 71),
-        column(QStringLiteral("DEPARTMAN"), QStringLiteral("Departman"), 150),
-        column(QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçisi"), 295),
+        listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),
+        listColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 71),
+        listColumn(QStringLiteral("DEPARTMAN"), QStringLiteral("Departman"), 150),
+        listColumn(QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçisi"), 295),
     });
     cxGrid1->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
     cxGrid2->setRowSet(uHareket);
     cxGrid2->setColumns({
-        column(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDate),
-        column(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
-        column(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
-        column(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
-        column(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
+        listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
+        listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
+        listColumn(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
+        listColumn(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
+        listColumn(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
     });
     cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
 
@@ -147,10 +115,10 @@ bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
 
 void TUrunListe::assignRow(const TUrunEkle& dialog)
 {
-    Urun->setValue(QStringLiteral("ADI"), stored(dialog.cxTextEdit1->text()));
-    Urun->setValue(QStringLiteral("BIRIM"), stored(dialog.cxComboBox1->currentText()));
+    Urun->setValue(QStringLiteral("ADI"), storedText(dialog.cxTextEdit1->text()));
+    Urun->setValue(QStringLiteral("BIRIM"), storedText(dialog.cxComboBox1->currentText()));
     Urun->setValue(QStringLiteral("TED_ID"), dialog.cxButtonEdit1->text().isEmpty() ? -1 : dialog.tedid);
-    Urun->setValue(QStringLiteral("DEPARTMAN"), stored(dialog.cxComboBox2->currentText()));
+    Urun->setValue(QStringLiteral("DEPARTMAN"), storedText(dialog.cxComboBox2->currentText()));
 }
 
 void TUrunListe::cxButton2Click()

@@ -2,6 +2,7 @@
 
 #include "ui/DataGrid.h"
 #include "ui/Icons.h"
+#include "schema/SqlDialect.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -89,6 +90,35 @@ bool ListWindowLayout::movementsOpen() const
         return opened;
     const QList<int> sizes = cxSplitter1->sizes();
     return sizes.size() > 1 && sizes.at(1) > 0;
+}
+
+DataGrid::Column listColumn(const QString& field, const QString& caption, int width, bool check,
+                            db::RowSetModel::Formatter format)
+{
+    DataGrid::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.check = check;
+    c.format = std::move(format);
+    return c;
+}
+
+QString orderDateText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    return db::RowSetModel::defaultText(SqlDialect::readDateTime(value));
+}
+
+QString storedText(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+bool isBlank(const QString& text)
+{
+    return QString(text).remove(QLatin1Char(' ')).isEmpty();
 }
 
 } // namespace vt::masterdata

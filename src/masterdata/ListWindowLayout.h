@@ -1,15 +1,13 @@
 #pragma once
 
+#include "ui/DataGrid.h"
+
 #include <QString>
 
 class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QWidget;
-
-namespace vt {
-class DataGrid;
-}
 
 namespace vt::masterdata {
 
@@ -38,5 +36,15 @@ struct ListWindowLayout {
 
     bool opened = false; // before the splitter is laid out
 };
+
+// A grid column of the list windows.
+DataGrid::Column listColumn(const QString& field, const QString& caption, int width = -1, bool check = false,
+                            db::RowSetModel::Formatter format = {});
+// Order dates as the grids show dates, whichever way the database hands them over.
+QString orderDateText(const QVariant& value);
+// Empty texts are stored as empty, not as null.
+QString storedText(const QString& text);
+// Empty once every space is removed.
+bool isBlank(const QString& text);
 
 } // namespace vt::masterdata
