@@ -12,23 +12,6 @@ namespace vt {
 
 namespace {
 
-// Runs `body` inside one transaction on `data`.
-template <class Body>
-void inTransaction(const db::Connection& data, Body body)
-{
-    QSqlDatabase db = data.database();
-    if (!db.transaction())
-        throw db::DbError(db.lastError().text());
-    try {
-        body();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        throw db::DbError(db.lastError().text());
-}
-
 int insertBranch(const db::Connection& data, const QString& name, bool seeOthers, bool repeatOthers)
 {
     return db::Query::insertReturningId(
@@ -67,7 +50,7 @@ bool HasNoUsers(const db::Connection& data)
 void CreateFirstAdministrator(const db::Connection& data, const QString& branch, const QString& user,
                               const QString& password)
 {
-    inTransaction(data, [&] {
+    data.inTransaction([&] {
         const int id = insertBranch(data, branch, true, true);
         insertUser(data, id, user, codes::RoleAdministrator, password);
     });
@@ -89,7 +72,7 @@ bool FillDemoData(const db::Connection& data)
                                                         "+(SELECT COUNT(*) FROM TEDARIKCI)+(SELECT COUNT(*) FROM URUNLER) AS N"));
     if (existing > 0)
         return false;
-    inTransaction(data, [&] {
+    data.inTransaction([&] {
         QHash<QString, int> branches;
         branches.insert(QStringLiteral("MERKEZ"), insertBranch(data, QStringLiteral("MERKEZ"), true, true));
         branches.insert(QStringLiteral("KADIKÖY ŞUBE"), insertBranch(data, QStringLiteral("KADIKÖY ŞUBE"), true, false));

@@ -43,20 +43,30 @@ bool Connection::isEmpty() const
     return false;
 }
 
-void Connection::createSchema() const
+void Connection::inTransaction(const std::function<void()>& body) const
 {
     QSqlDatabase db = database();
     if (!db.transaction())
         throw DbError(db.lastError().text());
     try {
-        for (const QString& statement : schema::sqliteStatements(m_turkishCollation))
-            execute(statement);
+        body();
     } catch (...) {
         db.rollback();
         throw;
     }
-    if (!db.commit())
-        throw DbError(db.lastError().text());
+    if (!db.commit()) {
+        const QString message = db.lastError().text();
+        db.rollback();
+        throw DbError(message);
+    }
+}
+
+void Connection::createSchema() const
+{
+    inTransaction([this] {
+        for (const QString& statement : schema::sqliteStatements(m_turkishCollation))
+            execute(statement);
+    });
 }
 
 void Connection::execute(const QString& sql) const

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace vt::db {
 
 // One named Qt SQL connection with its dialect. Copies share the connection;
@@ -28,6 +30,10 @@ public:
     bool isEmpty() const;
     // Creates the business tables on an empty embedded database.
     void createSchema() const;
+
+    // Runs `body` in one transaction: committed when it returns, rolled back when
+    // it (or the commit) raises; the error goes on to the caller.
+    void inTransaction(const std::function<void()>& body) const;
 
     // Runs a statement that returns no rows; raises DbError.
     void execute(const QString& sql) const;

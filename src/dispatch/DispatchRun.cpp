@@ -15,30 +15,6 @@ namespace {
 const QString sep = QStringLiteral(" - ");
 const QString crlf = QStringLiteral("\r\n");
 
-// Ends a transaction that was not committed.
-class Transaction {
-public:
-    explicit Transaction(const db::Connection& connection) : m_db(connection.database())
-    {
-        if (!m_db.transaction())
-            throw db::DbError(m_db.lastError().text());
-    }
-    ~Transaction()
-    {
-        if (!m_done)
-            m_db.rollback();
-    }
-    void commit()
-    {
-        if (!m_db.commit())
-            throw db::DbError(m_db.lastError().text());
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_done = false;
-};
 } // namespace
 
 QString SipListSql(const SqlDialect& dialect)
@@ -131,25 +107,25 @@ void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar)
     if (idField < 0 || orderField < 0)
         throw db::DbError(QStringLiteral("Sipariş satırlarında ID veya SIPARISID alanı yok."));
     const QString now = connection.dialect().now();
-    Transaction transaction(connection);
-    db::Query SSorgu(connection);
-    for (int r = 0; r < tedHar.recordCount(); ++r) {
-        const QString id = QString::number(tedHar.valueAt(r, idField).toLongLong());
-        const QString orderId = QString::number(tedHar.valueAt(r, orderField).toLongLong());
-        SSorgu.close();
-        SSorgu.setSql(QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=").arg(now) + id);
-        SSorgu.execute();
-        SSorgu.close();
-        SSorgu.setSql(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE DURUM=0 AND SIPARISID=") + orderId);
-        SSorgu.open();
-        if (SSorgu.isEmpty()) {
+    connection.inTransaction([&] {
+        db::Query SSorgu(connection);
+        for (int r = 0; r < tedHar.recordCount(); ++r) {
+            const QString id = QString::number(tedHar.valueAt(r, idField).toLongLong());
+            const QString orderId = QString::number(tedHar.valueAt(r, orderField).toLongLong());
             SSorgu.close();
-            SSorgu.setSql(QStringLiteral("UPDATE SIPARIS SET ISLENDI=1 WHERE ID=") + orderId);
+            SSorgu.setSql(QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=").arg(now) + id);
             SSorgu.execute();
+            SSorgu.close();
+            SSorgu.setSql(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE DURUM=0 AND SIPARISID=") + orderId);
+            SSorgu.open();
+            if (SSorgu.isEmpty()) {
+                SSorgu.close();
+                SSorgu.setSql(QStringLiteral("UPDATE SIPARIS SET ISLENDI=1 WHERE ID=") + orderId);
+                SSorgu.execute();
+            }
         }
-    }
-    SSorgu.close();
-    transaction.commit();
+        SSorgu.close();
+    });
 }
 
 RunSettings RunSettings::fromLocal()

@@ -321,22 +321,14 @@ void TSipGonder::T1Click()
             return;
         const QString id = QString::number(SipList->value(QStringLiteral("ID")).toLongLong());
         // The lines and their header go together or not at all.
-        QSqlDatabase database = m_data.database();
-        if (!database.transaction())
-            throw db::DbError(database.lastError().text());
-        try {
+        m_data.inTransaction([&] {
             SSorgu->close();
             SSorgu->setSql(QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID=") + id);
             SSorgu->execute();
             SSorgu->close();
             SSorgu->setSql(QStringLiteral("DELETE FROM SIPARIS WHERE ID=") + id);
             SSorgu->execute();
-            if (!database.commit())
-                throw db::DbError(database.lastError().text());
-        } catch (...) {
-            database.rollback();
-            throw;
-        }
+        });
         SipList->close();
         SipList->open();
         SipHar->close();

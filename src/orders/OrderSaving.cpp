@@ -150,26 +150,6 @@ LinePlan PlanLineWrites(const QVector<StoredLine>& stored, const QVector<OrderLi
 
 namespace {
 
-// Runs `body` in one transaction on the connection; rolls back when it raises.
-template <class Body>
-void inTransaction(const db::Connection& connection, Body body)
-{
-    QSqlDatabase database = connection.database();
-    if (!database.transaction())
-        throw db::DbError(database.lastError().text());
-    try {
-        body();
-    } catch (...) {
-        database.rollback();
-        throw;
-    }
-    if (!database.commit()) {
-        const QString message = database.lastError().text();
-        database.rollback();
-        throw db::DbError(message);
-    }
-}
-
 QHash<QString, QVariant> headerParams(const db::Connection& connection, const OrderDraft& order)
 {
     return {
@@ -233,7 +213,7 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
 
     if (order.id < 1) {
         int newId = -1;
-        inTransaction(connection, [&] {
+        connection.inTransaction([&] {
             newId = db::Query::insertReturningId(
                 connection,
                 QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
@@ -256,10 +236,10 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
     const ResendAnswer answer = anySent && askResend ? askResend() : ResendAnswer::No;
     if (answer == ResendAnswer::Cancel) {
         // The header is rewritten, the lines are left as stored.
-        inTransaction(connection, [&] { updateHeader(connection, order); });
+        connection.inTransaction([&] { updateHeader(connection, order); });
         return {SaveStatus::Cancelled, order.id};
     }
-    inTransaction(connection, [&] {
+    connection.inTransaction([&] {
         updateHeader(connection, order);
         const LinePlan plan = PlanLineWrites(storedLines(connection, order.id), order.lines,
                                              answer == ResendAnswer::Yes);
