@@ -157,6 +157,31 @@ bool TSubeler::nameClashes(const QString& name, std::optional<int> editedId) con
     return false;
 }
 
+bool TSubeler::runDialog(TSubeEkle& dialog, std::optional<int> editedId)
+{
+    // A failed check shows its message and the same dialog again, entries kept.
+    for (;;) {
+        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
+            return false;
+        if (withoutSpaces(dialog.cxTextEdit1->text()).isEmpty()) {
+            Prompts::instance().error(this, QStringLiteral("Şube adı boş geçilemez"));
+            continue;
+        }
+        if (nameClashes(dialog.cxTextEdit1->text(), editedId)) {
+            Prompts::instance().error(this, QStringLiteral("Şube adı uygun değil"));
+            continue;
+        }
+        return true;
+    }
+}
+
+void TSubeler::assignRow(const TSubeEkle& dialog)
+{
+    Sube.setValue(QStringLiteral("SUBE"), dialog.cxTextEdit1->text());
+    Sube.setValue(QStringLiteral("BASKAGOR"), dialog.cxCheckBox1->isChecked());
+    Sube.setValue(QStringLiteral("BASKATEKRAR"), dialog.cxCheckBox2->isChecked());
+}
+
 void TSubeler::cxButton1Click()
 {
     Kapat();
@@ -167,25 +192,12 @@ void TSubeler::cxButton2Click()
     guarded(this, [this] {
         TSubeEkle dialog(this);
         dialog.setWindowTitle(QStringLiteral("Yeni şube ekleniyor"));
-        for (;;) {
-            if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-                return;
-            if (withoutSpaces(dialog.cxTextEdit1->text()).isEmpty()) {
-                Prompts::instance().error(this, QStringLiteral("Şube adı boş geçilemez"));
-                continue;
-            }
-            if (nameClashes(dialog.cxTextEdit1->text(), std::nullopt)) {
-                Prompts::instance().error(this, QStringLiteral("Şube adı uygun değil"));
-                continue;
-            }
-            break;
-        }
+        if (!runDialog(dialog, std::nullopt))
+            return;
         if (!Sube.isActive())
             Sube.open();
         Sube.insert();
-        Sube.setValue(QStringLiteral("SUBE"), dialog.cxTextEdit1->text());
-        Sube.setValue(QStringLiteral("BASKAGOR"), dialog.cxCheckBox1->isChecked());
-        Sube.setValue(QStringLiteral("BASKATEKRAR"), dialog.cxCheckBox2->isChecked());
+        assignRow(dialog);
         Sube.post();
         Prompts::instance().information(this, QStringLiteral("Şube eklendi."), titles::success);
     });
@@ -202,23 +214,10 @@ void TSubeler::cxButton3Click()
         dialog.cxCheckBox1->setChecked(Sube.boolean(QStringLiteral("BASKAGOR")));
         dialog.cxCheckBox2->setChecked(Sube.boolean(QStringLiteral("BASKATEKRAR")));
         dialog.setWindowTitle(QStringLiteral("Şube Düzenleniyor : ") + Sube.text(QStringLiteral("SUBE")));
-        for (;;) {
-            if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-                return;
-            if (withoutSpaces(dialog.cxTextEdit1->text()).isEmpty()) {
-                Prompts::instance().error(this, QStringLiteral("Şube adı boş geçilemez"));
-                continue;
-            }
-            if (nameClashes(dialog.cxTextEdit1->text(), id)) {
-                Prompts::instance().error(this, QStringLiteral("Şube adı uygun değil"));
-                continue;
-            }
-            break;
-        }
+        if (!runDialog(dialog, id))
+            return;
         Sube.edit();
-        Sube.setValue(QStringLiteral("SUBE"), dialog.cxTextEdit1->text());
-        Sube.setValue(QStringLiteral("BASKAGOR"), dialog.cxCheckBox1->isChecked());
-        Sube.setValue(QStringLiteral("BASKATEKRAR"), dialog.cxCheckBox2->isChecked());
+        assignRow(dialog);
         Sube.post();
         Prompts::instance().information(this, QStringLiteral("Şube düzenlendi."), titles::success);
     });

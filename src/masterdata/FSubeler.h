@@ -14,6 +14,8 @@ class DataGrid;
 
 namespace vt::masterdata {
 
+class TSubeEkle;
+
 // The branches window: branch names with the two permissions, the current
 // branch's orders ("Hareketler"), and the way to the branch's users.
 class TSubeler : public EmbeddedWindow {
@@ -49,6 +51,9 @@ private:
     // True when another loaded branch has the same reduced name; `editedId` is
     // the branch being edited, never a clash with itself.
     bool nameClashes(const QString& name, std::optional<int> editedId) const;
+    // The dialog until its entries pass the checks; false when cancelled.
+    bool runDialog(TSubeEkle& dialog, std::optional<int> editedId);
+    void assignRow(const TSubeEkle& dialog);
 
     db::Connection m_data;
 };
