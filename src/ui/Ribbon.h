@@ -15,6 +15,10 @@ namespace vt {
 // with a blank caption. With the groups hidden, only the tab row shows and
 // clicking a tab drops that tab's groups down over the window below; pressing a
 // button (or clicking elsewhere) folds them away again.
+//
+// Tabs are addressed by the number addTab() returned, whatever tabs are hidden.
+// A hidden tab is taken out of the tab row and its buttons out of every layout,
+// so no click, key, wheel turn or drop-down can reach it.
 class Ribbon : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +32,7 @@ public:
     bool isTabVisible(int tab) const;
     int tabCount() const;
     QString tabCaption(int tab) const;
+    // The current tab's number, -1 when no tab is shown.
     int currentTab() const;
     void setCurrentTab(int tab);
     QList<QToolButton*> buttons(int tab) const;
@@ -40,13 +45,24 @@ public:
     QTabBar* tabBar() const { return m_tabs; }
 
 private:
-    void dropDown(int tab);
+    struct Tab {
+        QString caption;
+        QWidget* page = nullptr;
+        QList<QToolButton*> buttons;
+        bool visible = true;
+    };
+
+    int barIndex(int tab) const;
+    int tabAt(int barIndex) const;
+    void showCurrentPage();
+    void dropDown(int barIndex);
     void foldUp();
 
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;
     QFrame* m_popup = nullptr;
-    QList<QList<QToolButton*>> m_buttons;
+    QWidget* m_hiddenPages = nullptr;
+    QList<Tab> m_tabList;
     bool m_showGroups = true;
 };
 

@@ -1,3 +1,4 @@
+#include "OnScreen.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -7,7 +8,9 @@
 #include "ui/PictureBox.h"
 #include "ui/Ribbon.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -49,7 +52,7 @@ struct MainFixture : ::testing::Test {
                 return w;
             });
         }
-        main.resize(1000, 700);
+        main.resize(1366, 800);
         main.show();
     }
 };
@@ -122,6 +125,129 @@ TEST_F(MainFixture, KapatShowsTheRibbonGroupsAndTheBackgroundAgain)
     EXPECT_EQ(main.embeddedWindow(), w);
     main.dxBarLargeButton1->click();
     EXPECT_TRUE(made[0].isNull());
+}
+
+// After "Kapat" of each window, opened by a real click (and once through the
+// tab drop-down), every large button of the current tab is on screen again and
+// a real click on it opens its window.
+TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
+{
+    struct Case {
+        QToolButton* opener;
+        int tab;
+        bool throughDropDown;
+    };
+    const QList<Case> cases = {
+        {main.dxBarLargeButton1, main.dxRibbon1Tab1, false}, {main.dxBarLargeButton2, main.dxRibbon1Tab1, false},
+        {main.dxBarLargeButton3, main.dxRibbon1Tab1, false}, {main.dxBarLargeButton7, main.dxRibbon1Tab1, false},
+        {main.dxBarLargeButton4, main.dxRibbon1Tab2, false}, {main.dxBarLargeButton1, main.dxRibbon1Tab1, true},
+        {main.dxBarLargeButton4, main.dxRibbon1Tab2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener->text().toStdString() + (c.throughDropDown ? " (drop-down)" : ""));
+        const qsizetype before = made.size();
+        if (c.throughDropDown) {
+            // A window of the other tab first, so the groups are folded and the tab drops them down.
+            const bool fromOrders = c.tab == main.dxRibbon1Tab1;
+            main.dxRibbon1->setCurrentTab(fromOrders ? main.dxRibbon1Tab2 : main.dxRibbon1Tab1);
+            QApplication::processEvents();
+            test::clickWhereShown(fromOrders ? main.dxBarLargeButton4 : main.dxBarLargeButton3);
+            ASSERT_NE(main.embeddedWindow(), nullptr);
+            ASSERT_FALSE(main.dxRibbon1->showTabGroups());
+            QTabBar* tabs = main.dxRibbon1->tabBar();
+            const int index = [&] {
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->tabData(i).toInt() == c.tab)
+                        return i;
+                return -1;
+            }();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+            ASSERT_TRUE(main.dxRibbon1->groupsDroppedDown());
+            QTest::mouseClick(c.opener, Qt::LeftButton, {}, c.opener->rect().center());
+        } else {
+            main.dxRibbon1->setCurrentTab(c.tab);
+            QApplication::processEvents();
+            ASSERT_EQ(test::whyNotReachable(c.opener), QString());
+            test::clickWhereShown(c.opener);
+        }
+        ASSERT_GT(made.size(), before);
+        TestWindow* w = made.last();
+        ASSERT_EQ(main.embeddedWindow(), w);
+        w->Kapat();
+        QApplication::processEvents();
+        EXPECT_EQ(main.dxRibbon1->currentTab(), c.tab);
+        for (QToolButton* b : main.dxRibbon1->buttons(c.tab))
+            EXPECT_EQ(test::whyNotReachable(b), QString()) << b->text().toStdString();
+        EXPECT_TRUE(main.Image1->isVisible());
+    }
+    // And the buttons work: a real click on the first one opens its window.
+    const qsizetype before = made.size();
+    main.dxRibbon1->setCurrentTab(main.dxRibbon1Tab1);
+    QApplication::processEvents();
+    test::clickWhereShown(main.dxBarLargeButton2);
+    ASSERT_EQ(made.size(), before + 1);
+    EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Tedarikciler"));
+}
+
+// Roles 0 and 1 get the main window with the administrator tab hidden: no click,
+// key, wheel turn or drop-down may make it current or show one of its buttons.
+TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
+{
+    Ribbon* r = main.dxRibbon1;
+    r->setTabVisible(main.dxRibbon1Tab1, false);
+    QApplication::processEvents();
+    QTabBar* tabs = r->tabBar();
+    const auto adminReached = [&] {
+        if (r->currentTab() == main.dxRibbon1Tab1)
+            return QStringLiteral("administrator tab is current");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Yönetici Menüsü"))
+                return QStringLiteral("administrator tab is in the tab row");
+        for (QToolButton* b : r->buttons(main.dxRibbon1Tab1))
+            if (b->isVisible() || b->isEnabled())
+                return b->text() + QStringLiteral(" can be seen or used");
+        return QString();
+    };
+    const auto tryEverything = [&](const char* when) {
+        SCOPED_TRACE(when);
+        tabs->setFocus();
+        for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown,
+                      Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(tabs, Qt::Key(k));
+            EXPECT_EQ(adminReached(), QString()) << "key " << k;
+        }
+        for (auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+            QTest::keyClick(&main, Qt::Key_Tab, mods);
+            QTest::keyClick(&main, Qt::Key_Backtab, mods);
+            QTest::keyClick(&main, Qt::Key_PageUp, mods);
+            QTest::keyClick(&main, Qt::Key_PageDown, mods);
+            EXPECT_EQ(adminReached(), QString());
+        }
+        for (int step : {120, -120, 120 * 3, -120 * 3}) {
+            const QPoint at = tabs->rect().center();
+            QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(tabs, &wheel);
+            EXPECT_EQ(adminReached(), QString()) << "wheel " << step;
+        }
+        for (int x = 0; x < tabs->width(); x += 8) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(x, tabs->height() / 2));
+            EXPECT_EQ(adminReached(), QString()) << "click at " << x;
+            r->setShowTabGroups(true);
+        }
+    };
+    tryEverything("groups shown");
+    EXPECT_EQ(r->currentTab(), main.dxRibbon1Tab2);
+    EXPECT_EQ(test::whyNotReachable(main.dxBarLargeButton4), QString());
+
+    test::clickWhereShown(main.dxBarLargeButton4);
+    ASSERT_EQ(main.embeddedRoleName(), QStringLiteral("YeniSiparis"));
+    tryEverything("window embedded, tab row folded");
+    made.last()->Kapat();
+    QApplication::processEvents();
+    EXPECT_EQ(adminReached(), QString());
+    EXPECT_EQ(test::whyNotReachable(main.dxBarLargeButton4), QString());
 }
 
 TEST_F(MainFixture, TabClickDropsItsGroupsOverTheCollapsedWindow)
