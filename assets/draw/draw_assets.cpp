@@ -861,12 +861,14 @@ QImage background()
     return img;
 }
 
-QImage appIcon()
+// The program's icon, drawn on a 256-point grid and scaled to `size` pixels.
+QImage appIcon(int size = 256)
 {
-    QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
     const QRectF tile(12, 12, 232, 232);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 45));
@@ -940,6 +942,10 @@ int main(int argc, char** argv)
               && write(banner(), out + QStringLiteral("/banner.png"))
               && write(background(), out + QStringLiteral("/background.png"))
               && write(appIcon(), out + QStringLiteral("/appicon.png"));
+    // The desktop's icon theme sizes, for the installed menu entry.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        ok = ok && write(appIcon(size), out + QStringLiteral("/hicolor/%1x%1/apps/com.velmora.tedarik.png").arg(size));
+    }
     for (const Icon& icon : large) {
         const QString base = out + QStringLiteral("/icons/") + QLatin1String(icon.name);
         ok = ok && write(render(32, 1, icon.draw), base + QStringLiteral(".png"))

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder, unpacks it into a temporary
+# root and checks what an administrator installs: the files, the menu entry and
+# AppStream data validators, lintian, and the installed binary's --version and
+# --help against the README's command line.
+# Usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
+set -uo pipefail
+cpack=$1 build=$2 source=$3 version=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$cpack" -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; fail "cpack did not build the package"; exit 1; }
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || { fail "expected one package, found ${#debs[@]}"; exit 1; }
+deb=${debs[0]}
+[ "$(basename "$deb")" = "velmora-tedarik_${version}_amd64.deb" ] || fail "package file name $(basename "$deb")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = velmora-tedarik ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project $version"
+depends=$(field Depends)
+for d in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libcurl4 fonts-liberation qt6-translations-l10n qt6-qpa-plugins; do
+  grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+grep -qE -- '-dev( |,|$)' <<<"$depends" && fail "Depends names a build package: $depends"
+
+root="$work/root"
+dpkg -x "$deb" "$root" || fail "dpkg -x"
+for f in usr/bin/velmora-tedarik \
+         usr/share/applications/com.velmora.tedarik.desktop \
+         usr/share/metainfo/com.velmora.tedarik.metainfo.xml \
+         usr/share/man/man1/velmora-tedarik.1.gz \
+         usr/share/doc/velmora-tedarik/copyright \
+         usr/share/doc/velmora-tedarik/changelog.gz; do
+  [ -s "$root/$f" ] || fail "missing $f"
+done
+for s in 16 22 24 32 48 64 128 256; do
+  icon="$root/usr/share/icons/hicolor/${s}x${s}/apps/com.velmora.tedarik.png"
+  if [ -s "$icon" ]; then
+    file "$icon" | grep -q "PNG image data, $s x $s" || fail "icon $s: $(file -b "$icon")"
+  else
+    fail "missing icon ${s}x${s}"
+  fi
+done
+[ -z "$(find "$root" -name '*.la' -o -name '*.a' -o -name '*.h')" ] || fail "development files in the package"
+
+desktop-file-validate "$root/usr/share/applications/com.velmora.tedarik.desktop" || fail "desktop-file-validate"
+grep -q '^Categories=.*Office;.*Finance;' "$root/usr/share/applications/com.velmora.tedarik.desktop" \
+  || fail "desktop categories"
+appstreamcli validate --no-net "$root/usr/share/metainfo/com.velmora.tedarik.metainfo.xml" >"$work/as.log" 2>&1 \
+  || { cat "$work/as.log"; fail "appstreamcli validate"; }
+grep -q "release version=\"$version\"" "$root/usr/share/metainfo/com.velmora.tedarik.metainfo.xml" \
+  || fail "metainfo release is not $version"
+
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null || { cat "$work/lintian.log"; fail "lintian reports errors"; }
+grep '^E:' "$work/lintian.log" && fail "lintian errors"
+
+bin="$root/usr/bin/velmora-tedarik"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --version 2>&1) || fail "--version exits $?"
+[ "$out" = "velmora-tedarik $version" ] || fail "--version printed: $out"
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --help 2>&1) || fail "--help exits $?"
+# Every option of the README's command line is listed by --help, and the other way round.
+readme_opts=$(sed -n '/^## Command line/,/^## /p' "$source/README.md" | grep -oE '^\| `--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u)
+help_opts=$(grep -oE -- '--[a-z-]+' <<<"$help" | sort -u)
+[ -n "$readme_opts" ] || fail "no options found in the README"
+[ "$readme_opts" = "$help_opts" ] || fail "README options [$(echo $readme_opts)] vs --help [$(echo $help_opts)]"
+man_opts=$(zcat "$root/usr/share/man/man1/velmora-tedarik.1.gz" | grep -oE '\\-\\-[a-z]+' | sed 's/\\//g' | sort -u)
+[ "$readme_opts" = "$man_opts" ] || fail "README options [$(echo $readme_opts)] vs manual page [$(echo $man_opts)]"
+
+[ $failures -eq 0 ] && echo "package: all checks passed"
+exit $((failures > 0))
