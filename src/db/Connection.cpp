@@ -200,26 +200,33 @@ Connection Connection::openSqlite(const QString& file, const QString& connection
     return connection;
 }
 
-Connection Connection::openAnother(const QString& connectionName) const
+std::function<Connection(const QString&)> Connection::opener() const
 {
-    if (!m_dialect.isSqlServer())
-        return openSqlite(database().databaseName(), connectionName);
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(m_name, connectionName);
-        if (!db.open()) {
-            failure = db.lastError().text();
-            // The connection string carries the password; it is never shown.
-            failure.replace(db.databaseName(), QString());
-            if (failure.trimmed().isEmpty())
-                failure = QStringLiteral("SQL Server bağlantısı kurulamadı.");
+    if (!m_dialect.isSqlServer()) {
+        const QString file = database().databaseName();
+        return [file](const QString& connectionName) { return openSqlite(file, connectionName); };
+    }
+    const QString source = m_name;
+    const SqlDialect dialect = m_dialect;
+    return [source, dialect](const QString& connectionName) {
+        QString failure;
+        {
+            // This form of cloning is the one meant for another thread.
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
+            if (!db.open()) {
+                failure = db.lastError().text();
+                // The connection string carries the password; it is never shown.
+                failure.replace(db.databaseName(), QString());
+                if (failure.trimmed().isEmpty())
+                    failure = QStringLiteral("SQL Server bağlantısı kurulamadı.");
+            }
         }
-    }
-    if (!failure.isEmpty()) {
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(failure);
-    }
-    return Connection(connectionName, m_dialect);
+        if (!failure.isEmpty()) {
+            QSqlDatabase::removeDatabase(connectionName);
+            throw DbError(failure);
+        }
+        return Connection(connectionName, dialect);
+    };
 }
 
 bool Connection::isOpen() const

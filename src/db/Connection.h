@@ -25,9 +25,10 @@ public:
     // where a query asks for it (SqlDialect::textOrder).
     static Connection openSqlite(const QString& file, const QString& connectionName);
 
-    // Opens another connection to the same database for the calling thread (work
-    // off the UI thread needs a connection of its own); raises DbError.
-    Connection openAnother(const QString& connectionName) const;
+    // Work off the UI thread needs a connection of its own. Called on this
+    // connection's thread, gives a function that opens another connection to the
+    // same database on the thread that calls it (raising DbError).
+    std::function<Connection(const QString& connectionName)> opener() const;
 
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     const SqlDialect& dialect() const { return m_dialect; }

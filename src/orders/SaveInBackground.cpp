@@ -77,10 +77,11 @@ SaveResult StoreOrderInBackground(QWidget* window, const db::Connection& connect
         return answer;
     };
 
+    const auto openOwn = connection.opener();
     std::unique_ptr<QThread> worker(QThread::create([&] {
         const QString name = QStringLiteral("vt-save-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         try {
-            db::Connection own = connection.openAnother(name);
+            db::Connection own = openOwn(name);
             try {
                 result = StoreOrder(own, order, role, cutOff, askResend ? std::function<ResendAnswer()>(askOnUiThread)
                                                                         : std::function<ResendAnswer()>());
