@@ -14,7 +14,9 @@
 #include "dispatch/DispatchRun.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierMail.h"
+#include "masterdata/FTedSec.h"
 #include "masterdata/FTedarikciler.h"
+#include "masterdata/FUrunSec.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/FUrunListe.h"
 #include "orders/FYeniSiparis.h"
@@ -23,6 +25,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -278,4 +283,38 @@ TEST_F(TurkishOrder, SupplierMovementsComeByBranch)
     suppliers.cxButton5->click();
     ASSERT_TRUE(suppliers.Tedarikci->locate(QStringLiteral("ID"), supplier[0]));
     EXPECT_EQ(withoutRepeats(gridColumn(suppliers.cxGrid2, QStringLiteral("SUBE"))), turkishOrder);
+}
+
+// The pickers list rows in the server's order; a click on a column header sorts
+// them, by the Turkish alphabet too.
+TEST_F(TurkishOrder, PickersSortByAClickedHeader)
+{
+    const auto sortedByHeader = [](DataGrid* grid, const QString& field) {
+        QTableView* view = grid->view();
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            if (grid->cellText(0, field) == view->model()->index(0, c).data().toString())
+                column = c;
+        }
+        EXPECT_GE(column, 0) << field.toStdString();
+        QHeaderView* header = view->horizontalHeader();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        return gridColumn(grid, field);
+    };
+
+    masterdata::TTedSec suppliers(db.connection());
+    suppliers.resize(900, 600);
+    suppliers.TedSecQuery->close();
+    suppliers.TedSecQuery->open();
+    suppliers.show();
+    EXPECT_EQ(sortedByHeader(suppliers.cxGrid1, QStringLiteral("UNVAN")), turkishOrder);
+
+    masterdata::TUrunSec products(db.connection());
+    products.resize(900, 600);
+    products.FormCreate();
+    products.show();
+    QStringList names = sortedByHeader(products.cxGrid1, QStringLiteral("ADI"));
+    names.removeAll(QStringLiteral("ÜRÜN"));
+    EXPECT_EQ(names, turkishOrder);
 }
