@@ -83,8 +83,15 @@ bool isEmbeddedBusy(int nativeCode, const QString& text)
 DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& text)
 {
     QString message = text;
-    if (message.isEmpty())
-        message = error.text().trimmed();
+    if (message.isEmpty()) {
+        // The library's own words first, the driver's step after them.
+        message = error.databaseText();
+        if (message.isEmpty())
+            message = error.text();
+        if (!error.driverText().isEmpty() && !message.contains(error.driverText()))
+            message += QStringLiteral(" (") + error.driverText() + QLatin1Char(')');
+        message = message.trimmed();
+    }
     if (!embedded)
         return DbError(message);
     bool numeric = false;
