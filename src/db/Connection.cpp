@@ -104,23 +104,27 @@ void dropOwnCollationFromSchema(const Connection& connection)
         QString type, name, table, sql;
     };
     QVector<Entry> entries;
-    bool affected = false;
-    {
+    const auto readSchema = [&] {
+        entries.clear();
+        bool affected = false;
         QSqlQuery q = run(db, QStringLiteral("SELECT type,name,tbl_name,sql FROM sqlite_master WHERE sql IS NOT NULL"));
         while (q.next()) {
             entries.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
             affected = affected || entries.last().sql.contains(ownCollation());
         }
-    }
-    if (!affected)
+        return affected;
+    };
+    if (!readSchema())
         return;
-
-    QStringList tables;
-    for (const Entry& e : entries) {
-        if (e.type == QLatin1String("table") && e.sql.contains(ownCollation()))
-            tables << e.name;
-    }
     connection.inTransaction([&] {
+        // Another workstation may have converted the file while this one waited.
+        if (!readSchema())
+            return;
+        QStringList tables;
+        for (const Entry& e : entries) {
+            if (e.type == QLatin1String("table") && e.sql.contains(ownCollation()))
+                tables << e.name;
+        }
         const bool hasSequence =
             run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name='sqlite_sequence'")).next();
         for (const QString& table : tables) {
