@@ -975,10 +975,9 @@ void TYeniSiparis::SaveOrder()
     } catch (const db::DbError& e) {
         if (!e.isBusy())
             throw;
-        // Nothing was written; the order stays on screen for another try.
-        Prompts::instance().message(this, SaveBusyText(e.message()), titles::failure, PromptIcon::Warning,
-                                    PromptButton::Ok);
-        return;
+        // Nothing was written. Told like every database error, which also stops
+        // "Yeni", "Kapat" and "Seç" from going on: the order stays on screen.
+        throw db::DbError(e.message(), SaveBusyCause());
     }
     switch (result.status) {
     case SaveStatus::CutOffPassed:

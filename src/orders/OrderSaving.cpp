@@ -279,15 +279,12 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
     return {SaveStatus::Saved, order.id};
 }
 
-QString SaveBusyText(const QString& technicalText)
+QString SaveBusyCause()
 {
-    QString text = QStringLiteral("Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye "
-                                  "içinde kaydedilemedi. Sipariş ekranda duruyor; birkaç saniye sonra yeniden "
-                                  "\"Kaydet\" düğmesine basın.")
-                       .arg(db::Connection::busyTimeoutMs() / 1000);
-    if (!technicalText.isEmpty())
-        text += QStringLiteral("\n\nTeknik ayrıntı: ") + technicalText;
-    return text;
+    return QStringLiteral("Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde "
+                          "kaydedilemedi. Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" "
+                          "düğmesine basın.")
+        .arg(db::Connection::busyTimeoutMs() / 1000);
 }
 
 } // namespace vt::orders

@@ -117,8 +117,8 @@ struct SaveResult {
 SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, int role,
                       const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
 
-// The message of a save that could not get the write lock within the wait (the
-// order stays on screen), with the technical text under it.
-QString SaveBusyText(const QString& technicalText);
+// The cause told when a save could not get the write lock within the wait
+// (the order stays on screen); the technical text follows it in the box.
+QString SaveBusyCause();
 
 } // namespace vt::orders

@@ -10,6 +10,7 @@
 #include "orders/FYeniSiparis.h"
 #include "orders/MiktarForm.h"
 #include "orders/OrderSaving.h"
+#include "ui/Prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,29 +136,38 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+namespace {
+
+// The technical text the driver gives for a refused write lock, as support sees it.
+QString lockedText(const QString& file)
+{
+    QString technical;
+    db::Connection probe = db::Connection::openSqlite(file, QStringLiteral("probe"));
+    probe.execute(QStringLiteral("PRAGMA busy_timeout=0"));
+    try {
+        probe.inTransaction([] {});
+    } catch (const db::DbError& e) {
+        technical = e.message();
+    }
+    probe.remove();
+    EXPECT_TRUE(technical.contains(QStringLiteral("database is locked"))) << technical.toStdString();
+    return technical;
+}
+
+const QString busyCause = QStringLiteral(
+    "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş 5 saniye içinde kaydedilemedi. "
+    "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.");
+
+} // namespace
+
 TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
 {
     const QString number = window->cxTextEdit1->text();
     {
         OtherWriter other(db.path(), 60000);
-        // The technical text the driver gives for a refused lock, as support sees it.
-        QString technical;
-        {
-            db::Connection probe = db::Connection::openSqlite(db.path(), QStringLiteral("probe"));
-            probe.execute(QStringLiteral("PRAGMA busy_timeout=0"));
-            try {
-                probe.inTransaction([] {});
-            } catch (const db::DbError& e) {
-                technical = e.message();
-            }
-            probe.remove();
-        }
-        ASSERT_TRUE(technical.contains(QStringLiteral("database is locked"))) << technical.toStdString();
-        prompts.expectMessage(SaveBusyText(technical), QStringLiteral("İşlem Başarısız"), PromptIcon::Warning,
-                              PromptButton::Ok);
+        prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
+                              applicationTitle(), PromptIcon::Error, PromptButton::Ok);
         window->cxButton2->click();
-        EXPECT_TRUE(SaveBusyText(technical).startsWith(QStringLiteral(
-            "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş 5 saniye içinde kaydedilemedi.")));
         EXPECT_FALSE(window->OrderSaved);
         EXPECT_EQ(window->CurrentOrderId, -1);
         EXPECT_EQ(window->DxHar->recordCount(), 1);
@@ -172,4 +182,20 @@ TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
     EXPECT_TRUE(window->OrderSaved);
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
+}
+
+// "Kapat" asks whether to save first; when that save cannot get the lock the
+// window does not close over the unsaved order.
+TEST_F(SaveWaitTest, KapatDoesNotCloseOverAnOrderTheLockKeptFromSaving)
+{
+    OtherWriter other(db.path(), 60000);
+    prompts.expectMessage(QStringLiteral("İşlem kayıt edilmedi. Kayıt edilsin mi?"), QStringLiteral("Kayıt onayı"),
+                          PromptIcon::Question, PromptButton::Yes | PromptButton::No | PromptButton::Cancel,
+                          PromptButton::Yes);
+    prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
+                          applicationTitle(), PromptIcon::Error, PromptButton::Ok);
+    window->cxButton5->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->DxHar->recordCount(), 1);
+    EXPECT_FALSE(window->OrderSaved);
 }
