@@ -318,3 +318,29 @@ TEST_F(TurkishOrder, PickersSortByAClickedHeader)
     names.removeAll(QStringLiteral("ÜRÜN"));
     EXPECT_EQ(names, turkishOrder);
 }
+
+// On the server the database collation sorts: its statements keep their
+// ORDER BY clauses exactly as written for it.
+TEST(TurkishOrderOnServer, StatementsKeepTheirPlainOrderBy)
+{
+    const SqlDialect server(SqlDialect::SqlServer);
+    const struct {
+        QString sql;
+        QString orderBy;
+    } statements[] = {
+        {dispatch::SipListSql(server),
+         QStringLiteral(" ORDER BY (SELECT SUBE FROM SUBELER WHERE ID=SUBEID) ASC, TARIH DESC, ISLENDI ASC")},
+        {dispatch::TedListSql(server), QStringLiteral(" ORDER BY UNVAN")},
+        {dispatch::TedHarSql(server),
+         QStringLiteral(" ORDER BY (SELECT SUBE FROM SUBELER WHERE ID=(SELECT SUBEID FROM SIPARIS WHERE "
+                        "SIPARIS.ID=SIPARISID)) ASC,(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) ASC, (SELECT "
+                        "ADI FROM URUNLER WHERE ID=URUNID) ASC")},
+        {orders::OrderSheetSql(server),
+         QStringLiteral(" ORDER BY (SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID) ASC, (SELECT ADI FROM "
+                        "URUNLER WHERE URUNLER.ID=H.URUNID) ASC")},
+    };
+    for (const auto& s : statements) {
+        EXPECT_TRUE(s.sql.endsWith(s.orderBy)) << s.sql.toStdString();
+        EXPECT_FALSE(s.sql.contains(QStringLiteral("COLLATE"))) << s.sql.toStdString();
+    }
+}
