@@ -957,21 +957,22 @@ void TYeniSiparis::SaveOrder()
         const auto at = [&](const char* field) { return DxHar->valueAt(i, DxHar->fieldIndex(f(field))); };
         order.lines.append({at("URUNID"), at("MIKTAR").toDouble(), at("TED_ID"), at("DURUM").toBool()});
     }
+    const auto askResend = [this] {
+        const PromptButton answer = Prompts::instance().message(
+            this,
+            QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları tekrar bildirmek "
+                           "ister misiniz?"),
+            QStringLiteral("Bildirim"), PromptIcon::Question,
+            PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        if (answer == PromptButton::Yes)
+            return ResendAnswer::Yes;
+        if (answer == PromptButton::No)
+            return ResendAnswer::No;
+        return ResendAnswer::Cancel;
+    };
     SaveResult result;
     try {
-        result = StoreOrderInBackground(window(), m_data, order, m_login.Role, SonSaat, [this] {
-            const PromptButton answer = Prompts::instance().message(
-                this,
-                QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları tekrar bildirmek "
-                               "ister misiniz?"),
-                QStringLiteral("Bildirim"), PromptIcon::Question,
-                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-            if (answer == PromptButton::Yes)
-                return ResendAnswer::Yes;
-            if (answer == PromptButton::No)
-                return ResendAnswer::No;
-            return ResendAnswer::Cancel;
-        });
+        result = StoreOrderInBackground(window(), m_data, order, m_login.Role, SonSaat, askResend);
     } catch (const db::DbError& e) {
         if (!e.isBusy())
             throw;
