@@ -181,17 +181,20 @@ void dropOwnCollationFromSchema(const Connection& connection)
 Connection Connection::openSqlite(const QString& file, const QString& connectionName)
 {
     prepareFile(file);
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(file);
-    if (!db.open()) {
-        const DbError error = DbError::fromSql(db.lastError(), true);
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw error;
+    bool turkish = false;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(connectionName)
+            ? QSqlDatabase::database(connectionName, false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            const DbError error = DbError::fromSql(db.lastError(), true);
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw error;
+        }
+        turkish = registerTurkishCollation(db);
     }
-    const bool turkish = registerTurkishCollation(db);
     Connection connection(connectionName, SqlDialect(SqlDialect::Sqlite, turkish));
     try {
         // Several workstations (or the program and a test) may share one file.

@@ -314,6 +314,26 @@ TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
         other.remove();
     }
 
+    // Full: the file may not grow past its limit.
+    {
+        db::Connection limited = db::Connection::openSqlite(db.path(), QStringLiteral("limited"));
+        const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        limited.execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
+        try {
+            limited.inTransaction([&] {
+                db::Query q(limited, QStringLiteral("INSERT INTO TEDARIKCI (ADRES) VALUES (:A)"));
+                q.setParam(QStringLiteral("A"), QString(20000, QLatin1Char('x')));
+                for (int i = 0; i < 20; ++i)
+                    q.execute();
+            });
+            ADD_FAILURE() << "wrote past the file's limit";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Diskte yer kalmadığı için"))) << e.userText().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("full"))) << e.message().toStdString();
+        }
+        limited.remove();
+    }
+
     // Errors without a known cause stay as they were.
     try {
         db::Query(db.connection(), QStringLiteral("SELECT * FROM YOKTABLO")).open();
@@ -322,6 +342,40 @@ TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
         EXPECT_TRUE(e.cause().isEmpty());
         EXPECT_EQ(e.userText(), e.message());
     }
+}
+
+TEST(EmbeddedErrors, DamagedFileIsToldAsDamaged)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("damaged.sqlite"));
+    {
+        db::Connection c = db::Connection::openSqlite(file, QStringLiteral("to-damage"));
+        c.createSchema();
+        for (int i = 0; i < 200; ++i)
+            c.execute(QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,ADRES) VALUES ('T%1','%2')")
+                          .arg(i)
+                          .arg(QString(300, QLatin1Char('a'))));
+        c.remove();
+    }
+    {
+        // Pages in the middle of the table overwritten, as a failing disk would.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GT(pages, 24);
+        // The table's rows fill the last pages; the first ones hold the schema.
+        f.seek((pages - 8) * 4096);
+        f.write(QByteArray(6 * 4096, char(0x5a)));
+    }
+    db::Connection c = db::Connection::openSqlite(file, QStringLiteral("damaged"));
+    try {
+        db::Query(c, QStringLiteral("SELECT COUNT(ADRES) FROM TEDARIKCI WHERE ADRES LIKE 'a%'")).open();
+        ADD_FAILURE() << "read a damaged table";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı dosyası bozulmuş"))) << e.userText().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("malformed"))) << e.message().toStdString();
+    }
+    c.remove();
 }
 
 TEST(EmbeddedTransactions, ReadThenWriteWaitsForAnotherWriterInsteadOfFailing)
