@@ -80,7 +80,8 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql)
 // A collation of the program's own named in a column or index definition.
 const QRegularExpression& ownCollation()
 {
-    static const QRegularExpression re(QStringLiteral("\\s+COLLATE\\s+(\"%1\"|'%1'|\\[%1\\]|`%1`|%1)(?![A-Za-z0-9_$])")
+    // Connections are opened on worker threads too: one expression per thread.
+    thread_local const QRegularExpression re(QStringLiteral("\\s+COLLATE\\s+(\"%1\"|'%1'|\\[%1\\]|`%1`|%1)(?![A-Za-z0-9_$])")
                                            .arg(SqlDialect::turkishCollationName()),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
