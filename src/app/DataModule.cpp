@@ -178,7 +178,7 @@ bool TDm::openEmbedded(const QString& file)
         return true;
     } catch (const db::DbError& e) {
         fail(e.message());
-        Prompts::instance().error(nullptr, e.message());
+        Prompts::instance().error(nullptr, e.userText());
         return false;
     }
 }

@@ -90,7 +90,8 @@ void TLoginForm::FormCreate()
     BranchesLoaded = false;
     guarded(this, [this] {
         UniQuery1.close();
-        UniQuery1.setSql(QStringLiteral("SELECT * FROM SUBELER order BY SUBE ASC"));
+        UniQuery1.setSql(QStringLiteral("SELECT * FROM SUBELER order BY %1 ASC")
+                             .arg(UniQuery1.connection().dialect().textOrder(QStringLiteral("SUBE"))));
         UniQuery1.open();
         for (UniQuery1.first(); !UniQuery1.eof(); UniQuery1.next())
             cxComboBox1->addItem(UniQuery1.text(QStringLiteral("SUBE")));

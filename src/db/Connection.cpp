@@ -4,28 +4,237 @@
 #include "db/SqliteCollation.h"
 #include "schema/Schema.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace vt::db {
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool isPlainFile(const QString& file)
+{
+    return !file.isEmpty() && file != QLatin1String(":memory:") && !file.startsWith(QLatin1String("file:"));
+}
+
+bool ownedByThisUser(const QFileInfo& info)
+{
+#ifdef Q_OS_UNIX
+    return info.ownerId() == uint(::geteuid());
+#else
+    // Elsewhere the folder's access list decides; the mode bits mean little.
+    Q_UNUSED(info)
+    return false;
+#endif
+}
+
+// Takes group and other access away from a file of ours; the owner's own bits
+// stay as they are (a read-only file stays read-only).
+void keepToOwner(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !ownedByThisUser(info))
+        return;
+    const QFileDevice::Permissions now = info.permissions();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (now & others)
+        QFile::setPermissions(path, now & ownerOnly);
+}
+
+// A new database file is created owner-only before SQLite opens it (an empty
+// file is an empty database); SQLite gives its journal and WAL files the mode
+// of the database file.
+void prepareFile(const QString& file)
+{
+    if (!isPlainFile(file))
+        return;
+    if (!QFileInfo::exists(file)) {
+        QFile f(file);
+        // A failure here (no folder, no right) is reported by the open itself.
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            f.close();
+        return;
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        keepToOwner(file + suffix);
+}
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DbError::fromSql(q.lastError(), true);
+    return q;
+}
+
+// A collation of the program's own named in a column or index definition.
+const QRegularExpression& ownCollation()
+{
+    // Connections are opened on worker threads too: one expression per thread.
+    thread_local const QRegularExpression re(QStringLiteral("\\s+COLLATE\\s+(\"%1\"|'%1'|\\[%1\\]|`%1`|%1)(?![A-Za-z0-9_$])")
+                                           .arg(SqlDialect::turkishCollationName()),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Earlier versions named the Turkish collation in the schema, which left the
+// file unusable for the standard sqlite3 tool ("no such collation sequence").
+// Each such table is rebuilt without it (rows, IDs and the AUTOINCREMENT
+// counter kept) and each such index made again, all in one transaction.
+void dropOwnCollationFromSchema(const Connection& connection)
+{
+    const QSqlDatabase db = connection.database();
+    struct Entry {
+        QString type, name, table, sql;
+    };
+    QVector<Entry> entries;
+    const auto readSchema = [&] {
+        entries.clear();
+        bool affected = false;
+        QSqlQuery q = run(db, QStringLiteral("SELECT type,name,tbl_name,sql FROM sqlite_master WHERE sql IS NOT NULL"));
+        while (q.next()) {
+            entries.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+            affected = affected || entries.last().sql.contains(ownCollation());
+        }
+        return affected;
+    };
+    if (!readSchema())
+        return;
+    connection.inTransaction([&] {
+        // Another workstation may have converted the file while this one waited.
+        if (!readSchema())
+            return;
+        QStringList tables;
+        for (const Entry& e : entries) {
+            if (e.type == QLatin1String("table") && e.sql.contains(ownCollation()))
+                tables << e.name;
+        }
+        const bool hasSequence =
+            run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name='sqlite_sequence'")).next();
+        for (const QString& table : tables) {
+            QString sql;
+            for (const Entry& e : entries) {
+                if (e.type == QLatin1String("table") && e.name == table)
+                    sql = e.sql;
+            }
+            QVariant sequence;
+            if (hasSequence) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=:NAME"));
+                q.bindValue(QStringLiteral(":NAME"), table);
+                if (!q.exec())
+                    throw DbError::fromSql(q.lastError(), true);
+                if (q.next())
+                    sequence = q.value(0);
+            }
+            const QString old = table + QStringLiteral("_VT_ESKI");
+            run(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(table), quoted(old)));
+            run(db, QString(sql).remove(ownCollation()));
+            run(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted(table), quoted(old)));
+            run(db, QStringLiteral("DROP TABLE %1").arg(quoted(old)));
+            if (sequence.isValid()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE name=:NAME"));
+                q.bindValue(QStringLiteral(":NAME"), table);
+                if (!q.exec())
+                    throw DbError::fromSql(q.lastError(), true);
+                q.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name,seq) VALUES (:NAME,:SEQ)"));
+                q.bindValue(QStringLiteral(":NAME"), table);
+                q.bindValue(QStringLiteral(":SEQ"), sequence);
+                if (!q.exec())
+                    throw DbError::fromSql(q.lastError(), true);
+            }
+        }
+        // Indexes: those of rebuilt tables went with the old table; the others
+        // that name the collation are made again without it.
+        for (const Entry& e : entries) {
+            if (e.type != QLatin1String("index"))
+                continue;
+            const bool ofRebuilt = tables.contains(e.table);
+            if (!ofRebuilt && !e.sql.contains(ownCollation()))
+                continue;
+            if (!ofRebuilt)
+                run(db, QStringLiteral("DROP INDEX %1").arg(quoted(e.name)));
+            run(db, QString(e.sql).remove(ownCollation()));
+        }
+    });
+}
+
+} // namespace
 
 Connection Connection::openSqlite(const QString& file, const QString& connectionName)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(file);
-    if (!db.open()) {
-        const QString message = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(message);
+    prepareFile(file);
+    bool turkish = false;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(connectionName)
+            ? QSqlDatabase::database(connectionName, false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            const DbError error = DbError::fromSql(db.lastError(), true);
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw error;
+        }
+        turkish = registerTurkishCollation(db);
     }
-    Connection connection(connectionName, SqlDialect(SqlDialect::Sqlite));
-    connection.m_turkishCollation = registerTurkishCollation(db);
-    // Several workstations (or the program and a test) may share one file.
-    connection.execute(QStringLiteral("PRAGMA busy_timeout=5000"));
+    Connection connection(connectionName, SqlDialect(SqlDialect::Sqlite, turkish));
+    try {
+        // Several workstations (or the program and a test) may share one file.
+        connection.execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs()));
+        dropOwnCollationFromSchema(connection);
+    } catch (...) {
+        connection.remove();
+        throw;
+    }
     return connection;
+}
+
+std::function<Connection(const QString&)> Connection::opener() const
+{
+    if (!m_dialect.isSqlServer()) {
+        const QString file = database().databaseName();
+        return [file](const QString& connectionName) { return openSqlite(file, connectionName); };
+    }
+    const QString source = m_name;
+    const SqlDialect dialect = m_dialect;
+    return [source, dialect](const QString& connectionName) {
+        QString failure;
+        {
+            // This form of cloning is the one meant for another thread.
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
+            if (!db.open()) {
+                failure = db.lastError().text();
+                // The connection string carries the password; it is never shown.
+                failure.replace(db.databaseName(), QString());
+                if (failure.trimmed().isEmpty())
+                    failure = QStringLiteral("SQL Server bağlantısı kurulamadı.");
+            }
+        }
+        if (!failure.isEmpty()) {
+            QSqlDatabase::removeDatabase(connectionName);
+            throw DbError(failure);
+        }
+        return Connection(connectionName, dialect);
+    };
 }
 
 bool Connection::isOpen() const
@@ -46,25 +255,43 @@ bool Connection::isEmpty() const
 void Connection::inTransaction(const std::function<void()>& body) const
 {
     QSqlDatabase db = database();
-    if (!db.transaction())
-        throw DbError(db.lastError().text());
+    if (m_dialect.isSqlServer()) {
+        if (!db.transaction())
+            throw DbError::fromSql(db.lastError(), false);
+        try {
+            body();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit()) {
+            const QSqlError error = db.lastError();
+            db.rollback();
+            throw DbError::fromSql(error, false);
+        }
+        return;
+    }
+    // A deferred transaction that reads first cannot wait for the write lock
+    // once it holds a read lock: SQLite refuses it at once ("database is
+    // locked"). Taking the write lock at the start lets it wait instead.
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    const auto rollback = [&] {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    };
     try {
         body();
+        execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        db.rollback();
+        rollback();
         throw;
-    }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        throw DbError(message);
     }
 }
 
 void Connection::createSchema() const
 {
     inTransaction([this] {
-        for (const QString& statement : schema::sqliteStatements(m_turkishCollation))
+        for (const QString& statement : schema::sqliteStatements())
             execute(statement);
     });
 }
@@ -74,7 +301,7 @@ void Connection::execute(const QString& sql) const
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+        throw DbError::fromSql(q.lastError(), !m_dialect.isSqlServer());
 }
 
 void Connection::remove()

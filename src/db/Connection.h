@@ -18,8 +18,17 @@ public:
         : m_name(connectionName), m_dialect(dialect) {}
 
     // Opens (creating when missing) an SQLite file; raises DbError on failure.
-    // Texts then sort by the Turkish alphabet where this build can register it.
+    // The file holds passwords: a new file (and so its journal) is made readable
+    // by its owner only, and an existing one of ours is tightened to that. A file
+    // made by an older version, whose schema named the Turkish collation, is
+    // rebuilt without it (data unchanged). Texts sort by the Turkish alphabet
+    // where a query asks for it (SqlDialect::textOrder).
     static Connection openSqlite(const QString& file, const QString& connectionName);
+
+    // Work off the UI thread needs a connection of its own. Called on this
+    // connection's thread, gives a function that opens another connection to the
+    // same database on the thread that calls it (raising DbError).
+    std::function<Connection(const QString& connectionName)> opener() const;
 
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     const SqlDialect& dialect() const { return m_dialect; }
@@ -31,8 +40,11 @@ public:
     // Creates the business tables on an empty embedded database.
     void createSchema() const;
 
-    // Runs `body` in one transaction: committed when it returns, rolled back when
-    // it (or the commit) raises; the error goes on to the caller.
+    // Runs `body` in one write transaction: committed when it returns, rolled
+    // back when it (or the commit) raises; the error goes on to the caller. On
+    // the embedded database the write lock is taken at the start, waiting while
+    // another connection holds it (up to busyTimeoutMs()), so that a body that
+    // reads before it writes cannot be refused half-way by another writer.
     void inTransaction(const std::function<void()>& body) const;
 
     // Runs a statement that returns no rows; raises DbError.
@@ -41,10 +53,12 @@ public:
     // Closes and forgets the connection.
     void remove();
 
+    // How long an embedded connection waits for another one's write lock.
+    static int busyTimeoutMs() { return 5000; }
+
 private:
     QString m_name;
     SqlDialect m_dialect;
-    bool m_turkishCollation = false;
 };
 
 } // namespace vt::db

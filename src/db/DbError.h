@@ -4,18 +4,45 @@
 
 #include <stdexcept>
 
+class QSqlError;
+
 namespace vt::db {
 
 // A refused statement, a lost connection or a failed connect. Raised to the
 // caller; the data layer never shows anything itself.
+//
+// message() is the technical text (the driver's own words, for support);
+// cause() a short Turkish sentence that tells a user what happened and what to
+// do, empty when the error is not one the program recognises.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString& message, const QString& cause = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}
+
+    // The error of a failed statement or connect; on the embedded database the
+    // known native errors get their Turkish cause.
+    static DbError fromSql(const QSqlError& error, bool embedded, const QString& text = QString());
+
     QString message() const { return m_message; }
+    QString cause() const { return m_cause; }
+    // Whether another writer held the embedded database for longer than the wait.
+    bool isBusy() const { return m_busy; }
+
+    // What an error box shows: the cause, then the technical text under it.
+    QString userText() const;
 
 private:
     QString m_message;
+    QString m_cause;
+    bool m_busy = false;
 };
+
+// The Turkish cause of an error of the embedded (SQLite) database, from its
+// native result code (primary or extended) or, when the code is unknown, from
+// the library's English text. Empty for errors without a known cause.
+QString embeddedErrorCause(int nativeCode, const QString& text);
+
+// Whether the native code or text means "another connection holds the lock".
+bool isEmbeddedBusy(int nativeCode, const QString& text);
 
 } // namespace vt::db

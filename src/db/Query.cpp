@@ -22,6 +22,11 @@ QString errorText(const QSqlQuery& q)
     return text.trimmed();
 }
 
+DbError queryError(const QSqlQuery& q, const Connection& connection)
+{
+    return DbError::fromSql(q.lastError(), !connection.dialect().isSqlServer(), errorText(q));
+}
+
 bool isIdentifierChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -96,7 +101,7 @@ void Query::prepareAndBind(QSqlQuery& q, const QString& sql, const QHash<QString
     if (names.isEmpty())
         return;
     if (!q.prepare(sql))
-        throw DbError(errorText(q));
+        throw queryError(q, m_connection);
     for (const QString& name : names) {
         QVariant v = params.value(name);
         q.bindValue(QLatin1Char(':') + name, m_connection.dialect().bind(v));
@@ -113,7 +118,7 @@ void Query::open()
     prepareAndBind(q, m_sql, m_params);
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
     if (!ok)
-        throw DbError(errorText(q));
+        throw queryError(q, m_connection);
     // A batch may start with row counts before its first result set.
     while (!q.isSelect()) {
         if (!q.nextResult())
@@ -151,7 +156,7 @@ int Query::execute()
     prepareAndBind(q, m_sql, m_params);
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
     if (!ok)
-        throw DbError(errorText(q));
+        throw queryError(q, m_connection);
     return q.numRowsAffected();
 }
 
@@ -270,7 +275,7 @@ void Query::writeUpdate(const Row& before, Row& row)
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, sql, params);
     if (!q.exec())
-        throw DbError(errorText(q));
+        throw queryError(q, m_connection);
 }
 
 void Query::writeDelete(const Row& row)
@@ -284,7 +289,7 @@ void Query::writeDelete(const Row& row)
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID=%2")
                             .arg(m_updateTable, QString::number(row.value(m_idColumn).toLongLong()));
     if (!q.exec(sql))
-        throw DbError(errorText(q));
+        throw queryError(q, m_connection);
 }
 
 int Query::insertReturningId(const Connection& connection, const QString& insertSql,
@@ -297,7 +302,7 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
         helper.prepareAndBind(q, batch, params);
         const bool ok = placeholders(batch).isEmpty() ? q.exec(batch) : q.exec();
         if (!ok)
-            throw DbError(errorText(q));
+            throw queryError(q, connection);
         do {
             if (q.isSelect() && q.next())
                 return int(q.value(0).toDouble()); // may arrive as numeric/double
@@ -307,7 +312,7 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
     helper.prepareAndBind(q, insertSql, params);
     const bool ok = placeholders(insertSql).isEmpty() ? q.exec(insertSql) : q.exec();
     if (!ok)
-        throw DbError(errorText(q));
+        throw queryError(q, connection);
     const QVariant id = q.lastInsertId();
     if (!id.isValid())
         throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));

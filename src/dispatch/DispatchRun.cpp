@@ -21,9 +21,9 @@ QString SipListSql(const SqlDialect& dialect)
 {
     // SAAT repeats TARIH so that the grid can show the time in a column of its own.
     return QStringLiteral("SELECT *, (SELECT SUBE FROM SUBELER WHERE ID=SUBEID) AS SUBE, TARIH AS SAAT "
-                          "FROM SIPARIS WHERE %1=:TARIH ORDER BY (SELECT SUBE FROM SUBELER WHERE "
-                          "ID=SUBEID) ASC, TARIH DESC, ISLENDI ASC")
-        .arg(dialect.dayOf(QStringLiteral("TARIH")));
+                          "FROM SIPARIS WHERE %1=:TARIH ORDER BY %2 ASC, TARIH DESC, ISLENDI ASC")
+        .arg(dialect.dayOf(QStringLiteral("TARIH")),
+             dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=SUBEID)")));
 }
 
 QString SipHarSql()
@@ -38,8 +38,8 @@ QString TedListSql(const SqlDialect& dialect)
 {
     return QStringLiteral("SELECT TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM FROM SIPHAR H LEFT "
                           "JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID "
-                          "WHERE %1=:TARIH GROUP BY TED_ID,UNVAN,T.GSM,T.MAIL,T.MAIL2,YONTEM ORDER BY UNVAN")
-        .arg(dialect.dayOf(QStringLiteral("TARIH")));
+                          "WHERE %1=:TARIH GROUP BY TED_ID,UNVAN,T.GSM,T.MAIL,T.MAIL2,YONTEM ORDER BY %2")
+        .arg(dialect.dayOf(QStringLiteral("TARIH")), dialect.textOrder(QStringLiteral("UNVAN")));
 }
 
 QString TedHarSql(const SqlDialect& dialect)
@@ -53,11 +53,12 @@ QString TedHarSql(const SqlDialect& dialect)
                "SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID)) AS SUBESI, (SELECT SIPARISNO FROM "
                "SIPARIS WHERE ID=SIPARISID) AS SIPARISNO, (SELECT %1 FROM SIPARIS WHERE "
                "SIPARIS.ID=SIPARISID) TARIH FROM SIPHAR WHERE (SELECT %1 FROM SIPARIS WHERE "
-               "SIPARIS.ID=SIPARISID)=:TARIH AND TED_ID=:TED_ID ORDER BY (SELECT SUBE FROM SUBELER "
-               "WHERE ID=(SELECT SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID)) ASC,(SELECT "
-               "DEPARTMAN FROM URUNLER WHERE ID=URUNID) ASC, (SELECT ADI FROM URUNLER WHERE "
-               "ID=URUNID) ASC")
-        .arg(day);
+               "SIPARIS.ID=SIPARISID)=:TARIH AND TED_ID=:TED_ID ORDER BY %2 ASC,%3 ASC, %4 ASC")
+        .arg(day,
+             dialect.textOrder(QStringLiteral(
+                 "(SELECT SUBE FROM SUBELER WHERE ID=(SELECT SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID))")),
+             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
 }
 
 Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)

@@ -18,10 +18,13 @@
 namespace vt::masterdata {
 
 namespace {
-const QString kMovementsSql = QStringLiteral(
-    "SELECT H.ID, S.TARIH, U.ADI, H.MIKTAR, U.BIRIM, SU.SUBE, H.DURUM FROM SIPHAR H "
-    "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
-    "LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID WHERE H.TED_ID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
+QString movementsSql(const SqlDialect& d)
+{
+    return QStringLiteral("SELECT H.ID, S.TARIH, U.ADI, H.MIKTAR, U.BIRIM, SU.SUBE, H.DURUM FROM SIPHAR H "
+                          "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
+                          "LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID WHERE H.TED_ID=:ID ORDER BY %1 ASC, S.TARIH ASC")
+        .arg(d.textOrder(QStringLiteral("SU.SUBE")));
+}
 
 // The address cell shows its lines side by side.
 QString oneLine(const QVariant& value)
@@ -214,7 +217,7 @@ void TTedarikciler::cxButton5Click()
     m_layout.openMovements();
     THareket->close();
     THareket->setMaster(Tedarikci);
-    THareket->setSql(kMovementsSql);
+    THareket->setSql(movementsSql(m_data.dialect()));
     THareket->open();
     cxGrid2->fitToContent();
 }

@@ -96,7 +96,8 @@ bool TUrunEkle::sameIgnoringCase(const QString& a, const QString& b)
 
 void TUrunEkle::loadDepartments()
 {
-    db::Query Sorgu(m_data, QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY DEPARTMAN"));
+    db::Query Sorgu(m_data, QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
+                                + m_data.dialect().textOrder(QStringLiteral("DEPARTMAN")));
     Sorgu.open();
     cxComboBox2->clear();
     for (bool more = !Sorgu.isEmpty(); more; more = Sorgu.next())

@@ -14,12 +14,20 @@
 namespace vt::masterdata {
 
 namespace {
-const QString kListSql = QStringLiteral(
-    "SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI FROM URUNLER ORDER BY DEPARTMAN,ADI");
-const QString kMovementsSql = QStringLiteral(
-    "SELECT H.ID, S.TARIH, T.UNVAN, H.MIKTAR, SU.SUBE, H.DURUM FROM SIPHAR H "
-    "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID "
-    "LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID WHERE H.URUNID=:ID ORDER BY SU.SUBE ASC, S.TARIH ASC");
+QString listSql(const SqlDialect& d)
+{
+    return QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI FROM URUNLER "
+                          "ORDER BY %1,%2")
+        .arg(d.textOrder(QStringLiteral("DEPARTMAN")), d.textOrder(QStringLiteral("ADI")));
+}
+
+QString movementsSql(const SqlDialect& d)
+{
+    return QStringLiteral("SELECT H.ID, S.TARIH, T.UNVAN, H.MIKTAR, SU.SUBE, H.DURUM FROM SIPHAR H "
+                          "LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN SUBELER SU ON SU.ID=S.SUBEID "
+                          "LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID WHERE H.URUNID=:ID ORDER BY %1 ASC, S.TARIH ASC")
+        .arg(d.textOrder(QStringLiteral("SU.SUBE")));
+}
 } // namespace
 
 TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWindow(parent), m_data(data)
@@ -39,7 +47,7 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWi
     cxTabSheet1 = m_layout.cxTabSheet1;
     cxGrid2 = m_layout.cxGrid2;
 
-    Urun = new db::Query(m_data, kListSql, this);
+    Urun = new db::Query(m_data, listSql(m_data.dialect()), this);
     Urun->setUpdateTable(QStringLiteral("URUNLER"));
     uHareket = new db::Query(m_data, this);
     Sorgu = new db::Query(m_data, this);
@@ -210,7 +218,7 @@ void TUrunListe::cxButton5Click()
     m_layout.openMovements();
     uHareket->close();
     uHareket->setMaster(Urun);
-    uHareket->setSql(kMovementsSql);
+    uHareket->setSql(movementsSql(m_data.dialect()));
     uHareket->open();
     cxGrid2->fitToContent();
 }

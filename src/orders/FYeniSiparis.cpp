@@ -1,5 +1,6 @@
 #include "orders/FYeniSiparis.h"
 
+#include "db/DbError.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "masterdata/FTedSec.h"
@@ -8,6 +9,7 @@
 #include "orders/OrderSaving.h"
 #include "orders/OrderSelection.h"
 #include "orders/OrderSheet.h"
+#include "orders/SaveInBackground.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -286,10 +288,15 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
 {
     setWindowTitle(QStringLiteral("YeniSiparis"));
     SelectOrderHook = [this](TYeniSiparis& window) { SelectStoredOrder(window, m_login); };
-    urungrup = new db::Query(m_data, QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY DEPARTMAN"), this);
+    const SqlDialect& dialect = m_data.dialect();
+    urungrup = new db::Query(m_data,
+                             QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
+                                 + dialect.textOrder(QStringLiteral("DEPARTMAN")),
+                             this);
     urunler = new db::Query(m_data,
                             QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCISI "
-                                           "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY ADI ASC"),
+                                           "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY %1 ASC")
+                                .arg(dialect.textOrder(QStringLiteral("ADI"))),
                             this);
     sipdetay = new db::Query(
         m_data,
@@ -487,7 +494,8 @@ void TYeniSiparis::FormCreate()
     OrderSaved = true;
     SingleSupplierId = -1;
     CurrentOrderId = -1;
-    Sorgu->setSql(QStringLiteral("SELECT ID,SUBE FROM SUBELER ORDER BY SUBE ASC"));
+    Sorgu->setSql(QStringLiteral("SELECT ID,SUBE FROM SUBELER ORDER BY %1 ASC")
+                      .arg(m_data.dialect().textOrder(QStringLiteral("SUBE"))));
     Sorgu->open();
     cxComboBox1->clear();
     int loginBranch = -1;
@@ -949,7 +957,7 @@ void TYeniSiparis::SaveOrder()
         const auto at = [&](const char* field) { return DxHar->valueAt(i, DxHar->fieldIndex(f(field))); };
         order.lines.append({at("URUNID"), at("MIKTAR").toDouble(), at("TED_ID"), at("DURUM").toBool()});
     }
-    const SaveResult result = StoreOrder(m_data, order, m_login.Role, SonSaat, [this] {
+    const auto askResend = [this] {
         const PromptButton answer = Prompts::instance().message(
             this,
             QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları tekrar bildirmek "
@@ -961,7 +969,17 @@ void TYeniSiparis::SaveOrder()
         if (answer == PromptButton::No)
             return ResendAnswer::No;
         return ResendAnswer::Cancel;
-    });
+    };
+    SaveResult result;
+    try {
+        result = StoreOrderInBackground(window(), m_data, order, m_login.Role, SonSaat, askResend);
+    } catch (const db::DbError& e) {
+        if (!e.isBusy())
+            throw;
+        // Nothing was written. Told like every database error, which also stops
+        // "Yeni", "Kapat" and "Seç" from going on: the order stays on screen.
+        throw db::DbError(e.message(), SaveBusyCause());
+    }
     switch (result.status) {
     case SaveStatus::CutOffPassed:
         Prompts::instance().message(this,

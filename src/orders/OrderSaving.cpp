@@ -208,12 +208,22 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
         return {SaveStatus::CutOffPassed, order.id};
     if (order.lines.isEmpty())
         return {SaveStatus::NoLines, order.id};
-    if (OrderNumberInUse(connection, order.number, order.id))
-        return {SaveStatus::NumberInUse, order.id};
+
+    // The number is checked again inside each write transaction: the write lock
+    // is held from the check to the commit, so two workstations saving the same
+    // number at the same moment cannot both pass it.
+    bool numberTaken = false;
+    const auto writeIfNumberFree = [&](const std::function<void()>& writes) {
+        connection.inTransaction([&] {
+            numberTaken = OrderNumberInUse(connection, order.number, order.id);
+            if (!numberTaken)
+                writes();
+        });
+    };
 
     if (order.id < 1) {
         int newId = -1;
-        connection.inTransaction([&] {
+        writeIfNumberFree([&] {
             newId = db::Query::insertReturningId(
                 connection,
                 QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
@@ -227,19 +237,26 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
             for (const OrderLineDraft& line : order.lines)
                 insertLine(connection, newId, line);
         });
+        if (numberTaken)
+            return {SaveStatus::NumberInUse, order.id};
         return {SaveStatus::Saved, newId};
     }
 
+    // Checked before the question too, so that a taken number is told first.
+    if (OrderNumberInUse(connection, order.number, order.id))
+        return {SaveStatus::NumberInUse, order.id};
     bool anySent = false;
     for (const OrderLineDraft& line : order.lines)
         anySent = anySent || line.sent;
     const ResendAnswer answer = anySent && askResend ? askResend() : ResendAnswer::No;
     if (answer == ResendAnswer::Cancel) {
         // The header is rewritten, the lines are left as stored.
-        connection.inTransaction([&] { updateHeader(connection, order); });
+        writeIfNumberFree([&] { updateHeader(connection, order); });
+        if (numberTaken)
+            return {SaveStatus::NumberInUse, order.id};
         return {SaveStatus::Cancelled, order.id};
     }
-    connection.inTransaction([&] {
+    writeIfNumberFree([&] {
         updateHeader(connection, order);
         const LinePlan plan = PlanLineWrites(storedLines(connection, order.id), order.lines,
                                              answer == ResendAnswer::Yes);
@@ -257,7 +274,17 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
         for (int id : plan.deletes)
             db::Query(connection, QStringLiteral("DELETE FROM SIPHAR WHERE ID=") + QString::number(id)).execute();
     });
+    if (numberTaken)
+        return {SaveStatus::NumberInUse, order.id};
     return {SaveStatus::Saved, order.id};
+}
+
+QString SaveBusyCause()
+{
+    return QStringLiteral("Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde "
+                          "kaydedilemedi. Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" "
+                          "düğmesine basın.")
+        .arg(db::Connection::busyTimeoutMs() / 1000);
 }
 
 } // namespace vt::orders

@@ -109,12 +109,16 @@ struct SaveResult {
     int orderId = -1;       // the stored order's ID after Saved (and Cancelled)
 };
 
-// Saves an order: cut-off check for role 0, number check, then the header with
-// its lines in one transaction (a new order is inserted, a stored one updated
-// line by line). `askResend` is asked, before anything is written, when an
-// edited order holds lines already sent. Raises db::DbError; a failed save
-// leaves the database as it was.
+// Saves an order: cut-off check for role 0, then the number check with the
+// header and its lines in one write transaction (a new order is inserted, a
+// stored one updated line by line). `askResend` is asked, before anything is
+// written and outside the transaction, when an edited order holds lines already
+// sent. Raises db::DbError; a failed save leaves the database as it was.
 SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, int role,
                       const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
+
+// The cause told when a save could not get the write lock within the wait
+// (the order stays on screen); the technical text follows it in the box.
+QString SaveBusyCause();
 
 } // namespace vt::orders

@@ -147,7 +147,7 @@ void SaveOrderSheet(QWidget* parent, const db::Connection& connection, int curre
 
 } // namespace
 
-QString OrderSheetSql()
+QString OrderSheetSql(const SqlDialect& dialect)
 {
     return QStringLiteral(
         "SELECT *, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
@@ -156,13 +156,14 @@ QString OrderSheetSql()
         "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN, "
         "(SELECT SUBE FROM SUBELER WHERE SUBELER.ID=S.SUBEID) AS SUBEADI "
         "FROM SIPHAR H LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID WHERE SIPARISID=:ID "
-        "ORDER BY (SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID) ASC, "
-        "(SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) ASC");
+        "ORDER BY %1 ASC, %2 ASC")
+        .arg(dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID)")),
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID)")));
 }
 
 OrderSheet LoadOrderSheet(const db::Connection& connection, int orderId)
 {
-    db::Query sipfis(connection, OrderSheetSql());
+    db::Query sipfis(connection, OrderSheetSql(connection.dialect()));
     sipfis.setParam(QStringLiteral("ID"), orderId);
     sipfis.open();
     OrderSheet sheet;

@@ -34,7 +34,7 @@ struct OrderSheet {
 };
 
 // The sheet query `sipfis`, parameter :ID.
-QString OrderSheetSql();
+QString OrderSheetSql(const SqlDialect& dialect);
 
 // Runs the sheet query for one order; raises db::DbError.
 OrderSheet LoadOrderSheet(const db::Connection& connection, int orderId);

@@ -5,44 +5,47 @@ namespace vt::schema {
 // Column types follow the server script (sqlserver.sql) so that the embedded
 // database reports the same declared types; SQLite keeps text and numbers by
 // affinity, dates are stored as "yyyy-MM-dd HH:mm:ss" text and times as "HH:mm:ss".
-QStringList sqliteStatements(bool turkishCollation)
+// No column names a collation of the program's own: the Turkish order is asked
+// for in the queries (SqlDialect::textOrder), so that the standard sqlite3 tool
+// can check, dump and repair the file.
+QStringList sqliteStatements()
 {
-    QStringList statements = {
+    return {
         QStringLiteral("CREATE TABLE SUBELER ("
                        "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "SUBE NVARCHAR(200)%C,"
-                       "PASSW NVARCHAR(200)%C,"
+                       "SUBE NVARCHAR(200),"
+                       "PASSW NVARCHAR(200),"
                        "BASKAGOR BIT,"
                        "BASKATEKRAR BIT)"),
         QStringLiteral("CREATE TABLE KULLANICILAR ("
                        "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "ADI NVARCHAR(50)%C,"
+                       "ADI NVARCHAR(50),"
                        "SUBEID INT,"
                        "YETKI SMALLINT,"
-                       "PASSW NVARCHAR(200)%C)"),
+                       "PASSW NVARCHAR(200))"),
         QStringLiteral("CREATE TABLE TEDARIKCI ("
                        "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "UNVAN NVARCHAR(500)%C,"
-                       "MAIL NVARCHAR(500)%C,"
-                       "MAIL2 NVARCHAR(500)%C,"
-                       "GSM NVARCHAR(10)%C,"
-                       "ADRES NVARCHAR(500)%C,"
-                       "YONTEM NVARCHAR(4)%C)"),
+                       "UNVAN NVARCHAR(500),"
+                       "MAIL NVARCHAR(500),"
+                       "MAIL2 NVARCHAR(500),"
+                       "GSM NVARCHAR(10),"
+                       "ADRES NVARCHAR(500),"
+                       "YONTEM NVARCHAR(4))"),
         QStringLiteral("CREATE TABLE URUNLER ("
                        "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "ADI NVARCHAR(250)%C,"
-                       "BIRIM NVARCHAR(10)%C,"
+                       "ADI NVARCHAR(250),"
+                       "BIRIM NVARCHAR(10),"
                        "TED_ID INT,"
-                       "DEPARTMAN NVARCHAR(100)%C)"),
+                       "DEPARTMAN NVARCHAR(100))"),
         QStringLiteral("CREATE TABLE SIPARIS ("
                        "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
                        "SUBEID INT,"
                        "TARIH DATETIME,"
                        "TEKRARSAYI INT,"
-                       "NOTLAR NVARCHAR%C,"
+                       "NOTLAR NVARCHAR,"
                        "ISLENDI BIT,"
-                       "SIPARISNO NVARCHAR(100)%C,"
-                       "KAYDEDEN NVARCHAR(50)%C,"
+                       "SIPARISNO NVARCHAR(100),"
+                       "KAYDEDEN NVARCHAR(50),"
                        "CONSTRAINT UQ_SIPARIS_SIPARISNO UNIQUE (SIPARISNO))"),
         QStringLiteral("CREATE TABLE SIPHAR ("
                        "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -53,12 +56,12 @@ QStringList sqliteStatements(bool turkishCollation)
                        "DURUM BIT,"
                        "ILETIM_TARIHI DATETIME)"),
         QStringLiteral("CREATE TABLE AYARLAR ("
-                       "SMSUSER NVARCHAR(50)%C,"
-                       "SMSPASS NVARCHAR(50)%C,"
-                       "SMSBASLIK NVARCHAR(50)%C,"
-                       "MAILUSER NVARCHAR(50)%C,"
-                       "MAILPASS NVARCHAR(50)%C,"
-                       "MAILSMTP NVARCHAR(50)%C,"
+                       "SMSUSER NVARCHAR(50),"
+                       "SMSPASS NVARCHAR(50),"
+                       "SMSBASLIK NVARCHAR(50),"
+                       "MAILUSER NVARCHAR(50),"
+                       "MAILPASS NVARCHAR(50),"
+                       "MAILSMTP NVARCHAR(50),"
                        "MAILPORT INT,"
                        "SMSTURKCE BIT,"
                        "SONSAAT TIME)"),
@@ -69,11 +72,6 @@ QStringList sqliteStatements(bool turkishCollation)
         QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
         QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
     };
-    // Texts sort by the Turkish alphabet, as under the server's Turkish collation.
-    const QString collation = turkishCollation ? QStringLiteral(" COLLATE TR") : QString();
-    for (QString& statement : statements)
-        statement.replace(QStringLiteral("%C"), collation);
-    return statements;
 }
 
 QStringList tableNames()

@@ -11,6 +11,13 @@ QString SqlDialect::dayOf(const QString& column) const
     return QStringLiteral("strftime('%Y-%m-%d 00:00:00',%1)").arg(column);
 }
 
+QString SqlDialect::textOrder(const QString& expression) const
+{
+    if (isSqlServer() || !m_turkishCollation)
+        return expression;
+    return expression + QStringLiteral(" COLLATE ") + turkishCollationName();
+}
+
 QString SqlDialect::now() const
 {
     if (isSqlServer())

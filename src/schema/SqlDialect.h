@@ -15,9 +15,20 @@ class SqlDialect {
 public:
     enum Kind { SqlServer, Sqlite };
 
-    explicit SqlDialect(Kind kind = Sqlite) : m_kind(kind) {}
+    // `turkishCollation`: the embedded connection has the Turkish collation
+    // registered (see textOrder()).
+    explicit SqlDialect(Kind kind = Sqlite, bool turkishCollation = false)
+        : m_kind(kind), m_turkishCollation(turkishCollation) {}
     Kind kind() const { return m_kind; }
     bool isSqlServer() const { return m_kind == SqlServer; }
+
+    // An ORDER BY term over a text that follows the Turkish alphabet (C < Ç < D,
+    // I < İ, S < Ş < T) on both databases: the server sorts by its database
+    // collation; SQLite by the collation registered on each embedded connection,
+    // which is named in the query and never in the schema, so that the file stays
+    // usable by the standard sqlite3 tool.
+    QString textOrder(const QString& expression) const;
+    static QString turkishCollationName() { return QStringLiteral("TR"); }
 
     // Midnight of the day of a datetime column, comparable with a bound date.
     QString dayOf(const QString& column) const;
@@ -48,6 +59,7 @@ public:
 
 private:
     Kind m_kind;
+    bool m_turkishCollation;
 };
 
 } // namespace vt

@@ -12,7 +12,8 @@ QString describeCurrentException()
     try {
         throw;
     } catch (const db::DbError& e) {
-        return e.message();
+        // A known cause in Turkish first, the driver's own text under it.
+        return e.userText();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -133,8 +133,11 @@ TEST(DataModuleEmbedded, UnreadableFileShowsTheErrorAndFails)
         f.write(QByteArray(4096, 'x'));
     }
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("file is not a database İfade yürütülemiyor"), titles::error,
-                          PromptIcon::Error, PromptButton::Ok);
+    // The cause in Turkish, the library's text under it for support.
+    prompts.expectMessage(QStringLiteral("Seçilen dosya bu programın veritabanı değil ya da okunamıyor. Doğru "
+                                         "veritabanı dosyasını seçin veya bilgisayar yöneticinize başvurun.\n\n"
+                                         "Teknik ayrıntı: file is not a database (İfade yürütülemiyor)"),
+                          titles::error, PromptIcon::Error, PromptButton::Ok);
     TDm dm;
     EXPECT_FALSE(dm.DataModuleCreate(optionsIn(dir, notADatabase)));
     EXPECT_FALSE(dm.isConnected());

@@ -4,7 +4,18 @@
 
 #include "db/DbError.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace vt::orders;
 using vt::test::TempDatabase;
@@ -349,3 +360,120 @@ TEST(LinePlan, NewLinesOfOneProductBecomeOneRow)
 }
 
 } // namespace
+
+// --- Two workstations saving at the same moment ------------------------------
+
+namespace {
+
+// One workstation's side, run in a process of its own by the test below: saves
+// `VT_SAVE_ROUNDS` new orders on the shared file, each under the number the
+// window would propose, proposing again when the other one took it first.
+constexpr int kWorkerBranch = 1;
+
+struct WorkerTally {
+    int saved = 0;
+    int numberTaken = 0;
+    QStringList failures;
+};
+
+} // namespace
+
+TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
+{
+    const QString file = qEnvironmentVariable("VT_SAVE_FILE");
+    const int rounds = qEnvironmentVariableIntValue("VT_SAVE_ROUNDS");
+    const QString who = qEnvironmentVariable("VT_SAVE_WHO");
+    const QString start = qEnvironmentVariable("VT_SAVE_START");
+    ASSERT_FALSE(file.isEmpty());
+    vt::db::Connection c = vt::db::Connection::openSqlite(file, QStringLiteral("worker"));
+    // Both processes start saving at the same moment.
+    for (int i = 0; i < 3000 && !QFileInfo::exists(start); ++i)
+        QThread::msleep(5);
+
+    WorkerTally tally;
+    for (int round = 0; round < rounds; ++round) {
+        bool done = false;
+        for (int attempt = 0; attempt < 100 && !done; ++attempt) {
+            OrderDraft d;
+            d.number = NextOrderNumber(c, kWorkerBranch, QStringLiteral("ORTAK ŞUBE"), QStringLiteral("KASA"));
+            d.date = QDateTime::currentDateTime();
+            d.branchName = QStringLiteral("ORTAK ŞUBE");
+            d.note = who;
+            d.savedBy = who;
+            d.lines = {{1, 1.5, 1, false}, {2, round + 1.0, 1, false}};
+            try {
+                const SaveResult r = StoreOrder(c, d, 1, QTime(), {});
+                if (r.status == SaveStatus::Saved) {
+                    ++tally.saved;
+                    done = true;
+                } else if (r.status == SaveStatus::NumberInUse) {
+                    ++tally.numberTaken;
+                } else {
+                    tally.failures << QStringLiteral("status %1").arg(int(r.status));
+                    done = true;
+                }
+            } catch (const vt::db::DbError& e) {
+                tally.failures << e.message();
+                done = true;
+            }
+        }
+    }
+    c.remove();
+    std::printf("TALLY saved=%d taken=%d failed=%d\n", tally.saved, tally.numberTaken, int(tally.failures.size()));
+    for (const QString& f : tally.failures)
+        std::printf("FAILURE %s\n", f.toUtf8().constData());
+    std::fflush(stdout);
+    EXPECT_TRUE(tally.failures.isEmpty());
+}
+
+TEST(ConcurrentSaves, TwoProcessesSavingAtOnceNeverFailAndKeepNumbersUnique)
+{
+    TempDatabase db;
+    ASSERT_EQ(db.addBranch(QStringLiteral("ORTAK ŞUBE")), kWorkerBranch);
+    const int supplier = db.addSupplier(QStringLiteral("TEDARİKÇİ"));
+    db.addProduct(QStringLiteral("DOMATES"), QStringLiteral("SEBZE"), supplier);
+    db.addProduct(QStringLiteral("BİBER"), QStringLiteral("SEBZE"), supplier);
+    const QString start = db.dir() + QStringLiteral("/start");
+    const int rounds = 200;
+
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (const QString who : {QStringLiteral("A"), QStringLiteral("B")}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VT_SAVE_FILE"), db.path());
+        env.insert(QStringLiteral("VT_SAVE_ROUNDS"), QString::number(rounds));
+        env.insert(QStringLiteral("VT_SAVE_WHO"), who);
+        env.insert(QStringLiteral("VT_SAVE_START"), start);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=ConcurrentSaveWorker.DISABLED_SavesOrders")});
+        ASSERT_TRUE(p->waitForStarted());
+        workers.push_back(std::move(p));
+    }
+    QThread::msleep(300); // both have opened the file
+    QFile(start).open(QIODevice::WriteOnly);
+
+    int saved = 0;
+    for (auto& p : workers) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        const QString out = QString::fromUtf8(p->readAll());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("TALLY saved=(\\d+) taken=(\\d+) failed=(\\d+)")).match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        EXPECT_EQ(m.captured(3).toInt(), 0) << out.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), rounds) << out.toStdString();
+        saved += m.captured(1).toInt();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), saved);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT SIPARISNO) FROM SIPARIS")).toInt(), saved);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 2 * saved);
+    // Every order has both of its lines: no save was left half-way.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE (SELECT COUNT(*) FROM SIPHAR "
+                                       "WHERE SIPARISID=SIPARIS.ID)<>2")).toInt(),
+              0);
+    for (const QString who : {QStringLiteral("A"), QStringLiteral("B")})
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE KAYDEDEN='%1'").arg(who)).toInt(), rounds);
+}

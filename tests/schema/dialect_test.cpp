@@ -22,6 +22,10 @@ TEST(SqlDialect, ServerFormsAreTheProductionExpressions)
     EXPECT_TRUE(d.roleCaption().contains(QStringLiteral("N'Şube Yetkilisi'")));
     EXPECT_EQ(d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=:SMSUSER"), QStringLiteral("SMSPASS IS NULL")),
               QStringLiteral("UPDATE TOP (1) AYARLAR SET SMSUSER=:SMSUSER WHERE SMSPASS IS NULL"));
+    // The server sorts by its database collation: the statements stay as written.
+    EXPECT_EQ(d.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=SUBEID)")),
+              QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=SUBEID)"));
+    EXPECT_EQ(SqlDialect(SqlDialect::SqlServer, true).textOrder(QStringLiteral("UNVAN")), QStringLiteral("UNVAN"));
 }
 
 TEST(SqlDialect, DayOfAnOrderIgnoresItsTimeOfDay)
@@ -168,7 +172,8 @@ TEST(Schema, TextsSortByTheTurkishAlphabetAndCompareExactly)
                                 QStringLiteral("IĞDIR"), QStringLiteral("DENİZ"), QStringLiteral("ÇANKAYA"),
                                 QStringLiteral("CADDE"), QStringLiteral("cadde")})
         db.addBranch(name);
-    db::Query q(db.connection(), QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY SUBE ASC"));
+    db::Query q(db.connection(), QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY %1 ASC")
+                                     .arg(db.connection().dialect().textOrder(QStringLiteral("SUBE"))));
     q.open();
     QStringList order;
     for (q.first(); !q.eof(); q.next())

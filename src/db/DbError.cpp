@@ -1,0 +1,116 @@
+#include "db/DbError.h"
+
+#include <QSqlError>
+
+namespace vt::db {
+
+namespace {
+
+// SQLite's primary result codes for the failures a user can meet.
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    IoError = 10,
+    Corrupt = 11,
+    Full = 13,
+    CantOpen = 14,
+    NotADatabase = 26,
+};
+
+struct Cause {
+    int code;
+    const char* englishText; // the library's text for the code
+    const char* turkish;
+};
+
+// One place for every known cause: a short sentence a branch user understands.
+const Cause causes[] = {
+    {Busy, "database is locked",
+     "Veritabanı şu anda başka bir bilgisayarın kaydı nedeniyle meşgul. Birkaç saniye bekleyip "
+     "işlemi yeniden deneyin."},
+    {Locked, "database table is locked",
+     "Veritabanı şu anda başka bir işlem nedeniyle meşgul. Birkaç saniye bekleyip işlemi yeniden "
+     "deneyin."},
+    {ReadOnly, "attempt to write a readonly database",
+     "Veritabanı dosyasına yazılamıyor (salt okunur). Dosyanın yazma iznini bilgisayar "
+     "yöneticinize açtırın."},
+    {IoError, "disk I/O error",
+     "Veritabanı dosyası okunurken ya da yazılırken disk hatası oluştu. Diski ve dosyayı bilgisayar "
+     "yöneticinize kontrol ettirin."},
+    {Corrupt, "database disk image is malformed",
+     "Veritabanı dosyası bozulmuş. Programı kapatın ve bilgisayar yöneticinize başvurun; dosyanın "
+     "yedekten geri yüklenmesi gerekebilir."},
+    {Full, "database or disk is full",
+     "Diskte yer kalmadığı için veritabanına yazılamadı. Diskte yer açıp işlemi yeniden deneyin."},
+    {CantOpen, "unable to open database file",
+     "Veritabanı dosyası açılamadı. Dosyanın yerini ve erişim izinlerini bilgisayar yöneticinize "
+     "kontrol ettirin."},
+    {NotADatabase, "file is not a database",
+     "Seçilen dosya bu programın veritabanı değil ya da okunamıyor. Doğru veritabanı dosyasını "
+     "seçin veya bilgisayar yöneticinize başvurun."},
+};
+
+const Cause* findCause(int nativeCode, const QString& text)
+{
+    // Extended codes keep the primary code in their low byte.
+    const int primary = nativeCode > 0 ? (nativeCode & 0xff) : 0;
+    for (const Cause& c : causes) {
+        if (primary == c.code)
+            return &c;
+    }
+    for (const Cause& c : causes) {
+        if (text.contains(QLatin1String(c.englishText), Qt::CaseInsensitive))
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString embeddedErrorCause(int nativeCode, const QString& text)
+{
+    const Cause* c = findCause(nativeCode, text);
+    return c ? QString::fromUtf8(c->turkish) : QString();
+}
+
+bool isEmbeddedBusy(int nativeCode, const QString& text)
+{
+    const Cause* c = findCause(nativeCode, text);
+    return c && (c->code == Busy || c->code == Locked);
+}
+
+DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& text)
+{
+    QString message = text;
+    if (message.isEmpty()) {
+        // The library's own words first, the driver's step after them.
+        message = error.databaseText();
+        if (message.isEmpty())
+            message = error.text();
+        if (!error.driverText().isEmpty() && !message.contains(error.driverText()))
+            message += QStringLiteral(" (") + error.driverText() + QLatin1Char(')');
+        message = message.trimmed();
+    }
+    if (!embedded)
+        return DbError(message);
+    bool numeric = false;
+    int code = error.nativeErrorCode().toInt(&numeric);
+    if (!numeric)
+        code = 0;
+    const QString english = error.databaseText() + QLatin1Char(' ') + error.driverText() + QLatin1Char(' ') + message;
+    DbError e(message, embeddedErrorCause(code, english));
+    e.m_busy = isEmbeddedBusy(code, english);
+    return e;
+}
+
+QString DbError::userText() const
+{
+    if (m_cause.isEmpty())
+        return m_message;
+    if (m_message.isEmpty())
+        return m_cause;
+    return m_cause + QStringLiteral("\n\nTeknik ayrıntı: ") + m_message;
+}
+
+} // namespace vt::db

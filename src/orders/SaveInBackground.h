@@ -1,0 +1,18 @@
+#pragma once
+
+#include "orders/OrderSaving.h"
+
+class QWidget;
+
+namespace vt::orders {
+
+// StoreOrder on a connection of its own off the UI thread. Another
+// workstation's save may hold the embedded database for seconds; meanwhile the
+// UI thread keeps painting with a busy cursor while `window` (the main window,
+// so that nothing can close the order window under the save) takes no input.
+// `askResend` is asked on the UI thread, with the cursor and input back. Returns
+// or raises what StoreOrder does.
+SaveResult StoreOrderInBackground(QWidget* window, const db::Connection& connection, const OrderDraft& order,
+                                  int role, const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
+
+} // namespace vt::orders
