@@ -1,6 +1,7 @@
 #include "app/FAyarlar.h"
 
 #include "db/DbError.h"
+#include "masterdata/FieldEditors.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 
@@ -160,7 +161,6 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
         auto* e = new QLineEdit(parent);
         e->setObjectName(name);
         e->setGeometry(x, y, w, 21);
-        e->setMaxLength(50);
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;
@@ -216,6 +216,11 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
         b->setDefault(false);
     }
 
+    masterdata::bindToField(cxDBTextEdit1, masterdata::fields::smsUser);
+    masterdata::bindToField(cxDBTextEdit2, masterdata::fields::smsPassword);
+    masterdata::bindToField(cxDBTextEdit3, masterdata::fields::mailUser);
+    masterdata::bindToField(cxDBTextEdit4, masterdata::fields::mailPassword);
+    masterdata::bindToField(cxDBTextEdit5, masterdata::fields::smtpHost);
     bindText(cxDBTextEdit1, QStringLiteral("SMSUSER"));
     bindText(cxDBTextEdit2, QStringLiteral("SMSPASS"));
     bindText(cxDBTextEdit3, QStringLiteral("MAILUSER"));
@@ -315,9 +320,29 @@ void TAyarlar::keyPressEvent(QKeyEvent* event)
     }
 }
 
+bool TAyarlar::textsFit()
+{
+    using namespace masterdata;
+    const std::pair<QLineEdit*, const TextField*> edits[] = {
+        {cxDBTextEdit1, &fields::smsUser},  {cxDBTextEdit2, &fields::smsPassword},
+        {cxDBTextEdit3, &fields::mailUser}, {cxDBTextEdit4, &fields::mailPassword},
+        {cxDBTextEdit5, &fields::smtpHost},
+    };
+    for (const auto& [edit, field] : edits) {
+        if (!checkField(this, *field, edit->text())) {
+            edit->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TAyarlar::cxButton2Click()
 {
     guarded(this, [&] {
+        // Nothing is written unless every text fits its column.
+        if (!textsFit())
+            return;
         if (isEditing())
             Ayar->post();
         Ayar->close();
