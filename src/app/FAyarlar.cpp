@@ -253,9 +253,10 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
 
 void TAyarlar::bindText(QLineEdit* edit, const QString& field)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    // The editor's text, not the signal's: an edit its guard refused is already undone.
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field] {
         if (!m_showing && isEditing())
-            guarded(this, [&] { Ayar->setValue(field, text); });
+            guarded(this, [&] { Ayar->setValue(field, edit->text()); });
     });
 }
 
@@ -323,14 +324,20 @@ void TAyarlar::keyPressEvent(QKeyEvent* event)
 bool TAyarlar::textsFit()
 {
     using namespace masterdata;
-    const std::pair<QLineEdit*, const TextField*> edits[] = {
-        {cxDBTextEdit1, &fields::smsUser},  {cxDBTextEdit2, &fields::smsPassword},
-        {cxDBTextEdit3, &fields::mailUser}, {cxDBTextEdit4, &fields::mailPassword},
-        {cxDBTextEdit5, &fields::smtpHost},
+    struct Bound {
+        QLineEdit* edit;
+        const TextField* field;
+        const char* column;
     };
-    for (const auto& [edit, field] : edits) {
-        if (!checkField(this, *field, edit->text())) {
-            edit->setFocus(Qt::OtherFocusReason);
+    const Bound bound[] = {
+        {cxDBTextEdit1, &fields::smsUser, "SMSUSER"},   {cxDBTextEdit2, &fields::smsPassword, "SMSPASS"},
+        {cxDBTextEdit3, &fields::mailUser, "MAILUSER"}, {cxDBTextEdit4, &fields::mailPassword, "MAILPASS"},
+        {cxDBTextEdit5, &fields::smtpHost, "MAILSMTP"},
+    };
+    // The row's values are what the post writes: typed ones and those read.
+    for (const Bound& b : bound) {
+        if (!checkField(this, *b.field, Ayar->text(name(b.column)))) {
+            b.edit->setFocus(Qt::OtherFocusReason);
             return false;
         }
     }
