@@ -155,7 +155,7 @@ std::optional<QString> GsmFromPastedText(const QString& text)
 
 QString GsmPasteRefused()
 {
-    return QStringLiteral("GSM numarası olarak yalnızca 10 haneli numara (örnek: 532 123 45 67) ya da alan "
+    return QStringLiteral("GSM numarası olarak yalnızca 10 haneli numara (örnek: 5321234567) ya da alan "
                           "kodu olmadan 7 haneli numara yapıştırılabilir. Numarayı başında 0 veya +90 olmadan "
                           "yazın.");
 }

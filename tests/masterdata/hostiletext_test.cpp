@@ -388,9 +388,13 @@ ContactCase mail(const QString& value, const QString& refusal, const QString& st
 {
     return ContactCase{ContactField::Mail, value, refusal, stored, leaveRefusal};
 }
+const QString kGsmRefused = QStringLiteral(
+    "GSM numarası olarak yalnızca 10 haneli numara (örnek: 5321234567) ya da alan kodu olmadan 7 haneli numara "
+    "yapıştırılabilir. Numarayı başında 0 veya +90 olmadan yazın.");
+
 ContactCase gsm(const QString& value, const QString& stored)
 {
-    return ContactCase{ContactField::Gsm, value, stored.isNull() ? GsmPasteRefused() : QString(), stored, {}};
+    return ContactCase{ContactField::Gsm, value, stored.isNull() ? kGsmRefused : QString(), stored, {}};
 }
 ContactCase address(const QString& value, const QString& refusal, const QString& stored)
 {
