@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -83,10 +84,14 @@ void GsmEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Newer Qt names the menu's actions; older ones are known by their caption,
+    // translated as the line edit translates it.
+    const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
     for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste"))
+        if (action->objectName() != QLatin1String("edit-paste")
+            && action->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption)
             continue;
-        disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+        disconnect(action, nullptr, this, nullptr); // the line edit's own paste
         connect(action, &QAction::triggered, this, [this] { pasteNumber(QGuiApplication::clipboard()->text()); });
     }
     menu->popup(event->globalPos());

@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -430,6 +432,40 @@ INSTANTIATE_TEST_SUITE_P(
                       gsm(QStringLiteral("532\u202E1234567"), QString()),
                       gsm(QStringLiteral("📞5321234567"), QString()),
                       gsm(QStringLiteral("532'1234567"), QString())));
+
+// The editor's own menu pastes through the same rule as Ctrl+V.
+TEST(GsmEditor, MenuPasteTakesTheWholeNumberOrRefusesIt)
+{
+    for (const bool whole : {true, false}) {
+        GsmEdit edit;
+        edit.show();
+        activate(&edit);
+        QGuiApplication::clipboard()->setText(whole ? QStringLiteral("532 123 45 67")
+                                                    : QStringLiteral("5321234567890"));
+        test::ScriptedPrompts prompts;
+        if (!whole)
+            prompts.expectError(kGsmRefused);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&edit, &menuEvent);
+        settle();
+        QAction* pasteAction = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (action->text().startsWith(QStringLiteral("Ya&pıştır")))
+                        pasteAction = action;
+        }
+        ASSERT_NE(pasteAction, nullptr);
+        pasteAction->trigger();
+        settle();
+        EXPECT_TRUE(prompts.done());
+        EXPECT_EQ(GsmDigits(edit.maskText()), whole ? QStringLiteral("5321234567") : QString(10, QLatin1Char(' ')));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top))
+                top->close();
+        settle();
+    }
+}
 
 const QString kHalfAddress = QString(249, QLatin1Char('A'));
 
