@@ -1,6 +1,7 @@
 #include "app/FAyarlar.h"
 
 #include "db/DbError.h"
+#include "masterdata/FieldEditors.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 
@@ -160,7 +161,6 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
         auto* e = new QLineEdit(parent);
         e->setObjectName(name);
         e->setGeometry(x, y, w, 21);
-        e->setMaxLength(50);
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;
@@ -216,6 +216,11 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
         b->setDefault(false);
     }
 
+    masterdata::bindToField(cxDBTextEdit1, masterdata::fields::smsUser);
+    masterdata::bindToField(cxDBTextEdit2, masterdata::fields::smsPassword);
+    masterdata::bindToField(cxDBTextEdit3, masterdata::fields::mailUser);
+    masterdata::bindToField(cxDBTextEdit4, masterdata::fields::mailPassword);
+    masterdata::bindToField(cxDBTextEdit5, masterdata::fields::smtpHost);
     bindText(cxDBTextEdit1, QStringLiteral("SMSUSER"));
     bindText(cxDBTextEdit2, QStringLiteral("SMSPASS"));
     bindText(cxDBTextEdit3, QStringLiteral("MAILUSER"));
@@ -248,9 +253,10 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
 
 void TAyarlar::bindText(QLineEdit* edit, const QString& field)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    // The editor's text, not the signal's: an edit its guard refused is already undone.
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field] {
         if (!m_showing && isEditing())
-            guarded(this, [&] { Ayar->setValue(field, text); });
+            guarded(this, [&] { Ayar->setValue(field, edit->text()); });
     });
 }
 
@@ -315,9 +321,35 @@ void TAyarlar::keyPressEvent(QKeyEvent* event)
     }
 }
 
+bool TAyarlar::textsFit()
+{
+    using namespace masterdata;
+    struct Bound {
+        QLineEdit* edit;
+        const TextField* field;
+        const char* column;
+    };
+    const Bound bound[] = {
+        {cxDBTextEdit1, &fields::smsUser, "SMSUSER"},   {cxDBTextEdit2, &fields::smsPassword, "SMSPASS"},
+        {cxDBTextEdit3, &fields::mailUser, "MAILUSER"}, {cxDBTextEdit4, &fields::mailPassword, "MAILPASS"},
+        {cxDBTextEdit5, &fields::smtpHost, "MAILSMTP"},
+    };
+    // The row's values are what the post writes: typed ones and those read.
+    for (const Bound& b : bound) {
+        if (!checkField(this, *b.field, Ayar->text(name(b.column)))) {
+            b.edit->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TAyarlar::cxButton2Click()
 {
     guarded(this, [&] {
+        // Nothing is written unless every text fits its column.
+        if (!textsFit())
+            return;
         if (isEditing())
             Ayar->post();
         Ayar->close();

@@ -70,6 +70,7 @@ private:
     void bindText(QLineEdit* edit, const QString& field);
     void showRow();
     bool isEditing() const;
+    bool textsFit();
 
     bool m_showing = false;
 };

@@ -1,5 +1,6 @@
 #include "masterdata/FKullaniciEkle.h"
 
+#include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
 #include "masterdata/PasswordCodec.h"
 #include "schema/Codes.h"
@@ -29,10 +30,10 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("Kullanıcı Adı :"), this);
     cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit1->setMaxLength(nameLength);
+    bindToField(cxTextEdit1, fields::userName);
     Label2 = new QLabel(QStringLiteral("Program Şifresi :"), this);
     cxTextEdit2 = new QLineEdit(this);
-    cxTextEdit2->setMaxLength(passwordLength);
+    bindToField(cxTextEdit2, fields::userPassword);
     setPasswordMode(cxTextEdit2);
     Label3 = new QLabel(QStringLiteral("Yetki :"), this);
     cxComboBox1 = new QComboBox(this);

@@ -25,11 +25,6 @@ public:
     QPushButton* cxButton1 = nullptr;  // "Kaydet"
     QPushButton* cxButton2 = nullptr;  // "Vazgeç"
 
-    // KULLANICILAR.ADI holds 50 characters; PASSW 200, which is the stored form
-    // of 150 typed characters.
-    static constexpr int nameLength = 50;
-    static constexpr int passwordLength = 150;
-
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

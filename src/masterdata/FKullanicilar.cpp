@@ -1,6 +1,7 @@
 #include "masterdata/FKullanicilar.h"
 
 #include "masterdata/FKullaniciEkle.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/PasswordCodec.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -210,10 +211,14 @@ void TKullanicilar::ToolButton1Click()
                 Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
                 continue;
             }
+            if (!checkField(this, fields::userName, name))
+                continue;
             if (listHoldsName(name)) {
                 Prompts::instance().error(this, QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
                 continue;
             }
+            if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
+                continue;
             stored = EncodePassword(dialog.cxTextEdit2->text());
             if (!stored) {
                 Prompts::instance().error(this, passwordCharactersError());
@@ -254,10 +259,14 @@ void TKullanicilar::ToolButton3Click()
                 Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
                 continue;
             }
+            if (!checkField(this, fields::userName, name))
+                continue;
             if (nameTakenByOther(name, id)) {
                 Prompts::instance().error(this, QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
                 continue;
             }
+            if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
+                continue;
             stored = EncodePassword(dialog.cxTextEdit2->text());
             if (!stored) {
                 Prompts::instance().error(this, passwordCharactersError());

@@ -1,5 +1,6 @@
 #include "masterdata/FSubeEkle.h"
 
+#include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
@@ -38,7 +39,7 @@ TSubeEkle::TSubeEkle(QWidget* parent)
     Label1 = new QLabel(QStringLiteral("Şube Adı :"), this);
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setFixedWidth(217);
-    cxTextEdit1->setMaxLength(nameLength);
+    bindToField(cxTextEdit1, fields::branchName);
     cxCheckBox1 = new QCheckBox(QStringLiteral("Diğer Şubelerin Siparişlerini Görebilir"), this);
     cxCheckBox2 = new QCheckBox(QStringLiteral("Diğer Şubelerin Siparişlerini Kullanabilir"), this);
     cxButton1 = new QPushButton(icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);

@@ -24,9 +24,6 @@ public:
     QPushButton* cxButton1 = nullptr;  // "Kaydet"
     QPushButton* cxButton2 = nullptr;  // "Vazgeç"
 
-    // SUBELER.SUBE holds 200 characters.
-    static constexpr int nameLength = 200;
-
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

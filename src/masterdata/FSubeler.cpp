@@ -2,6 +2,7 @@
 
 #include "masterdata/BranchName.h"
 #include "masterdata/FKullanicilar.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/FSubeEkle.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
@@ -167,6 +168,8 @@ bool TSubeler::runDialog(TSubeEkle& dialog, std::optional<int> editedId)
             Prompts::instance().error(this, QStringLiteral("Şube adı boş geçilemez"));
             continue;
         }
+        if (!checkField(this, fields::branchName, dialog.cxTextEdit1->text()))
+            continue;
         if (nameClashes(dialog.cxTextEdit1->text(), editedId)) {
             Prompts::instance().error(this, QStringLiteral("Şube adı uygun değil"));
             continue;

@@ -1,6 +1,7 @@
 #include "masterdata/FTdEkle.h"
 
 #include "masterdata/ContactRules.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/GsmEdit.h"
 #include "masterdata/NameKeyRule.h"
 #include "ui/Icons.h"
@@ -61,15 +62,15 @@ TTdEkle::TTdEkle(QWidget* parent) : QDialog(parent)
     Label1 = label(QStringLiteral("Tedarikçi Ünvanı :"), 12);
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setGeometry(140, 12, 261, 21);
-    cxTextEdit1->setMaxLength(500); // the widths of TEDARIKCI
+    bindToField(cxTextEdit1, fields::supplierTitle);
     Label3 = label(QStringLiteral("E-Posta Adresi :"), 39);
     cxTextEdit2 = new QLineEdit(this);
     cxTextEdit2->setGeometry(140, 39, 261, 21);
-    cxTextEdit2->setMaxLength(500);
+    bindToField(cxTextEdit2, fields::mail);
     Label6 = label(QStringLiteral("E-Posta Adresi 2 :"), 66);
     cxTextEdit3 = new QLineEdit(this);
     cxTextEdit3->setGeometry(140, 66, 261, 21);
-    cxTextEdit3->setMaxLength(500);
+    bindToField(cxTextEdit3, fields::mail2);
     Label2 = label(QStringLiteral("GSM Numarası :"), 93);
     cxMaskEdit1 = new GsmEdit(this);
     cxMaskEdit1->setGeometry(140, 93, 121, 21);
@@ -82,6 +83,7 @@ TTdEkle::TTdEkle(QWidget* parent) : QDialog(parent)
     cxMemo1 = new QPlainTextEdit(this);
     cxMemo1->setGeometry(140, 147, 261, 123);
     cxMemo1->setTabChangesFocus(true);
+    bindToField(cxMemo1, fields::address, true);
 
     cxButton1 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
     cxButton1->setGeometry(245, 276, 75, 25);
@@ -186,23 +188,65 @@ bool TTdEkle::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TTdEkle::checkMail(QLineEdit* edit)
+bool TTdEkle::mailPasses(QLineEdit* edit) const
 {
     const QString text = edit->text();
-    if (text.trimmed().isEmpty() || IsValidEmail(text))
+    return text.trimmed().isEmpty() || IsValidEmail(text);
+}
+
+bool TTdEkle::numberPasses() const
+{
+    return !cxMaskEdit1->isModified() || cxMaskEdit1->isComplete();
+}
+
+bool TTdEkle::checkMail(QLineEdit* edit)
+{
+    if (mailPasses(edit))
         return true;
     Prompts::instance().error(this, QStringLiteral("Geçersiz e-posta adresi girdiniz."));
+    m_refusedEditor = edit;
+    m_refusedText = edit->text();
     edit->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
 bool TTdEkle::cxMaskEdit1PropertiesValidate()
 {
-    if (!cxMaskEdit1->isModified() || cxMaskEdit1->isComplete())
+    if (numberPasses())
         return true;
     Prompts::instance().error(this, QStringLiteral("Numara eksik veya hatalı girildi."));
+    m_refusedEditor = cxMaskEdit1;
+    m_refusedText = cxMaskEdit1->text();
     cxMaskEdit1->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+void TTdEkle::cxButton1Click()
+{
+    // The editors are checked when left, but a click on "Kaydet" can follow the
+    // box of that very check: what failed is never saved.
+    QWidget* const justRefused = m_refusedEditor;
+    const QString refusedText = m_refusedText;
+    m_refusedEditor = nullptr;
+    for (QLineEdit* mail : {cxTextEdit2, cxTextEdit3}) {
+        if (mailPasses(mail))
+            continue;
+        if (justRefused == mail && refusedText == mail->text())
+            mail->setFocus(Qt::OtherFocusReason);
+        else
+            checkMail(mail);
+        m_refusedEditor = nullptr;
+        return;
+    }
+    if (!numberPasses()) {
+        if (justRefused == cxMaskEdit1 && refusedText == cxMaskEdit1->text())
+            cxMaskEdit1->setFocus(Qt::OtherFocusReason);
+        else
+            cxMaskEdit1PropertiesValidate();
+        m_refusedEditor = nullptr;
+        return;
+    }
+    accept();
 }
 
 } // namespace vt::masterdata

@@ -53,9 +53,16 @@ protected:
 
 private:
     void FormActivate();
-    void cxButton1Click() { accept(); }
+    // Closes with OK only when both addresses and the number pass their checks.
+    void cxButton1Click();
     void cxButton2Click() { reject(); }
     bool checkMail(QLineEdit* edit);
+    bool mailPasses(QLineEdit* edit) const;
+    bool numberPasses() const;
+    // The editor and text whose check failed when it was left: a "Kaydet"
+    // pressed straight after that box refuses without showing it twice.
+    QWidget* m_refusedEditor = nullptr;
+    QString m_refusedText;
     void nextInChain(QWidget* from);
 };
 

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "masterdata/ContactRules.h"
 #include "masterdata/FTdEkle.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/GsmEdit.h"
 #include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
@@ -132,9 +133,15 @@ bool TTedarikciler::runDialog(TTdEkle& dialog)
     for (;;) {
         if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
             return false;
-        if (!isBlank(dialog.cxTextEdit1->text()))
+        if (isBlank(dialog.cxTextEdit1->text())) {
+            Prompts::instance().error(this, QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
+            continue;
+        }
+        if (checkField(this, fields::supplierTitle, dialog.cxTextEdit1->text())
+            && checkField(this, fields::mail, dialog.cxTextEdit2->text())
+            && checkField(this, fields::mail2, dialog.cxTextEdit3->text())
+            && checkField(this, fields::address, dialog.addressText()))
             return true;
-        Prompts::instance().error(this, QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
     }
 }
 

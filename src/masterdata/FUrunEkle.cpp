@@ -1,6 +1,7 @@
 #include "masterdata/FUrunEkle.h"
 
 #include "db/Query.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
 #include "masterdata/FTedSec.h"
 #include "ui/Guard.h"
@@ -41,7 +42,7 @@ TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent) : QDialog(pare
     Label1 = label(QStringLiteral("Ürün Adı :"), 16);
     cxTextEdit1 = new QLineEdit(this);
     cxTextEdit1->setGeometry(108, 16, 235, 21);
-    cxTextEdit1->setMaxLength(250); // URUNLER.ADI
+    bindToField(cxTextEdit1, fields::productName);
     Label2 = label(QStringLiteral("Birim :"), 48);
     cxComboBox1 = new QComboBox(this);
     cxComboBox1->setGeometry(108, 48, 121, 21);
@@ -177,6 +178,8 @@ void TUrunEkle::cxButton3Click()
             Prompts::instance().error(this, QStringLiteral("Departman Adı Geçersiz"));
             continue;
         }
+        if (!checkField(this, fields::department, text))
+            continue;
         if (selectDepartment(text)) {
             Prompts::instance().error(this, QStringLiteral("Departman Zaten Mevcut"));
             return;

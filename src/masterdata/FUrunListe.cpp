@@ -1,6 +1,7 @@
 #include "masterdata/FUrunListe.h"
 
 #include "db/Query.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
@@ -96,6 +97,8 @@ bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
         Prompts::instance().error(this, QStringLiteral("Ürün adı boş geçilemez."));
         return false;
     }
+    if (!checkField(this, fields::productName, name))
+        return false;
     bool taken = false;
     if (editedId == 0) {
         // New products are compared exactly with the list as loaded.
@@ -118,6 +121,8 @@ bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
         Prompts::instance().error(this, QStringLiteral("Departman seçimi zorunludur."));
         return false;
     }
+    if (!checkField(this, fields::department, dialog.cxComboBox2->currentText()))
+        return false;
     return true;
 }
 

@@ -1,5 +1,19 @@
 #include "masterdata/GsmEdit.h"
 
+#include "masterdata/ContactRules.h"
+#include "masterdata/TextRules.h"
+#include "ui/Prompts.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
 namespace vt::masterdata {
 
 namespace {
@@ -41,6 +55,67 @@ void GsmEdit::setMaskText(const QString& text)
     }
     setCursorPosition(1);
     setModified(false);
+}
+
+void GsmEdit::pasteNumber(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const std::optional<QString> stored = GsmFromPastedText(text);
+    if (!stored) {
+        Prompts::instance().error(window(), GsmPasteRefused());
+        return;
+    }
+    setMaskText(GsmMaskText(*stored));
+    setModified(true);
+}
+
+void GsmEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        pasteNumber(QGuiApplication::clipboard()->text());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void GsmEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Newer Qt names the menu's actions; older ones are known by their caption,
+    // translated as the line edit translates it.
+    const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste")
+            && action->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption)
+            continue;
+        disconnect(action, nullptr, this, nullptr); // the line edit's own paste
+        connect(action, &QAction::triggered, this, [this] { pasteNumber(QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(event->globalPos());
+}
+
+void GsmEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        event->accept();
+        pasteNumber(clipboard->text(QClipboard::Selection));
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void GsmEdit::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData()->hasText() && event->source() != this) {
+        event->acceptProposedAction();
+        pasteNumber(event->mimeData()->text());
+        return;
+    }
+    QLineEdit::dropEvent(event);
 }
 
 } // namespace vt::masterdata

@@ -19,6 +19,17 @@ public:
     void setMaskText(const QString& text);
     // Every required digit typed.
     bool isComplete() const { return hasAcceptableInput(); }
+
+    // A pasted or dropped number replaces the whole number when it is one (10
+    // digits, or 7 without the area code); anything else is refused with a
+    // message instead of being fitted into the positions and cut.
+    void pasteNumber(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 } // namespace vt::masterdata

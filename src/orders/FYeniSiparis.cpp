@@ -4,6 +4,7 @@
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "masterdata/FTedSec.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
 #include "orders/MiktarForm.h"
 #include "orders/OrderSaving.h"
@@ -367,6 +368,7 @@ void TYeniSiparis::buildUi()
     cxTextEdit1 = new QLineEdit(Panel2);
     cxTextEdit1->setFixedSize(121, 23);
     KeyRuleFilter::install(cxTextEdit1, &UpperCaseNameKey);
+    masterdata::bindToField(cxTextEdit1, masterdata::fields::orderNumber);
     row->addWidget(cxTextEdit1);
     row->addWidget(new QLabel(QStringLiteral("Tarih :"), Panel2));
     cxDateEdit1 = new QDateEdit(Panel2);
@@ -403,6 +405,7 @@ void TYeniSiparis::buildUi()
     strip->addLayout(fields);
     cxMemo1 = new QPlainTextEdit(Panel2);
     cxMemo1->installEventFilter(new UpperCaseMemoFilter(cxMemo1));
+    masterdata::bindToField(cxMemo1, masterdata::fields::orderNote, false);
     strip->addWidget(cxMemo1, 1);
     root->addWidget(Panel2);
 
@@ -944,6 +947,9 @@ void TYeniSiparis::cxButton5Click()
 
 void TYeniSiparis::SaveOrder()
 {
+    if (!masterdata::checkField(this, masterdata::fields::orderNumber, cxTextEdit1->text())
+        || !masterdata::checkField(this, masterdata::fields::orderNote, cxMemo1->toPlainText()))
+        return;
     if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
         postPendingLine();
     OrderDraft order;

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "masterdata/TextRules.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -74,7 +75,7 @@ QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
                                 + QString::number(loginBranchId));
     q.open();
     const long long n = (q.isEmpty() ? 0 : q.valueAt(0, 0).toLongLong()) + 1;
-    return branchText + QLatin1Char('-') + userName + QLatin1Char('-') + QString::number(n);
+    return masterdata::FitOrderNumber(branchText, userName, n);
 }
 
 bool OrderNumberInUse(const db::Connection& connection, const QString& number, int currentOrderId)

@@ -34,7 +34,8 @@ QTime ReadCutOffTime(const db::Connection& connection);
 // --- Order numbers -----------------------------------------------------------
 
 // The proposed number: "<branch box text>-<user>-<n>", n being one more than the
-// number of orders of the logged-in user's branch.
+// number of orders of the logged-in user's branch, fitted into SIPARISNO
+// (masterdata::FitOrderNumber).
 QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
                         const QString& branchText, const QString& userName);
 

@@ -1,0 +1,155 @@
+// Hostile text in the settings window: accounts, passwords and the SMTP host
+// stay within their 50-character columns and hold only printable characters.
+#include "app/FAyarlar.h"
+
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using vt::TAyarlar;
+using vt::test::ScriptedPrompts;
+using vt::test::TempDatabase;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void pasteOver(QWidget* editor, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    editor->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    settle();
+}
+
+QString unprintable(const QString& caption, const QString& where)
+{
+    return caption + QStringLiteral(" görünmeyen veya yazı yönünü değiştiren karakter içeremez (") + where
+           + QStringLiteral("). Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın.");
+}
+
+QString tooLong(const QString& caption, int length)
+{
+    return QStringLiteral("%1 en fazla 50 karakter olabilir; girilen metin %2 karakter. Metni kısaltıp yeniden "
+                          "deneyin.")
+        .arg(caption)
+        .arg(length);
+}
+
+const char* const kColumns[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "MAILSMTP"};
+
+QLineEdit* editorOf(TAyarlar& w, int field)
+{
+    QLineEdit* const edits[] = {w.cxDBTextEdit1, w.cxDBTextEdit2, w.cxDBTextEdit3, w.cxDBTextEdit4,
+                                w.cxDBTextEdit5};
+    return edits[field];
+}
+
+QString stored(const TempDatabase& db, int field)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM AYARLAR").arg(QLatin1String(kColumns[field]))).toString();
+}
+
+void insertRow(const TempDatabase& db)
+{
+    db.exec(QStringLiteral("INSERT INTO AYARLAR (SMSUSER,SMSPASS,MAILUSER,MAILPASS,MAILSMTP,MAILPORT,SMSTURKCE) "
+                           "VALUES ('velmora','sms1','siparis@velmora.com.tr','m@il1','smtp.velmora.com.tr',465,1)"));
+}
+
+struct SettingCase {
+    int field; // index into kColumns
+    QString value;
+    QString refusal; // empty: stored exactly
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os)
+{
+    *os << kColumns[c.field] << ' ' << c.value.left(40).toStdString();
+}
+
+class SettingText : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
+{
+    const SettingCase& c = GetParam();
+    TempDatabase db;
+    insertRow(db);
+    const QString before = stored(db, c.field);
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (!c.refusal.isEmpty())
+            prompts.expectError(c.refusal);
+        pasteOver(editorOf(w, c.field), c.value);
+        EXPECT_EQ(editorOf(w, c.field)->text(), c.refusal.isEmpty() ? c.value : before);
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    TAyarlar window(db.connection());
+    window.FormCreate();
+    EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Accepted);
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stored(db, c.field), c.refusal.isEmpty() ? c.value : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingText,
+    ::testing::Values(
+        SettingCase{0, QString(50, QLatin1Char('u')), {}},
+        SettingCase{0, QString(51, QLatin1Char('u')), tooLong(QStringLiteral("Sms kullanıcı adı"), 51)},
+        SettingCase{0, QStringLiteral("velmora\u202Eexe"),
+                    unprintable(QStringLiteral("Sms kullanıcı adı"), QStringLiteral("8. karakter: yazı yönü işareti U+202E"))},
+        SettingCase{1, QStringLiteral("Şifre\"'; 🔑"), {}},
+        SettingCase{1, QString(60, QLatin1Char('p')), tooLong(QStringLiteral("Sms şifresi"), 60)},
+        SettingCase{1, QStringLiteral("gizli") + QChar(0) + QStringLiteral("x"),
+                    unprintable(QStringLiteral("Sms şifresi"), QStringLiteral("6. karakter"))},
+        SettingCase{2, QStringLiteral("o'neil@velmora.com"), {}},
+        SettingCase{2, QStringLiteral("siparis@velmora.com\r\nBcc: x@y.com"),
+                    unprintable(QStringLiteral("Mail kullanıcı adı"), QStringLiteral("20. karakter: satır sonu"))},
+        SettingCase{3, QString(48, QLatin1Char('m')) + QStringLiteral("🔑"), {}},
+        SettingCase{3, QString(49, QLatin1Char('m')) + QStringLiteral("🔑"), tooLong(QStringLiteral("Mail şifresi"), 51)},
+        SettingCase{3, QStringLiteral("m@il\t1"), unprintable(QStringLiteral("Mail şifresi"), QStringLiteral("5. karakter"))},
+        SettingCase{4, QStringLiteral("smtp.velmora.com.tr"), {}},
+        SettingCase{4, QStringLiteral("smtp.velmora.com\u200B.tr"),
+                    unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: U+200B"))},
+        SettingCase{4, QStringLiteral("smtp.") + QString(46, QLatin1Char('x')), tooLong(QStringLiteral("Smtp adresi"), 51)}));
+
+// A value stored before (by another program) that would not be accepted now is
+// refused by "Kaydet": the window stays open and nothing is written.
+TEST(SettingTextOnSave, StoredHostWithAControlCharacterIsRefusedAndNothingIsWritten)
+{
+    TempDatabase db;
+    db.exec(QStringLiteral("INSERT INTO AYARLAR (SMSUSER,MAILSMTP,SONSAAT) VALUES ('velmora','smtp.velmora.com' "
+                           "|| char(9),'07:30:00')"));
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
+        QApplication::setActiveWindow(&w);
+        pasteOver(w.cxDBTextEdit1, QStringLiteral("yeni"));
+        prompts.expectError(unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: sekme")));
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.cxDBTextEdit5->hasFocus());
+        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+    });
+    TAyarlar window(db.connection());
+    window.FormCreate();
+    EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Rejected);
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SMSUSER || '|' || SONSAAT FROM AYARLAR")).toString(),
+              QStringLiteral("velmora|07:30:00"));
+}
+
+} // namespace
