@@ -2,6 +2,7 @@
 
 #include "db/LocalSettings.h"
 #include "dispatch/SmsSoap.h"
+#include "dispatch/TransportFailure.h"
 
 #include <QUrl>
 
@@ -43,7 +44,9 @@ QString endpointFromDescription(Transport& transport, const QString& address)
     const HttpReply reply = transport.get(address);
     if (reply.status < 200 || reply.status > 299) {
         throw SmsError(SmsError::Kind::HttpStatus,
-                       QStringLiteral("SMS servis tanımı okunamadı: HTTP %1").arg(reply.status), reply.status);
+                       dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1 (WSDL)").arg(reply.status))
+                           .text(),
+                       reply.status);
     }
     XmlElement root;
     try {
@@ -188,7 +191,9 @@ private:
             if (findSoapFault(reply.body, &fault))
                 throw faultError(fault, reply.status);
             throw SmsError(SmsError::Kind::HttpStatus,
-                           QStringLiteral("SMS servisi HTTP %1 hatası döndürdü.").arg(reply.status), reply.status);
+                           dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1").arg(reply.status))
+                               .text(),
+                           reply.status);
         }
         return readReply(reply.body, op);
     }
@@ -250,7 +255,8 @@ bool isAccepted(const SmsResult& reply)
     return reply.result_code.specified() && *reply.result_code == L1("00");
 }
 
-bool SendOrderSms(const Account& account, const QString& gsm, const QString& text, const GatewaySettings& settings)
+bool SendOrderSms(const Account& account, const QString& gsm, const QString& text, const GatewaySettings& settings,
+                  SmsResult* replyOut)
 {
     if (settings.address.isEmpty())
         throw setupError(QStringLiteral("SMS servis adresi tanımlı değil (SmsGatewayAddress)."));
@@ -259,7 +265,23 @@ bool SendOrderSms(const Account& account, const QString& gsm, const QString& tex
     const SmsResult reply =
         client->SendInstantSMSMessage(account.username, account.password, orderSmsOriginator, text,
                                       QStringLiteral("90") + gsm, QStringLiteral("-1"), 0, 0, false);
+    if (replyOut)
+        *replyOut = reply;
     return isAccepted(reply);
+}
+
+QString refusalText(const SmsResult& reply)
+{
+    const QString code = reply.result_code.specified() ? reply.result_code->trimmed() : QString();
+    const QString description =
+        reply.result_description.specified() ? reply.result_description->trimmed() : QString();
+    QString detail = code.isEmpty() ? QStringLiteral("yanıt kodu yok") : QStringLiteral("yanıt kodu ") + code;
+    if (!description.isEmpty())
+        detail += QStringLiteral(", ") + description;
+    return dispatch::TransportFailure{QStringLiteral("SMS servisi mesajı kabul etmedi. SMS bakiyesini ve Ayarlar'daki "
+                                                     "SMS kullanıcı adını ve şifresini kontrol ediniz."),
+                                      detail}
+        .text();
 }
 
 } // namespace vt::sms

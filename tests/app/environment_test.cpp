@@ -2,6 +2,7 @@
 // embedded database file and the display each end in a Turkish message and an
 // exit status of their own; --demo on a filled database says so. The display
 // and the notice are checked on the real program started as a process.
+#include "RecordingPrompts.h"
 #include "TempDatabase.h"
 #include "Unprivileged.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace vt;
+using vt::test::RecordingPrompts;
 
 namespace {
 
@@ -32,42 +34,6 @@ QApplication& app()
 {
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
-
-// Records every prompt; a dialog (the login, the first-run setup) is refused.
-class RecordingPrompts final : public Prompts {
-public:
-    struct Box {
-        QString text, title;
-        PromptIcon icon;
-    };
-    RecordingPrompts() { m_previous = Prompts::install(this); }
-    ~RecordingPrompts() override { Prompts::install(m_previous); }
-
-    PromptButton message(QWidget*, const QString& text, const QString& title, PromptIcon icon, PromptButtons,
-                         PromptButton) override
-    {
-        boxes.push_back({text, title, icon});
-        return PromptButton::Ok;
-    }
-    int execDialog(QDialog& dialog) override
-    {
-        dialogs << QString::fromLatin1(dialog.metaObject()->className());
-        return QDialog::Rejected;
-    }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    bool printDialog(QWidget*, QPrinter&) override { return false; }
-
-    std::vector<Box> boxes;
-    QStringList dialogs;
-
-private:
-    Prompts* m_previous = nullptr;
-};
 
 QByteArray sha256Of(const QString& path)
 {
