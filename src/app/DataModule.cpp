@@ -66,7 +66,8 @@ QString damageOf(const db::Connection& data)
     QStringList problems;
     while (q.next()) {
         const QString line = q.value(0).toString();
-        if (line != QLatin1String("ok"))
+        // "*** in database main ***" only says which schema the lines below are about.
+        if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***")))
             problems << line;
     }
     return problems.join(QLatin1Char('\n'));
