@@ -65,10 +65,13 @@ QString damageOf(const db::Connection& data)
     }
     QStringList problems;
     while (q.next()) {
-        const QString line = q.value(0).toString();
-        // "*** in database main ***" only says which schema the lines below are about.
-        if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***")))
-            problems << line;
+        QString line = q.value(0).toString();
+        if (line == QLatin1String("ok"))
+            continue;
+        // The first finding comes after "*** in database main ***" and a line break.
+        if (line.startsWith(QLatin1String("***")))
+            line = line.section(QLatin1Char('\n'), 1).trimmed();
+        problems << (line.isEmpty() ? QStringLiteral("quick_check") : line);
     }
     return problems.join(QLatin1Char('\n'));
 }

@@ -208,6 +208,28 @@ TEST_F(Start, ExistingSettingsFileAndFolderKeepTheirModes)
     EXPECT_EQ(QFileInfo(options.configFile).permissions() & modeMask, shared);
 }
 
+// A settings file that cannot be made (its folder is read-only) is no reason
+// to stop: every key reads its default, and start-up says so on stderr.
+TEST_F(Start, SettingsFileThatCannotBeMadeLetsTheStartGoOn)
+{
+    if (const auto child = test::rerunUnprivilegedIfRoot()) {
+        if (child->skipped)
+            GTEST_SKIP() << "cannot drop root rights here";
+        EXPECT_EQ(child->exitCode, 0) << child->output.toStdString();
+        return;
+    }
+    const QString folder = QFileInfo(options.configFile).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    RecordingPrompts prompts;
+    options.demo = true;
+    EXPECT_EQ(start(), ExitOk);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_EQ(prompts.dialogs, QStringList{QStringLiteral("vt::TLoginForm")});
+    EXPECT_FALSE(QFileInfo::exists(options.configFile));
+}
+
 // ---------------------------------------------------------------- database file
 
 struct DatabaseCase {
