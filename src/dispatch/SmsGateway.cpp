@@ -24,7 +24,9 @@ void checkAddress(const QString& address)
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != L1("http") && scheme != L1("https"))) {
-        throw setupError(QStringLiteral("SMS servis adresi geçersiz: \"%1\"")
+        throw setupError(QStringLiteral("SMS servis adresi geçersiz: \"%1\". Yerel ayarlar dosyasındaki "
+                                        "SmsGatewayAddress değerini http:// ya da https:// ile başlayan bir adres "
+                                        "olarak giriniz.")
                              .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     }
 }
@@ -231,12 +233,14 @@ std::shared_ptr<DeSMSServiceSoap> CreateSmsServiceClient(const GatewaySettings& 
     QString target = address;
     if (target.isEmpty()) {
         if (settings.address.isEmpty())
-            throw setupError(QStringLiteral("SMS servis adresi tanımlı değil (SmsGatewayAddress)."));
+            throw setupError(QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına SmsGatewayAddress "
+                                            "değerini giriniz."));
         target = useWsdl ? settings.address + L1("?wsdl") : settings.address;
     }
     checkAddress(target);
     if (settings.serviceNamespace.isEmpty())
-        throw setupError(QStringLiteral("SMS servis ad alanı tanımlı değil (SmsGatewayNamespace)."));
+        throw setupError(QStringLiteral("SMS servis ad alanı tanımlı değil. Yerel ayarlar dosyasına SmsGatewayNamespace "
+                                        "değerini giriniz."));
     if (!transport)
         transport = std::make_shared<CurlTransport>(settings.connectTimeout, settings.callTimeout);
     const QString endpoint = useWsdl ? endpointFromDescription(*transport, target) : target;
@@ -259,7 +263,8 @@ bool SendOrderSms(const Account& account, const QString& gsm, const QString& tex
                   SmsResult* replyOut)
 {
     if (settings.address.isEmpty())
-        throw setupError(QStringLiteral("SMS servis adresi tanımlı değil (SmsGatewayAddress)."));
+        throw setupError(QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına SmsGatewayAddress "
+                                        "değerini giriniz."));
     const std::shared_ptr<DeSMSServiceSoap> client =
         CreateSmsServiceClient(settings, false, settings.address + L1("?wsdl"));
     const SmsResult reply =
