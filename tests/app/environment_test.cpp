@@ -115,7 +115,7 @@ TEST_P(SettingsFile, ThatCannotBeReadStopsTheStartBeforeAnyDatabase)
 {
     if (const auto child = test::rerunUnprivilegedIfRoot()) {
         if (child->skipped)
-            GTEST_SKIP() << "cannot drop root rights here";
+            GTEST_SKIP() << "as root, and no way to run this test as another user here";
         EXPECT_EQ(child->exitCode, 0) << child->output.toStdString();
         return;
     }
@@ -214,7 +214,7 @@ TEST_F(Start, SettingsFileThatCannotBeMadeLetsTheStartGoOn)
 {
     if (const auto child = test::rerunUnprivilegedIfRoot()) {
         if (child->skipped)
-            GTEST_SKIP() << "cannot drop root rights here";
+            GTEST_SKIP() << "as root, and no way to run this test as another user here";
         EXPECT_EQ(child->exitCode, 0) << child->output.toStdString();
         return;
     }
@@ -243,7 +243,7 @@ TEST_P(DatabaseFile, ThatCannotServeStopsTheStartBeforeTheLogin)
 {
     if (const auto child = test::rerunUnprivilegedIfRoot()) {
         if (child->skipped)
-            GTEST_SKIP() << "cannot drop root rights here";
+            GTEST_SKIP() << "as root, and no way to run this test as another user here";
         EXPECT_EQ(child->exitCode, 0) << child->output.toStdString();
         return;
     }

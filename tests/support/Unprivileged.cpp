@@ -1,6 +1,7 @@
 #include "Unprivileged.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -13,7 +14,21 @@ namespace vt::test {
 
 namespace {
 constexpr const char* childMark = "VT_TEST_UNPRIVILEGED_CHILD";
+
+// The unprivileged user can reach and run the file: every folder on its path
+// lets others in and the file lets others run it.
+bool othersCanRun(const QString& file)
+{
+    if (!QFileInfo(file).permissions().testFlag(QFile::ExeOther))
+        return false;
+    for (QFileInfo dir(QFileInfo(file).absolutePath()); ; dir = QFileInfo(dir.absolutePath())) {
+        if (!dir.permissions().testFlag(QFile::ExeOther))
+            return false;
+        if (dir.isRoot())
+            return true;
+    }
 }
+} // namespace
 
 std::optional<ChildRun> rerunUnprivilegedIfRoot()
 {
@@ -21,7 +36,7 @@ std::optional<ChildRun> rerunUnprivilegedIfRoot()
         return std::nullopt;
     ChildRun run;
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (setpriv.isEmpty()) {
+    if (setpriv.isEmpty() || !othersCanRun(QCoreApplication::applicationFilePath())) {
         run.skipped = true;
         return run;
     }

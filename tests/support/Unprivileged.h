@@ -8,7 +8,7 @@ namespace vt::test {
 
 // What a test run again in a child process gave.
 struct ChildRun {
-    bool skipped = false; // no way to drop the rights here
+    bool skipped = false; // no setpriv, or the test program is out of that user's reach
     int exitCode = -1;
     QString output;       // stdout and stderr together
 };
