@@ -86,6 +86,14 @@ QString readOnlyText(const QString& file, bool folder)
                     : QStringLiteral("Dosya salt okunur; kayıtlar saklanamaz."));
 }
 
+QString cannotOpenText(const QString& file, const QString& detail)
+{
+    return QStringLiteral("Veritabanı dosyası açılamadı:\n%1\n"
+                          "Dosyanın yolunu (--database) ve izinlerini kontrol ediniz. Program kapatılacak."
+                          "\n\nTeknik ayrıntı: %2")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
 QString damagedText(const QString& file, const QString& detail)
 {
     return QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
@@ -235,7 +243,7 @@ bool TDm::openEmbedded(const QString& file)
         m_data = db::Connection::openSqlite(path, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
     } catch (const db::DbError& e) {
         fail(e.message(), Failure::Open);
-        Prompts::instance().error(nullptr, e.message());
+        ReportStartupProblem(cannotOpenText(path, e.message()));
         return false;
     }
     const QString damage = damageOf(m_data);
@@ -251,7 +259,7 @@ bool TDm::openEmbedded(const QString& file)
         return true;
     } catch (const db::DbError& e) {
         fail(e.message(), Failure::Open);
-        Prompts::instance().error(nullptr, e.message());
+        ReportStartupProblem(cannotOpenText(path, e.message()));
         return false;
     }
 }

@@ -307,6 +307,22 @@ TEST_P(DatabaseFile, ThatCannotServeStopsTheStartBeforeTheLogin)
     EXPECT_EQ(sha256Of(options.databaseFile), before);
 }
 
+// A folder where the database file should be: SQLite cannot open it at all.
+TEST_F(Start, DatabasePathThatCannotBeOpenedEndsWithStatusOne)
+{
+    ASSERT_TRUE(QDir().mkpath(options.databaseFile));
+    RecordingPrompts prompts;
+    EXPECT_EQ(start(), ExitNoDatabase);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].title, titles::error);
+    const QString head = QStringLiteral("Veritabanı dosyası açılamadı:\n") + native(options.databaseFile)
+        + QStringLiteral("\nDosyanın yolunu (--database) ve izinlerini kontrol ediniz. Program kapatılacak."
+                         "\n\nTeknik ayrıntı: ");
+    EXPECT_TRUE(prompts.boxes[0].text.startsWith(head)) << prompts.boxes[0].text.toStdString();
+    EXPECT_GT(prompts.boxes[0].text.size(), head.size());
+    EXPECT_TRUE(prompts.dialogs.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DatabaseFile,
                          ::testing::Values(DatabaseCase{"readOnlyFile", DatabaseCase::ReadOnlyFile},
                                            DatabaseCase{"readOnlyFolder", DatabaseCase::ReadOnlyFolder},
