@@ -1,6 +1,7 @@
 #include "app/DataModule.h"
 
 #include "app/ConnectingScreen.h"
+#include "app/Startup.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "ui/Prompts.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -45,6 +48,60 @@ Probe probeServer(const bootstrap::DirectorySettings& directory, const bootstrap
     }
     return probe;
 }
+// What SQLite's own check finds wrong with the file; empty when it is sound.
+// A file that is busy elsewhere is not called damaged: its check simply waits
+// for the other writer (busy_timeout) and is skipped when it still cannot read.
+QString damageOf(const db::Connection& data)
+{
+    QSqlQuery q(data.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+        const QSqlError e = q.lastError();
+        const int code = e.nativeErrorCode().toInt() & 0xff;
+        constexpr int sqliteBusy = 5, sqliteLocked = 6;
+        if (code == sqliteBusy || code == sqliteLocked)
+            return {};
+        return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    }
+    QStringList problems;
+    while (q.next()) {
+        QString line = q.value(0).toString();
+        if (line == QLatin1String("ok"))
+            continue;
+        // The first finding comes after "*** in database main ***" and a line break.
+        if (line.startsWith(QLatin1String("***")))
+            line = line.section(QLatin1Char('\n'), 1).trimmed();
+        problems << (line.isEmpty() ? QStringLiteral("quick_check") : line);
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+QString readOnlyText(const QString& file, bool folder)
+{
+    return QStringLiteral("Veritabanı dosyasına yazılamıyor:\n%1\n"
+                          "%2 Dosyaya ve bulunduğu klasöre bu kullanıcının yazma izni olduğunu kontrol ediniz. "
+                          "Program kapatılacak.")
+        .arg(QDir::toNativeSeparators(file),
+             folder ? QStringLiteral("Dosyanın bulunduğu klasör salt okunur; kayıtlar saklanamaz.")
+                    : QStringLiteral("Dosya salt okunur; kayıtlar saklanamaz."));
+}
+
+QString cannotOpenText(const QString& file, const QString& detail)
+{
+    return QStringLiteral("Veritabanı dosyası açılamadı:\n%1\n"
+                          "Dosyanın yolunu (--database) ve izinlerini kontrol ediniz. Program kapatılacak."
+                          "\n\nTeknik ayrıntı: %2")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
+QString damagedText(const QString& file, const QString& detail)
+{
+    return QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
+                          "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
+                          "Program kapatılacak.\n\nTeknik ayrıntı: %2")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
 } // namespace
 
 TDm::TDm(QObject* parent) : QObject(parent)
@@ -101,6 +158,7 @@ bool TDm::isConnected() const
 bool TDm::DataModuleCreate(const DataModuleOptions& options)
 {
     m_lastError.clear();
+    m_lastFailure = Failure::None;
     m_islem.reset();
     m_data.remove();
     const bool ok = options.settings.hasDirectory() ? connectServer(options.settings)
@@ -112,9 +170,10 @@ bool TDm::DataModuleCreate(const DataModuleOptions& options)
     return ok;
 }
 
-void TDm::fail(const QString& reason)
+void TDm::fail(const QString& reason, Failure failure)
 {
     m_lastError = reason;
+    m_lastFailure = failure;
     m_islem.reset();
     m_data.remove();
 }
@@ -155,7 +214,7 @@ bool TDm::connectServer(const LocalSettings& settings)
     }
 
     if (!probe.ok) {
-        fail(probe.error);
+        fail(probe.error, Failure::Connection);
         Prompts::instance().message(nullptr, connectionFailedText(), connectionFailedTitle(),
                                     PromptIcon::Warning, PromptButton::Ok);
         return false;
@@ -167,18 +226,41 @@ bool TDm::connectServer(const LocalSettings& settings)
 
 bool TDm::openEmbedded(const QString& file)
 {
+    const QFileInfo info(file);
+    const QString path = info.absoluteFilePath();
+    QDir().mkpath(info.absolutePath());
+    // SQLite opens a file it cannot write read-only without a word, and every
+    // save would fail later; the rollback journal goes beside the file.
+    const QFileInfo folder(info.absolutePath());
+    const bool fileReadOnly = info.exists() && info.isFile() && !info.isWritable();
+    const bool folderReadOnly = folder.isDir() && !folder.isWritable();
+    if (fileReadOnly || folderReadOnly) {
+        fail(QStringLiteral("read-only"), Failure::ReadOnly);
+        ReportStartupProblem(readOnlyText(path, !fileReadOnly));
+        return false;
+    }
     try {
-        const QFileInfo info(file);
-        QDir().mkpath(info.absolutePath());
-        m_data = db::Connection::openSqlite(info.absoluteFilePath(),
-                                            bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+        m_data = db::Connection::openSqlite(path, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+    } catch (const db::DbError& e) {
+        fail(e.message(), Failure::Open);
+        ReportStartupProblem(cannotOpenText(path, e.message()));
+        return false;
+    }
+    const QString damage = damageOf(m_data);
+    if (!damage.isEmpty()) {
+        fail(damage, Failure::Damaged);
+        ReportStartupProblem(damagedText(path, damage));
+        return false;
+    }
+    try {
         if (m_data.isEmpty())
             m_data.createSchema();
-        m_sqliteFile = info.absoluteFilePath();
+        m_sqliteFile = path;
         return true;
     } catch (const db::DbError& e) {
-        fail(e.message());
-        Prompts::instance().error(nullptr, e.userText());
+        fail(e.message(), Failure::Open);
+        ReportStartupProblem(e.cause().isEmpty() ? cannotOpenText(path, e.message())
+                                                 : e.userText() + QStringLiteral("\nProgram kapatılacak."));
         return false;
     }
 }

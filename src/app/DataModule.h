@@ -52,8 +52,14 @@ public:
     //
     // Without a directory: opens the embedded SQLite database (the options' file
     // or defaultDatabaseFile()), creating its tables when it is empty. A file
-    // that cannot be opened shows the error box ("Hata") and returns false.
+    // that cannot be opened, that this user cannot write (or whose folder it
+    // cannot write, where the journal goes) or that is damaged shows the error
+    // box ("Hata", also printed on stderr) and returns false.
     bool DataModuleCreate(const DataModuleOptions& options);
+
+    // Why the last DataModuleCreate() failed.
+    enum class Failure { None, Connection, Open, ReadOnly, Damaged };
+    Failure lastFailure() const { return m_lastFailure; }
 
     // The business database; valid after a successful DataModuleCreate().
     const db::Connection& Data() const { return m_data; }
@@ -78,11 +84,12 @@ public:
 private:
     bool connectServer(const LocalSettings& settings);
     bool openEmbedded(const QString& file);
-    void fail(const QString& reason);
+    void fail(const QString& reason, Failure failure);
 
     db::Connection m_data;
     std::unique_ptr<db::Query> m_islem;
     QString m_lastError;
+    Failure m_lastFailure = Failure::None;
     // How Data was reached, for openConnection().
     QString m_sqliteFile;
     QString m_address;

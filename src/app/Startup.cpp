@@ -13,10 +13,171 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vt {
+
+namespace {
+
+// The platform names Qt is asked for: "-platform NAME" (or "--platform") wins
+// over QT_QPA_PLATFORM; either may list fallbacks separated by ';', each with
+// ":options" after its name.
+QStringList requestedPlatforms(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QString requested = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-platform") || arguments.at(i) == QLatin1String("--platform"))
+            requested = arguments.at(i + 1);
+    }
+    QStringList names;
+    for (const QString& part : requested.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = part.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+bool waylandDisplayExists(const QProcessEnvironment& environment)
+{
+    if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return true;
+    const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/wayland-0"));
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+// Qt's messages while the platform starts, held so that on failure the Turkish
+// sentence comes first and Qt's own text follows it.
+QStringList* g_heldMessages = nullptr;
+
+void platformFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_heldMessages)
+            g_heldMessages->append(context.category && qstrcmp(context.category, "default") != 0
+                                       ? QString::fromLatin1(context.category) + QStringLiteral(": ") + message
+                                       : message);
+        else if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        return;
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString reason = display.isEmpty() ? QStringLiteral("ekran sunucusu yanıt vermiyor")
+                                             : QStringLiteral("%1 ekranı yanıt vermiyor").arg(display);
+    QStringList lines{NoDisplayText(reason)};
+    if (g_heldMessages)
+        lines += *g_heldMessages;
+    lines << message;
+    std::fprintf(stderr, "%s\n", qPrintable(lines.join(QLatin1Char('\n'))));
+    std::fflush(stderr);
+    std::_Exit(ExitNoDisplay);
+}
+
+QString settingsProblemText(const QString& path, const LocalSettings::FileCheck& check)
+{
+    using State = LocalSettings::FileCheck::State;
+    QString text;
+    switch (check.state) {
+    case State::NotAFile:
+        text = QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var:\n%1\n"
+                              "Klasörü kaldırınız ya da --config ile bir ayar dosyası gösteriniz.");
+        break;
+    case State::Unreadable:
+        text = QStringLiteral("Yerel ayarlar dosyası okunamıyor:\n%1\n"
+                              "Dosyanın bu kullanıcı tarafından okunabildiğini (ör. chmod 600) kontrol ediniz.");
+        break;
+    case State::Malformed:
+        text = QStringLiteral("Yerel ayarlar dosyası bozuk, ayarlar okunamıyor:\n%1\n"
+                              "Dosyayı düzeltiniz ya da yedeğinden geri yükleyiniz.");
+        break;
+    default:
+        return {};
+    }
+    text = text.arg(QDir::toNativeSeparators(path));
+    text += QStringLiteral("\nProgram kapatılacak.");
+    if (!check.detail.isEmpty())
+        text += QStringLiteral("\n\nTeknik ayrıntı: ") + check.detail;
+    return text;
+}
+
+} // namespace
+
+QString NoDisplayReason(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QStringList platforms = requestedPlatforms(arguments, environment);
+    if (platforms.isEmpty())
+        platforms = {QStringLiteral("xcb"), QStringLiteral("wayland")};
+    QStringList missing;
+    for (const QString& name : std::as_const(platforms)) {
+        if (name == QLatin1String("xcb")) {
+            if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
+                return {};
+            missing << QStringLiteral("DISPLAY");
+        } else if (name.startsWith(QLatin1String("wayland"))) {
+            if (waylandDisplayExists(environment))
+                return {};
+            missing << QStringLiteral("WAYLAND_DISPLAY");
+        } else {
+            // offscreen, minimal, vnc, eglfs, ...: no display server needed.
+            return {};
+        }
+    }
+    missing.removeDuplicates();
+    return missing.join(QStringLiteral(" ve ")) + QStringLiteral(" ayarlı değil");
+#else
+    Q_UNUSED(arguments);
+    Q_UNUSED(environment);
+    return {};
+#endif
+}
+
+QString NoDisplayText(const QString& reason)
+{
+    return QStringLiteral("Velmora Tedarik ekrana bağlanamadı (%1). Programı bir masaüstü oturumunda "
+                          "başlatınız ya da DISPLAY değişkenini çalışan bir ekrana ayarlayınız.")
+        .arg(reason);
+}
+
+void EndOnPlatformFailure(bool active)
+{
+    if (active) {
+        if (g_heldMessages)
+            return;
+        g_heldMessages = new QStringList;
+        g_previousHandler = qInstallMessageHandler(platformFailureHandler);
+        return;
+    }
+    if (!g_heldMessages)
+        return;
+    qInstallMessageHandler(g_previousHandler);
+    const QStringList held = *g_heldMessages;
+    delete g_heldMessages;
+    g_heldMessages = nullptr;
+    g_previousHandler = nullptr;
+    // The platform started after all: its warnings go where they always go.
+    for (const QString& line : held)
+        qWarning("%s", qPrintable(line));
+}
+
+void ReportStartupProblem(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    Prompts::instance().error(nullptr, text);
+}
+
+void StartupNotice(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
 
 StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
 {
@@ -39,14 +200,14 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     parser.addOption(demo);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        *exitCode = 2;
+        *exitCode = ExitUsage;
         return {};
     }
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora-tedarik"));
         std::fprintf(stdout, "%s", qPrintable(text));
-        *exitCode = 0;
+        *exitCode = ExitOk;
         return {};
     }
     StartupOptions options;
@@ -60,14 +221,33 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
                const std::function<void(TMain&)>& onLoggedIn)
 {
     LocalSettings::setCurrent(options.configFile.isEmpty() ? LocalSettings::defaultPath() : options.configFile);
+    {
+        // A file that cannot be read would make every key read as its default,
+        // and a workstation set up for the shared server would quietly work on
+        // a local database instead.
+        const LocalSettings::FileCheck check = LocalSettings::current().prepareFile();
+        if (check.blocksStart()) {
+            ReportStartupProblem(settingsProblemText(LocalSettings::current().path(), check));
+            return ExitSettingsUnreadable;
+        }
+        if (check.state == LocalSettings::FileCheck::State::NotCreated) {
+            StartupNotice(QStringLiteral("Yerel ayarlar dosyası oluşturulamadı (%1: %2); varsayılan ayarlarla devam ediliyor.")
+                              .arg(QDir::toNativeSeparators(LocalSettings::current().path()), check.detail));
+        }
+    }
 
     TMain Main;
     TDm Dm;
     DataModuleOptions dataOptions;
     dataOptions.settings = LocalSettings::current();
     dataOptions.databaseFile = options.databaseFile;
-    if (!Dm.DataModuleCreate(dataOptions))
-        return 1;
+    if (!Dm.DataModuleCreate(dataOptions)) {
+        switch (Dm.lastFailure()) {
+        case TDm::Failure::ReadOnly: return ExitDatabaseReadOnly;
+        case TDm::Failure::Damaged: return ExitDatabaseDamaged;
+        default: return ExitNoDatabase;
+        }
+    }
     Main.setData(Dm.Data());
     RegisterWindows(Main);
 
@@ -75,26 +255,28 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     if (options.demo) {
         if (!embedded) {
             std::fprintf(stderr, "--demo yalnızca gömülü veritabanında kullanılabilir.\n");
-            return 2;
+            return ExitUsage;
         }
-        bool ok = true;
-        if (!guarded(nullptr, [&] { FillDemoData(Dm.Data()); }))
-            ok = false;
-        if (!ok)
-            return 1;
+        bool filled = false;
+        if (!guarded(nullptr, [&] { filled = FillDemoData(Dm.Data()); }))
+            return ExitNoDatabase;
+        if (!filled) {
+            StartupNotice(QStringLiteral("--demo: veritabanında zaten kayıt var, örnek veriler eklenmedi "
+                                         "(yalnızca boş bir veritabanı doldurulur)."));
+        }
     }
     if (embedded) {
         bool empty = false;
         if (!guarded(nullptr, [&] { empty = HasNoUsers(Dm.Data()); }))
-            return 1;
+            return ExitNoDatabase;
         if (empty) {
             TIlkKurulum setup;
             if (Prompts::instance().execDialog(setup) != QDialog::Accepted)
-                return 0;
+                return ExitOk;
             if (!guarded(&setup, [&] {
                     CreateFirstAdministrator(Dm.Data(), setup.branchName(), setup.userName(), setup.password());
                 }))
-                return 1;
+                return ExitNoDatabase;
         }
     }
 
@@ -102,11 +284,11 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     orders::TSipDetay SipDetay(Dm.Data());
     Main.hide();
     if (Prompts::instance().execDialog(LoginForm) != QDialog::Accepted)
-        return 0;
+        return ExitOk;
     if (onLoggedIn)
         onLoggedIn(Main);
     if (!runEventLoop)
-        return 0;
+        return ExitOk;
     return app.exec();
 }
 

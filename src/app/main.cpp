@@ -2,6 +2,9 @@
 #include "ui/AppSetup.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -14,7 +17,15 @@ int main(int argc, char* argv[])
     if (exitCode >= 0)
         return exitCode;
 
+    // Qt would abort with an English text of its own.
+    const QString noDisplay = vt::NoDisplayReason(arguments, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(vt::NoDisplayText(noDisplay)));
+        return vt::ExitNoDisplay;
+    }
+    vt::EndOnPlatformFailure(true);
     QApplication app(argc, argv);
+    vt::EndOnPlatformFailure(false);
     vt::applyApplicationDefaults(app);
     return vt::RunProgram(app, options);
 }

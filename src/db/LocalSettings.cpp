@@ -71,22 +71,75 @@ bool LocalSettings::flag(const QString& key, bool fallback) const
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
 }
 
+LocalSettings::FileCheck LocalSettings::prepareFile() const
+{
+    using State = FileCheck::State;
+    FileCheck check;
+    const QFileInfo info(m_path);
+    if (info.exists()) {
+        if (!info.isFile()) {
+            check.state = State::NotAFile;
+            check.detail = info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+            return check;
+        }
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            check.state = State::Unreadable;
+            check.detail = f.errorString();
+            return check;
+        }
+        f.close();
+        const QSettings s(m_path, QSettings::IniFormat);
+        if (s.status() == QSettings::FormatError) {
+            check.state = State::Malformed;
+            check.detail = QStringLiteral("INI format error");
+        } else if (s.status() == QSettings::AccessError) {
+            check.state = State::Unreadable;
+            check.detail = QStringLiteral("Access error");
+        }
+        return check;
+    }
+
+    // Only the folders made here are made owner-only; existing ones keep their mode.
+    QStringList missing;
+    for (QFileInfo folder(info.absolutePath()); !folder.exists(); folder = QFileInfo(folder.absolutePath())) {
+        missing.prepend(folder.absoluteFilePath());
+        if (folder.isRoot())
+            break;
+    }
+    for (const QString& folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            check.state = State::NotCreated;
+            check.detail = QStringLiteral("Cannot create folder %1").arg(folder);
+            return check;
+        }
+    }
+    // NewOnly: never write through a link or over a file that appeared meanwhile.
+    QFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+        check.state = State::NotCreated;
+        check.detail = f.errorString();
+        return check;
+    }
+    f.close();
+    check.state = State::Created;
+    return check;
+}
+
 void LocalSettings::setValue(const QString& key, const QVariant& value)
 {
-    const QFileInfo info(m_path);
-    QDir().mkpath(info.absolutePath());
-    if (!info.exists()) {
-        QFile f(m_path);
-        if (f.open(QIODevice::WriteOnly))
-            f.close();
-    }
-    QFile::setPermissions(m_path, ownerOnly);
+    const bool existed = QFileInfo::exists(m_path);
+    const QFile::Permissions before = existed ? QFile::permissions(m_path) : ownerOnly;
+    if (!existed)
+        prepareFile();
     {
         QSettings s(m_path, QSettings::IniFormat);
         s.setValue(key, value);
         s.sync();
     }
-    QFile::setPermissions(m_path, ownerOnly);
+    // The file may be written anew; it keeps the mode it had (owner-only when made here).
+    if (QFile::permissions(m_path) != before)
+        QFile::setPermissions(m_path, before);
 }
 
 } // namespace vt

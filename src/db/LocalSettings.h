@@ -12,6 +12,31 @@ class LocalSettings {
 public:
     explicit LocalSettings(const QString& path);
 
+    // What start-up found at the settings path.
+    struct FileCheck {
+        enum class State {
+            Ready,        // an existing file that can be read
+            Created,      // was missing; created empty, owner-only (its folder too when missing)
+            NotCreated,   // was missing and could not be created; every key reads its default
+            NotAFile,     // a folder (or another non-file) stands at the path
+            Unreadable,   // exists but this user cannot read it
+            Malformed,    // cannot be read as an INI file
+        };
+        State state = State::Ready;
+        QString detail; // the system's own reason, for support (English)
+
+        // Start-up must stop: the keys would silently read as defaults.
+        bool blocksStart() const
+        {
+            return state == State::NotAFile || state == State::Unreadable || state == State::Malformed;
+        }
+    };
+
+    // Checks the file and creates it when it is missing: the file mode 0600 and,
+    // when the folder is missing too, the folder 0700. Nothing is written into
+    // it. An existing file or folder keeps the mode its owner gave it.
+    FileCheck prepareFile() const;
+
     static QString defaultPath();
     // The settings of this run (set once at start-up, before any window).
     static LocalSettings& current();

@@ -163,9 +163,16 @@ void DispatchRun::ReadLines(int supplierId)
     m_tedHar->open();
 }
 
-bool DispatchRun::SendOrderSms(const Supplier& supplier, const QString& text)
+bool DispatchRun::SendOrderSms(const Supplier& supplier, const QString& text, QString* why)
 {
-    return sms::SendOrderSms(m_smsAccount, supplier.gsm, text, m_settings.gateway);
+    sms::SmsResult reply;
+    const bool accepted = sms::SendOrderSms(m_smsAccount, supplier.gsm, text, m_settings.gateway, &reply);
+    if (!accepted && why) {
+        *why = sms::refusalText(reply);
+        if (!m_smsAccount.password.isEmpty())
+            why->replace(m_smsAccount.password, QStringLiteral("***"));
+    }
+    return accepted;
 }
 
 bool DispatchRun::FillMail(bool onlyUnsent)
@@ -174,12 +181,15 @@ bool DispatchRun::FillMail(bool onlyUnsent)
     return !m_dxMail.isEmpty();
 }
 
-bool DispatchRun::SendSupplierMail(const Supplier& supplier)
+bool DispatchRun::SendSupplierMail(const Supplier& supplier, QString* why)
 {
     dispatch::SupplierMail mailer(m_connection, m_dxMail, m_settings.smtp);
     if (!m_settings.pdfFolder.isEmpty())
         mailer.setPdfFolder(m_settings.pdfFolder);
-    return mailer.SendSupplierMail(supplier.mail, supplier.mail2);
+    const bool sent = mailer.SendSupplierMail(supplier.mail, supplier.mail2);
+    if (!sent && why)
+        *why = mailer.failureText();
+    return sent;
 }
 
 QStringList DispatchRun::RunBatch()
@@ -195,9 +205,12 @@ QStringList DispatchRun::RunBatch()
     TedList.close();
 
     QStringList notNotified;
-    auto noteFailure = [&](const QString& unvan, bool once) {
+    m_failures.clear();
+    auto noteFailure = [&](const QString& unvan, bool once, const QString& why) {
         if (!once || !notNotified.contains(unvan))
             notNotified << unvan;
+        if (!why.isEmpty())
+            m_failures.push_back({unvan, why});
     };
     // The SMS step; `once` lists a supplier only when it is not listed yet.
     auto smsStep = [&](const Supplier& s, bool once) {
@@ -205,19 +218,21 @@ QStringList DispatchRun::RunBatch()
         const OrderSmsText sms = BuildOrderSms(m_dayText, *m_tedHar, true);
         if (sms.lineCount <= 1)
             return;
-        if (SendOrderSms(s, sms.text))
+        QString why;
+        if (SendOrderSms(s, sms.text, &why))
             MarkLinesSent(m_connection, *m_tedHar);
         else
-            noteFailure(s.unvan, once);
+            noteFailure(s.unvan, once, why);
     };
     auto mailStep = [&](const Supplier& s, bool once) {
         ReadLines(s.id);
         if (!FillMail(true))
             return;
-        if (SendSupplierMail(s))
+        QString why;
+        if (SendSupplierMail(s, &why))
             MarkLinesSent(m_connection, *m_tedHar);
         else
-            noteFailure(s.unvan, once);
+            noteFailure(s.unvan, once, why);
     };
 
     if (m_observer.started)
@@ -262,7 +277,8 @@ SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
 
     if (outcome.method == Method::Sms || outcome.method == Method::Both) {
         ReadLines(supplier.id);
-        outcome.smsSent = SendOrderSms(supplier, BuildOrderSms(m_dayText, *m_tedHar, false).text);
+        outcome.smsSent =
+            SendOrderSms(supplier, BuildOrderSms(m_dayText, *m_tedHar, false).text, &outcome.smsFailure);
         if (outcome.smsSent)
             MarkLinesSent(m_connection, *m_tedHar);
     }
@@ -270,7 +286,7 @@ SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
         // Read afresh so that a quantity changed since the view was opened goes out as changed.
         ReadLines(supplier.id);
         FillMail(false);
-        outcome.mailSent = SendSupplierMail(supplier);
+        outcome.mailSent = SendSupplierMail(supplier, &outcome.mailFailure);
         if (outcome.mailSent)
             MarkLinesSent(m_connection, *m_tedHar);
     }

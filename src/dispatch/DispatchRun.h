@@ -76,6 +76,16 @@ struct SingleOutcome {
     Method method = Method::None;
     bool smsSent = false;
     bool mailSent = false;
+    // Why a channel did not send, for support under the box's own text:
+    // a Turkish cause with the library's or the gateway's text; may be empty.
+    QString smsFailure;
+    QString mailFailure;
+};
+
+// A supplier the batch run could not tell, and why.
+struct SupplierFailure {
+    QString unvan;
+    QString why; // as SingleOutcome's texts
 };
 
 class DispatchRun {
@@ -90,6 +100,9 @@ public:
     // Sends every supplier of the day its un-sent lines by its method. Returns
     // the titles of the suppliers that could not be told, in order of failure.
     QStringList RunBatch();
+    // Why each failure of the last batch run happened, in order of failure (a
+    // "Tümü" supplier may appear twice).
+    const QList<SupplierFailure>& failures() const { return m_failures; }
 
     // Sends `supplier` all its lines of the day, sent before or not.
     SingleOutcome RunSingle(const Supplier& supplier);
@@ -99,10 +112,11 @@ public:
     void ReadLines(int supplierId);
 
 private:
-    bool SendOrderSms(const Supplier& supplier, const QString& text);
+    // `why` receives the reason of a refusal.
+    bool SendOrderSms(const Supplier& supplier, const QString& text, QString* why);
     // Fills the mail table from the lines; false when no line is taken.
     bool FillMail(bool onlyUnsent);
-    bool SendSupplierMail(const Supplier& supplier);
+    bool SendSupplierMail(const Supplier& supplier, QString* why);
     void readSmsAccount();
 
     db::Connection m_connection;
@@ -113,6 +127,7 @@ private:
     sms::Account m_smsAccount;
     std::unique_ptr<db::Query> m_tedHar;
     db::MemTable m_dxMail;
+    QList<SupplierFailure> m_failures;
 };
 
 } // namespace vt::dispatch

@@ -54,6 +54,13 @@ db::RowSetModel::Formatter dateFormatter(const QString& format)
     };
 }
 
+// A box's own text, then why it happened (a Turkish cause with the technical
+// text under it) after an empty line.
+QString withCause(const QString& text, const QString& why)
+{
+    return why.isEmpty() ? text : text + QStringLiteral("\n\n") + why;
+}
+
 bool askYesNo(QWidget* parent, const QString& text, const QString& title, PromptIcon icon)
 {
     return Prompts::instance().message(parent, text, title, icon, PromptButton::Yes | PromptButton::No)
@@ -469,13 +476,17 @@ void TSipGonder::cxButton2Click()
         TedHar->disableControls();
         std::exception_ptr error;
         QStringList notNotified;
+        QList<SupplierFailure> failures;
         {
             Resume resume{this};
             JvProgressDialog1->setText(QString());
             JvProgressDialog1->setRange(0, 0);
             JvProgressDialog1->setPosition(0);
             JvProgressDialog1->show();
-            error = runOffThread([&](DispatchRun& run) { notNotified = run.RunBatch(); });
+            error = runOffThread([&](DispatchRun& run) {
+                notNotified = run.RunBatch();
+                failures = run.failures();
+            });
         }
         if (TedList->isActive())
             reopenSuppliers(0);
@@ -488,6 +499,8 @@ void TSipGonder::cxButton2Click()
             for (const QString& unvan : std::as_const(notNotified))
                 text += unvan + QLatin1Char('\n');
             text += QStringLiteral(" tedarikçilere sipariş bildirilemedi. Lütfen iletişim bilgilerini kontrol ediniz");
+            for (const SupplierFailure& f : std::as_const(failures))
+                text = withCause(text, f.unvan + QStringLiteral(": ") + f.why);
             Prompts::instance().message(this, text, QStringLiteral("Eksik İşlem"), PromptIcon::Warning,
                                         PromptButton::Yes | PromptButton::No);
         }
@@ -544,31 +557,41 @@ void TSipGonder::showSingleOutcome(const SingleOutcome& outcome)
             p.information(this, QStringLiteral("Mesaj başarıyla gönderildi."), titles::success);
         else
             p.warning(this,
-                      QStringLiteral("Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre "
-                                     "ayarlarınızı kontrol ediniz."),
+                      withCause(QStringLiteral("Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre "
+                                               "ayarlarınızı kontrol ediniz."),
+                                outcome.smsFailure),
                       titles::failure);
         break;
     case Method::Mail:
         if (outcome.mailSent)
             p.information(this, QStringLiteral("Mail başarıyla gönderildi."), titles::success);
         else
-            p.warning(this, QStringLiteral("Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz."),
+            p.warning(this,
+                      withCause(QStringLiteral("Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz."),
+                                outcome.mailFailure),
                       titles::failure);
         break;
-    case Method::Both:
+    case Method::Both: {
+        const QString smsWhy = outcome.smsSent || outcome.smsFailure.isEmpty()
+            ? QString()
+            : QStringLiteral("SMS: ") + outcome.smsFailure;
+        const QString mailWhy = outcome.mailSent || outcome.mailFailure.isEmpty()
+            ? QString()
+            : QStringLiteral("Mail: ") + outcome.mailFailure;
         if (outcome.mailSent && outcome.smsSent)
             p.message(this, QStringLiteral("Mail ve sms başarı ile gönderildi"), titles::info,
                       PromptIcon::Information, PromptButton::Ok);
         else if (outcome.mailSent)
-            p.message(this, QStringLiteral("Mail gönderildi fakat SMS gönderilemedi"), titles::info,
-                      PromptIcon::Warning, PromptButton::Ok);
+            p.message(this, withCause(QStringLiteral("Mail gönderildi fakat SMS gönderilemedi"), smsWhy),
+                      titles::info, PromptIcon::Warning, PromptButton::Ok);
         else if (outcome.smsSent)
-            p.message(this, QStringLiteral("Sms gönderildi fakat MAIL gönderilemedi"), titles::info,
-                      PromptIcon::Warning, PromptButton::Ok);
+            p.message(this, withCause(QStringLiteral("Sms gönderildi fakat MAIL gönderilemedi"), mailWhy),
+                      titles::info, PromptIcon::Warning, PromptButton::Ok);
         else
-            p.message(this, QStringLiteral("MAIL ve SMS gönderilemedi"), titles::info, PromptIcon::Error,
-                      PromptButton::Ok);
+            p.message(this, withCause(withCause(QStringLiteral("MAIL ve SMS gönderilemedi"), smsWhy), mailWhy),
+                      titles::info, PromptIcon::Error, PromptButton::Ok);
         break;
+    }
     case Method::None:
         break;
     }

@@ -46,9 +46,9 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
-SmtpResult failure(const QString& text)
+SmtpResult failure(const QString& cause, const QString& detail = {})
 {
-    return {false, text};
+    return {false, {cause, detail}};
 }
 
 } // namespace
@@ -67,27 +67,32 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
                         const MailMessage& message)
 {
     if (account.host.isEmpty())
-        return failure(QStringLiteral("SMTP sunucusu belirtilmemiş."));
-    if (account.port <= 0 || account.port > 65535)
-        return failure(QStringLiteral("Geçersiz SMTP portu: %1").arg(account.port));
+        return failure(QStringLiteral("SMTP sunucusu belirtilmemiş. Ayarlar'daki SMTP sunucusu değerini giriniz."));
+    if (account.port <= 0 || account.port > 65535) {
+        return failure(QStringLiteral("SMTP portu geçersiz (%1). Ayarlar'da baştan SSL/TLS kullanan portu "
+                                      "giriniz (genellikle 465).")
+                           .arg(account.port));
+    }
     if (!isSafeMailValue(account.user) || !isSafeMailValue(message.envelopeFrom))
-        return failure(QStringLiteral("Geçersiz gönderen adresi."));
+        return failure(QStringLiteral("Gönderen adresi geçersiz. Ayarlar'daki mail kullanıcı adını kontrol ediniz."));
     for (const QString& to : message.envelopeTo) {
         if (to.isEmpty() || !isSafeMailValue(to))
-            return failure(QStringLiteral("Geçersiz alıcı adresi."));
+            return failure(QStringLiteral("Alıcı adresi geçersiz. Tedarikçinin e-posta adreslerini kontrol ediniz."));
     }
 
     QUrl url;
     url.setScheme(QStringLiteral("smtps"));
     url.setHost(account.host, QUrl::StrictMode);
     url.setPort(account.port);
-    if (!url.isValid() || url.host().isEmpty())
-        return failure(QStringLiteral("Geçersiz SMTP sunucusu: %1").arg(account.host));
+    if (!url.isValid() || url.host().isEmpty()) {
+        return failure(QStringLiteral("SMTP sunucusu adı geçersiz. Ayarlar'daki SMTP sunucusu değerini kontrol ediniz."),
+                       account.host);
+    }
 
     initCurl();
     CurlPtr<CURL> curl(curl_easy_init());
     if (!curl)
-        return failure(QStringLiteral("SMTP istemcisi başlatılamadı."));
+        return failure(QStringLiteral("Mail gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."));
     CURL* c = curl.get();
 
     const QByteArray urlText = url.toEncoded();
@@ -109,7 +114,8 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
         if (!p.fileName.isEmpty())
             curl_mime_filename(part, p.fileName.toUtf8().constData());
         if (!p.encoder.isEmpty() && curl_mime_encoder(part, p.encoder.constData()) != CURLE_OK)
-            return failure(QStringLiteral("Desteklenmeyen aktarım kodlaması."));
+            return failure(QStringLiteral("Mail iletisi hazırlanamadı. Teknik ayrıntıyı sistem yöneticinize iletiniz."),
+                           QString::fromLatin1(p.encoder));
         if (!p.headers.isEmpty()) {
             CurlPtr<curl_slist> partHeaders;
             for (const QByteArray& h : p.headers)
@@ -125,8 +131,11 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
         if (curl_easy_getinfo(c, CURLINFO_CAINFO, &defaultCa) == CURLE_OK && defaultCa)
             caBlob = readFile(QString::fromLocal8Bit(defaultCa));
         const QByteArray extra = readFile(options.caBundle);
-        if (extra.isEmpty())
-            return failure(QStringLiteral("CA dosyası okunamadı: %1").arg(options.caBundle));
+        if (extra.isEmpty()) {
+            return failure(QStringLiteral("Güvenilen sertifikalar dosyası okunamadı. Yerel ayarlar dosyasındaki "
+                                          "MailCaBundle değerini kontrol ediniz."),
+                           options.caBundle);
+        }
         caBlob += "\n" + extra;
     }
 
@@ -154,12 +163,14 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        QString text = QString::fromUtf8(errorBuffer);
+        QString text = QString::fromUtf8(errorBuffer).trimmed();
         if (text.isEmpty())
             text = QString::fromUtf8(curl_easy_strerror(rc));
         if (!account.password.isEmpty())
             text.replace(account.password, QStringLiteral("***"));
-        return failure(text);
+        long reply = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+        return {false, curlFailure(rc, reply, text, Service::Mail)};
     }
     return {true, {}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dispatch/MailMessage.h"
+#include "dispatch/TransportFailure.h"
 
 #include <QString>
 
@@ -25,7 +26,10 @@ struct SmtpOptions {
 
 struct SmtpResult {
     bool ok = false;
-    QString error; // never carries the password
+    // Why it failed: a Turkish cause with the library's text under it
+    // (failure.text()). Never carries the password.
+    TransportFailure failure;
+    QString error() const { return failure.text(); }
 };
 
 // Sends `message` over SMTP with TLS from the first byte (smtps), the server's

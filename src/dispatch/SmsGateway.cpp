@@ -2,6 +2,7 @@
 
 #include "db/LocalSettings.h"
 #include "dispatch/SmsSoap.h"
+#include "dispatch/TransportFailure.h"
 
 #include <QUrl>
 
@@ -23,7 +24,9 @@ void checkAddress(const QString& address)
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != L1("http") && scheme != L1("https"))) {
-        throw setupError(QStringLiteral("SMS servis adresi geçersiz: \"%1\"")
+        throw setupError(QStringLiteral("SMS servis adresi geçersiz: \"%1\". Yerel ayarlar dosyasındaki "
+                                        "SmsGatewayAddress değerini http:// ya da https:// ile başlayan bir adres "
+                                        "olarak giriniz.")
                              .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     }
 }
@@ -43,7 +46,9 @@ QString endpointFromDescription(Transport& transport, const QString& address)
     const HttpReply reply = transport.get(address);
     if (reply.status < 200 || reply.status > 299) {
         throw SmsError(SmsError::Kind::HttpStatus,
-                       QStringLiteral("SMS servis tanımı okunamadı: HTTP %1").arg(reply.status), reply.status);
+                       dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1 (WSDL)").arg(reply.status))
+                           .text(),
+                       reply.status);
     }
     XmlElement root;
     try {
@@ -188,7 +193,9 @@ private:
             if (findSoapFault(reply.body, &fault))
                 throw faultError(fault, reply.status);
             throw SmsError(SmsError::Kind::HttpStatus,
-                           QStringLiteral("SMS servisi HTTP %1 hatası döndürdü.").arg(reply.status), reply.status);
+                           dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1").arg(reply.status))
+                               .text(),
+                           reply.status);
         }
         return readReply(reply.body, op);
     }
@@ -226,12 +233,14 @@ std::shared_ptr<DeSMSServiceSoap> CreateSmsServiceClient(const GatewaySettings& 
     QString target = address;
     if (target.isEmpty()) {
         if (settings.address.isEmpty())
-            throw setupError(QStringLiteral("SMS servis adresi tanımlı değil (SmsGatewayAddress)."));
+            throw setupError(QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına SmsGatewayAddress "
+                                            "değerini giriniz."));
         target = useWsdl ? settings.address + L1("?wsdl") : settings.address;
     }
     checkAddress(target);
     if (settings.serviceNamespace.isEmpty())
-        throw setupError(QStringLiteral("SMS servis ad alanı tanımlı değil (SmsGatewayNamespace)."));
+        throw setupError(QStringLiteral("SMS servis ad alanı tanımlı değil. Yerel ayarlar dosyasına SmsGatewayNamespace "
+                                        "değerini giriniz."));
     if (!transport)
         transport = std::make_shared<CurlTransport>(settings.connectTimeout, settings.callTimeout);
     const QString endpoint = useWsdl ? endpointFromDescription(*transport, target) : target;
@@ -250,16 +259,34 @@ bool isAccepted(const SmsResult& reply)
     return reply.result_code.specified() && *reply.result_code == L1("00");
 }
 
-bool SendOrderSms(const Account& account, const QString& gsm, const QString& text, const GatewaySettings& settings)
+bool SendOrderSms(const Account& account, const QString& gsm, const QString& text, const GatewaySettings& settings,
+                  SmsResult* replyOut)
 {
     if (settings.address.isEmpty())
-        throw setupError(QStringLiteral("SMS servis adresi tanımlı değil (SmsGatewayAddress)."));
+        throw setupError(QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına SmsGatewayAddress "
+                                        "değerini giriniz."));
     const std::shared_ptr<DeSMSServiceSoap> client =
         CreateSmsServiceClient(settings, false, settings.address + L1("?wsdl"));
     const SmsResult reply =
         client->SendInstantSMSMessage(account.username, account.password, orderSmsOriginator, text,
                                       QStringLiteral("90") + gsm, QStringLiteral("-1"), 0, 0, false);
+    if (replyOut)
+        *replyOut = reply;
     return isAccepted(reply);
+}
+
+QString refusalText(const SmsResult& reply)
+{
+    const QString code = reply.result_code.specified() ? reply.result_code->trimmed() : QString();
+    const QString description =
+        reply.result_description.specified() ? reply.result_description->trimmed() : QString();
+    QString detail = code.isEmpty() ? QStringLiteral("yanıt kodu yok") : QStringLiteral("yanıt kodu ") + code;
+    if (!description.isEmpty())
+        detail += QStringLiteral(", ") + description;
+    return dispatch::TransportFailure{QStringLiteral("SMS servisi mesajı kabul etmedi. SMS bakiyesini ve Ayarlar'daki "
+                                                     "SMS kullanıcı adını ve şifresini kontrol ediniz."),
+                                      detail}
+        .text();
 }
 
 } // namespace vt::sms

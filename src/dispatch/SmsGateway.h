@@ -98,8 +98,13 @@ bool isAccepted(const SmsResult& reply);
 
 // Sends one order SMS to "90" followed by the supplier's GSM as stored, through
 // a new client posting to the gateway address with "?wsdl". Returns whether the
-// gateway accepted it; SmsError when the call itself failed.
+// gateway accepted it (the reply goes to `reply` when given); SmsError when the
+// call itself failed.
 bool SendOrderSms(const Account& account, const QString& gsm, const QString& text,
-                  const GatewaySettings& settings);
+                  const GatewaySettings& settings, SmsResult* reply = nullptr);
+
+// Why a reply refused the message: a Turkish cause, then its code and
+// description for support.
+QString refusalText(const SmsResult& reply);
 
 } // namespace vt::sms

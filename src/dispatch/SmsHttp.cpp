@@ -1,6 +1,7 @@
 #include "dispatch/SmsHttp.h"
 
 #include "dispatch/SmsTypes.h"
+#include "dispatch/TransportFailure.h"
 
 #include <curl/curl.h>
 
@@ -61,8 +62,10 @@ HttpReply CurlTransport::perform(const QString& url, const QByteArray* soapActio
 {
     initCurlOnce();
     EasyHandle easy;
-    if (!easy.handle)
-        throw SmsError(SmsError::Kind::Transport, QStringLiteral("SMS servisi için HTTP bağlantısı kurulamadı."));
+    if (!easy.handle) {
+        throw SmsError(SmsError::Kind::Transport,
+                       QStringLiteral("SMS gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."));
+    }
     CURL* h = easy.handle;
 
     HttpReply reply;
@@ -91,11 +94,10 @@ HttpReply CurlTransport::perform(const QString& url, const QByteArray* soapActio
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
         const QString detail = error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
-        if (rc == CURLE_OPERATION_TIMEDOUT) {
-            throw SmsError(SmsError::Kind::Transport,
-                           QStringLiteral("SMS servisi zamanında yanıt vermedi: %1").arg(detail));
-        }
-        throw SmsError(SmsError::Kind::Transport, QStringLiteral("SMS servisine ulaşılamadı: %1").arg(detail));
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        throw SmsError(SmsError::Kind::Transport,
+                       dispatch::curlFailure(rc, status, detail, dispatch::Service::Sms).text());
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

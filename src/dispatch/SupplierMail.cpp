@@ -125,6 +125,7 @@ bool SupplierMail::SendSupplierMail(const QString& mail, const QString& mail2)
 bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, const QString& mail2)
 {
     m_lastError.clear();
+    m_failureText.clear();
     if (m_account.host.isEmpty()) {
         m_lastError = mailSettingsMissing;
         Prompts::instance().plain(nullptr, mailSettingsMissing);
@@ -132,7 +133,10 @@ bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, cons
     }
     QFile pdf(pdfPath);
     if (!pdf.open(QIODevice::ReadOnly)) {
-        m_lastError = QStringLiteral("PDF dosyası okunamadı: %1").arg(pdfPath);
+        m_lastError = QStringLiteral("Sipariş listesi (PDF) okunamadı. Geçici klasörün yazılabildiğini kontrol ediniz."
+                                     "\nTeknik ayrıntı: %1: %2")
+                          .arg(QDir::toNativeSeparators(pdfPath), pdf.errorString());
+        m_failureText = m_lastError;
         return false;
     }
     const QByteArray bytes = pdf.readAll();
@@ -141,7 +145,8 @@ bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, cons
                                                      QFileInfo(pdfPath).fileName(), bytes);
     const SmtpResult result = sendSmtpMail(m_account, m_options, message);
     if (!result.ok) {
-        m_lastError = result.error;
+        m_lastError = result.error();
+        m_failureText = m_lastError;
         return false;
     }
     QFile::remove(pdfPath);

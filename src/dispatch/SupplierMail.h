@@ -46,6 +46,10 @@ public:
     void setPdfFolder(const QString& folder) { m_pdfFolder = folder; }
     // Why the last send failed (no password in it).
     QString lastError() const { return m_lastError; }
+    // The same for the box that reports the failure: a Turkish cause with the
+    // library's text under it; empty when the user has been told already (the
+    // box of missing mail settings).
+    QString failureText() const { return m_failureText; }
 
     // Reads MAILSMTP, MAILPORT, MAILUSER and MAILPASS from the first AYARLAR row.
     static SmtpAccount readAccount(const db::Connection& connection);
@@ -59,6 +63,7 @@ private:
     SmtpAccount m_account;
     QString m_pdfFolder;
     QString m_lastError;
+    QString m_failureText;
 };
 
 } // namespace vt::dispatch

@@ -6,6 +6,7 @@
 
 #include "ScriptedPrompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -133,12 +134,14 @@ TEST(DataModuleEmbedded, UnreadableFileShowsTheErrorAndFails)
         f.write(QByteArray(4096, 'x'));
     }
     test::ScriptedPrompts prompts;
-    // The cause in Turkish, the library's text under it for support.
-    prompts.expectMessage(QStringLiteral("Seçilen dosya bu programın veritabanı değil ya da okunamıyor. Doğru "
-                                         "veritabanı dosyasını seçin veya bilgisayar yöneticinize başvurun.\n\n"
-                                         "Teknik ayrıntı: file is not a database (İfade yürütülemiyor)"),
+    // The start-up's own words, with SQLite's text under them for support.
+    prompts.expectMessage(QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
+                                         "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
+                                         "Program kapatılacak.\n\nTeknik ayrıntı: file is not a database")
+                              .arg(QDir::toNativeSeparators(notADatabase)),
                           titles::error, PromptIcon::Error, PromptButton::Ok);
     TDm dm;
     EXPECT_FALSE(dm.DataModuleCreate(optionsIn(dir, notADatabase)));
     EXPECT_FALSE(dm.isConnected());
+    EXPECT_EQ(dm.lastFailure(), TDm::Failure::Damaged);
 }

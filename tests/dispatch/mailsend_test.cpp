@@ -257,23 +257,31 @@ TEST_F(MailSend, RefusalsReturnFalseWithoutABoxAndLeaveNoPdf)
         QString caBundle;     // "ca", "other" or empty
         QString mail, mail2;
         int connectTimeout = 5, sendTimeout = 20;
+        const char* cause = ""; // how the reason starts: Turkish, what to check
     };
     const QString localhost = QStringLiteral("localhost");
     const QString to = QStringLiteral("tedarik@firma.test");
     const Case cases[] = {
-        {"untrusted certificate", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("other"), to, {}},
-        {"system trust store only", SmtpTestServer::Mode::Tls, localhost, 0, password, {}, to, {}},
+        {"untrusted certificate", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("other"), to, {},
+         5, 20, "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
+        {"system trust store only", SmtpTestServer::Mode::Tls, localhost, 0, password, {}, to, {}, 5, 20,
+         "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
         {"certificate for another host", SmtpTestServer::Mode::Tls, QStringLiteral("127.0.0.1"), 0, password,
-         QStringLiteral("ca"), to, {}},
-        {"wrong password", SmtpTestServer::Mode::Tls, localhost, 0, QStringLiteral("yanlis"), QStringLiteral("ca"), to, {}},
+         QStringLiteral("ca"), to, {}, 5, 20, "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
+        {"wrong password", SmtpTestServer::Mode::Tls, localhost, 0, QStringLiteral("yanlis"), QStringLiteral("ca"), to, {},
+         5, 20, "Mail sunucusu kullanıcı adını ya da şifreyi kabul etmedi"},
         {"refused recipient", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("ca"), to,
-         QStringLiteral("refused@firma.test")},
-        {"plain-text server", SmtpTestServer::Mode::Plain, localhost, 0, password, QStringLiteral("ca"), to, {}},
-        {"closed port", SmtpTestServer::Mode::Tls, localhost, -1, password, QStringLiteral("ca"), to, {}},
-        {"no port", SmtpTestServer::Mode::Tls, localhost, -2, password, QStringLiteral("ca"), to, {}},
-        {"server never answers", SmtpTestServer::Mode::Silent, localhost, 0, password, QStringLiteral("ca"), to, {}, 1, 2},
+         QStringLiteral("refused@firma.test"), 5, 20, "Mail sunucusu alıcı adresini kabul etmedi"},
+        {"plain-text server", SmtpTestServer::Mode::Plain, localhost, 0, password, QStringLiteral("ca"), to, {}, 5, 20,
+         "Mail sunucusuyla güvenli bağlantı (SSL/TLS) kurulamadı"},
+        {"closed port", SmtpTestServer::Mode::Tls, localhost, -1, password, QStringLiteral("ca"), to, {}, 5, 20,
+         "Mail sunucusuna bağlanılamadı"},
+        {"no port", SmtpTestServer::Mode::Tls, localhost, -2, password, QStringLiteral("ca"), to, {}, 5, 20,
+         "SMTP portu geçersiz (0)"},
+        {"server never answers", SmtpTestServer::Mode::Silent, localhost, 0, password, QStringLiteral("ca"), to, {}, 1, 2,
+         "Mail sunucusu zamanında yanıt vermedi"},
         {"line break in an address", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("ca"),
-         QStringLiteral("tedarik@firma.test\r\nBcc: baska@firma.test"), {}},
+         QStringLiteral("tedarik@firma.test\r\nBcc: baska@firma.test"), {}, 5, 20, "Alıcı adresi geçersiz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +298,8 @@ TEST_F(MailSend, RefusalsReturnFalseWithoutABoxAndLeaveNoPdf)
         SupplierMail mailer(db.connection(), dxMail, o);
         test::ScriptedPrompts prompts;
         EXPECT_FALSE(mailer.SendSupplierMail(c.mail, c.mail2));
-        EXPECT_FALSE(mailer.lastError().isEmpty());
+        EXPECT_TRUE(mailer.lastError().startsWith(QString::fromUtf8(c.cause))) << mailer.lastError().toStdString();
+        EXPECT_EQ(mailer.failureText(), mailer.lastError());
         EXPECT_FALSE(mailer.lastError().contains(password));
         EXPECT_TRUE(server->messages().isEmpty());
         EXPECT_TRUE(leftPdfs().isEmpty());

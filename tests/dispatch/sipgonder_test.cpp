@@ -32,6 +32,15 @@ const QString irreversible = QStringLiteral("Bu işlemin geri dönüşü yoktur.
 const QString done = QStringLiteral("İşlem tamamlandı.");
 const QString batchDone = QStringLiteral("Gönderim tamamlandı.");
 const auto yesNo = PromptButton::Yes | PromptButton::No;
+// Why a send failed, as the boxes add it after their own text.
+const QString recipientRefused = QStringLiteral("Mail sunucusu alıcı adresini kabul etmedi. Tedarikçinin e-posta "
+                                                "adreslerini kontrol ediniz.\nTeknik ayrıntı: RCPT failed: 550");
+QString smsRefused(const char* code)
+{
+    return QStringLiteral("SMS servisi mesajı kabul etmedi. SMS bakiyesini ve Ayarlar'daki SMS kullanıcı adını ve "
+                          "şifresini kontrol ediniz.\nTeknik ayrıntı: yanıt kodu %1, x")
+        .arg(QLatin1String(code));
+}
 
 class Window : public DispatchWorld {
 protected:
@@ -255,7 +264,8 @@ TEST_F(Window, BatchRunReportsAndRereads)
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
         .expectMessage(QStringLiteral("C Ret\nD Mesaj\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim "
-                                      "bilgilerini kontrol ediniz"),
+                                      "bilgilerini kontrol ediniz\n\nC Ret: ")
+                           + recipientRefused + QStringLiteral("\n\nD Mesaj: ") + smsRefused("30"),
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
     QObject::connect(w->JvProgressDialog1, &RunProgressDialog::textShown, w.get(), [&] {
         dialogShownDuringRun = w->JvProgressDialog1->isVisible() && w->isRunning() && !w->cxButton2->isEnabled();
@@ -334,6 +344,7 @@ struct SingleBoxCase {
     const char* text;
     const char* title;
     PromptIcon icon;
+    QString why = {}; // added after the box's own text: why a channel failed
 };
 
 class SingleRunBox : public Window, public ::testing::WithParamInterface<SingleBoxCase> {};
@@ -354,7 +365,7 @@ TEST_P(SingleRunBox, OneBoxByOutcome)
     ASSERT_TRUE(w->TedList->locate(QStringLiteral("TED_ID"), s));
 
     ScriptedPrompts prompts;
-    prompts.expectMessage(QString::fromUtf8(c.text), QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
+    prompts.expectMessage(QString::fromUtf8(c.text) + c.why, QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
     w->T2->trigger();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w->TedList->integer(QStringLiteral("TED_ID")), s);
@@ -372,20 +383,21 @@ INSTANTIATE_TEST_SUITE_P(
         SingleBoxCase{"smsRefused", "Sms", "11", "",
                       "Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre ayarlarınızı kontrol "
                       "ediniz.",
-                      "İşlem Başarısız", PromptIcon::Warning},
+                      "İşlem Başarısız", PromptIcon::Warning, QStringLiteral("\n\n") + smsRefused("11")},
         SingleBoxCase{"mailSent", "Mail", {}, "b@firma.test", "Mail başarıyla gönderildi.", "İşlem Başarılı",
                       PromptIcon::Information},
         SingleBoxCase{"mailRefused", "Mail", {}, "refused@firma.test",
                       "Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz.", "İşlem Başarısız",
-                      PromptIcon::Warning},
+                      PromptIcon::Warning, QStringLiteral("\n\n") + recipientRefused},
         SingleBoxCase{"both", "Tümü", "00", "b@firma.test", "Mail ve sms başarı ile gönderildi", "Bilgi",
                       PromptIcon::Information},
         SingleBoxCase{"mailOnly", "Tümü", "11", "b@firma.test", "Mail gönderildi fakat SMS gönderilemedi", "Bilgi",
-                      PromptIcon::Warning},
+                      PromptIcon::Warning, QStringLiteral("\n\nSMS: ") + smsRefused("11")},
         SingleBoxCase{"smsOnly", "Tümü", "00", "refused@firma.test", "Sms gönderildi fakat MAIL gönderilemedi",
-                      "Bilgi", PromptIcon::Warning},
+                      "Bilgi", PromptIcon::Warning, QStringLiteral("\n\nMail: ") + recipientRefused},
         SingleBoxCase{"neither", "Tümü", "11", "refused@firma.test", "MAIL ve SMS gönderilemedi", "Bilgi",
-                      PromptIcon::Error}),
+                      PromptIcon::Error,
+                      QStringLiteral("\n\nSMS: ") + smsRefused("11") + QStringLiteral("\n\nMail: ") + recipientRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, SingleRunWithAnUnknownMethodDoesNothing)

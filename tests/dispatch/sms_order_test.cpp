@@ -324,7 +324,7 @@ TEST_F(OrderSms, ClosedPortIsATransportError)
         FAIL() << "no error raised";
     } catch (const SmsError& e) {
         EXPECT_EQ(e.kind(), SmsError::Kind::Transport);
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("SMS servisine ulaşılamadı"))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("SMS servisine bağlanılamadı"))) << e.what();
     }
 }
 
