@@ -242,6 +242,13 @@ bool TDm::openEmbedded(const QString& file)
     try {
         m_data = db::Connection::openSqlite(path, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
     } catch (const db::DbError& e) {
+        // Opening reads the schema, so a damaged file or another kind of file
+        // may already be refused here.
+        if (e.isDamaged()) {
+            fail(e.message(), Failure::Damaged);
+            ReportStartupProblem(damagedText(path, e.message()));
+            return false;
+        }
         fail(e.message(), Failure::Open);
         ReportStartupProblem(cannotOpenText(path, e.message()));
         return false;

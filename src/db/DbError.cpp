@@ -80,6 +80,12 @@ bool isEmbeddedBusy(int nativeCode, const QString& text)
     return c && (c->code == Busy || c->code == Locked);
 }
 
+bool isEmbeddedDamage(int nativeCode, const QString& text)
+{
+    const Cause* c = findCause(nativeCode, text);
+    return c && (c->code == Corrupt || c->code == NotADatabase);
+}
+
 DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& text)
 {
     QString message = text;
@@ -101,6 +107,7 @@ DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& t
     const QString english = error.databaseText() + QLatin1Char(' ') + error.driverText() + QLatin1Char(' ') + message;
     DbError e(message, embeddedErrorCause(code, english));
     e.m_busy = isEmbeddedBusy(code, english);
+    e.m_damaged = isEmbeddedDamage(code, english);
     return e;
 }
 

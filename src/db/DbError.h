@@ -27,6 +27,8 @@ public:
     QString cause() const { return m_cause; }
     // Whether another writer held the embedded database for longer than the wait.
     bool isBusy() const { return m_busy; }
+    // Whether the embedded database file is damaged or is not a database at all.
+    bool isDamaged() const { return m_damaged; }
 
     // What an error box shows: the cause, then the technical text under it.
     QString userText() const;
@@ -35,6 +37,7 @@ private:
     QString m_message;
     QString m_cause;
     bool m_busy = false;
+    bool m_damaged = false;
 };
 
 // The Turkish cause of an error of the embedded (SQLite) database, from its
@@ -44,5 +47,8 @@ QString embeddedErrorCause(int nativeCode, const QString& text);
 
 // Whether the native code or text means "another connection holds the lock".
 bool isEmbeddedBusy(int nativeCode, const QString& text);
+
+// Whether the native code or text means "the file is damaged or not a database".
+bool isEmbeddedDamage(int nativeCode, const QString& text);
 
 } // namespace vt::db

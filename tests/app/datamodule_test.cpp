@@ -137,7 +137,7 @@ TEST(DataModuleEmbedded, UnreadableFileShowsTheErrorAndFails)
     // The start-up's own words, with SQLite's text under them for support.
     prompts.expectMessage(QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
                                          "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
-                                         "Program kapatılacak.\n\nTeknik ayrıntı: file is not a database")
+                                         "Program kapatılacak.\n\nTeknik ayrıntı: file is not a database (İfade yürütülemiyor)")
                               .arg(QDir::toNativeSeparators(notADatabase)),
                           titles::error, PromptIcon::Error, PromptButton::Ok);
     TDm dm;

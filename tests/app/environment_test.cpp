@@ -299,7 +299,7 @@ TEST_P(DatabaseFile, ThatCannotServeStopsTheStartBeforeTheLogin)
         EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
         EXPECT_GT(text.size(), head.size()) << "no technical text";
         if (c.kind == DatabaseCase::NotADatabase)
-            EXPECT_EQ(text, head + QStringLiteral("file is not a database"));
+            EXPECT_TRUE(text.startsWith(head + QStringLiteral("file is not a database"))) << text.toStdString();
     } else {
         EXPECT_EQ(text, expected);
     }
