@@ -9,7 +9,10 @@
 #include "ui/Prompts.h"
 #include "ui/Ribbon.h"
 
+#include "Version.h"
+
 #include <QDialog>
+#include <QLabel>
 #include <QIcon>
 #include <QStatusBar>
 #include <QToolButton>
@@ -79,6 +82,9 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
 
     dxRibbonStatusBar1 = new QStatusBar(this);
     setStatusBar(dxRibbonStatusBar1);
+    auto* versionLabel = new QLabel(QStringLiteral("Sürüm %1").arg(QStringLiteral(VT_VERSION)), dxRibbonStatusBar1);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    dxRibbonStatusBar1->addPermanentWidget(versionLabel);
 
     FormCreate();
 }

@@ -11,6 +11,8 @@
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -194,12 +196,16 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
                                       QStringLiteral("DOSYA"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Boş gömülü veritabanını örnek verilerle doldurur."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Sürümü yazar."));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(config);
     parser.addOption(database);
     parser.addOption(demo);
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        std::fprintf(stderr, "%s\n%s\n",
+                     qPrintable(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help")),
+                     qPrintable(parser.errorText()));
         *exitCode = ExitUsage;
         return {};
     }
@@ -207,6 +213,11 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora-tedarik"));
         std::fprintf(stdout, "%s", qPrintable(text));
+        *exitCode = ExitOk;
+        return {};
+    }
+    if (parser.isSet(version)) {
+        std::fprintf(stdout, "velmora-tedarik %s\n", VT_VERSION);
         *exitCode = ExitOk;
         return {};
     }

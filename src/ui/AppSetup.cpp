@@ -1,6 +1,7 @@
 #include "ui/AppSetup.h"
 
 #include "ui/Icons.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -12,6 +13,9 @@ namespace vt {
 void applyApplicationDefaults(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("velmora-tedarik"));
+    QApplication::setApplicationVersion(QStringLiteral(VT_VERSION));
+    // Window managers match the windows to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VT_APP_ID));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QApplication::setWindowIcon(QIcon(picture(QStringLiteral("appicon"))));
 

@@ -1,3 +1,4 @@
+#include "Version.h"
 // A bad environment at start-up never passes silently: the settings file, the
 // embedded database file and the display each end in a Turkish message and an
 // exit status of their own; --demo on a filled database says so. The display
@@ -460,7 +461,21 @@ TEST(Usage, WrongCommandLineEndsWithStatusTwoWithoutADisplay)
 {
     const Finished f = runProgram({QStringLiteral("--no-such-option")}, withoutDisplay());
     EXPECT_EQ(f.exitCode, ExitUsage);
-    EXPECT_FALSE(f.err.isEmpty());
+    // The Turkish sentence first, the parser's own words under it.
+    EXPECT_TRUE(f.err.startsWith(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help\n")))
+        << f.err.toStdString();
+    EXPECT_TRUE(f.err.contains(QStringLiteral("no-such-option"))) << f.err.toStdString();
+}
+
+TEST(Usage, VersionAndHelpNeedNoDisplay)
+{
+    const Finished version = runProgram({QStringLiteral("--version")}, withoutDisplay());
+    EXPECT_EQ(version.exitCode, ExitOk);
+    EXPECT_EQ(version.out, QStringLiteral("velmora-tedarik " VT_VERSION "\n"));
+    const Finished help = runProgram({QStringLiteral("--help")}, withoutDisplay());
+    EXPECT_EQ(help.exitCode, ExitOk);
+    for (const char* option : {"--config", "--database", "--demo", "--version", "--help"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 }
 
 // --demo on a database that already holds data: one line on stderr, and the
