@@ -1,5 +1,7 @@
 #include "app/ConnectionBootstrap.h"
 
+#include "db/Logging.h"
+
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
 
@@ -75,6 +77,10 @@ QString uniqueConnectionName(const QString& prefix)
 ServerLogin lookupDirectory(const DirectorySettings& directory)
 {
     const QString name = uniqueConnectionName(QStringLiteral("directory"));
+    logging::addSecret(directory.password);
+    qCInfo(lcConnection, "Bağlantı dizini okunuyor: %s:%d, veritabanı %s, kullanıcı %s, müşteri anahtarı %s",
+           qUtf8Printable(directory.host), directory.port, qUtf8Printable(directory.database),
+           qUtf8Printable(directory.user), qUtf8Printable(directory.customerKey));
     ServerLogin login;
     bool failed = false;
     QString failure;
@@ -117,8 +123,18 @@ ServerLogin lookupDirectory(const DirectorySettings& directory)
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (failed)
+    logging::addSecret(login.password);
+    if (failed) {
+        qCWarning(lcConnection, "Bağlantı dizini okunamadı: %s", qUtf8Printable(failure));
         throw db::DbError(failure.isEmpty() ? QStringLiteral("Bağlantı dizini okunamadı.") : failure);
+    }
+    if (login.serverIp.isEmpty())
+        qCWarning(lcConnection, "Bağlantı dizininde müşteri anahtarı %s için satır yok",
+                  qUtf8Printable(directory.customerKey));
+    else
+        qCInfo(lcConnection, "Bağlantı dizini: sunucu %s, örnek %s, port %d, veritabanı %s, kullanıcı %s",
+               qUtf8Printable(login.serverIp), qUtf8Printable(login.instance), login.port,
+               qUtf8Printable(login.database), qUtf8Printable(login.user));
     return login;
 }
 
@@ -228,7 +244,11 @@ db::Connection openSqlServer(const QString& address, const ServerLogin& login,
                              const SqlServerOptions& options, const QString& connectionName)
 {
     // Built first: a refused value must not leave a half-made connection behind.
+    logging::addSecret(login.password);
     const QString connection = connectionString(address, login, options);
+    qCInfo(lcConnection, "SQL Server'a bağlanılıyor: %s, veritabanı %s, kullanıcı %s, sürücü %s",
+           qUtf8Printable(address), qUtf8Printable(login.database), qUtf8Printable(login.user),
+           qUtf8Printable(options.driver));
     bool failed = false;
     QString failure;
     {
@@ -244,8 +264,11 @@ db::Connection openSqlServer(const QString& address, const ServerLogin& login,
     }
     if (failed) {
         QSqlDatabase::removeDatabase(connectionName);
+        qCWarning(lcConnection, "SQL Server bağlantısı kurulamadı (%s): %s", qUtf8Printable(address),
+                  qUtf8Printable(failure));
         throw db::DbError(failure.isEmpty() ? QStringLiteral("SQL Server bağlantısı kurulamadı.") : failure);
     }
+    qCInfo(lcConnection, "SQL Server bağlantısı kuruldu: %s", qUtf8Printable(address));
     return db::Connection(connectionName, SqlDialect(SqlDialect::SqlServer));
 }
 

@@ -1,5 +1,7 @@
 #include "app/DataModule.h"
 
+#include "db/Logging.h"
+
 #include "app/ConnectingScreen.h"
 #include "app/Startup.h"
 #include "db/DbError.h"
@@ -172,6 +174,7 @@ bool TDm::DataModuleCreate(const DataModuleOptions& options)
 
 void TDm::fail(const QString& reason, Failure failure)
 {
+    qCWarning(lcConnection, "İş veritabanı açılamadı (%d): %s", int(failure), qUtf8Printable(reason));
     m_lastError = reason;
     m_lastFailure = failure;
     m_islem.reset();
@@ -221,6 +224,7 @@ bool TDm::connectServer(const LocalSettings& settings)
     }
     m_address = probe.address;
     m_login = probe.login;
+    qCInfo(lcConnection, "İş veritabanına bağlanıldı: %s", qUtf8Printable(probe.address));
     return true;
 }
 
@@ -260,9 +264,12 @@ bool TDm::openEmbedded(const QString& file)
         return false;
     }
     try {
-        if (m_data.isEmpty())
+        if (m_data.isEmpty()) {
+            qCInfo(lcConnection, "Gömülü veritabanı boş, tablolar oluşturuluyor: %s", qUtf8Printable(path));
             m_data.createSchema();
+        }
         m_sqliteFile = path;
+        qCInfo(lcConnection, "Gömülü veritabanı açıldı: %s", qUtf8Printable(path));
         return true;
     } catch (const db::DbError& e) {
         fail(e.message(), Failure::Open);

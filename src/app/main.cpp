@@ -1,5 +1,8 @@
 #include "app/Startup.h"
+#include "db/LocalSettings.h"
+#include "db/Logging.h"
 #include "ui/AppSetup.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -27,5 +30,20 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     vt::EndOnPlatformFailure(false);
     vt::applyApplicationDefaults(app);
-    return vt::RunProgram(app, options);
+
+    // The log: the level and folder from the local settings (defaults when it
+    // cannot be read; the start-up reports that itself).
+    {
+        const vt::LocalSettings settings(options.configFile.isEmpty() ? vt::LocalSettings::defaultPath()
+                                                                      : options.configFile);
+        vt::logging::Options log;
+        log.level = vt::logging::levelFromText(settings.logLevel());
+        log.directory = settings.logDirectory();
+        vt::logging::install(log);
+    }
+    qCInfo(vt::lcApp, "Velmora Tedarik %s başladı (ayarlar: %s)", VT_VERSION,
+           qUtf8Printable(options.configFile.isEmpty() ? vt::LocalSettings::defaultPath() : options.configFile));
+    const int status = vt::RunProgram(app, options);
+    qCInfo(vt::lcApp, "Velmora Tedarik kapandı, çıkış durumu %d", status);
+    return status;
 }

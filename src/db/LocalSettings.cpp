@@ -1,5 +1,7 @@
 #include "db/LocalSettings.h"
 
+#include "db/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +142,11 @@ void LocalSettings::setValue(const QString& key, const QVariant& value)
     // The file may be written anew; it keeps the mode it had (owner-only when made here).
     if (QFile::permissions(m_path) != before)
         QFile::setPermissions(m_path, before);
+}
+
+QString LocalSettings::logDirectory() const
+{
+    return text(QStringLiteral("LogDirectory"), logging::defaultDirectory());
 }
 
 } // namespace vt

@@ -72,6 +72,10 @@ public:
     int mailConnectTimeout() const { return integer(QStringLiteral("MailConnectTimeout"), 15); }
     int mailSendTimeout() const { return integer(QStringLiteral("MailSendTimeout"), 120); }
 
+    // The log: its level ("debug", "info", "warning", "error") and folder.
+    QString logLevel() const { return text(QStringLiteral("LogLevel"), QStringLiteral("info")); }
+    QString logDirectory() const;
+
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     QString text(const QString& key, const QString& fallback = {}) const;
     int integer(const QString& key, int fallback) const;

@@ -121,7 +121,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
                            + QStringLiteral(": ") + redacted(s, message);
             line.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
             const QByteArray bytes = line.toUtf8() + '\n';
-            if (s.options.toStandardError) {
+            if (s.options.toStandardError && rank(type) >= rank(s.options.standardErrorLevel)) {
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
                 std::fflush(stderr);
             }

@@ -1,5 +1,7 @@
 #include "dispatch/DispatchRun.h"
 
+#include "db/Logging.h"
+
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
 #include "dispatch/MailReport.h"
@@ -153,6 +155,7 @@ void DispatchRun::readSmsAccount()
     Ayar.open();
     m_smsAccount.username = Ayar.text(QStringLiteral("SMSUSER"));
     m_smsAccount.password = Ayar.text(QStringLiteral("SMSPASS"));
+    logging::addSecret(m_smsAccount.password);
 }
 
 void DispatchRun::ReadLines(int supplierId)
@@ -167,10 +170,17 @@ bool DispatchRun::SendOrderSms(const Supplier& supplier, const QString& text, QS
 {
     sms::SmsResult reply;
     const bool accepted = sms::SendOrderSms(m_smsAccount, supplier.gsm, text, m_settings.gateway, &reply);
-    if (!accepted && why) {
-        *why = sms::refusalText(reply);
+    QString reason;
+    if (!accepted) {
+        reason = sms::refusalText(reply);
         if (!m_smsAccount.password.isEmpty())
-            why->replace(m_smsAccount.password, QStringLiteral("***"));
+            reason.replace(m_smsAccount.password, QStringLiteral("***"));
+        if (why)
+            *why = reason;
+        qCWarning(lcDispatch, "SMS gönderilemedi: %s (%s): %s", qUtf8Printable(supplier.unvan),
+                  qUtf8Printable(supplier.gsm), qUtf8Printable(reason));
+    } else {
+        qCInfo(lcDispatch, "SMS kabul edildi: %s (%s)", qUtf8Printable(supplier.unvan), qUtf8Printable(supplier.gsm));
     }
     return accepted;
 }
@@ -189,6 +199,12 @@ bool DispatchRun::SendSupplierMail(const Supplier& supplier, QString* why)
     const bool sent = mailer.SendSupplierMail(supplier.mail, supplier.mail2);
     if (!sent && why)
         *why = mailer.failureText();
+    const QString recipients = supplier.mail2.trimmed().isEmpty() ? supplier.mail : supplier.mail + QStringLiteral(", ") + supplier.mail2;
+    if (sent)
+        qCInfo(lcDispatch, "E-posta kabul edildi: %s (%s)", qUtf8Printable(supplier.unvan), qUtf8Printable(recipients));
+    else
+        qCWarning(lcDispatch, "E-posta gönderilemedi: %s (%s): %s", qUtf8Printable(supplier.unvan),
+                  qUtf8Printable(recipients), qUtf8Printable(mailer.failureText()));
     return sent;
 }
 

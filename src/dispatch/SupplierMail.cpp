@@ -1,5 +1,7 @@
 #include "dispatch/SupplierMail.h"
 
+#include "db/Logging.h"
+
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "dispatch/MailReport.h"
@@ -95,6 +97,7 @@ SmtpAccount SupplierMail::readAccount(const db::Connection& connection)
     a.port = ayar.integer(QStringLiteral("MAILPORT"));
     a.user = ayar.text(QStringLiteral("MAILUSER"));
     a.password = ayar.text(QStringLiteral("MAILPASS"));
+    logging::addSecret(a.password);
     return a;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/Guard.h"
 
 #include "db/DbError.h"
+#include "db/Logging.h"
 #include "ui/Prompts.h"
 
 #include <exception>
@@ -28,6 +29,7 @@ bool guarded(QWidget* parent, const std::function<void()>& body)
         return true;
     } catch (...) {
         const QString text = describeCurrentException();
+        qCWarning(lcDatabase, "Hata kutusu: %s", qUtf8Printable(text));
         Prompts::instance().message(parent, text, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
         return false;
     }

@@ -4,6 +4,7 @@
 // exit status of their own; --demo on a filled database says so. The display
 // and the notice are checked on the real program started as a process.
 #include "RecordingPrompts.h"
+#include "SmtpTestServer.h"
 #include "TempDatabase.h"
 #include "Unprivileged.h"
 
@@ -18,6 +19,8 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -507,4 +510,54 @@ TEST(DemoNotice, FilledDatabaseGetsOneLineAndTheLogin)
     EXPECT_EQ(p.state(), QProcess::Running);
     p.kill();
     p.waitForFinished(10000);
+}
+
+// The log of a workstation that showed "Bağlantı Hatası" says why, and never
+// carries the directory's password.
+TEST(Log, FailedConnectionLeavesItsCauseAndNoSecret)
+{
+    QTemporaryDir dir;
+    const QString secret = QStringLiteral("Dizin-Gizli-3;x");
+    const int port = test::SmtpTestServer::closedPort();
+    {
+        QFile ini(dir.filePath(QStringLiteral("v.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[General]\nDirectoryHost=127.0.0.1\nDirectoryPort=%1\nDirectoryDatabase=dizin\n"
+                                 "DirectoryUser=okuyucu\nDirectoryPassword=%2\nDirectoryCustomerKey=VELMORA\n"
+                                 "LogLevel=debug\n")
+                      .arg(port)
+                      .arg(secret)
+                      .toUtf8());
+    }
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(programFile(), {QStringLiteral("--config"), dir.filePath(QStringLiteral("v.ini"))});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The "Bağlantı Hatası" box waits for a click nobody gives; the log is written before it.
+    const QString logFile = dir.filePath(QStringLiteral("state/velmora-tedarik/velmora-tedarik.log"));
+    QString log;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && !log.contains(QStringLiteral("İş veritabanı açılamadı"))) {
+        QThread::msleep(100);
+        QFile f(logFile);
+        if (f.open(QIODevice::ReadOnly))
+            log = QString::fromUtf8(f.readAll());
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    EXPECT_TRUE(log.contains(QStringLiteral("info velmora.app: Velmora Tedarik " VT_VERSION " başladı"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("velmora.connection: Bağlantı dizini okunuyor: 127.0.0.1:%1, veritabanı dizin, "
+                                            "kullanıcı okuyucu, müşteri anahtarı VELMORA")
+                                 .arg(port)))
+        << log.toStdString();
+    // The cause: the directory server refused the connection.
+    EXPECT_TRUE(log.contains(QStringLiteral("warning velmora.connection: Bağlantı dizini okunamadı: ")) && log.contains(QStringLiteral("127.0.0.1")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Can't connect"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(secret));
+    EXPECT_FALSE(log.contains(QStringLiteral("Dizin-Gizli")));
 }
