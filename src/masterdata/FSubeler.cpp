@@ -1,5 +1,6 @@
 #include "masterdata/FSubeler.h"
 
+#include "db/DateText.h"
 #include "masterdata/BranchName.h"
 #include "masterdata/FKullanicilar.h"
 #include "masterdata/FSubeEkle.h"
@@ -33,10 +34,7 @@ QString withoutSpaces(QString text)
 
 QString orderDateText(const QVariant& value)
 {
-    const QDateTime dt = SqlDialect::readDateTime(value);
-    if (!dt.isValid())
-        return value.toString();
-    return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return dateTimeTextOf(value);
 }
 
 } // namespace
