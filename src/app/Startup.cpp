@@ -62,6 +62,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     LocalSettings::setCurrent(options.configFile.isEmpty() ? LocalSettings::defaultPath() : options.configFile);
 
     TMain Main;
+    Main.setStateFile(TMain::stateFileFor(LocalSettings::current().path()));
     TDm Dm;
     DataModuleOptions dataOptions;
     dataOptions.settings = LocalSettings::current();
