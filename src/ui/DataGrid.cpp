@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -322,6 +323,17 @@ void DataGrid::setFitToWidth(bool fit)
         rememberWidths();
         spreadOverWidth();
     }
+}
+
+int DataGrid::fullWidth() const
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    int width = 2 * m_view->frameWidth() + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    for (int c = 0; c < header->count(); ++c) {
+        if (!header->isSectionHidden(c))
+            width += header->sectionSize(c);
+    }
+    return width;
 }
 
 int DataGrid::captionWidth(const QString& field) const

@@ -59,6 +59,8 @@ public:
     void setFitToWidth(bool fit);
     // The width a column needs to show its whole caption (with the sort arrow).
     int captionWidth(const QString& field) const;
+    // The width that shows every column whole, frame and vertical scroll bar included.
+    int fullWidth() const;
     void setContextMenu(QMenu* menu) { m_menu = menu; }
 
     QTableView* view() const;
