@@ -874,8 +874,9 @@ void TYeniSiparis::fitGridColumns()
     QHeaderView* header = cxGrid1->view()->horizontalHeader();
     for (const auto& column : designWidths) {
         const int index = DxHar->fieldIndex(f(column.first));
+        // The share never cuts the caption; a narrow window scrolls instead.
         if (index >= 0)
-            header->resizeSection(index, available * column.second / total);
+            header->resizeSection(index, qMax(header->sectionSizeHint(index), available * column.second / total));
     }
 }
 
