@@ -336,14 +336,6 @@ int DataGrid::fullWidth() const
     return width;
 }
 
-int DataGrid::captionWidth(const QString& field) const
-{
-    if (!m_rows)
-        return -1;
-    const int c = m_rows->fieldIndex(field);
-    return c < 0 ? -1 : m_view->horizontalHeader()->sectionSizeHint(c);
-}
-
 void DataGrid::setFooter(const QString& field, Summary summary, db::RowSetModel::Formatter format)
 {
     m_footer->setItem({field, summary, std::move(format)});

@@ -57,8 +57,6 @@ public:
     // Columns share the grid's width in proportion to their own widths (design
     // or fitted) instead of the last one taking what is left.
     void setFitToWidth(bool fit);
-    // The width a column needs to show its whole caption (with the sort arrow).
-    int captionWidth(const QString& field) const;
     // The width that shows every column whole, frame and vertical scroll bar included.
     int fullWidth() const;
     void setContextMenu(QMenu* menu) { m_menu = menu; }
