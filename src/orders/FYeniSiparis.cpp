@@ -358,8 +358,8 @@ void fitOrderNumberBox(QLineEdit* edit)
                            ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
                            .width();
     edit->setFixedWidth(qBound(designWidth, needed, widest));
-    // A number longer than even that shows its start.
-    if (!edit->hasFocus())
+    // A number put in by the window (not typed) that is longer even than that shows its start.
+    if (!edit->isModified())
         edit->setCursorPosition(0);
 }
 

@@ -612,6 +612,14 @@ TEST_F(NewOrderTest, OrderNumberBoxShowsTheWholeNumber)
         EXPECT_GE(text.width() - 2 * 2, box->fontMetrics().horizontalAdvance(number)) << qPrintable(number);
         EXPECT_GE(box->width(), 121);
     }
+    // Longer than the strip can give: the branch name at the start stays in sight.
+    box->setText(QStringLiteral("ÇOK UZUN ADLI BİR ŞUBE ADI OLAN MAĞAZA-KULLANICI ADI DA UZUN OLAN-12345"));
+    EXPECT_EQ(box->cursorPosition(), 0);
+    // Typed text goes where the user types it.
+    box->clear();
+    box->setFocus();
+    vt::test::typeKeys(box, QStringLiteral("ŞUBE-1"));
+    EXPECT_EQ(box->text(), QStringLiteral("ŞUBE-1"));
 }
 
 } // namespace
