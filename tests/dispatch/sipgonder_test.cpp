@@ -162,6 +162,23 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
     EXPECT_EQ(clippedCaptions(*w->cxGrid4), QStringList());
 }
 
+// The progress box has room for its text line before the first supplier comes,
+// is as wide as its caption needs, and grows at once for a long supplier title.
+TEST(RunProgress, TextLineIsWholeFromTheStart)
+{
+    RunProgressDialog box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const auto* label = box.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->height(), label->fontMetrics().height());
+    EXPECT_GE(box.width(), titleBarWidth(RunProgressDialog::caption()));
+    const QString title = QStringLiteral("ANADOLU UN SANAYİ VE TİCARET ANONİM ŞİRKETİ KONYA BÖLGE MÜDÜRLÜĞÜ - Tümü");
+    box.setText(title);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(title));
+    EXPECT_TRUE(box.rect().contains(label->geometry()));
+}
+
 struct DeleteCase {
     const char* name;
     PromptButton first;
