@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QImage>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -586,6 +587,14 @@ TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
     EXPECT_GE(rows.size(), 3);
     for (QToolButton* arrow : bar->findChildren<QToolButton*>())
         EXPECT_FALSE(arrow->isVisible());
+    // Each tab is painted in its page's colour where it takes its clicks.
+    const QImage painted = bar->grab().toImage();
+    for (int page = 0; page < w.cxPageControl1->count(); ++page) {
+        const QColor seen = painted.pixelColor(w.departmentTabRect(page).topLeft() + QPoint(8, 8));
+        const QColor own = w.tabColor(page);
+        EXPECT_LE(qAbs(seen.red() - own.red()) + qAbs(seen.green() - own.green()) + qAbs(seen.blue() - own.blue()), 90)
+            << page;
+    }
     const int pagesTop = w.cxPageControl1->currentWidget()->mapTo(w.cxPageControl1, QPoint(0, 0)).y();
     EXPECT_GE(pagesTop, bar->geometry().bottom());
     for (int page = w.cxPageControl1->count() - 1; page >= 0; --page) {
