@@ -76,7 +76,12 @@ TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
     picker.FormCreate();
 
     EXPECT_EQ(picker.windowTitle(), q("Ürün Seçimi"));
-    EXPECT_EQ(picker.size(), QSize(367, 367));
+    // The designed 367 x 367, wider only where the font needs it for the columns.
+    EXPECT_GE(picker.width(), 367);
+    EXPECT_EQ(picker.height(), 367);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    EXPECT_EQ(vt::test::clippedCaptions(*picker.cxGrid1, true), QStringList());
     EXPECT_EQ(picker.ToolButton1->text(), q("Seç            "));
     EXPECT_EQ(picker.ToolButton3->text(), q("Vazgeç        "));
     const QList<QLabel*> labels = picker.StatusBar1->findChildren<QLabel*>();
