@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -29,6 +30,24 @@ const char* const kIdentity[] = {"SMSUSER", "SMSPASS", "SMSBASLIK", "MAILUSER", 
                                  "MAILSMTP", "MAILPORT", "SMSTURKCE"};
 
 QString name(const char* column) { return QString::fromLatin1(column); }
+
+// A time editor that takes typed digits wherever it was clicked: a click selects
+// the hour or minute under the mouse, so the digits replace it (a full section
+// would otherwise refuse every digit until an arrow key selected it).
+class TypedTimeEdit : public QTimeEdit {
+public:
+    TypedTimeEdit(const QTime& time, QWidget* parent) : QTimeEdit(time, parent) { lineEdit()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The press has put the cursor into the section the user aimed at.
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
+            setSelectedSection(currentSection());
+        return QTimeEdit::eventFilter(watched, event);
+    }
+};
 
 // An integer box that can also be empty (a null column): the lowest value
 // stands for "no value" and shows as empty text.
@@ -199,7 +218,7 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
     hint(QStringLiteral("Örnek : smtp.alanadi.com"), cxGroupBox2)->setGeometry(300, 98, 210, 21);
     Label10 = label(QStringLiteral("Son Sipariş Saati :"), cxGroupBox2, 0, 130);
     Label10->setGeometry(0, 130, 110, 25);
-    JvTimeEdit1 = new QTimeEdit(QTime(0, 0), cxGroupBox2);
+    JvTimeEdit1 = new TypedTimeEdit(QTime(0, 0), cxGroupBox2);
     JvTimeEdit1->setObjectName(QStringLiteral("JvTimeEdit1"));
     JvTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
     JvTimeEdit1->setGeometry(114, 130, 70, 25);

@@ -161,7 +161,7 @@ void TLoginForm::cxButton1Click()
         m_main.setCurrentLogin(login);
         if (login.Role < 2)
             m_main.dxRibbon1->setTabVisible(m_main.dxRibbon1Tab1, false);
-        m_main.showMaximized();
+        m_main.ShowMainWindow();
         m_closing = true;
         accept();
     });

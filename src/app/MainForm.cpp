@@ -11,8 +11,13 @@
 
 #include "Version.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
+#include <QSettings>
 #include <QIcon>
 #include <QStatusBar>
 #include <QToolButton>
@@ -92,6 +97,41 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
 TMain::~TMain()
 {
     CloseEmbeddedWindow();
+}
+
+namespace {
+const QString geometryKey = QStringLiteral("MainWindow/Geometry");
+} // namespace
+
+QString TMain::stateFileFor(const QString& settingsPath)
+{
+    const QFileInfo settings(settingsPath);
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-window.ini"));
+}
+
+void TMain::ShowMainWindow()
+{
+    if (!m_stateFile.isEmpty() && QFileInfo::exists(m_stateFile)) {
+        const QSettings state(m_stateFile, QSettings::IniFormat);
+        if (restoreGeometry(state.value(geometryKey).toByteArray())) {
+            show();
+            return;
+        }
+    }
+    // Maximising is the window manager's work; without one the window would keep
+    // the few pixels its contents ask for.
+    if (QScreen* where = screen())
+        setGeometry(where->availableGeometry());
+    showMaximized();
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_stateFile.isEmpty() && isVisible()) {
+        QSettings state(m_stateFile, QSettings::IniFormat);
+        state.setValue(geometryKey, saveGeometry());
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMain::FormCreate()

@@ -72,6 +72,19 @@ public:
 
     static QString caption();
 
+    // Where the window's size and place are kept between runs: an INI file of
+    // its own beside the local settings file (which it never touches); empty
+    // keeps nothing.
+    void setStateFile(const QString& path) { m_stateFile = path; }
+    QString stateFile() const { return m_stateFile; }
+    static QString stateFileFor(const QString& settingsPath);
+    // Shows the window as it was left; the first time maximised, and covering
+    // the available screen where no window manager maximises it.
+    void ShowMainWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void FormCreate();
     void ApplyGridLocalisation();
@@ -88,6 +101,7 @@ private:
     DialogFactory m_settingsFactory;
     QPointer<EmbeddedWindow> m_embedded;
     QString m_embeddedRole;
+    QString m_stateFile;
 };
 
 } // namespace vt

@@ -248,6 +248,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     }
 
     TMain Main;
+    Main.setStateFile(TMain::stateFileFor(LocalSettings::current().path()));
     TDm Dm;
     DataModuleOptions dataOptions;
     dataOptions.settings = LocalSettings::current();

@@ -1,5 +1,7 @@
 #include "db/RowSetModel.h"
 
+#include "db/DateText.h"
+
 #include "schema/SqlDialect.h"
 
 #include <QLocale>
@@ -86,13 +88,10 @@ QString RowSetModel::defaultText(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float:
         return locale.toString(value.toDouble(), 'g', 15);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
-                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return dateText(value.toDate());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Evet") : QStringLiteral("Hayır");
     default:

@@ -10,7 +10,7 @@
 namespace vt::db {
 
 // A table model over a RowSet for the grids: one column per field. Display texts
-// use the Turkish formats (dd.MM.yyyy, decimal comma) unless a column has its
+// use the Turkish formats (DateText.h, decimal comma) unless a column has its
 // own formatter; the edit role gives the raw value (used for sorting).
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT

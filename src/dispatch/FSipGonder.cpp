@@ -1,5 +1,6 @@
 #include "dispatch/FSipGonder.h"
 
+#include "db/DateText.h"
 #include "db/DbError.h"
 #include "orders/MiktarForm.h"
 #include "schema/Codes.h"
@@ -36,22 +37,10 @@ const QString deleteTitle = QStringLiteral("Silme işlemi");
 const QString irreversible = QStringLiteral("Bu işlemin geri dönüşü yoktur. Devam etmek istediğinize emin misiniz?");
 const QString done = QStringLiteral("İşlem tamamlandı.");
 
-// The workstation's short date format with a two-digit day.
-QString shortDateFormat()
+QString timeOfDayText(const QVariant& v)
 {
-    static const QRegularExpression singleDay(QStringLiteral("(?<!d)d(?!d)"));
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    format.replace(singleDay, QStringLiteral("dd"));
-    return format;
-}
-
-db::RowSetModel::Formatter dateFormatter(const QString& format)
-{
-    return [format](const QVariant& v) {
-        if (v.isNull() || v.toString().isEmpty())
-            return QString();
-        return QLocale().toString(SqlDialect::readDateTime(v), format);
-    };
+    const QDateTime dt = SqlDialect::readDateTime(v);
+    return dt.isValid() ? dt.toString(QStringLiteral("HH:mm")) : QString();
 }
 
 // A box's own text, then why it happened (a Turkish cause with the technical
@@ -77,9 +66,12 @@ RunProgressDialog::RunProgressDialog(QWidget* parent) : QDialog(parent)
     m_bar = new QProgressBar(this);
     m_bar->setTextVisible(false);
     m_text = new QLabel(this);
+    // The text line has its room before the first text arrives.
+    m_text->setMinimumHeight(m_text->fontMetrics().height());
     layout->addWidget(m_bar);
     layout->addWidget(m_text);
-    setMinimumWidth(360);
+    setMinimumWidth(qMax(360, titleBarWidth(caption())));
+    resize(sizeHint().expandedTo(minimumSize()));
 }
 
 void RunProgressDialog::setRange(int minimum, int maximum)
@@ -105,6 +97,11 @@ int RunProgressDialog::maximum() const
 void RunProgressDialog::setText(const QString& text)
 {
     m_text->setText(text);
+    // A longer supplier title widens the box rather than being cut.
+    layout()->activate();
+    const QSize needed = sizeHint().expandedTo(minimumSize());
+    if (needed.width() > width() || needed.height() > height())
+        resize(needed.expandedTo(size()));
     Q_EMIT textShown(text);
 }
 
@@ -156,7 +153,7 @@ void TSipGonder::buildUi()
     Label1 = new QLabel(QStringLiteral("Sipariş Tarihi :"), Panel1);
     cxDateEdit1 = new QDateEdit(Panel1);
     cxDateEdit1->setCalendarPopup(true);
-    cxDateEdit1->setDisplayFormat(shortDateFormat());
+    cxDateEdit1->setDisplayFormat(dateFormat());
     cxDateEdit1->setFixedWidth(140);
     cxButton2 = new QPushButton(icon(QStringLiteral("send")), QStringLiteral("Yeni Siparişleri İlet"), Panel1);
     cxButton2->setMinimumWidth(130);
@@ -205,12 +202,11 @@ void TSipGonder::buildUi()
     cxPageControl1->setCurrentIndex(1);
 
     using Column = DataGrid::Column;
-    const QString dayFormat = shortDateFormat();
     cxGrid1->setRowSet(SipList);
     cxGrid1->setColumns({
         Column{QStringLiteral("SUBE"), QStringLiteral("Şube Adı"), 100},
-        Column{QStringLiteral("TARIH"), QStringLiteral("Tarih"), 85, false, dateFormatter(dayFormat)},
-        Column{QStringLiteral("SAAT"), QStringLiteral("Saat"), 66, false, dateFormatter(QStringLiteral("HH:mm"))},
+        Column{QStringLiteral("TARIH"), QStringLiteral("Tarih"), 85, false, dateTextOf},
+        Column{QStringLiteral("SAAT"), QStringLiteral("Saat"), 66, false, timeOfDayText},
         Column{QStringLiteral("NOTLAR"), QStringLiteral("Notlar")},
         Column{QStringLiteral("ISLENDI"), QStringLiteral("Tümü İletildi"), 70, true},
         Column{QStringLiteral("TEKRARSAYI"), QStringLiteral("Tekrar Sayısı"), 81},
@@ -247,12 +243,12 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 100},
         Column{QStringLiteral("DURUM"), QStringLiteral("İletildi"), -1, true},
         Column{QStringLiteral("ILETIM_TARIHI"), QStringLiteral("Tedarikçiye İletildiği Tarih"), -1, false,
-               dateFormatter(dayFormat + QStringLiteral(" HH:mm:ss"))},
+               dateTimeTextOf},
     });
 
-    // These grids fit their columns to the grid's width.
+    // These grids share their width among their columns.
     for (DataGrid* grid : {cxGrid2, cxGrid3, cxGrid4})
-        grid->view()->horizontalHeader()->setStretchLastSection(true);
+        grid->setFitToWidth(true);
 
     PopupMenu1 = new QMenu(this);
     T1 = PopupMenu1->addAction(QStringLiteral("Seçili Siparişi Sil"));

@@ -1,5 +1,6 @@
 #include "dispatch/MailReport.h"
 
+#include "db/DateText.h"
 #include "db/RowSet.h"
 #include "ui/Icons.h"
 
@@ -211,10 +212,7 @@ QString quantityText(double value)
 
 QString shortDateText(const QDate& date)
 {
-    static const QRegularExpression singleDay(QStringLiteral("(?<!d)d(?!d)"));
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    format.replace(singleDay, QStringLiteral("dd"));
-    return QLocale().toString(date, format);
+    return dateText(date);
 }
 
 void renderMailReport(const QVector<MailReportRow>& rows, const QString& pdfPath, const QDate& date)

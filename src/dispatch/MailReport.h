@@ -64,7 +64,7 @@ QVector<MailReportRow> mailReportRows(const db::RowSet& dxMail);
 
 // Quantity in its shortest decimal form with the locale's decimal separator.
 QString quantityText(double value);
-// The workstation's short date, the day always with two digits (dd.MM.yyyy in Turkish).
+// The date as every screen shows it (dd.MM.yyyy, DateText.h).
 QString shortDateText(const QDate& date);
 
 // Renders the order list to a PDF file (overwritten); raises MailReportError

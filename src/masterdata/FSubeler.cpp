@@ -1,5 +1,6 @@
 #include "masterdata/FSubeler.h"
 
+#include "db/DateText.h"
 #include "masterdata/BranchName.h"
 #include "masterdata/FKullanicilar.h"
 #include "masterdata/FieldEditors.h"
@@ -34,10 +35,7 @@ QString withoutSpaces(QString text)
 
 QString orderDateText(const QVariant& value)
 {
-    const QDateTime dt = SqlDialect::readDateTime(value);
-    if (!dt.isValid())
-        return value.toString();
-    return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return dateTimeTextOf(value);
 }
 
 } // namespace
@@ -141,6 +139,18 @@ void TSubeler::FormCreate()
     Sube.open();
     Hareket.close();
     Hareket.open();
+    fitBranchList();
+}
+
+// The branch list is as wide as its columns (501 pixels at least), so the two
+// long permission captions show whole; the orders take the rest.
+void TSubeler::fitBranchList()
+{
+    constexpr int designWidth = 501;
+    const QMargins box = cxGroupBox1->contentsMargins() + cxGroupBox1->layout()->contentsMargins();
+    const int left = qMax(designWidth, cxGrid1->fullWidth() + box.left() + box.right());
+    const int total = qMax(cxSplitter1->width(), left + designWidth);
+    cxSplitter1->setSizes({left, total - left});
 }
 
 bool TSubeler::nameClashes(const QString& name, std::optional<int> editedId) const

@@ -54,6 +54,7 @@ private:
     // The dialog until its entries pass the checks; false when cancelled.
     bool runDialog(TSubeEkle& dialog, std::optional<int> editedId);
     void assignRow(const TSubeEkle& dialog);
+    void fitBranchList();
 
     db::Connection m_data;
 };

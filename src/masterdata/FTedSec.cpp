@@ -98,6 +98,8 @@ std::optional<PickedSupplier> PickSupplier(QWidget* parent, const db::Connection
     picker->TedSecQuery->open();
     if (!currentTitle.isEmpty() && !picker->TedSecQuery->locate(QStringLiteral("UNVAN"), currentTitle))
         picker->TedSecQuery->first();
+    // Wider than designed where the font needs it, so that "Gsm" is not cut off.
+    picker->setFixedWidth(qMax(picker->width(), picker->cxGrid1->fullWidth()));
     CentreOnScreen(picker.get());
     if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
         return std::nullopt;

@@ -62,6 +62,8 @@ void TUrunSec::FormCreate()
 {
     Urun->close();
     Urun->open();
+    // Wider than designed where the font needs it, so that every column is in sight.
+    setFixedWidth(qMax(width(), cxGrid1->fullWidth()));
     CentreOnScreen(this);
 }
 

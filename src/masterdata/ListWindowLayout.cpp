@@ -1,5 +1,6 @@
 #include "masterdata/ListWindowLayout.h"
 
+#include "db/DateText.h"
 #include "ui/DataGrid.h"
 #include "ui/Icons.h"
 #include "schema/SqlDialect.h"
@@ -106,9 +107,7 @@ DataGrid::Column listColumn(const QString& field, const QString& caption, int wi
 
 QString orderDateText(const QVariant& value)
 {
-    if (value.isNull())
-        return QString();
-    return db::RowSetModel::defaultText(SqlDialect::readDateTime(value));
+    return dateTimeTextOf(value);
 }
 
 QString storedText(const QString& text)

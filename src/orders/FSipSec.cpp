@@ -1,5 +1,6 @@
 #include "orders/FSipSec.h"
 
+#include "db/DateText.h"
 #include "db/Query.h"
 #include "orders/FSipDetay.h"
 #include "orders/OrderRights.h"
@@ -76,10 +77,7 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     bar->addWidget(cxButton2);
 
     DataGrid::Column date = column(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 100);
-    date.format = [](const QVariant& v) {
-        const QDateTime dt = SqlDialect::readDateTime(v);
-        return dt.isValid() ? dt.date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    };
+    date.format = [](const QVariant& v) { return dateTextOf(v); };
     DataGrid::Column notes = column(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), 100);
     notes.format = [](const QVariant& v) {
         return v.toString().simplified();

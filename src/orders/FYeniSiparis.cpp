@@ -1,6 +1,7 @@
 #include "orders/FYeniSiparis.h"
 
 #include "db/DbError.h"
+#include "db/DateText.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "masterdata/FTedSec.h"
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionTab>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -142,9 +144,14 @@ protected:
     }
 };
 
-// Department tabs, each painted in its page's colour, in bold.
+// Department tabs, each painted in its page's colour, in bold, 150 x 50, in as
+// many rows as the page control's width needs (no scroll arrows: every tab is
+// always in sight and one click away).
 class ColouredTabBar : public QTabBar {
 public:
+    static constexpr int tabWidth = 150;
+    static constexpr int tabHeight = 50;
+
     explicit ColouredTabBar(QWidget* parent) : QTabBar(parent)
     {
         QFont f(QStringLiteral("Tahoma"));
@@ -152,20 +159,61 @@ public:
         f.setBold(true);
         setFont(f);
         setExpanding(false);
-        setUsesScrollButtons(true);
+        setUsesScrollButtons(false);
         setElideMode(Qt::ElideRight);
+        setDrawBase(false);
         setFocusPolicy(Qt::NoFocus);
     }
 
+    int tabsPerRow() const { return qMax(1, availableWidth() / tabWidth); }
+
+    // Where a tab is drawn and takes its clicks.
+    QRect rowTabRect(int index) const
+    {
+        if (index < 0 || index >= count())
+            return {};
+        const int perRow = tabsPerRow();
+        return {(index % perRow) * tabWidth, (index / perRow) * tabHeight, tabWidth, tabHeight};
+    }
+
+    QSize sizeHint() const override
+    {
+        const int rows = (count() + tabsPerRow() - 1) / tabsPerRow();
+        return {availableWidth(), rows * tabHeight};
+    }
+    QSize minimumSizeHint() const override { return {tabWidth, count() > 0 ? tabHeight : 0}; }
+
 protected:
-    QSize tabSizeHint(int) const override { return {150, 50}; }
+    QSize tabSizeHint(int) const override { return {tabWidth, tabHeight}; }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTabBar::resizeEvent(event);
+        // Another width may need another number of rows.
+        if (sizeHint().height() != height())
+            updateGeometry();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        for (int i = 0; i < count(); ++i) {
+            if (rowTabRect(i).contains(event->position().toPoint())) {
+                setCurrentIndex(i);
+                break;
+            }
+        }
+        event->accept();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter painter(this);
         for (int i = 0; i < count(); ++i) {
-            const QRect r = tabRect(i).adjusted(1, 1, -1, 0);
-            if (!r.isValid())
-                continue;
+            const QRect r = rowTabRect(i).adjusted(1, 1, -1, 0);
             const QColor colour = tabData(i).value<QColor>().isValid() ? tabData(i).value<QColor>()
                                                                        : palette().color(QPalette::Button);
             QLinearGradient gradient(r.topLeft(), r.bottomLeft());
@@ -177,6 +225,19 @@ protected:
             painter.setPen(Qt::black);
             painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, tabText(i));
         }
+    }
+
+private:
+    // The page control's width beside the button that lists all pages.
+    int availableWidth() const
+    {
+        auto* pages = qobject_cast<QTabWidget*>(parentWidget());
+        if (!pages)
+            return qMax(tabWidth, width());
+        int w = pages->width();
+        if (QWidget* corner = pages->cornerWidget(Qt::TopRightCorner); corner && !corner->isHidden())
+            w -= corner->sizeHint().width();
+        return qMax(tabWidth, w);
     }
 };
 
@@ -282,6 +343,29 @@ QString f(const char* name)
     return QString::fromLatin1(name);
 }
 
+// The order number box is as wide as its number (the design's 121 pixels at
+// least): the branch name at its start is what tells orders apart.
+void fitOrderNumberBox(QLineEdit* edit)
+{
+    constexpr int designWidth = 121;
+    constexpr int widest = 420;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    // QLineEdit keeps two pixels on each side of its text, and one for the cursor.
+    const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 + margins.left() + margins.right();
+    const int needed = edit->style()
+                           ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
+                           .width();
+    edit->setFixedWidth(qBound(designWidth, needed, widest));
+    // A number put in by the window (not typed) that is longer even than that shows its start.
+    if (!edit->isModified())
+        edit->setCursorPosition(0);
+}
+
 } // namespace
 
 TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
@@ -369,10 +453,11 @@ void TYeniSiparis::buildUi()
     cxTextEdit1->setFixedSize(121, 23);
     KeyRuleFilter::install(cxTextEdit1, &UpperCaseNameKey);
     masterdata::bindToField(cxTextEdit1, masterdata::fields::orderNumber);
+    connect(cxTextEdit1, &QLineEdit::textChanged, this, [this] { fitOrderNumberBox(cxTextEdit1); });
     row->addWidget(cxTextEdit1);
     row->addWidget(new QLabel(QStringLiteral("Tarih :"), Panel2));
     cxDateEdit1 = new QDateEdit(Panel2);
-    cxDateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    cxDateEdit1->setDisplayFormat(dateFormat());
     cxDateEdit1->setCalendarPopup(true);
     cxDateEdit1->setFixedSize(121, 23);
     row->addWidget(cxDateEdit1);
@@ -533,6 +618,12 @@ QColor TYeniSiparis::RandomTabColor(const QColor& base, QRandomGenerator& random
 {
     const auto mix = [&random](int channel) { return (int(random.bounded(256)) + channel) / 2; };
     return QColor(mix(base.red()), mix(base.green()), mix(base.blue()));
+}
+
+QRect TYeniSiparis::departmentTabRect(int page) const
+{
+    auto* bar = dynamic_cast<ColouredTabBar*>(cxPageControl1->tabBar());
+    return bar ? bar->rowTabRect(page) : cxPageControl1->tabBar()->tabRect(page);
 }
 
 QColor TYeniSiparis::tabColor(int page) const
@@ -794,8 +885,9 @@ void TYeniSiparis::fitGridColumns()
     QHeaderView* header = cxGrid1->view()->horizontalHeader();
     for (const auto& column : designWidths) {
         const int index = DxHar->fieldIndex(f(column.first));
+        // The share never cuts the caption; a narrow window scrolls instead.
         if (index >= 0)
-            header->resizeSection(index, available * column.second / total);
+            header->resizeSection(index, qMax(header->sectionSizeHint(index), available * column.second / total));
     }
 }
 

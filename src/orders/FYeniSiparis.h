@@ -6,6 +6,7 @@
 #include "ui/EmbeddedWindow.h"
 
 #include <QColor>
+#include <QRect>
 #include <QDateTime>
 #include <QTime>
 #include <QVector>
@@ -112,6 +113,8 @@ public:
     QList<QAbstractButton*> productButtons(int page) const;
     // The colour a department tab is painted in.
     QColor tabColor(int page) const;
+    // Where a department tab is shown in the page control's tab bar (several rows).
+    QRect departmentTabRect(int page) const;
 
     // Routines.
     void LoadDepartmentTabs();

@@ -1,5 +1,6 @@
 #include "orders/OrderSheet.h"
 
+#include "db/DateText.h"
 #include "db/Query.h"
 #include "orders/XlsWriter.h"
 #include "ui/Prompts.h"
@@ -83,7 +84,7 @@ void drawPageHeader(MmPainter& mm, const OrderSheet& sheet, double top)
     mm.text(plain, 97.367, row, 156.369 - 97.367 - 1.0, 4.233, sheet.orderNumber);
     mm.text(bold, 156.369, row, 10.848, 4.233, QStringLiteral("Tarih :"), Qt::AlignLeft, false);
     mm.text(plain, 168.011, row, 29.104, 4.233,
-            sheet.date.isValid() ? sheet.date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+            dateText(sheet.date.date()));
 }
 
 void drawGroupHeader(MmPainter& mm, const QString& department, double top)

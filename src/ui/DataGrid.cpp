@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vt {
@@ -29,6 +30,14 @@ protected:
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, DataGrid::emptyText());
+    }
+
+    bool viewportEvent(QEvent* event) override
+    {
+        const bool handled = QTableView::viewportEvent(event);
+        if (event->type() == QEvent::Resize)
+            m_grid->spreadOverWidth();
+        return handled;
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override
@@ -228,8 +237,9 @@ void DataGrid::applyColumns()
         if (col.format)
             m_model->setFormatter(col.field, col.format);
         m_model->setEditableField(col.field, col.editable);
-        if (col.width > 0)
-            header->resizeSection(c, col.width);
+        // Design widths were made for another font: the caption decides where it needs more.
+        if (col.width > 0 && !m_fitted)
+            header->resizeSection(c, qMax(col.width, header->sectionSizeHint(c)));
         else
             m_view->resizeColumnToContents(c);
     }
@@ -237,6 +247,93 @@ void DataGrid::applyColumns()
         if (col.check && !m_model->isCheckColumn(m_rows->fieldIndex(col.field)))
             m_model->setCheckColumn(col.field); // resets the model, which re-applies the columns
     }
+    rememberWidths();
+    spreadOverWidth();
+}
+
+void DataGrid::rememberWidths()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    m_naturalWidths.clear();
+    for (int c = 0; c < header->count(); ++c) {
+        if (!header->isSectionHidden(c))
+            m_naturalWidths.insert(c, header->sectionSize(c));
+    }
+}
+
+// Each column gets its share of the viewport by its natural width, but never
+// less than its caption needs; when even that does not fit, the grid scrolls.
+void DataGrid::spreadOverWidth()
+{
+    if (!m_fitToWidth || m_spreading || m_naturalWidths.isEmpty())
+        return;
+    QHeaderView* header = m_view->horizontalHeader();
+    const int available = m_view->viewport()->width();
+    if (available <= 0)
+        return;
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (!header->isSectionHidden(c) && m_naturalWidths.contains(c))
+            columns << c;
+    }
+    if (columns.isEmpty())
+        return;
+    QHash<int, int> width;
+    QList<int> free = columns;
+    int left = available;
+    // Columns whose share would clip their caption are fixed at the caption's
+    // width first; the others share what remains.
+    for (bool changed = true; changed && !free.isEmpty();) {
+        changed = false;
+        qint64 natural = 0;
+        for (int c : std::as_const(free))
+            natural += qMax(1, m_naturalWidths.value(c));
+        for (int c : std::as_const(free)) {
+            const int minimum = header->sectionSizeHint(c);
+            if (qMax(1, m_naturalWidths.value(c)) * qint64(left) / natural < minimum) {
+                width.insert(c, minimum);
+                left -= minimum;
+                free.removeOne(c);
+                changed = true;
+                break;
+            }
+        }
+        if (!changed) {
+            int rest = left;
+            for (qsizetype k = 0; k < free.size(); ++k) {
+                const int c = free.at(k);
+                const int w = k + 1 == free.size() ? rest : int(qMax(1, m_naturalWidths.value(c)) * qint64(left) / natural);
+                width.insert(c, w);
+                rest -= w;
+            }
+        }
+    }
+    m_spreading = true;
+    for (int c : std::as_const(columns))
+        header->resizeSection(c, width.value(c));
+    m_spreading = false;
+}
+
+void DataGrid::setFitToWidth(bool fit)
+{
+    m_fitToWidth = fit;
+    m_view->horizontalHeader()->setStretchLastSection(!fit);
+    if (fit) {
+        rememberWidths();
+        spreadOverWidth();
+    }
+}
+
+int DataGrid::fullWidth() const
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    int width = 2 * m_view->frameWidth() + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    for (int c = 0; c < header->count(); ++c) {
+        if (!header->isSectionHidden(c))
+            width += header->sectionSize(c);
+    }
+    return width;
 }
 
 void DataGrid::setFooter(const QString& field, Summary summary, db::RowSetModel::Formatter format)
@@ -270,7 +367,10 @@ void DataGrid::selectAll()
 
 void DataGrid::fitToContent()
 {
+    m_fitted = true;
     m_view->resizeColumnsToContents();
+    rememberWidths();
+    spreadOverWidth();
 }
 
 int DataGrid::viewRow(int sourceRow) const

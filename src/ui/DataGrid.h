@@ -2,6 +2,7 @@
 
 #include "db/RowSetModel.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
@@ -16,7 +17,7 @@ namespace vt {
 class GridFooter;
 
 // The program's data grid: a table over a RowSet with column captions and
-// widths, hidden and check-box columns, footer count and sum, single- or
+// widths (never narrower than the caption), hidden and check-box columns, footer count and sum, single- or
 // multi-row selection, fit-to-content, popup menus on data cells only, sorting
 // by header click, and "<Gösterilecek kayıt yok>" when empty. The grid's current
 // row follows the row set's current row and the other way round.
@@ -50,7 +51,14 @@ public:
     QList<int> selectedRows() const;
     void selectAll();
 
+    // Fits every column to its content and caption; the grid keeps fitting after
+    // each re-read of its rows.
     void fitToContent();
+    // Columns share the grid's width in proportion to their own widths (design
+    // or fitted) instead of the last one taking what is left.
+    void setFitToWidth(bool fit);
+    // The width that shows every column whole, frame and vertical scroll bar included.
+    int fullWidth() const;
     void setContextMenu(QMenu* menu) { m_menu = menu; }
 
     QTableView* view() const;
@@ -69,6 +77,8 @@ Q_SIGNALS:
 
 private:
     void applyColumns();
+    void rememberWidths();
+    void spreadOverWidth();
     void syncFromRowSet();
     void syncToRowSet(const QModelIndex& current);
 
@@ -81,6 +91,10 @@ private:
     QList<Column> m_columns;
     QPointer<QMenu> m_menu;
     bool m_syncing = false;
+    bool m_fitted = false;
+    bool m_fitToWidth = false;
+    bool m_spreading = false;
+    QHash<int, int> m_naturalWidths; // by model column, before spreading
     friend class GridFooter;
 };
 

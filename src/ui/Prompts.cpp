@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -61,6 +63,17 @@ QString applicationTitle()
     return QStringLiteral("Velmora Tedarik");
 }
 
+int titleBarWidth(const QString& title)
+{
+    // Title bars draw a bold font at least as large as the application's; the
+    // icon and three buttons (46 pixels each on the workstations' desktop) come beside it.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int icon = 32;
+    const int buttons = 3 * 46;
+    return QFontMetrics(font).horizontalAdvance(title) + icon + buttons;
+}
+
 Prompts::~Prompts() = default;
 
 Prompts& Prompts::instance()
@@ -117,6 +130,13 @@ PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const 
     }
     if (defaultButton != PromptButton::None)
         box.setDefaultButton(toQt(defaultButton));
+    // The box sizes itself to its text; a short text must not cut the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int width = titleBarWidth(title) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const int pressed = box.exec();
     for (PromptButton b : order) {
         if (pressed == toQt(b))

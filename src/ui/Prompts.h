@@ -33,6 +33,11 @@ inline const QString noRight = QStringLiteral("Yetki Yok");
 // The title of plain boxes that carry no title of their own.
 QString applicationTitle();
 
+// The width a window needs so that the window manager's title bar shows its
+// whole title: the title in bold beside the window icon and the title-bar
+// buttons. Message boxes and small dialogs are at least this wide.
+int titleBarWidth(const QString& title);
+
 // The one seam for every modal interaction: message boxes, questions, modal
 // dialogs, the text-input box, file and print dialogs. Windows call
 // Prompts::instance(); tests install a scripted double that checks every prompt.

@@ -9,9 +9,12 @@
 #include "ui/Ribbon.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -326,4 +329,42 @@ TEST_F(MainFixture, AnalysisReportButtonsDoNothing)
         b->click();
     EXPECT_EQ(main.embeddedWindow(), nullptr);
     EXPECT_TRUE(main.dxRibbon1->showTabGroups());
+}
+
+// The main window opens maximised over the whole available screen, also where no
+// window manager maximises it (it used to keep a few pixels), and comes back
+// where the user left it; the place is kept beside the local settings file,
+// which stays untouched.
+TEST(MainWindowGeometry, FirstStartCoversTheScreenAndTheLeftPlaceComesBack)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("site.ini"));
+    const QString state = TMain::stateFileFor(settings);
+    EXPECT_EQ(state, dir.filePath(QStringLiteral("site-window.ini")));
+    const QRect left(40, 50, 700, 500);
+    {
+        TMain main;
+        main.setStateFile(state);
+        main.ShowMainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        const QRect area = main.screen()->availableGeometry();
+        EXPECT_TRUE(main.isMaximized());
+        EXPECT_EQ(main.frameGeometry().size(), area.size());
+        // What a desktop without a window manager shows: the normal geometry.
+        EXPECT_GE(main.normalGeometry().width(), area.width() * 9 / 10);
+        EXPECT_GE(main.normalGeometry().height(), area.height() * 9 / 10);
+        main.showNormal();
+        main.setGeometry(left);
+        main.close();
+    }
+    EXPECT_TRUE(QFileInfo::exists(state));
+    EXPECT_FALSE(QFileInfo::exists(settings));
+    {
+        TMain main;
+        main.setStateFile(state);
+        main.ShowMainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        EXPECT_FALSE(main.isMaximized());
+        EXPECT_EQ(main.geometry(), left);
+    }
 }

@@ -6,6 +6,7 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -331,3 +332,45 @@ TEST(Settings, OpenedFromTheAyarlarButton)
 }
 
 } // namespace
+
+// Digits typed after a click on the cut-off time land in the section clicked,
+// without an arrow key first (the box used to refuse them).
+struct TypedTimeCase {
+    const char* name;
+    const char* clickBefore; // the shown text left of the click: "" hits the hours, "00:" the minutes
+    const char* typed;
+    QTime expected;
+};
+
+class TypedCutOff : public ::testing::TestWithParam<TypedTimeCase> {};
+
+TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
+{
+    const TypedTimeCase& c = GetParam();
+    TempDatabase db;
+    insertRow(db, QStringLiteral("'a','b','c','d','e','f',25,0,NULL"));
+    runSettings(db, [&c](TAyarlar& w) {
+        auto* text = w.JvTimeEdit1->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->text(), QStringLiteral("00:00"));
+        // Between the two digits of the section, as a user aims at it.
+        const int inside = int(qstrlen(c.clickBefore)) + 1;
+        const int y = text->height() / 2;
+        int x = 0;
+        while (x < text->width() && text->cursorPositionAt(QPoint(x, y)) < inside)
+            ++x;
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.JvTimeEdit1->time(), c.expected) << qPrintable(text->text());
+        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+    });
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(),
+              GetParam().expected.toString(QStringLiteral("HH:mm:ss")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedCutOff,
+    ::testing::Values(TypedTimeCase{"HoursThenMinutes", "", "1730", QTime(17, 30)},
+                      TypedTimeCase{"HoursOnly", "", "09", QTime(9, 0)},
+                      TypedTimeCase{"MinutesOnly", "00:", "45", QTime(0, 45)}),
+    [](const ::testing::TestParamInfo<TypedTimeCase>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // two runs started from the window (on a worker thread with a connection of
 // their own) against the gateway double and a real SMTP server.
 #include "DispatchWorld.h"
+#include "GridChecks.h"
 #include "ScriptedPrompts.h"
 
 #include "dispatch/FSipGonder.h"
@@ -9,6 +10,9 @@
 #include "ui/DataGrid.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -114,6 +118,74 @@ TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
     for (const db::RowSet* q : {static_cast<db::RowSet*>(w->SipList), static_cast<db::RowSet*>(w->SipHar),
                                 static_cast<db::RowSet*>(w->TedList), static_cast<db::RowSet*>(w->TedHar)})
         EXPECT_EQ(q->recordCount(), 0);
+}
+
+// At 1366 pixels: the supplier list shares its width (a long title is whole,
+// "Yöntem" does not take the rest), no caption of the four grids is cut, the
+// progress box of a single-supplier run shows its whole text, and after the
+// run re-reads the supplier lines they still fit their content, the send time
+// in the one date-time format.
+TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
+{
+    const QString title = QStringLiteral("ANADOLU UN SANAYİ VE TİCARET A.Ş.");
+    const int s = supplier(title, QStringLiteral("Sms"));
+    line(order(merkez, QStringLiteral("MERKEZ-YÖNETİCİ-1")), s, QStringLiteral("Domates"), 2);
+    gateway.enqueue(smsReply("00"));
+    auto w = open();
+    w->resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QHeaderView* suppliers = w->cxGrid3->view()->horizontalHeader();
+    const int unvan = suppliers->sectionSize(w->TedList->fieldIndex(QStringLiteral("UNVAN")));
+    EXPECT_GE(unvan, w->cxGrid3->view()->fontMetrics().horizontalAdvance(title));
+    EXPECT_LT(suppliers->sectionSize(w->TedList->fieldIndex(QStringLiteral("YONTEM"))), unvan);
+    EXPECT_EQ(columnsWidth(*w->cxGrid3), w->cxGrid3->view()->viewport()->width());
+    for (const DataGrid* grid : {w->cxGrid1, w->cxGrid2, w->cxGrid3, w->cxGrid4})
+        EXPECT_EQ(clippedCaptions(*grid), QStringList());
+
+    QString progressText;
+    bool progressWhole = false;
+    QObject::connect(w->JvProgressDialog1, &RunProgressDialog::textShown, w.get(), [&](const QString& text) {
+        if (text.isEmpty())
+            return;
+        progressText = text;
+        const auto* label = w->JvProgressDialog1->findChild<QLabel*>();
+        progressWhole = label && label->width() >= label->fontMetrics().horizontalAdvance(text)
+                        && label->height() >= label->fontMetrics().height()
+                        && w->JvProgressDialog1->rect().contains(label->geometry());
+    });
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Mesaj başarıyla gönderildi."), titles::success, PromptIcon::Information,
+                          PromptButton::Ok);
+    w->T2->trigger();
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(progressText, title + QStringLiteral(" - Sms"));
+    EXPECT_TRUE(progressWhole);
+
+    const QString sentAt = w->cxGrid4->cellText(0, QStringLiteral("ILETIM_TARIHI"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(sentAt).hasMatch())
+        << qPrintable(sentAt);
+    QHeaderView* lines = w->cxGrid4->view()->horizontalHeader();
+    EXPECT_GE(lines->sectionSize(w->TedHar->fieldIndex(QStringLiteral("ILETIM_TARIHI"))),
+              w->cxGrid4->view()->fontMetrics().horizontalAdvance(sentAt));
+    EXPECT_EQ(columnsWidth(*w->cxGrid4), w->cxGrid4->view()->viewport()->width());
+    EXPECT_EQ(clippedCaptions(*w->cxGrid4), QStringList());
+}
+
+// The progress box has room for its text line before the first supplier comes,
+// is as wide as its caption needs, and grows at once for a long supplier title.
+TEST(RunProgress, TextLineIsWholeFromTheStart)
+{
+    RunProgressDialog box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const auto* label = box.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->height(), label->fontMetrics().height());
+    EXPECT_GE(box.width(), titleBarWidth(RunProgressDialog::caption()));
+    const QString title = QStringLiteral("ANADOLU UN SANAYİ VE TİCARET ANONİM ŞİRKETİ KONYA BÖLGE MÜDÜRLÜĞÜ - Tümü");
+    box.setText(title);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(title));
+    EXPECT_TRUE(box.rect().contains(label->geometry()));
 }
 
 struct DeleteCase {

@@ -1,3 +1,4 @@
+#include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -110,6 +111,21 @@ struct BranchesFixture : ::testing::Test {
 };
 
 } // namespace
+
+// At 1366 pixels, as the main window shows it, the two permission captions and
+// the orders' captions are whole and in sight, also after another branch is chosen.
+TEST_F(BranchesFixture, EveryCaptionIsWholeAndInSight)
+{
+    window->resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int branch : {kadikoy, merkez}) {
+        select(branch);
+        EXPECT_EQ(test::clippedCaptions(*window->cxGrid1, true), QStringList());
+        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2, true), QStringList());
+    }
+    // The orders keep the larger part of the window.
+    EXPECT_GT(window->cxGroupBox2->width(), window->width() / 3);
+}
 
 TEST_F(BranchesFixture, ListsBranchesAndTheCurrentBranchsOrders)
 {

@@ -1,6 +1,7 @@
 #include "masterdata/FTedSec.h"
 #include "masterdata/FUrunSec.h"
 
+#include "GridChecks.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 #include "ui/DataGrid.h"
@@ -75,7 +76,12 @@ TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
     picker.FormCreate();
 
     EXPECT_EQ(picker.windowTitle(), q("Ürün Seçimi"));
-    EXPECT_EQ(picker.size(), QSize(367, 367));
+    // The designed 367 x 367, wider only where the font needs it for the columns.
+    EXPECT_GE(picker.width(), 367);
+    EXPECT_EQ(picker.height(), 367);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    EXPECT_EQ(vt::test::clippedCaptions(*picker.cxGrid1, true), QStringList());
     EXPECT_EQ(picker.ToolButton1->text(), q("Seç            "));
     EXPECT_EQ(picker.ToolButton3->text(), q("Vazgeç        "));
     const QList<QLabel*> labels = picker.StatusBar1->findChildren<QLabel*>();
@@ -233,7 +239,10 @@ TEST_P(SupplierPicker, ClosesAsTheUserChooses)
     ScriptedPrompts prompts;
     prompts.expectDialog<TTedSec>([&c](TTedSec& picker) {
         EXPECT_EQ(picker.windowTitle(), q("Tedarikçi Seçimi"));
-        EXPECT_EQ(picker.size(), QSize(428, 242));
+        // The designed 428 x 242, wider only where the font needs it for the columns.
+        EXPECT_GE(picker.width(), 428);
+        EXPECT_EQ(picker.height(), 242);
+        EXPECT_EQ(vt::test::clippedCaptions(*picker.cxGrid1, true), QStringList());
         EXPECT_EQ(picker.TedSecQuery->text(QStringLiteral("UNVAN")), q(c.expectCurrent));
         if (c.clickRow >= 0)
             clickRow(picker.cxGrid1, c.clickRow);
@@ -292,6 +301,28 @@ TEST(SupplierPickerGrid, ShowsTitleMailAndGsm)
     EXPECT_EQ(picker.cxGrid1->cellText(0, QStringLiteral("GSM")), QStringLiteral("5321112233"));
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// The picker as the product dialog and the order window open it: its three
+// columns, "Gsm" last, are whole and in sight with the numbers they hold.
+TEST(SupplierPickerGrid, GsmColumnIsWholeAndInSight)
+{
+    TempDatabase db;
+    db.addSupplier(q("ANADOLU UN SANAYİ A.Ş."), QStringLiteral("Mail"), QStringLiteral("siparis@anadolu-un.example"),
+                   QStringLiteral("5321234567"));
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TTedSec>([](TTedSec& picker) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        EXPECT_EQ(vt::test::clippedCaptions(*picker.cxGrid1, true), QStringList());
+        QTableView* view = picker.cxGrid1->view();
+        const int gsm = picker.TedSecQuery->fieldIndex(QStringLiteral("GSM"));
+        const QRect cell = view->visualRect(view->model()->index(0, gsm));
+        EXPECT_LE(cell.right(), view->viewport()->width());
+        EXPECT_GE(cell.width(), view->fontMetrics().horizontalAdvance(QStringLiteral("5321234567")));
+        QTest::mouseClick(picker.ToolButton3, Qt::LeftButton);
+    });
+    EXPECT_FALSE(PickSupplier(nullptr, db.connection()).has_value());
+    EXPECT_TRUE(prompts.done());
 }
 
 } // namespace

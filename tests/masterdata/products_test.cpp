@@ -1,3 +1,4 @@
+#include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -370,3 +371,23 @@ TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt
 }
 
 } // namespace
+
+// The movements grid's captions stay whole whichever product is current (each
+// one re-reads the grid), and its dates show date and time in the one format.
+TEST_F(ProductsFixture, MovementsCaptionsStayWholeFromProductToProduct)
+{
+    const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    const int supplier = db.addSupplier(QStringLiteral("ANADOLU UN"));
+    const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), supplier, QStringLiteral("KG"));
+    const int tuz = db.addProduct(QStringLiteral("TUZ"), QStringLiteral("KURU"), supplier, QStringLiteral("KG"));
+    const int none = db.addProduct(QStringLiteral("ŞEKER"), QStringLiteral("KURU"), supplier, QStringLiteral("KG"));
+    db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, supplier);
+    db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), tuz, 1, supplier);
+    open();
+    window->cxButton5->click();
+    for (int product : {un, none, tuz}) {
+        ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), product));
+        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2), QStringList()) << product;
+    }
+    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+}

@@ -1,3 +1,4 @@
+#include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -404,3 +405,23 @@ TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHide
 }
 
 } // namespace
+
+// The movements grid's captions stay whole whichever supplier is current (each
+// one re-reads the grid), and its dates show date and time in the one format.
+TEST_F(SuppliersFixture, MovementsCaptionsStayWholeFromSupplierToSupplier)
+{
+    const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    const int a = db.addSupplier(QStringLiteral("A"));
+    const int b = db.addSupplier(QStringLiteral("B"));
+    const int none = db.addSupplier(QStringLiteral("C"));
+    const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), a, QStringLiteral("KG"));
+    db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, a);
+    db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), un, 1, b);
+    open();
+    window->cxButton5->click();
+    for (int supplier : {a, none, b}) {
+        ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), supplier));
+        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2), QStringList()) << supplier;
+    }
+    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+}

@@ -22,6 +22,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QImage>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -558,6 +563,72 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
     auto* window = qobject_cast<TYeniSiparis*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
+}
+
+// Fourteen departments at the width the main window gives the order window:
+// the tabs wrap into rows (no scroll arrows), none is cut, the products sit
+// below the last row, and every tab is one real click away.
+TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
+{
+    for (int i = 1; i <= 12; ++i)
+        db.addProduct(QStringLiteral("Ürün %1").arg(i), QStringLiteral("BÖLÜM %1").arg(i, 2, 10, QLatin1Char('0')), grocer);
+    TYeniSiparis& w = open();
+    w.resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTabBar* bar = w.cxPageControl1->tabBar();
+    ASSERT_EQ(w.cxPageControl1->count(), 14);
+    QSet<int> rows;
+    for (int page = 0; page < w.cxPageControl1->count(); ++page) {
+        const QRect tab = w.departmentTabRect(page);
+        rows.insert(tab.top());
+        EXPECT_TRUE(bar->rect().contains(tab)) << page;
+        EXPECT_EQ(tab.size(), QSize(150, 50)) << page;
+    }
+    EXPECT_GE(rows.size(), 3);
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible());
+    // Each tab is painted in its page's colour where it takes its clicks.
+    const QImage painted = bar->grab().toImage();
+    for (int page = 0; page < w.cxPageControl1->count(); ++page) {
+        const QColor seen = painted.pixelColor(w.departmentTabRect(page).topLeft() + QPoint(8, 8));
+        const QColor own = w.tabColor(page);
+        EXPECT_LE(qAbs(seen.red() - own.red()) + qAbs(seen.green() - own.green()) + qAbs(seen.blue() - own.blue()), 90)
+            << page;
+    }
+    const int pagesTop = w.cxPageControl1->currentWidget()->mapTo(w.cxPageControl1, QPoint(0, 0)).y();
+    EXPECT_GE(pagesTop, bar->geometry().bottom());
+    for (int page = w.cxPageControl1->count() - 1; page >= 0; --page) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, w.departmentTabRect(page).center());
+        EXPECT_EQ(w.cxPageControl1->currentIndex(), page);
+        EXPECT_FALSE(w.productButtons(page).isEmpty()) << page;
+    }
+}
+
+// The order number box shows the whole number, the branch name at its start
+// included (it used to show "KÖY ŞUBE-MEHMET-1").
+TEST_F(NewOrderTest, OrderNumberBoxShowsTheWholeNumber)
+{
+    TYeniSiparis& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QLineEdit* box = w.cxTextEdit1;
+    for (const QString& number : {w.cxTextEdit1->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
+                                  QStringLiteral("ÇANKAYA ŞUBE-ZEYNEP-128"), QStringLiteral("M-1")}) {
+        box->setText(number);
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        EXPECT_GE(text.width() - 2 * 2, box->fontMetrics().horizontalAdvance(number)) << qPrintable(number);
+        EXPECT_GE(box->width(), 121);
+    }
+    // Longer than the strip can give: the branch name at the start stays in sight.
+    box->setText(QStringLiteral("ÇOK UZUN ADLI BİR ŞUBE ADI OLAN MAĞAZA-KULLANICI ADI DA UZUN OLAN-12345"));
+    EXPECT_EQ(box->cursorPosition(), 0);
+    // Typed text goes where the user types it.
+    box->clear();
+    box->setFocus();
+    vt::test::typeKeys(box, QStringLiteral("ŞUBE-1"));
+    EXPECT_EQ(box->text(), QStringLiteral("ŞUBE-1"));
 }
 
 } // namespace

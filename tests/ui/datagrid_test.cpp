@@ -1,4 +1,8 @@
+#include "GridChecks.h"
+#include "TempDatabase.h"
+
 #include "db/MemTable.h"
+#include "db/Query.h"
 #include "ui/DataGrid.h"
 #include "ui/GridTexts.h"
 
@@ -150,4 +154,102 @@ TEST_F(GridFixture, MultiRowSelectionAndPopupOnDataCellsOnly)
     QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, below, viewport->mapToGlobal(below));
     QApplication::sendEvent(viewport, &onEmpty);
     EXPECT_EQ(shown.count(), 1);
+}
+
+namespace {
+// A grid over a table with one long text, as the windows set them up.
+struct WidthFixture : ::testing::Test {
+    db::MemTable rows;
+    DataGrid grid;
+
+    void SetUp() override
+    {
+        installGridTexts();
+        rows.setFieldNames({QStringLiteral("ID"), QStringLiteral("UNVAN"), QStringLiteral("YONTEM"),
+                            QStringLiteral("IZIN")});
+        rows.open();
+        grid.setRowSet(&rows);
+    }
+
+    void fill()
+    {
+        rows.emptyTable();
+        for (const char* title : {"ANADOLU UN SANAYİ VE TİCARET ANONİM ŞİRKETİ", "EGE SÜT"}) {
+            rows.append();
+            rows.setValue(QStringLiteral("UNVAN"), QString::fromUtf8(title));
+            rows.setValue(QStringLiteral("YONTEM"), QStringLiteral("Mail"));
+            rows.setValue(QStringLiteral("IZIN"), true);
+            rows.post();
+        }
+    }
+
+    int section(const char* field) const
+    {
+        return grid.view()->horizontalHeader()->sectionSize(rows.fieldIndex(QString::fromLatin1(field)));
+    }
+    int textWidth(const QString& text) const { return grid.view()->fontMetrics().horizontalAdvance(text); }
+};
+} // namespace
+
+// Design widths were made for a narrower font: a caption wider than its column
+// widens the column; a column wide enough keeps its design width.
+TEST_F(WidthFixture, DesignWidthsGrowToTheirCaptions)
+{
+    grid.setColumns({{QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 150},
+                     {QStringLiteral("IZIN"), QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir"), 60, true},
+                     {QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 30}});
+    grid.resize(900, 300);
+    grid.show();
+    fill();
+    EXPECT_EQ(test::clippedCaptions(grid, true), QStringList());
+    EXPECT_EQ(section("UNVAN"), 150);
+    EXPECT_GT(section("IZIN"), 60);
+}
+
+// A grid that shares its width: every column gets a part in proportion to its
+// own width, none stretches alone over the rest, the columns fill the grid
+// exactly, and re-reading the query (as a dispatch run does) keeps the fit.
+TEST(FittedGrid, SharesTheWidthAndKeepsTheFitAfterAReread)
+{
+    installGridTexts();
+    test::TempDatabase db;
+    db.addSupplier(QStringLiteral("EGE SÜT"));
+    db::Query suppliers(db.connection(), QStringLiteral("SELECT ID, UNVAN, YONTEM FROM TEDARIKCI ORDER BY ID"));
+    DataGrid grid;
+    grid.setRowSet(&suppliers);
+    grid.setColumns({{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi Ünvanı"), 100},
+                     {QStringLiteral("YONTEM"), QStringLiteral("Yöntem")}});
+    grid.setFitToWidth(true);
+    grid.resize(417, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    suppliers.open();
+    grid.fitToContent();
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const auto check = [&](const QString& longest) {
+        EXPECT_EQ(test::columnsWidth(grid), grid.view()->viewport()->width());
+        EXPECT_EQ(test::clippedCaptions(grid, true), QStringList());
+        const int title = header->sectionSize(suppliers.fieldIndex(QStringLiteral("UNVAN")));
+        EXPECT_GT(title, header->sectionSize(suppliers.fieldIndex(QStringLiteral("YONTEM"))));
+        EXPECT_GE(title, grid.view()->fontMetrics().horizontalAdvance(longest));
+    };
+    check(QStringLiteral("EGE SÜT"));
+    const QString longTitle = QStringLiteral("ANADOLU UN SANAYİ VE TİCARET ANONİM ŞİRKETİ");
+    db.addSupplier(longTitle);
+    suppliers.close();
+    suppliers.open();
+    check(longTitle);
+}
+
+// Narrower than its captions: each column keeps its caption's width and the grid scrolls.
+TEST_F(WidthFixture, FitToWidthNeverCutsACaption)
+{
+    grid.setColumns({{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçiye İletildiği Tarih"), 100},
+                     {QStringLiteral("YONTEM"), QStringLiteral("Tekrarlanma Sayısı")}});
+    grid.setFitToWidth(true);
+    grid.resize(120, 200);
+    grid.show();
+    fill();
+    EXPECT_EQ(test::clippedCaptions(grid), QStringList());
+    EXPECT_GT(test::columnsWidth(grid), grid.view()->viewport()->width());
 }

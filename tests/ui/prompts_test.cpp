@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -40,6 +42,47 @@ TEST(Prompts, RealMessageBoxSpeaksTurkishAndReportsTheButton)
     EXPECT_EQ(answer, PromptButton::No);
     captions.sort();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
+}
+
+// A short text must not make the box narrower than its title: the title bar
+// shows the bold title beside the window icon and three buttons (the box used
+// to show "H…iş" for "Hatalı Giriş"). The text stays whole as well.
+TEST(Prompts, RealMessageBoxIsWideEnoughForItsTitle)
+{
+    struct Case {
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {{"Hatalı Giriş", "Şifre Hatalı"},
+                          {"İşlem Başarısız", "Yok."},
+                          {"Kullanıcı Şifresi", "1234"},
+                          {"Bağlantı Hatası", "Veritabanına bağlanılamadı. Ağ bağlantısını kontrol edip programı "
+                                              "yeniden başlatınız."}};
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics titleFont(bold);
+    for (const Case& c : cases) {
+        const QString title = QString::fromUtf8(c.title);
+        const QString text = QString::fromUtf8(c.text);
+        int width = 0;
+        bool textWhole = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == text)
+                    textWhole = label->isVisible() && label->width() >= label->sizeHint().width()
+                                && box->rect().contains(label->geometry());
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        WidgetPrompts real;
+        real.message(nullptr, text, title, PromptIcon::Error, PromptButton::Ok, PromptButton::None);
+        // The title, an icon and three title-bar buttons of at least 30 pixels each.
+        EXPECT_GE(width, titleFont.horizontalAdvance(title) + 16 + 3 * 30) << c.title;
+        EXPECT_TRUE(textWhole) << c.title;
+    }
 }
 
 TEST(ScriptedPrompts, AnswersInOrderAndChecksWhatWasShown)
