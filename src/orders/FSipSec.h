@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CurrentLogin.h"
+#include "session/CurrentLogin.h"
 #include "db/Connection.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
-#include "app/CurrentLogin.h"
+#include "session/CurrentLogin.h"
 #include "db/DbError.h"
 #include "db/MemTable.h"
 #include "orders/FYeniSiparis.h"

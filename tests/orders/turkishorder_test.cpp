@@ -6,7 +6,7 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
-#include "app/CurrentLogin.h"
+#include "session/CurrentLogin.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "db/MemTable.h"
