@@ -1,6 +1,8 @@
 #include "app/FIlkKurulum.h"
 
+#include "masterdata/FieldEditors.h"
 #include "masterdata/PasswordCodec.h"
+#include "masterdata/TextRules.h"
 #include "masterdata/NameKeyRule.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
@@ -10,6 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
+#include <utility>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,11 +35,14 @@ TIlkKurulum::TIlkKurulum(QWidget* parent)
     intro->setWordWrap(true);
 
     cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit1->setMaxLength(200);
     cxTextEdit2 = new QLineEdit(this);
-    cxTextEdit2->setMaxLength(50);
     cxTextEdit3 = new QLineEdit(this);
     cxTextEdit4 = new QLineEdit(this);
+    // Bounded by their columns: what does not fit is refused whole, never cut.
+    masterdata::bindToField(cxTextEdit1, masterdata::fields::branchName);
+    masterdata::bindToField(cxTextEdit2, masterdata::fields::userName);
+    masterdata::bindToField(cxTextEdit3, masterdata::fields::userPassword);
+    masterdata::bindToField(cxTextEdit4, masterdata::fields::userPassword);
     setPasswordMode(cxTextEdit3);
     setPasswordMode(cxTextEdit4);
     KeyRuleFilter::install(cxTextEdit1, UpperCaseNameKey, [this] { cxTextEdit2->setFocus(); });
@@ -87,6 +95,12 @@ QString TIlkKurulum::check() const
         return QStringLiteral("Şube adı boş geçilemez.");
     if (isBlank(userName()))
         return QStringLiteral("Kullanıcı adı boş geçilemez.");
+    for (const auto& [field, text] : {std::pair(&masterdata::fields::branchName, branchName()),
+                                      std::pair(&masterdata::fields::userName, userName()),
+                                      std::pair(&masterdata::fields::userPassword, password())}) {
+        if (const std::optional<QString> problem = masterdata::TextProblem(*field, text))
+            return *problem;
+    }
     if (cxTextEdit3->text() != cxTextEdit4->text())
         return QStringLiteral("Şifreler aynı değil.");
     if (!IsEncodablePassword(password()))

@@ -10,9 +10,12 @@
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "db/Query.h"
+#include "masterdata/TextRules.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,4 +160,39 @@ TEST_F(StartupFixture, UnreachableDirectoryShowsTheFailureBoxAndNoLoginWindow)
                                          "bağlantı yaparak tekrar deneyiniz."),
                           QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning, PromptButton::Ok);
     EXPECT_NE(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
+}
+
+// The first-run window bounds its names by their columns like the branch and
+// user windows: a paste that does not fit or carries a direction override is
+// refused whole with its message, and nothing is cut and stored.
+TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
+{
+    const QString tooLong = QString(201, QLatin1Char('A'));
+    const QString spoofed = QStringLiteral("MERKEZ") + QChar(0x202E) + QStringLiteral("EBUŞ");
+    const auto paste = [](QWidget* editor, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        editor->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    };
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TIlkKurulum>([&](TIlkKurulum& d) {
+        paste(d.cxTextEdit1, tooLong);
+        EXPECT_EQ(d.cxTextEdit1->text(), QString());
+        paste(d.cxTextEdit1, spoofed);
+        EXPECT_EQ(d.cxTextEdit1->text(), QString());
+        paste(d.cxTextEdit2, QString(51, QLatin1Char('B')));
+        EXPECT_EQ(d.cxTextEdit2->text(), QString());
+        test::typeKeys(d.cxTextEdit1, QStringLiteral("merkez"));
+        test::typeKeys(d.cxTextEdit2, QStringLiteral("ilker"));
+        test::typeKeys(d.cxTextEdit3, QStringLiteral("gizli1"));
+        test::typeKeys(d.cxTextEdit4, QStringLiteral("gizli1"));
+        d.cxButton1->click();
+    });
+    prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, tooLong));
+    prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, spoofed));
+    prompts.expectError(*masterdata::TextProblem(masterdata::fields::userName, QString(51, QLatin1Char('B'))));
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { d.cxButton2->click(); });
+    EXPECT_EQ(RunProgram(app(), options, false, {}), 0);
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE SUBE='MERKEZ'")), 1);
+    EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 1);
 }
