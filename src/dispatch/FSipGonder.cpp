@@ -5,6 +5,7 @@
 #include "orders/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
+#include "ui/BackgroundTask.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +26,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTabWidget>
-#include <QThread>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -415,28 +414,23 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
     };
 
     std::exception_ptr error;
-    QThread* worker = QThread::create([&] {
-        const QString name = QStringLiteral("vt-dispatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        try {
-            db::Connection connection = factory(name);
-            try {
-                DispatchRun run(connection, day, dayText, settings);
-                run.setObserver(observer);
-                body(run);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            connection.remove();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
+    try {
+        // The progress box is the modal wait; the cursor stays as it is.
+        BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
+        task.run([&] {
+            db::Connection connection =
+                factory(QStringLiteral("vt-dispatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            struct Remove {
+                db::Connection& c;
+                ~Remove() { c.remove(); }
+            } remove{connection};
+            DispatchRun run(connection, day, dayText, settings);
+            run.setObserver(observer);
+            body(run);
+        });
+    } catch (...) {
+        error = std::current_exception();
+    }
     // Let the last progress updates land before the dialog goes.
     QCoreApplication::sendPostedEvents(this);
     return error;
