@@ -5,7 +5,6 @@
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "dispatch/MailReport.h"
-#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +18,6 @@
 namespace vt::dispatch {
 
 namespace {
-const QString mailSettingsMissing = QStringLiteral("Mail ayarları eksik. Mail gönderilemedi.");
-
 // The file names are 0..9,999,998 from a generator seeded once per process.
 constexpr quint32 fileNameRange = 9999999;
 
@@ -79,6 +76,11 @@ QString mailPdfFolder()
     return dir->path();
 }
 
+QString SupplierMail::settingsMissingText()
+{
+    return QStringLiteral("Mail ayarları eksik. Mail gönderilemedi.");
+}
+
 SupplierMail::SupplierMail(const db::Connection& connection, const db::RowSet& dxMail,
                            SmtpOptions options)
     : m_connection(connection), m_dxMail(dxMail), m_options(std::move(options))
@@ -130,8 +132,9 @@ bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, cons
     m_lastError.clear();
     m_failureText.clear();
     if (m_account.host.isEmpty()) {
-        m_lastError = mailSettingsMissing;
-        Prompts::instance().plain(nullptr, mailSettingsMissing);
+        m_lastError = settingsMissingText();
+        if (m_settingsMissing)
+            m_settingsMissing();
         return false;
     }
     QFile pdf(pdfPath);

@@ -1,7 +1,6 @@
 // The dispatch runs without the window: the SMS text, the marks and the walk
 // over the day's suppliers against the gateway double and a real SMTP server.
 #include "DispatchWorld.h"
-#include "ScriptedPrompts.h"
 
 #include "db/DbError.h"
 #include "db/MemTable.h"
