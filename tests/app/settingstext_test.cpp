@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using vt::TAyarlar;
 using vt::test::ScriptedPrompts;
@@ -53,8 +54,8 @@ const char* const kColumns[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "M
 
 QLineEdit* editorOf(TAyarlar& w, int field)
 {
-    QLineEdit* const edits[] = {w.cxDBTextEdit1, w.cxDBTextEdit2, w.cxDBTextEdit3, w.cxDBTextEdit4,
-                                w.cxDBTextEdit5};
+    QLineEdit* const edits[] = {vt::test::child<QLineEdit>(&w, "cxDBTextEdit1"), vt::test::child<QLineEdit>(&w, "cxDBTextEdit2"), vt::test::child<QLineEdit>(&w, "cxDBTextEdit3"), vt::test::child<QLineEdit>(&w, "cxDBTextEdit4"),
+                                vt::test::child<QLineEdit>(&w, "cxDBTextEdit5")};
     return edits[field];
 }
 
@@ -96,7 +97,7 @@ TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
             prompts.expectError(c.refusal);
         pasteOver(editorOf(w, c.field), c.value);
         EXPECT_EQ(editorOf(w, c.field)->text(), c.refusal.isEmpty() ? c.value : before);
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(vt::test::child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     TAyarlar window(db.connection());
     window.FormCreate();
@@ -137,12 +138,12 @@ TEST(SettingTextOnSave, StoredHostWithAControlCharacterIsRefusedAndNothingIsWrit
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
         QApplication::setActiveWindow(&w);
-        pasteOver(w.cxDBTextEdit1, QStringLiteral("yeni"));
+        pasteOver(vt::test::child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
         prompts.expectError(unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: sekme")));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(vt::test::child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(w.cxDBTextEdit5->hasFocus());
-        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+        EXPECT_TRUE(vt::test::child<QLineEdit>(&w, "cxDBTextEdit5")->hasFocus());
+        QTest::mouseClick(vt::test::child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
     TAyarlar window(db.connection());
     window.FormCreate();
