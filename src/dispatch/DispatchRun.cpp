@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
 #include "dispatch/MailReport.h"
+#include "dispatch/SupplierLines.h"
 #include "dispatch/SupplierMail.h"
 #include "schema/Codes.h"
 
@@ -76,23 +77,14 @@ Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)
 OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, bool onlyUnsent)
 {
     QStringList lines{dayText + QStringLiteral(" TARIHLI SIPARISLER")};
-    const int subesi = tedHar.fieldIndex(QStringLiteral("SUBESI"));
-    const int urunadi = tedHar.fieldIndex(QStringLiteral("URUNADI"));
-    const int miktar = tedHar.fieldIndex(QStringLiteral("MIKTAR"));
-    const int birim = tedHar.fieldIndex(QStringLiteral("BIRIM"));
-    const int durum = tedHar.fieldIndex(QStringLiteral("DURUM"));
-    for (int r = 0; r < tedHar.recordCount(); ++r) {
-        auto at = [&](int column) { return column >= 0 ? tedHar.valueAt(r, column) : QVariant(); };
-        if (onlyUnsent && at(durum).toBool())
-            continue;
-        const QString header = at(subesi).toString() + QStringLiteral(" SUBESI:");
-        const bool listed = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
-            return line.compare(header, Qt::CaseInsensitive) == 0;
+    for (const SupplierLine& line : SupplierLines(tedHar, onlyUnsent)) {
+        const QString header = line.subesi + QStringLiteral(" SUBESI:");
+        const bool listed = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& taken) {
+            return taken.compare(header, Qt::CaseInsensitive) == 0;
         });
         if (!listed)
             lines << header;
-        lines << at(urunadi).toString() + QLatin1Char(' ') + quantityText(at(miktar).toDouble())
-                + QLatin1Char(' ') + at(birim).toString();
+        lines << line.urunadi + QLatin1Char(' ') + quantityText(line.miktar) + QLatin1Char(' ') + line.birim;
     }
     OrderSmsText result;
     result.lineCount = int(lines.size());

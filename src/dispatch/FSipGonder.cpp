@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -280,40 +279,37 @@ void TSipGonder::cxButton1Click()
     Kapat();
 }
 
-void TSipGonder::T1Click()
+void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
+                               const std::function<void(qlonglong id)>& remove)
 {
-    guarded(this, [this] {
-        if (!SipList->isActive() || SipList->isEmpty())
+    guarded(this, [&] {
+        if (!rows.isActive() || rows.isEmpty())
             return;
-        if (!askYesNo(this, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
-                      deleteTitle, PromptIcon::Question))
+        if (!askYesNo(this, question, deleteTitle, PromptIcon::Question))
             return;
         if (!askYesNo(this, irreversible, titles::warning, PromptIcon::Warning))
             return;
-        DeleteOrder(m_data, SipList->value(QStringLiteral("ID")).toLongLong());
-        SipList->close();
-        SipList->open();
+        remove(rows.value(QStringLiteral("ID")).toLongLong());
+        if (&rows == SipList) {
+            SipList->close();
+            SipList->open();
+        }
         SipHar->close();
         SipHar->open();
         Prompts::instance().information(this, done, titles::info);
     });
 }
 
+void TSipGonder::T1Click()
+{
+    deleteCurrent(*SipList, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
+                  [this](qlonglong id) { DeleteOrder(m_data, id); });
+}
+
 void TSipGonder::S1Click()
 {
-    guarded(this, [this] {
-        if (!SipHar->isActive() || SipHar->isEmpty())
-            return;
-        if (!askYesNo(this, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"), deleteTitle,
-                      PromptIcon::Question))
-            return;
-        if (!askYesNo(this, irreversible, titles::warning, PromptIcon::Warning))
-            return;
-        DeleteOrderLine(m_data, SipHar->value(QStringLiteral("ID")).toLongLong());
-        SipHar->close();
-        SipHar->open();
-        Prompts::instance().information(this, done, titles::info);
-    });
+    deleteCurrent(*SipHar, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"),
+                  [this](qlonglong id) { DeleteOrderLine(m_data, id); });
 }
 
 void TSipGonder::M1Click()
@@ -378,13 +374,7 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
     try {
         // The progress box is the modal wait; the cursor stays as it is.
         BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
-        task.run([&] {
-            db::Connection connection =
-                factory(QStringLiteral("vt-dispatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-            struct Remove {
-                db::Connection& c;
-                ~Remove() { c.remove(); }
-            } remove{connection};
+        task.runOnOwnConnection(factory, [&](const db::Connection& connection) {
             DispatchRun run(connection, day, dayText, settings);
             run.setObserver(observer);
             body(run);

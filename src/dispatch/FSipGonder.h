@@ -67,6 +67,9 @@ Q_SIGNALS:
 private:
     void buildUi();
     void setRunning(bool running);
+    // Deletes the current row of `rows` after two confirmations and reads the
+    // orders (when an order went) and the lines again.
+    void deleteCurrent(db::Query& rows, const QString& question, const std::function<void(qlonglong id)>& remove);
     // Runs `body` with a DispatchRun on a worker thread and a connection of its
     // own while the progress box is shown; returns what the run raised, if
     // anything. `mailSettingsMissing` counts the e-mails that found no server.

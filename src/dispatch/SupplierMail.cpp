@@ -5,6 +5,7 @@
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "dispatch/MailReport.h"
+#include "dispatch/SupplierLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,21 +45,12 @@ void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMa
         PrepareMailTable(dxMail);
     dxMail.close();
     dxMail.open();
-    const int subesi = tedHar.fieldIndex(QStringLiteral("SUBESI"));
-    const int urunadi = tedHar.fieldIndex(QStringLiteral("URUNADI"));
-    const int miktar = tedHar.fieldIndex(QStringLiteral("MIKTAR"));
-    const int birim = tedHar.fieldIndex(QStringLiteral("BIRIM"));
-    const int durum = tedHar.fieldIndex(QStringLiteral("DURUM"));
-    for (int r = 0; r < tedHar.recordCount(); ++r) {
-        const auto& row = tedHar.rowAt(r);
-        auto at = [&](int column) { return column >= 0 ? row.value(column) : QVariant(); };
-        if (onlyUnsent && at(durum).toBool())
-            continue;
+    for (const SupplierLine& line : SupplierLines(tedHar, onlyUnsent)) {
         dxMail.insert();
-        dxMail.setValue(QStringLiteral("SUBE"), at(subesi).toString());
-        dxMail.setValue(QStringLiteral("URUN"), at(urunadi).toString());
-        dxMail.setValue(QStringLiteral("MIKTAR"), at(miktar).toDouble());
-        dxMail.setValue(QStringLiteral("BIRIM"), at(birim).toString());
+        dxMail.setValue(QStringLiteral("SUBE"), line.subesi);
+        dxMail.setValue(QStringLiteral("URUN"), line.urunadi);
+        dxMail.setValue(QStringLiteral("MIKTAR"), line.miktar);
+        dxMail.setValue(QStringLiteral("BIRIM"), line.birim);
         dxMail.post();
     }
 }

@@ -76,7 +76,11 @@ void BackgroundTask::run(const std::function<void()>& work)
 void BackgroundTask::runOnOwnConnection(const db::Connection& data,
                                         const std::function<void(const db::Connection&)>& work)
 {
-    const auto open = data.opener();
+    runOnOwnConnection(data.opener(), work);
+}
+
+void BackgroundTask::runOnOwnConnection(const Opener& open, const std::function<void(const db::Connection&)>& work)
+{
     run([&] {
         db::Connection own =
             open(QStringLiteral("vt-background-") + QUuid::createUuid().toString(QUuid::WithoutBraces));

@@ -50,6 +50,10 @@ public:
     // database of `data` (Qt SQL connections belong to one thread); the
     // connection is removed when the work ends, either way.
     void runOnOwnConnection(const db::Connection& data, const std::function<void(const db::Connection&)>& work);
+    // The same with the connection opened by `open` (called on the worker with
+    // a connection name of its own).
+    using Opener = std::function<db::Connection(const QString& connectionName)>;
+    void runOnOwnConnection(const Opener& open, const std::function<void(const db::Connection&)>& work);
 
     // Called by the work: runs `body` on the UI thread while the worker waits,
     // with the cursor and the window's input given back meanwhile (a question
