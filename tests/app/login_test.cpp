@@ -16,6 +16,7 @@
 #include "Find.h"
 
 using namespace vt;
+using vt::test::child;
 
 namespace {
 
@@ -61,11 +62,11 @@ struct LoginFixture : ::testing::Test {
 
     void login(const QString& branch, const QString& user, const QString& typed)
     {
-        choose(vt::test::child<QComboBox>(form.get(), "cxComboBox1"), branch);
-        choose(vt::test::child<QComboBox>(form.get(), "cxComboBox2"), user);
-        vt::test::child<QLineEdit>(form.get(), "cxTextEdit1")->clear();
-        test::typeKeys(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1"), typed);
-        QTest::keyClick(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1"), Qt::Key_Return);
+        choose(child<QComboBox>(form.get(), "cxComboBox1"), branch);
+        choose(child<QComboBox>(form.get(), "cxComboBox2"), user);
+        child<QLineEdit>(form.get(), "cxTextEdit1")->clear();
+        test::typeKeys(child<QLineEdit>(form.get(), "cxTextEdit1"), typed);
+        QTest::keyClick(child<QLineEdit>(form.get(), "cxTextEdit1"), Qt::Key_Return);
     }
 };
 
@@ -74,36 +75,36 @@ struct LoginFixture : ::testing::Test {
 TEST_F(LoginFixture, OpensOnTheFirstBranchWithItsUsersListed)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Velmora Tedarik Yönetici Girişi"));
-    EXPECT_EQ(items(vt::test::child<QComboBox>(form.get(), "cxComboBox1")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
-    EXPECT_EQ(vt::test::child<QComboBox>(form.get(), "cxComboBox1")->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(items(vt::test::child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
-    EXPECT_EQ(vt::test::child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("ALİ"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox1")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox1")->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("ALİ"));
 
-    choose(vt::test::child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("B"));
-    EXPECT_EQ(items(vt::test::child<QComboBox>(form.get(), "cxComboBox2")), QStringList{QStringLiteral("BETÜL")});
-    EXPECT_EQ(form->focusWidget(), vt::test::child<QLineEdit>(form.get(), "cxTextEdit1"));
-    choose(vt::test::child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("A"));
-    EXPECT_EQ(items(vt::test::child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("B"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), QStringList{QStringLiteral("BETÜL")});
+    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
+    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("A"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
 }
 
 TEST_F(LoginFixture, BranchWithoutUsersLeavesNothingToLogInAs)
 {
     test::ScriptedPrompts prompts; // no prompt expected
-    choose(vt::test::child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("C BOŞ"));
-    EXPECT_EQ(vt::test::child<QComboBox>(form.get(), "cxComboBox2")->count(), 0);
-    vt::test::child<QPushButton>(form.get(), "cxButton1")->click();
+    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("C BOŞ"));
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->count(), 0);
+    child<QPushButton>(form.get(), "cxButton1")->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(main.isVisible());
 }
 
 TEST_F(LoginFixture, TypedCharactersAreUpperCasedKeyByKey)
 {
-    test::typeKeys(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1"), QStringLiteral("iışçğ09a"));
-    EXPECT_EQ(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("IIŞÇĞ09A"));
+    test::typeKeys(child<QLineEdit>(form.get(), "cxTextEdit1"), QStringLiteral("iışçğ09a"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("IIŞÇĞ09A"));
     // Text the program puts in keeps its letters.
-    vt::test::child<QLineEdit>(form.get(), "cxTextEdit1")->setText(QStringLiteral("iş"));
-    EXPECT_EQ(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("iş"));
-    EXPECT_EQ(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1")->echoMode(), QLineEdit::Password);
+    child<QLineEdit>(form.get(), "cxTextEdit1")->setText(QStringLiteral("iş"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("iş"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
@@ -112,8 +113,8 @@ TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
     prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
     prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12345"));
-    EXPECT_EQ(vt::test::child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QString());
-    EXPECT_EQ(form->focusWidget(), vt::test::child<QLineEdit>(form.get(), "cxTextEdit1"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QString());
+    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
     EXPECT_TRUE(form->isVisible());
     // A letter without a stored form (ş -> Ş) never matches.
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12ş"));
@@ -138,11 +139,11 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         TLoginForm freshForm(freshMain, db.connection());
         freshForm.show();
         form.reset();
-        const int b = vt::test::child<QComboBox>(&freshForm, "cxComboBox1")->findText(c.branch);
-        vt::test::child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(b);
-        vt::test::child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(vt::test::child<QComboBox>(&freshForm, "cxComboBox2")->findText(c.user));
-        test::typeKeys(vt::test::child<QLineEdit>(&freshForm, "cxTextEdit1"), c.typed);
-        QTest::keyClick(vt::test::child<QLineEdit>(&freshForm, "cxTextEdit1"), Qt::Key_Enter);
+        const int b = child<QComboBox>(&freshForm, "cxComboBox1")->findText(c.branch);
+        child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(b);
+        child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(c.user));
+        test::typeKeys(child<QLineEdit>(&freshForm, "cxTextEdit1"), c.typed);
+        QTest::keyClick(child<QLineEdit>(&freshForm, "cxTextEdit1"), Qt::Key_Enter);
         EXPECT_EQ(freshForm.result(), QDialog::Accepted);
         EXPECT_FALSE(freshForm.isVisible());
         EXPECT_TRUE(freshMain.isVisible());
@@ -153,9 +154,9 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         EXPECT_EQ(login.BranchId, c.branch == QStringLiteral("A") ? branchA : branchB);
         EXPECT_EQ(login.CanSeeOtherBranches, c.see);
         EXPECT_EQ(login.CanRepeatOtherBranches, c.repeat);
-        EXPECT_EQ(vt::test::child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab1), c.adminTab);
-        EXPECT_TRUE(vt::test::child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab2));
-        EXPECT_EQ(vt::test::child<vt::Ribbon>(&freshMain, "dxRibbon1")->currentTab(), c.adminTab ? freshMain.dxRibbon1Tab1 : freshMain.dxRibbon1Tab2);
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab1), c.adminTab);
+        EXPECT_TRUE(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab2));
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "dxRibbon1")->currentTab(), c.adminTab ? freshMain.dxRibbon1Tab1 : freshMain.dxRibbon1Tab2);
     }
 }
 
@@ -168,13 +169,13 @@ TEST_F(LoginFixture, EmptyOrNullStoredPasswordTakesAnEmptyBoxAndNullsReadAsDefau
     for (const QString& user : {QStringLiteral("BOŞ"), QStringLiteral("NULL")}) {
         TMain freshMain;
         TLoginForm freshForm(freshMain, db.connection());
-        vt::test::child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(vt::test::child<QComboBox>(&freshForm, "cxComboBox1")->findText(QStringLiteral("D")));
-        vt::test::child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(vt::test::child<QComboBox>(&freshForm, "cxComboBox2")->findText(user));
-        vt::test::child<QPushButton>(&freshForm, "cxButton1")->click();
+        child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox1")->findText(QStringLiteral("D")));
+        child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(user));
+        child<QPushButton>(&freshForm, "cxButton1")->click();
         EXPECT_EQ(freshForm.result(), QDialog::Accepted) << user.toStdString();
         EXPECT_EQ(freshMain.CurrentLogin().Role, user == QStringLiteral("NULL") ? 0 : 1);
         EXPECT_FALSE(freshMain.CurrentLogin().CanSeeOtherBranches);
-        EXPECT_FALSE(vt::test::child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab1));
+        EXPECT_FALSE(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab1));
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F(LoginFixture, ClosesOnlyThroughItsButtons)
     EXPECT_TRUE(form->isVisible());
     form->close();
     EXPECT_TRUE(form->isVisible());
-    vt::test::child<QPushButton>(form.get(), "cxButton2")->click();
+    child<QPushButton>(form.get(), "cxButton2")->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_FALSE(main.isVisible());
@@ -198,8 +199,8 @@ TEST(Login, SingleBranchDatabaseCanLogIn)
     TMain main;
     TLoginForm form(main, db.connection());
     form.show();
-    test::typeKeys(vt::test::child<QLineEdit>(&form, "cxTextEdit1"), QStringLiteral("gizli"));
-    QTest::keyClick(vt::test::child<QLineEdit>(&form, "cxTextEdit1"), Qt::Key_Return);
+    test::typeKeys(child<QLineEdit>(&form, "cxTextEdit1"), QStringLiteral("gizli"));
+    QTest::keyClick(child<QLineEdit>(&form, "cxTextEdit1"), Qt::Key_Return);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("ADMIN"));
 }
