@@ -6,15 +6,14 @@
 #include "app/Startup.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "ui/BackgroundTask.h"
 #include "ui/Prompts.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <atomic>
 
@@ -193,16 +192,9 @@ bool TDm::connectServer(const LocalSettings& settings)
     {
         ConnectingScreen screen;
         screen.show();
-        QEventLoop loop;
         const bootstrap::SqlServerOptions serverOptions = m_serverOptions;
-        std::unique_ptr<QThread> worker(QThread::create([&probe, directory, serverOptions] {
-            probe = probeServer(directory, serverOptions);
-        }));
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        worker->start();
-        if (!worker->isFinished())
-            loop.exec();
-        worker->wait();
+        BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
+        probe = task.result<Probe>([&directory, serverOptions] { return probeServer(directory, serverOptions); });
 
         if (probe.ok) {
             try {

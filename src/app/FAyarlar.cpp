@@ -222,6 +222,9 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
     JvTimeEdit1->setObjectName(QStringLiteral("JvTimeEdit1"));
     JvTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
     JvTimeEdit1->setGeometry(114, 130, 70, 25);
+    for (auto [l, name] : {std::pair{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
+                           {Label5, "Label5"}, {Label6, "Label6"}, {Label10, "Label10"}})
+        l->setObjectName(QLatin1String(name));
 
     cxButton2 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), cxGroupBox2);
     cxButton2->setObjectName(QStringLiteral("cxButton2"));

@@ -37,6 +37,21 @@ public:
 
     void FormCreate();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cxButton2Click();
+    void cxButton3Click();
+
+    void bindText(QLineEdit* edit, const QString& field);
+    void showRow();
+    bool isEditing() const;
+    bool textsFit();
+
+    bool m_showing = false;
+
+    // The row and the controls; their object names are these names.
     AyarQuery* Ayar = nullptr;
 
     QGroupBox* cxGroupBox1 = nullptr;     // "Sms Ayarları"
@@ -60,19 +75,6 @@ public:
     QPushButton* cxButton2 = nullptr;     // "Kaydet"
     QPushButton* cxButton3 = nullptr;     // "Vazgeç"
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void cxButton2Click();
-    void cxButton3Click();
-
-    void bindText(QLineEdit* edit, const QString& field);
-    void showRow();
-    bool isEditing() const;
-    bool textsFit();
-
-    bool m_showing = false;
 };
 
 } // namespace vt

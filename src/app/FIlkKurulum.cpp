@@ -58,6 +58,12 @@ TIlkKurulum::TIlkKurulum(QWidget* parent)
 
     cxButton1 = new QPushButton(icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
     cxButton2 = new QPushButton(icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
+    const std::pair<QObject*, const char*> named[] = {
+        {cxTextEdit1, "cxTextEdit1"}, {cxTextEdit2, "cxTextEdit2"}, {cxTextEdit3, "cxTextEdit3"},
+        {cxTextEdit4, "cxTextEdit4"}, {cxButton1, "cxButton1"},     {cxButton2, "cxButton2"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
     cxButton1->setAutoDefault(false);
     cxButton2->setAutoDefault(false);
     connect(cxButton1, &QPushButton::clicked, this, &TIlkKurulum::accept);

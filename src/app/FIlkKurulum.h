@@ -15,13 +15,6 @@ class TIlkKurulum : public QDialog {
 public:
     explicit TIlkKurulum(QWidget* parent = nullptr);
 
-    QLineEdit* cxTextEdit1 = nullptr; // branch name
-    QLineEdit* cxTextEdit2 = nullptr; // administrator name
-    QLineEdit* cxTextEdit3 = nullptr; // password
-    QLineEdit* cxTextEdit4 = nullptr; // password again
-    QPushButton* cxButton1 = nullptr; // Kaydet
-    QPushButton* cxButton2 = nullptr; // Vazgeç
-
     QString branchName() const;
     QString userName() const;
     QString password() const;
@@ -30,6 +23,15 @@ public:
     QString check() const;
 
     void accept() override;
+
+private:
+    // Controls; their object names are these names.
+    QLineEdit* cxTextEdit1 = nullptr; // branch name
+    QLineEdit* cxTextEdit2 = nullptr; // administrator name
+    QLineEdit* cxTextEdit3 = nullptr; // password
+    QLineEdit* cxTextEdit4 = nullptr; // password again
+    QPushButton* cxButton1 = nullptr; // Kaydet
+    QPushButton* cxButton2 = nullptr; // Vazgeç
 };
 
 } // namespace vt

@@ -47,6 +47,13 @@ TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
     setPasswordMode(cxTextEdit1);
     cxButton1 = new QPushButton(QStringLiteral("GİRİŞ"), this);
     cxButton2 = new QPushButton(QStringLiteral("KAPAT"), this);
+    const std::pair<QObject*, const char*> named[] = {
+        {cxImage1, "cxImage1"},       {Label1, "Label1"},           {cxComboBox1, "cxComboBox1"},
+        {Label2, "Label2"},           {cxComboBox2, "cxComboBox2"}, {Label3, "Label3"},
+        {cxTextEdit1, "cxTextEdit1"}, {cxButton1, "cxButton1"},     {cxButton2, "cxButton2"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
     for (QPushButton* b : {cxButton1, cxButton2}) {
         QFont bold = b->font();
         bold.setBold(true);
@@ -160,7 +167,7 @@ void TLoginForm::cxButton1Click()
         }
         m_main.setCurrentLogin(login);
         if (login.Role < 2)
-            m_main.dxRibbon1->setTabVisible(m_main.dxRibbon1Tab1, false);
+            m_main.SetAdministratorTabVisible(false);
         m_main.ShowMainWindow();
         m_closing = true;
         accept();

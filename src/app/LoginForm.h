@@ -22,19 +22,6 @@ class TLoginForm : public QDialog {
 public:
     TLoginForm(TMain& main, const db::Connection& data, QWidget* parent = nullptr);
 
-    QLabel* cxImage1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* cxComboBox1 = nullptr; // branches
-    QLabel* Label2 = nullptr;
-    QComboBox* cxComboBox2 = nullptr; // users of the branch
-    QLabel* Label3 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr; // password
-    QPushButton* cxButton1 = nullptr; // GİRİŞ
-    QPushButton* cxButton2 = nullptr; // KAPAT
-
-    db::Query UniQuery1; // branches
-    db::Query UniQuery2; // users of a branch
-
     static QString caption() { return QStringLiteral("Velmora Tedarik Yönetici Girişi"); }
 
 protected:
@@ -52,6 +39,21 @@ private:
     TMain& m_main;
     bool BranchesLoaded = false;
     bool m_closing = false;
+
+    // Controls and queries; their object names are these names.
+    QLabel* cxImage1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cxComboBox1 = nullptr; // branches
+    QLabel* Label2 = nullptr;
+    QComboBox* cxComboBox2 = nullptr; // users of the branch
+    QLabel* Label3 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr; // password
+    QPushButton* cxButton1 = nullptr; // GİRİŞ
+    QPushButton* cxButton2 = nullptr; // KAPAT
+
+    db::Query UniQuery1; // branches
+    db::Query UniQuery2; // users of a branch
+
 };
 
 } // namespace vt

@@ -68,6 +68,15 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     dxBarLargeButton11 = add(dxRibbon1Tab1, QStringLiteral("Tedarikçi Analiz Raporu"), QStringLiteral("report"));
     dxBarLargeButton4 = add(dxRibbon1Tab2, QStringLiteral("Sipariş Oluştur"), QStringLiteral("order-new"));
     dxRibbon1->setCurrentTab(dxRibbon1Tab1);
+    const std::pair<QObject*, const char*> named[] = {
+        {dxBarLargeButton1, "dxBarLargeButton1"},   {dxBarLargeButton2, "dxBarLargeButton2"},
+        {dxBarLargeButton3, "dxBarLargeButton3"},   {dxBarLargeButton4, "dxBarLargeButton4"},
+        {dxBarLargeButton7, "dxBarLargeButton7"},   {dxBarLargeButton8, "dxBarLargeButton8"},
+        {dxBarLargeButton9, "dxBarLargeButton9"},   {dxBarLargeButton10, "dxBarLargeButton10"},
+        {dxBarLargeButton11, "dxBarLargeButton11"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
 
     connect(dxBarLargeButton1, &QToolButton::clicked, this, &TMain::dxBarLargeButton1Click);
     connect(dxBarLargeButton2, &QToolButton::clicked, this, &TMain::dxBarLargeButton2Click);
@@ -81,17 +90,24 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     auto* panelLayout = new QVBoxLayout(JvPanel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     Image1 = new PictureBox(JvPanel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPictureName(QStringLiteral("background"));
     panelLayout->addWidget(Image1);
     setCentralWidget(JvPanel1);
 
     dxRibbonStatusBar1 = new QStatusBar(this);
+    dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
     setStatusBar(dxRibbonStatusBar1);
     auto* versionLabel = new QLabel(QStringLiteral("Sürüm %1").arg(QStringLiteral(VT_VERSION)), dxRibbonStatusBar1);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
     dxRibbonStatusBar1->addPermanentWidget(versionLabel);
 
     FormCreate();
+}
+
+void TMain::SetAdministratorTabVisible(bool visible)
+{
+    dxRibbon1->setTabVisible(dxRibbon1Tab1, visible);
 }
 
 TMain::~TMain()

@@ -53,22 +53,12 @@ public:
     // The role name of the current embedded window, empty when none.
     QString embeddedRoleName() const;
 
-    // Controls the behaviour refers to.
-    Ribbon* dxRibbon1 = nullptr;
-    int dxRibbon1Tab1 = -1; // "Yönetici Menüsü"
-    int dxRibbon1Tab2 = -1; // "Sipariş İşlemleri"
-    QToolButton* dxBarLargeButton1 = nullptr;
-    QToolButton* dxBarLargeButton2 = nullptr;
-    QToolButton* dxBarLargeButton3 = nullptr;
-    QToolButton* dxBarLargeButton4 = nullptr;
-    QToolButton* dxBarLargeButton7 = nullptr;
-    QToolButton* dxBarLargeButton8 = nullptr;
-    QToolButton* dxBarLargeButton9 = nullptr;
-    QToolButton* dxBarLargeButton10 = nullptr;
-    QToolButton* dxBarLargeButton11 = nullptr;
-    QWidget* JvPanel1 = nullptr;
-    PictureBox* Image1 = nullptr;
-    QStatusBar* dxRibbonStatusBar1 = nullptr;
+    // The ribbon's tabs: "Yönetici Menüsü" and "Sipariş İşlemleri".
+    int dxRibbon1Tab1 = -1;
+    int dxRibbon1Tab2 = -1;
+    // After a login of a role below administrator: the administrator tab is
+    // taken out of the ribbon.
+    void SetAdministratorTabVisible(bool visible);
 
     static QString caption();
 
@@ -102,6 +92,21 @@ private:
     QPointer<EmbeddedWindow> m_embedded;
     QString m_embeddedRole;
     QString m_stateFile;
+
+    // Controls the behaviour refers to; their object names are these names.
+    Ribbon* dxRibbon1 = nullptr;
+    QToolButton* dxBarLargeButton1 = nullptr;
+    QToolButton* dxBarLargeButton2 = nullptr;
+    QToolButton* dxBarLargeButton3 = nullptr;
+    QToolButton* dxBarLargeButton4 = nullptr;
+    QToolButton* dxBarLargeButton7 = nullptr;
+    QToolButton* dxBarLargeButton8 = nullptr;
+    QToolButton* dxBarLargeButton9 = nullptr;
+    QToolButton* dxBarLargeButton10 = nullptr;
+    QToolButton* dxBarLargeButton11 = nullptr;
+    QWidget* JvPanel1 = nullptr;
+    PictureBox* Image1 = nullptr;
+    QStatusBar* dxRibbonStatusBar1 = nullptr;
 };
 
 } // namespace vt

@@ -57,6 +57,11 @@ void Query::setParam(const QString& name, const QVariant& value)
     m_params.insert(key, value);
 }
 
+namespace {
+// The parameter that carries the ID of the row written through a query.
+const QString rowIdParam = QStringLiteral("VT_ROW_ID");
+} // namespace
+
 QStringList Query::placeholders(const QString& sql)
 {
     QStringList names;
@@ -269,9 +274,10 @@ void Query::writeUpdate(const Row& before, Row& row)
     }
     if (sets.isEmpty())
         return;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ID=%3")
-                            .arg(m_updateTable, sets.join(QLatin1Char(',')),
-                                 QString::number(before.value(m_idColumn).toLongLong()));
+    // The row's ID is bound like every value; no column of ours has this name.
+    params.insert(rowIdParam, before.value(m_idColumn).toLongLong());
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ID=:%3")
+                            .arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, sql, params);
     if (!q.exec())
@@ -285,10 +291,9 @@ void Query::writeDelete(const Row& row)
     if (m_idColumn < 0)
         throw DbError(QStringLiteral("%1 için ID alanı yok.").arg(m_updateTable));
     QSqlQuery q(m_connection.database());
-    q.setForwardOnly(true);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID=%2")
-                            .arg(m_updateTable, QString::number(row.value(m_idColumn).toLongLong()));
-    if (!q.exec(sql))
+    prepareAndBind(q, QStringLiteral("DELETE FROM %1 WHERE ID=:%2").arg(m_updateTable, rowIdParam),
+                   {{rowIdParam, row.value(m_idColumn).toLongLong()}});
+    if (!q.exec())
         throw queryError(q, m_connection);
 }
 

@@ -257,36 +257,25 @@ void RowSet::edit()
 
 void RowSet::insert()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
-    if (m_state == State::Inactive)
-        throw DbError(QStringLiteral("Veri kümesi kapalı."));
-    const int at = m_current < 0 ? 0 : m_current;
-    if (m_disabled == 0)
-        Q_EMIT rowAboutToBeInserted(at);
-    m_rows.insert(at, Row(m_fields.size()));
-    m_assigned = QVector<bool>(m_fields.size(), false);
-    m_current = at;
-    m_eof = false;
-    m_state = State::Insert;
-    if (m_disabled == 0) {
-        Q_EMIT rowInserted(at);
-        Q_EMIT currentChanged(at);
-    } else {
-        m_pendingReset = true;
-    }
+    beginNewRow(false);
 }
 
 void RowSet::append()
+{
+    beginNewRow(true);
+}
+
+void RowSet::beginNewRow(bool atEnd)
 {
     if (m_state == State::Edit || m_state == State::Insert)
         post();
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("Veri kümesi kapalı."));
-    const int at = int(m_rows.size());
+    // Where the row goes is decided after the post, which may have moved rows.
+    const int at = atEnd ? int(m_rows.size()) : (m_current < 0 ? 0 : m_current);
     if (m_disabled == 0)
         Q_EMIT rowAboutToBeInserted(at);
-    m_rows.append(Row(m_fields.size()));
+    m_rows.insert(at, Row(m_fields.size()));
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_current = at;
     m_eof = false;

@@ -112,6 +112,9 @@ protected:
 
 private:
     bool moveTo(int row);
+    // insert() and append(): a new row in Insert state before the current row
+    // or at the end, after posting a pending edit.
+    void beginNewRow(bool atEnd);
     int requireField(const QString& field) const;
 
     QStringList m_fields;

@@ -5,11 +5,10 @@
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
 #include "dispatch/MailReport.h"
+#include "dispatch/SupplierLines.h"
 #include "dispatch/SupplierMail.h"
 #include "schema/Codes.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
 
 namespace vt::dispatch {
 
@@ -78,23 +77,14 @@ Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)
 OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, bool onlyUnsent)
 {
     QStringList lines{dayText + QStringLiteral(" TARIHLI SIPARISLER")};
-    const int subesi = tedHar.fieldIndex(QStringLiteral("SUBESI"));
-    const int urunadi = tedHar.fieldIndex(QStringLiteral("URUNADI"));
-    const int miktar = tedHar.fieldIndex(QStringLiteral("MIKTAR"));
-    const int birim = tedHar.fieldIndex(QStringLiteral("BIRIM"));
-    const int durum = tedHar.fieldIndex(QStringLiteral("DURUM"));
-    for (int r = 0; r < tedHar.recordCount(); ++r) {
-        auto at = [&](int column) { return column >= 0 ? tedHar.valueAt(r, column) : QVariant(); };
-        if (onlyUnsent && at(durum).toBool())
-            continue;
-        const QString header = at(subesi).toString() + QStringLiteral(" SUBESI:");
-        const bool listed = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
-            return line.compare(header, Qt::CaseInsensitive) == 0;
+    for (const SupplierLine& line : SupplierLines(tedHar, onlyUnsent)) {
+        const QString header = line.subesi + QStringLiteral(" SUBESI:");
+        const bool listed = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& taken) {
+            return taken.compare(header, Qt::CaseInsensitive) == 0;
         });
         if (!listed)
             lines << header;
-        lines << at(urunadi).toString() + QLatin1Char(' ') + quantityText(at(miktar).toDouble())
-                + QLatin1Char(' ') + at(birim).toString();
+        lines << line.urunadi + QLatin1Char(' ') + quantityText(line.miktar) + QLatin1Char(' ') + line.birim;
     }
     OrderSmsText result;
     result.lineCount = int(lines.size());
@@ -109,26 +99,45 @@ void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar)
     const int orderField = tedHar.fieldIndex(QStringLiteral("SIPARISID"));
     if (idField < 0 || orderField < 0)
         throw db::DbError(QStringLiteral("Sipariş satırlarında ID veya SIPARISID alanı yok."));
-    const QString now = connection.dialect().now();
     connection.inTransaction([&] {
-        db::Query SSorgu(connection);
+        db::Query markLine(connection, QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=:ID")
+                                           .arg(connection.dialect().now()));
+        db::Query unsent(connection, QStringLiteral("SELECT DURUM FROM SIPHAR WHERE DURUM=0 AND SIPARISID=:ID"));
+        db::Query markOrder(connection, QStringLiteral("UPDATE SIPARIS SET ISLENDI=1 WHERE ID=:ID"));
         for (int r = 0; r < tedHar.recordCount(); ++r) {
-            const QString id = QString::number(tedHar.valueAt(r, idField).toLongLong());
-            const QString orderId = QString::number(tedHar.valueAt(r, orderField).toLongLong());
-            SSorgu.close();
-            SSorgu.setSql(QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=").arg(now) + id);
-            SSorgu.execute();
-            SSorgu.close();
-            SSorgu.setSql(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE DURUM=0 AND SIPARISID=") + orderId);
-            SSorgu.open();
-            if (SSorgu.isEmpty()) {
-                SSorgu.close();
-                SSorgu.setSql(QStringLiteral("UPDATE SIPARIS SET ISLENDI=1 WHERE ID=") + orderId);
-                SSorgu.execute();
+            const qlonglong id = tedHar.valueAt(r, idField).toLongLong();
+            const qlonglong orderId = tedHar.valueAt(r, orderField).toLongLong();
+            markLine.setParam(QStringLiteral("ID"), id);
+            markLine.execute();
+            unsent.close();
+            unsent.setParam(QStringLiteral("ID"), orderId);
+            unsent.open();
+            if (unsent.isEmpty()) {
+                markOrder.setParam(QStringLiteral("ID"), orderId);
+                markOrder.execute();
             }
         }
-        SSorgu.close();
+        unsent.close();
     });
+}
+
+void DeleteOrder(const db::Connection& connection, qlonglong orderId)
+{
+    connection.inTransaction([&] {
+        db::Query lines(connection, QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID=:ID"));
+        lines.setParam(QStringLiteral("ID"), orderId);
+        lines.execute();
+        db::Query header(connection, QStringLiteral("DELETE FROM SIPARIS WHERE ID=:ID"));
+        header.setParam(QStringLiteral("ID"), orderId);
+        header.execute();
+    });
+}
+
+void DeleteOrderLine(const db::Connection& connection, qlonglong lineId)
+{
+    db::Query line(connection, QStringLiteral("DELETE FROM SIPHAR WHERE ID=:ID"));
+    line.setParam(QStringLiteral("ID"), lineId);
+    line.execute();
 }
 
 RunSettings RunSettings::fromLocal()
@@ -194,6 +203,7 @@ bool DispatchRun::FillMail(bool onlyUnsent)
 bool DispatchRun::SendSupplierMail(const Supplier& supplier, QString* why)
 {
     dispatch::SupplierMail mailer(m_connection, m_dxMail, m_settings.smtp);
+    mailer.setSettingsMissingNotice(m_observer.mailSettingsMissing);
     if (!m_settings.pdfFolder.isEmpty())
         mailer.setPdfFolder(m_settings.pdfFolder);
     const bool sent = mailer.SendSupplierMail(supplier.mail, supplier.mail2);

@@ -54,6 +54,10 @@ OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, boo
 // an un-sent line processed, in one transaction.
 void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar);
 
+// Deletes an order with all its lines (together or not at all), or one line.
+void DeleteOrder(const db::Connection& connection, qlonglong orderId);
+void DeleteOrderLine(const db::Connection& connection, qlonglong lineId);
+
 // The installation settings a run needs, read on the UI thread beforehand.
 struct RunSettings {
     sms::GatewaySettings gateway;
@@ -63,11 +67,14 @@ struct RunSettings {
     static RunSettings fromLocal();
 };
 
-// What a run reports while it works; called on the run's thread.
+// What a run reports while it works, called on the run's thread; the window
+// decides what to show of it (the run itself shows nothing). Any may be empty.
 struct RunObserver {
     std::function<void(int supplierCount)> started;
     std::function<void(const QString& text)> supplier;
     std::function<void(int position)> advanced;
+    // A mail could not go because no mail server is set (once per e-mail).
+    std::function<void()> mailSettingsMissing;
 };
 
 // The result of the single-supplier run.

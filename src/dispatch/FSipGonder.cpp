@@ -2,33 +2,32 @@
 
 #include "db/DateText.h"
 #include "db/DbError.h"
+#include "db/Query.h"
+#include "dispatch/RunMessages.h"
+#include "dispatch/RunProgressDialog.h"
+#include "dispatch/SupplierMail.h"
 #include "orders/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
+#include "ui/BackgroundTask.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/Prompts.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QTabWidget>
-#include <QThread>
-#include <QUuid>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace vt::dispatch {
 
@@ -43,77 +42,12 @@ QString timeOfDayText(const QVariant& v)
     return dt.isValid() ? dt.toString(QStringLiteral("HH:mm")) : QString();
 }
 
-// A box's own text, then why it happened (a Turkish cause with the technical
-// text under it) after an empty line.
-QString withCause(const QString& text, const QString& why)
-{
-    return why.isEmpty() ? text : text + QStringLiteral("\n\n") + why;
-}
-
 bool askYesNo(QWidget* parent, const QString& text, const QString& title, PromptIcon icon)
 {
     return Prompts::instance().message(parent, text, title, icon, PromptButton::Yes | PromptButton::No)
         == PromptButton::Yes;
 }
 } // namespace
-
-RunProgressDialog::RunProgressDialog(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(caption());
-    setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    auto* layout = new QVBoxLayout(this);
-    m_bar = new QProgressBar(this);
-    m_bar->setTextVisible(false);
-    m_text = new QLabel(this);
-    // The text line has its room before the first text arrives.
-    m_text->setMinimumHeight(m_text->fontMetrics().height());
-    layout->addWidget(m_bar);
-    layout->addWidget(m_text);
-    setMinimumWidth(qMax(360, titleBarWidth(caption())));
-    resize(sizeHint().expandedTo(minimumSize()));
-}
-
-void RunProgressDialog::setRange(int minimum, int maximum)
-{
-    m_bar->setRange(minimum, maximum);
-}
-
-void RunProgressDialog::setPosition(int position)
-{
-    m_bar->setValue(position);
-}
-
-int RunProgressDialog::position() const
-{
-    return m_bar->value();
-}
-
-int RunProgressDialog::maximum() const
-{
-    return m_bar->maximum();
-}
-
-void RunProgressDialog::setText(const QString& text)
-{
-    m_text->setText(text);
-    // A longer supplier title widens the box rather than being cut.
-    layout()->activate();
-    const QSize needed = sizeHint().expandedTo(minimumSize());
-    if (needed.width() > width() || needed.height() > height())
-        resize(needed.expandedTo(size()));
-    Q_EMIT textShown(text);
-}
-
-QString RunProgressDialog::text() const
-{
-    return m_text->text();
-}
-
-void RunProgressDialog::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-}
 
 TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnection, QWidget* parent)
     : EmbeddedWindow(parent), m_data(data), m_openConnection(std::move(openConnection))
@@ -128,7 +62,11 @@ TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnect
     TedHar = new db::Query(m_data, TedHarSql(dialect), this);
     TedHar->setMaster(TedList);
     Ayar = new db::Query(m_data, QStringLiteral("SELECT * FROM AYARLAR"), this);
-    SSorgu = new db::Query(m_data, this);
+    SipList->setObjectName(QStringLiteral("SipList"));
+    SipHar->setObjectName(QStringLiteral("SipHar"));
+    TedList->setObjectName(QStringLiteral("TedList"));
+    TedHar->setObjectName(QStringLiteral("TedHar"));
+    Ayar->setObjectName(QStringLiteral("Ayar"));
     buildUi();
 }
 
@@ -263,6 +201,35 @@ void TSipGonder::buildUi()
 
     JvProgressDialog1 = new RunProgressDialog(this);
 
+    // Designer names as object names: the behaviour and the tests refer to them.
+    const std::pair<QObject*, const char*> named[] = {
+        {Panel1, "Panel1"},
+        {Label1, "Label1"},
+        {cxDateEdit1, "cxDateEdit1"},
+        {cxButton2, "cxButton2"},
+        {Label2, "Label2"},
+        {cxButton1, "cxButton1"},
+        {cxPageControl1, "cxPageControl1"},
+        {cxTabSheet1, "cxTabSheet1"},
+        {cxTabSheet2, "cxTabSheet2"},
+        {cxSplitter1, "cxSplitter1"},
+        {cxSplitter2, "cxSplitter2"},
+        {cxGrid1, "cxGrid1"},
+        {cxGrid2, "cxGrid2"},
+        {cxGrid3, "cxGrid3"},
+        {cxGrid4, "cxGrid4"},
+        {PopupMenu1, "PopupMenu1"},
+        {PopupMenu2, "PopupMenu2"},
+        {PopupMenu3, "PopupMenu3"},
+        {T1, "T1"},
+        {M1, "M1"},
+        {S1, "S1"},
+        {T2, "T2"},
+        {JvProgressDialog1, "JvProgressDialog1"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
+
     connect(cxDateEdit1, &QDateEdit::dateChanged, this,
             [this] { guarded(this, [this] { cxDateEdit1PropertiesChange(); }); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
@@ -312,52 +279,37 @@ void TSipGonder::cxButton1Click()
     Kapat();
 }
 
-void TSipGonder::T1Click()
+void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
+                               const std::function<void(qlonglong id)>& remove)
 {
-    guarded(this, [this] {
-        if (!SipList->isActive() || SipList->isEmpty())
+    guarded(this, [&] {
+        if (!rows.isActive() || rows.isEmpty())
             return;
-        if (!askYesNo(this, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
-                      deleteTitle, PromptIcon::Question))
+        if (!askYesNo(this, question, deleteTitle, PromptIcon::Question))
             return;
         if (!askYesNo(this, irreversible, titles::warning, PromptIcon::Warning))
             return;
-        const QString id = QString::number(SipList->value(QStringLiteral("ID")).toLongLong());
-        // The lines and their header go together or not at all.
-        m_data.inTransaction([&] {
-            SSorgu->close();
-            SSorgu->setSql(QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID=") + id);
-            SSorgu->execute();
-            SSorgu->close();
-            SSorgu->setSql(QStringLiteral("DELETE FROM SIPARIS WHERE ID=") + id);
-            SSorgu->execute();
-        });
-        SipList->close();
-        SipList->open();
+        remove(rows.value(QStringLiteral("ID")).toLongLong());
+        if (&rows == SipList) {
+            SipList->close();
+            SipList->open();
+        }
         SipHar->close();
         SipHar->open();
         Prompts::instance().information(this, done, titles::info);
     });
 }
 
+void TSipGonder::T1Click()
+{
+    deleteCurrent(*SipList, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
+                  [this](qlonglong id) { DeleteOrder(m_data, id); });
+}
+
 void TSipGonder::S1Click()
 {
-    guarded(this, [this] {
-        if (!SipHar->isActive() || SipHar->isEmpty())
-            return;
-        if (!askYesNo(this, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"), deleteTitle,
-                      PromptIcon::Question))
-            return;
-        if (!askYesNo(this, irreversible, titles::warning, PromptIcon::Warning))
-            return;
-        SSorgu->close();
-        SSorgu->setSql(QStringLiteral("DELETE FROM SIPHAR WHERE ID=")
-                       + QString::number(SipHar->value(QStringLiteral("ID")).toLongLong()));
-        SSorgu->execute();
-        SipHar->close();
-        SipHar->open();
-        Prompts::instance().information(this, done, titles::info);
-    });
+    deleteCurrent(*SipHar, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"),
+                  [this](qlonglong id) { DeleteOrderLine(m_data, id); });
 }
 
 void TSipGonder::M1Click()
@@ -391,7 +343,8 @@ void TSipGonder::setRunning(bool running)
     cxDateEdit1->setEnabled(!running);
 }
 
-std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun&)>& body)
+std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun&)>& body,
+                                            int* mailSettingsMissing)
 {
     const QDate day = cxDateEdit1->date();
     const QString dayText = cxDateEdit1->text();
@@ -399,6 +352,7 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
     const ConnectionFactory factory = m_openConnection;
 
     // Progress reaches the dialog through this window's event queue.
+    std::atomic<int> missing{0};
     RunObserver observer;
     observer.started = [this](int count) {
         QMetaObject::invokeMethod(this, [this, count] {
@@ -413,32 +367,24 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
         QMetaObject::invokeMethod(this, [this, position] { JvProgressDialog1->setPosition(position); },
                                   Qt::QueuedConnection);
     };
+    // Told when the run has ended: the run asks nothing of the user meanwhile.
+    observer.mailSettingsMissing = [&missing] { ++missing; };
 
     std::exception_ptr error;
-    QThread* worker = QThread::create([&] {
-        const QString name = QStringLiteral("vt-dispatch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        try {
-            db::Connection connection = factory(name);
-            try {
-                DispatchRun run(connection, day, dayText, settings);
-                run.setObserver(observer);
-                body(run);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            connection.remove();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
+    try {
+        // The progress box is the modal wait; the cursor stays as it is.
+        BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
+        task.runOnOwnConnection(factory, [&](const db::Connection& connection) {
+            DispatchRun run(connection, day, dayText, settings);
+            run.setObserver(observer);
+            body(run);
+        });
+    } catch (...) {
+        error = std::current_exception();
+    }
     // Let the last progress updates land before the dialog goes.
     QCoreApplication::sendPostedEvents(this);
+    *mailSettingsMissing = missing;
     return error;
 }
 
@@ -451,6 +397,26 @@ void TSipGonder::reopenSuppliers(int keepSupplierId)
     TedHar->close();
     TedHar->open();
 }
+
+void TSipGonder::showMessage(const RunMessage& message)
+{
+    PromptIcon icon = PromptIcon::Information;
+    if (message.kind == RunMessage::Kind::Warning)
+        icon = PromptIcon::Warning;
+    else if (message.kind == RunMessage::Kind::Error)
+        icon = PromptIcon::Error;
+    Prompts::instance().message(this, message.text, message.title, icon,
+                                message.yesNo ? PromptButton::Yes | PromptButton::No : PromptButton::Ok);
+}
+
+namespace {
+// The box of missing mail settings, once per e-mail that found no server.
+void showMailSettingsMissing(int times)
+{
+    for (int i = 0; i < times; ++i)
+        Prompts::instance().plain(nullptr, SupplierMail::settingsMissingText());
+}
+} // namespace
 
 void TSipGonder::cxButton2Click()
 {
@@ -473,33 +439,27 @@ void TSipGonder::cxButton2Click()
         std::exception_ptr error;
         QStringList notNotified;
         QList<SupplierFailure> failures;
+        int mailSettingsMissing = 0;
         {
             Resume resume{this};
             JvProgressDialog1->setText(QString());
             JvProgressDialog1->setRange(0, 0);
             JvProgressDialog1->setPosition(0);
             JvProgressDialog1->show();
-            error = runOffThread([&](DispatchRun& run) {
-                notNotified = run.RunBatch();
-                failures = run.failures();
-            });
+            error = runOffThread(
+                [&](DispatchRun& run) {
+                    notNotified = run.RunBatch();
+                    failures = run.failures();
+                },
+                &mailSettingsMissing);
         }
         if (TedList->isActive())
             reopenSuppliers(0);
+        showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
-        Prompts::instance().information(this, QStringLiteral("Gönderim tamamlandı."),
-                                        QStringLiteral("İşlem Tamamlandı"));
-        if (!notNotified.isEmpty()) {
-            QString text;
-            for (const QString& unvan : std::as_const(notNotified))
-                text += unvan + QLatin1Char('\n');
-            text += QStringLiteral(" tedarikçilere sipariş bildirilemedi. Lütfen iletişim bilgilerini kontrol ediniz");
-            for (const SupplierFailure& f : std::as_const(failures))
-                text = withCause(text, f.unvan + QStringLiteral(": ") + f.why);
-            Prompts::instance().message(this, text, QStringLiteral("Eksik İşlem"), PromptIcon::Warning,
-                                        PromptButton::Yes | PromptButton::No);
-        }
+        for (const RunMessage& message : BatchMessages(notNotified, failures))
+            showMessage(message);
     });
     Q_EMIT runFinished();
 }
@@ -518,6 +478,7 @@ void TSipGonder::T2Click()
     guarded(this, [&] {
         SingleOutcome outcome;
         std::exception_ptr error;
+        int mailSettingsMissing = 0;
         {
             struct Resume {
                 TSipGonder* w;
@@ -532,65 +493,17 @@ void TSipGonder::T2Click()
             JvProgressDialog1->setRange(0, 0);
             JvProgressDialog1->setPosition(0);
             JvProgressDialog1->show();
-            error = runOffThread([&](DispatchRun& run) { outcome = run.RunSingle(supplier); });
+            error = runOffThread([&](DispatchRun& run) { outcome = run.RunSingle(supplier); }, &mailSettingsMissing);
         }
         // Lines marked before an error are shown marked too.
         reopenSuppliers(supplier.id);
+        showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
-        showSingleOutcome(outcome);
+        if (const auto message = SingleOutcomeMessage(outcome))
+            showMessage(*message);
     });
     Q_EMIT runFinished();
-}
-
-void TSipGonder::showSingleOutcome(const SingleOutcome& outcome)
-{
-    using Method = SingleOutcome::Method;
-    Prompts& p = Prompts::instance();
-    switch (outcome.method) {
-    case Method::Sms:
-        if (outcome.smsSent)
-            p.information(this, QStringLiteral("Mesaj başarıyla gönderildi."), titles::success);
-        else
-            p.warning(this,
-                      withCause(QStringLiteral("Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre "
-                                               "ayarlarınızı kontrol ediniz."),
-                                outcome.smsFailure),
-                      titles::failure);
-        break;
-    case Method::Mail:
-        if (outcome.mailSent)
-            p.information(this, QStringLiteral("Mail başarıyla gönderildi."), titles::success);
-        else
-            p.warning(this,
-                      withCause(QStringLiteral("Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz."),
-                                outcome.mailFailure),
-                      titles::failure);
-        break;
-    case Method::Both: {
-        const QString smsWhy = outcome.smsSent || outcome.smsFailure.isEmpty()
-            ? QString()
-            : QStringLiteral("SMS: ") + outcome.smsFailure;
-        const QString mailWhy = outcome.mailSent || outcome.mailFailure.isEmpty()
-            ? QString()
-            : QStringLiteral("Mail: ") + outcome.mailFailure;
-        if (outcome.mailSent && outcome.smsSent)
-            p.message(this, QStringLiteral("Mail ve sms başarı ile gönderildi"), titles::info,
-                      PromptIcon::Information, PromptButton::Ok);
-        else if (outcome.mailSent)
-            p.message(this, withCause(QStringLiteral("Mail gönderildi fakat SMS gönderilemedi"), smsWhy),
-                      titles::info, PromptIcon::Warning, PromptButton::Ok);
-        else if (outcome.smsSent)
-            p.message(this, withCause(QStringLiteral("Sms gönderildi fakat MAIL gönderilemedi"), mailWhy),
-                      titles::info, PromptIcon::Warning, PromptButton::Ok);
-        else
-            p.message(this, withCause(withCause(QStringLiteral("MAIL ve SMS gönderilemedi"), smsWhy), mailWhy),
-                      titles::info, PromptIcon::Error, PromptButton::Ok);
-        break;
-    }
-    case Method::None:
-        break;
-    }
 }
 
 } // namespace vt::dispatch

@@ -1,63 +1,37 @@
 #pragma once
 
 #include "db/Connection.h"
-#include "db/Query.h"
 #include "dispatch/DispatchRun.h"
 #include "ui/EmbeddedWindow.h"
 
 #include <QDateTime>
-#include <QDialog>
 
-#include <exception>
 #include <functional>
 
 class QAction;
 class QDateEdit;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
 
 namespace vt {
 class DataGrid;
+namespace db {
+class Query;
 }
+} // namespace vt
 
 namespace vt::dispatch {
 
-// The progress box of a dispatch run: a caption, a bar and a text line. It has
-// no cancel button and cannot be closed by the user; the run hides it.
-class RunProgressDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit RunProgressDialog(QWidget* parent = nullptr);
-
-    void setRange(int minimum, int maximum);
-    void setPosition(int position);
-    int position() const;
-    int maximum() const;
-    void setText(const QString& text);
-    QString text() const;
-
-    static QString caption() { return QStringLiteral("Mesajlar Gönderiliyor..."); }
-
-Q_SIGNALS:
-    void textShown(const QString& text);
-
-public Q_SLOTS:
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QLabel* m_text = nullptr;
-    QProgressBar* m_bar = nullptr;
-};
+class RunProgressDialog;
+struct RunMessage;
 
 // "Sipariş Yönetimi": the orders of one day with their lines, the same day's
-// lines by supplier, and the dispatch runs that send and mark them.
+// lines by supplier, and the dispatch runs that send and mark them. The
+// controls and queries carry their designer names as object names (cxButton2,
+// TedList, JvProgressDialog1, ...).
 class TSipGonder : public EmbeddedWindow {
     Q_OBJECT
 public:
@@ -85,6 +59,27 @@ public:
     void M1Click();
     void S1Click();
     void T2Click();
+
+Q_SIGNALS:
+    // A run has ended and its boxes have been shown.
+    void runFinished();
+
+private:
+    void buildUi();
+    void setRunning(bool running);
+    // Deletes the current row of `rows` after two confirmations and reads the
+    // orders (when an order went) and the lines again.
+    void deleteCurrent(db::Query& rows, const QString& question, const std::function<void(qlonglong id)>& remove);
+    // Runs `body` with a DispatchRun on a worker thread and a connection of its
+    // own while the progress box is shown; returns what the run raised, if
+    // anything. `mailSettingsMissing` counts the e-mails that found no server.
+    std::exception_ptr runOffThread(const std::function<void(DispatchRun&)>& body, int* mailSettingsMissing);
+    void reopenSuppliers(int keepSupplierId);
+    void showMessage(const RunMessage& message);
+
+    db::Connection m_data;
+    ConnectionFactory m_openConnection;
+    bool m_running = false;
 
     // Controls
     QWidget* Panel1 = nullptr;
@@ -117,24 +112,6 @@ public:
     db::Query* TedList = nullptr;
     db::Query* TedHar = nullptr;
     db::Query* Ayar = nullptr;
-    db::Query* SSorgu = nullptr;
-
-Q_SIGNALS:
-    // A run has ended and its boxes have been shown.
-    void runFinished();
-
-private:
-    void buildUi();
-    void setRunning(bool running);
-    // Runs `body` on a worker thread with a connection of its own while events
-    // keep being processed here; returns what the run raised, if anything.
-    std::exception_ptr runOffThread(const std::function<void(DispatchRun&)>& body);
-    void reopenSuppliers(int keepSupplierId);
-    void showSingleOutcome(const SingleOutcome& outcome);
-
-    db::Connection m_data;
-    ConnectionFactory m_openConnection;
-    bool m_running = false;
 };
 
 } // namespace vt::dispatch

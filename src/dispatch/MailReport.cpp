@@ -2,7 +2,7 @@
 
 #include "db/DateText.h"
 #include "db/RowSet.h"
-#include "ui/Icons.h"
+#include "ui/Pictures.h"
 
 #include <QFile>
 #include <QFont>

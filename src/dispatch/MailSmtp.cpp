@@ -1,42 +1,17 @@
 #include "dispatch/MailSmtp.h"
 
 #include "db/LocalSettings.h"
+#include "dispatch/CurlSession.h"
 
 #include <QFile>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace vt::dispatch {
 
 namespace {
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-template <class T>
-using CurlPtr = std::unique_ptr<T, CurlDeleter>;
-
-void append(CurlPtr<curl_slist>& list, const QByteArray& line)
-{
-    curl_slist* grown = curl_slist_append(list.get(), line.constData());
-    if (!grown)
-        throw std::bad_alloc();
-    (void)list.release();
-    list.reset(grown);
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -89,24 +64,21 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
                        account.host);
     }
 
-    initCurl();
-    CurlPtr<CURL> curl(curl_easy_init());
-    if (!curl)
+    CurlSession session;
+    if (!session.isValid())
         return failure(QStringLiteral("Mail gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."));
-    CURL* c = curl.get();
+    CURL* c = session.handle();
 
     const QByteArray urlText = url.toEncoded();
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
     const QByteArray from = "<" + message.envelopeFrom.toUtf8() + ">";
-    CurlPtr<curl_slist> recipients;
+    CurlList recipients;
     for (const QString& to : message.envelopeTo)
-        append(recipients, "<" + to.toUtf8() + ">");
-    CurlPtr<curl_slist> headers;
-    for (const QByteArray& h : message.headers)
-        append(headers, h);
+        recipients.append("<" + to.toUtf8() + ">");
+    const CurlList headers(message.headers);
 
-    CurlPtr<curl_mime> mime(curl_mime_init(c));
+    const std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(c), &curl_mime_free);
     for (const MailPart& p : message.parts) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
         curl_mime_data(part, p.data.constData(), size_t(p.data.size()));
@@ -117,9 +89,7 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
             return failure(QStringLiteral("Mail iletisi hazırlanamadı. Teknik ayrıntıyı sistem yöneticinize iletiniz."),
                            QString::fromLatin1(p.encoder));
         if (!p.headers.isEmpty()) {
-            CurlPtr<curl_slist> partHeaders;
-            for (const QByteArray& h : p.headers)
-                append(partHeaders, h);
+            CurlList partHeaders(p.headers);
             curl_mime_headers(part, partHeaders.release(), 1);
         }
     }
@@ -139,11 +109,6 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
         caBlob += "\n" + extra;
     }
 
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(c, CURLOPT_URL, urlText.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtps");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -161,16 +126,12 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(1, options.connectTimeout)));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(std::max(1, options.sendTimeout)));
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = session.perform();
     if (rc != CURLE_OK) {
-        QString text = QString::fromUtf8(errorBuffer).trimmed();
-        if (text.isEmpty())
-            text = QString::fromUtf8(curl_easy_strerror(rc));
+        QString text = session.errorText(rc);
         if (!account.password.isEmpty())
             text.replace(account.password, QStringLiteral("***"));
-        long reply = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-        return {false, curlFailure(rc, reply, text, Service::Mail)};
+        return {false, curlFailure(rc, session.responseCode(), text, Service::Mail)};
     }
     return {true, {}};
 }

@@ -1,38 +1,20 @@
 #include "dispatch/SmsHttp.h"
 
+#include "dispatch/CurlSession.h"
 #include "dispatch/SmsTypes.h"
 #include "dispatch/TransportFailure.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include <new>
 
 namespace vt::sms {
 
 namespace {
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t collect(char* data, size_t size, size_t count, void* target)
 {
     static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
     return size * count;
 }
-
-struct EasyHandle {
-    CURL* handle = curl_easy_init();
-    ~EasyHandle() { curl_easy_cleanup(handle); }
-};
-
-struct HeaderList {
-    curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
-    void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
-};
 
 long milliseconds(int seconds, int fallback)
 {
@@ -60,48 +42,44 @@ HttpReply CurlTransport::get(const QString& url)
 
 HttpReply CurlTransport::perform(const QString& url, const QByteArray* soapAction, const QByteArray* body)
 {
-    initCurlOnce();
-    EasyHandle easy;
-    if (!easy.handle) {
-        throw SmsError(SmsError::Kind::Transport,
-                       QStringLiteral("SMS gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."));
-    }
-    CURL* h = easy.handle;
+    const QString cannotStart = QStringLiteral("SMS gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz.");
+    dispatch::CurlSession session;
+    if (!session.isValid())
+        throw SmsError(SmsError::Kind::Transport, cannotStart);
+    CURL* h = session.handle();
 
     HttpReply reply;
-    char error[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toUtf8();
-    HeaderList headers;
+    dispatch::CurlList headers;
 
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, m_callTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body);
     if (body) {
-        headers.add("Content-Type: text/xml; charset=utf-8");
-        headers.add("SOAPAction: " + *soapAction);
-        // No "Expect: 100-continue" round trip for larger messages.
-        headers.add("Expect:");
+        try {
+            headers.append("Content-Type: text/xml; charset=utf-8");
+            headers.append("SOAPAction: " + *soapAction);
+            // No "Expect: 100-continue" round trip for larger messages.
+            headers.append("Expect:");
+        } catch (const std::bad_alloc&) {
+            // A request without its SOAP headers would be refused for a reason nobody could see.
+            throw SmsError(SmsError::Kind::Transport, cannotStart);
+        }
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->constData());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = session.perform();
     if (rc != CURLE_OK) {
-        const QString detail = error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         throw SmsError(SmsError::Kind::Transport,
-                       dispatch::curlFailure(rc, status, detail, dispatch::Service::Sms).text());
+                       dispatch::curlFailure(rc, session.responseCode(), session.errorText(rc), dispatch::Service::Sms)
+                           .text());
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    reply.status = int(status);
+    reply.status = int(session.responseCode());
     const char* contentType = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
         reply.contentType = contentType;

@@ -5,7 +5,7 @@
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "dispatch/MailReport.h"
-#include "ui/Prompts.h"
+#include "dispatch/SupplierLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +19,6 @@
 namespace vt::dispatch {
 
 namespace {
-const QString mailSettingsMissing = QStringLiteral("Mail ayarları eksik. Mail gönderilemedi.");
-
 // The file names are 0..9,999,998 from a generator seeded once per process.
 constexpr quint32 fileNameRange = 9999999;
 
@@ -47,21 +45,12 @@ void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMa
         PrepareMailTable(dxMail);
     dxMail.close();
     dxMail.open();
-    const int subesi = tedHar.fieldIndex(QStringLiteral("SUBESI"));
-    const int urunadi = tedHar.fieldIndex(QStringLiteral("URUNADI"));
-    const int miktar = tedHar.fieldIndex(QStringLiteral("MIKTAR"));
-    const int birim = tedHar.fieldIndex(QStringLiteral("BIRIM"));
-    const int durum = tedHar.fieldIndex(QStringLiteral("DURUM"));
-    for (int r = 0; r < tedHar.recordCount(); ++r) {
-        const auto& row = tedHar.rowAt(r);
-        auto at = [&](int column) { return column >= 0 ? row.value(column) : QVariant(); };
-        if (onlyUnsent && at(durum).toBool())
-            continue;
+    for (const SupplierLine& line : SupplierLines(tedHar, onlyUnsent)) {
         dxMail.insert();
-        dxMail.setValue(QStringLiteral("SUBE"), at(subesi).toString());
-        dxMail.setValue(QStringLiteral("URUN"), at(urunadi).toString());
-        dxMail.setValue(QStringLiteral("MIKTAR"), at(miktar).toDouble());
-        dxMail.setValue(QStringLiteral("BIRIM"), at(birim).toString());
+        dxMail.setValue(QStringLiteral("SUBE"), line.subesi);
+        dxMail.setValue(QStringLiteral("URUN"), line.urunadi);
+        dxMail.setValue(QStringLiteral("MIKTAR"), line.miktar);
+        dxMail.setValue(QStringLiteral("BIRIM"), line.birim);
         dxMail.post();
     }
 }
@@ -77,6 +66,11 @@ QString mailPdfFolder()
     if (!dir->isValid())
         throw MailReportError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(dir->errorString()));
     return dir->path();
+}
+
+QString SupplierMail::settingsMissingText()
+{
+    return QStringLiteral("Mail ayarları eksik. Mail gönderilemedi.");
 }
 
 SupplierMail::SupplierMail(const db::Connection& connection, const db::RowSet& dxMail,
@@ -130,8 +124,9 @@ bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, cons
     m_lastError.clear();
     m_failureText.clear();
     if (m_account.host.isEmpty()) {
-        m_lastError = mailSettingsMissing;
-        Prompts::instance().plain(nullptr, mailSettingsMissing);
+        m_lastError = settingsMissingText();
+        if (m_settingsMissing)
+            m_settingsMissing();
         return false;
     }
     QFile pdf(pdfPath);

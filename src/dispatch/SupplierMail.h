@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vt::db {
 class MemTable;
 class RowSet;
@@ -39,6 +41,12 @@ public:
     // server accepted the message.
     bool SendPdfMail(const QString& pdfPath, const QString& mail, const QString& mail2);
 
+    // Called when a send finds no mail server set (MAILSMTP empty): whoever
+    // shows boxes tells the user settingsMissingText(). On a run's thread it is
+    // called there; the caller decides when and where to show it.
+    void setSettingsMissingNotice(std::function<void()> notice) { m_settingsMissing = std::move(notice); }
+    static QString settingsMissingText();
+
     // The SMTP settings last read from AYARLAR.
     const SmtpAccount& account() const { return m_account; }
     void setAccount(const SmtpAccount& account) { m_account = account; }
@@ -64,6 +72,7 @@ private:
     QString m_pdfFolder;
     QString m_lastError;
     QString m_failureText;
+    std::function<void()> m_settingsMissing;
 };
 
 } // namespace vt::dispatch

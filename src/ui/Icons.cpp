@@ -36,13 +36,6 @@ QIcon icon(const QString& name)
     return result;
 }
 
-QImage pictureImage(const QString& name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
-        return {};
-    return QImage(QStringLiteral(":/%1.png").arg(name));
-}
-
 QPixmap picture(const QString& name)
 {
     return QPixmap::fromImage(pictureImage(name));

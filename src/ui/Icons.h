@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/Pictures.h"
+
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -15,9 +16,8 @@ namespace vt {
 // gives a null icon.
 QIcon icon(const QString& name);
 
-// A large picture by name: "logo", "banner", "background", "appicon". Null when
-// unknown. Pixmaps belong to the UI thread; work off it uses pictureImage().
+// A large picture by name (pictureImage() of Pictures.h) as a pixmap. Pixmaps
+// belong to the UI thread; work off it uses pictureImage().
 QPixmap picture(const QString& name);
-QImage pictureImage(const QString& name);
 
 } // namespace vt

@@ -13,8 +13,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
+using vt::test::child;
 
 namespace {
 
@@ -60,11 +62,11 @@ struct LoginFixture : ::testing::Test {
 
     void login(const QString& branch, const QString& user, const QString& typed)
     {
-        choose(form->cxComboBox1, branch);
-        choose(form->cxComboBox2, user);
-        form->cxTextEdit1->clear();
-        test::typeKeys(form->cxTextEdit1, typed);
-        QTest::keyClick(form->cxTextEdit1, Qt::Key_Return);
+        choose(child<QComboBox>(form.get(), "cxComboBox1"), branch);
+        choose(child<QComboBox>(form.get(), "cxComboBox2"), user);
+        child<QLineEdit>(form.get(), "cxTextEdit1")->clear();
+        test::typeKeys(child<QLineEdit>(form.get(), "cxTextEdit1"), typed);
+        QTest::keyClick(child<QLineEdit>(form.get(), "cxTextEdit1"), Qt::Key_Return);
     }
 };
 
@@ -73,36 +75,36 @@ struct LoginFixture : ::testing::Test {
 TEST_F(LoginFixture, OpensOnTheFirstBranchWithItsUsersListed)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Velmora Tedarik Yönetici Girişi"));
-    EXPECT_EQ(items(form->cxComboBox1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
-    EXPECT_EQ(form->cxComboBox1->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(items(form->cxComboBox2), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
-    EXPECT_EQ(form->cxComboBox2->currentText(), QStringLiteral("ALİ"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox1")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox1")->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("ALİ"));
 
-    choose(form->cxComboBox1, QStringLiteral("B"));
-    EXPECT_EQ(items(form->cxComboBox2), QStringList{QStringLiteral("BETÜL")});
-    EXPECT_EQ(form->focusWidget(), form->cxTextEdit1);
-    choose(form->cxComboBox1, QStringLiteral("A"));
-    EXPECT_EQ(items(form->cxComboBox2), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("B"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), QStringList{QStringLiteral("BETÜL")});
+    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
+    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("A"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
 }
 
 TEST_F(LoginFixture, BranchWithoutUsersLeavesNothingToLogInAs)
 {
     test::ScriptedPrompts prompts; // no prompt expected
-    choose(form->cxComboBox1, QStringLiteral("C BOŞ"));
-    EXPECT_EQ(form->cxComboBox2->count(), 0);
-    form->cxButton1->click();
+    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("C BOŞ"));
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->count(), 0);
+    child<QPushButton>(form.get(), "cxButton1")->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(main.isVisible());
 }
 
 TEST_F(LoginFixture, TypedCharactersAreUpperCasedKeyByKey)
 {
-    test::typeKeys(form->cxTextEdit1, QStringLiteral("iışçğ09a"));
-    EXPECT_EQ(form->cxTextEdit1->text(), QStringLiteral("IIŞÇĞ09A"));
+    test::typeKeys(child<QLineEdit>(form.get(), "cxTextEdit1"), QStringLiteral("iışçğ09a"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("IIŞÇĞ09A"));
     // Text the program puts in keeps its letters.
-    form->cxTextEdit1->setText(QStringLiteral("iş"));
-    EXPECT_EQ(form->cxTextEdit1->text(), QStringLiteral("iş"));
-    EXPECT_EQ(form->cxTextEdit1->echoMode(), QLineEdit::Password);
+    child<QLineEdit>(form.get(), "cxTextEdit1")->setText(QStringLiteral("iş"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("iş"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
@@ -111,8 +113,8 @@ TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
     prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
     prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12345"));
-    EXPECT_EQ(form->cxTextEdit1->text(), QString());
-    EXPECT_EQ(form->focusWidget(), form->cxTextEdit1);
+    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QString());
+    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
     EXPECT_TRUE(form->isVisible());
     // A letter without a stored form (ş -> Ş) never matches.
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12ş"));
@@ -137,11 +139,11 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         TLoginForm freshForm(freshMain, db.connection());
         freshForm.show();
         form.reset();
-        const int b = freshForm.cxComboBox1->findText(c.branch);
-        freshForm.cxComboBox1->setCurrentIndex(b);
-        freshForm.cxComboBox2->setCurrentIndex(freshForm.cxComboBox2->findText(c.user));
-        test::typeKeys(freshForm.cxTextEdit1, c.typed);
-        QTest::keyClick(freshForm.cxTextEdit1, Qt::Key_Enter);
+        const int b = child<QComboBox>(&freshForm, "cxComboBox1")->findText(c.branch);
+        child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(b);
+        child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(c.user));
+        test::typeKeys(child<QLineEdit>(&freshForm, "cxTextEdit1"), c.typed);
+        QTest::keyClick(child<QLineEdit>(&freshForm, "cxTextEdit1"), Qt::Key_Enter);
         EXPECT_EQ(freshForm.result(), QDialog::Accepted);
         EXPECT_FALSE(freshForm.isVisible());
         EXPECT_TRUE(freshMain.isVisible());
@@ -152,9 +154,9 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         EXPECT_EQ(login.BranchId, c.branch == QStringLiteral("A") ? branchA : branchB);
         EXPECT_EQ(login.CanSeeOtherBranches, c.see);
         EXPECT_EQ(login.CanRepeatOtherBranches, c.repeat);
-        EXPECT_EQ(freshMain.dxRibbon1->isTabVisible(freshMain.dxRibbon1Tab1), c.adminTab);
-        EXPECT_TRUE(freshMain.dxRibbon1->isTabVisible(freshMain.dxRibbon1Tab2));
-        EXPECT_EQ(freshMain.dxRibbon1->currentTab(), c.adminTab ? freshMain.dxRibbon1Tab1 : freshMain.dxRibbon1Tab2);
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab1), c.adminTab);
+        EXPECT_TRUE(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab2));
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "dxRibbon1")->currentTab(), c.adminTab ? freshMain.dxRibbon1Tab1 : freshMain.dxRibbon1Tab2);
     }
 }
 
@@ -167,13 +169,13 @@ TEST_F(LoginFixture, EmptyOrNullStoredPasswordTakesAnEmptyBoxAndNullsReadAsDefau
     for (const QString& user : {QStringLiteral("BOŞ"), QStringLiteral("NULL")}) {
         TMain freshMain;
         TLoginForm freshForm(freshMain, db.connection());
-        freshForm.cxComboBox1->setCurrentIndex(freshForm.cxComboBox1->findText(QStringLiteral("D")));
-        freshForm.cxComboBox2->setCurrentIndex(freshForm.cxComboBox2->findText(user));
-        freshForm.cxButton1->click();
+        child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox1")->findText(QStringLiteral("D")));
+        child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(user));
+        child<QPushButton>(&freshForm, "cxButton1")->click();
         EXPECT_EQ(freshForm.result(), QDialog::Accepted) << user.toStdString();
         EXPECT_EQ(freshMain.CurrentLogin().Role, user == QStringLiteral("NULL") ? 0 : 1);
         EXPECT_FALSE(freshMain.CurrentLogin().CanSeeOtherBranches);
-        EXPECT_FALSE(freshMain.dxRibbon1->isTabVisible(freshMain.dxRibbon1Tab1));
+        EXPECT_FALSE(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(freshMain.dxRibbon1Tab1));
     }
 }
 
@@ -183,7 +185,7 @@ TEST_F(LoginFixture, ClosesOnlyThroughItsButtons)
     EXPECT_TRUE(form->isVisible());
     form->close();
     EXPECT_TRUE(form->isVisible());
-    form->cxButton2->click();
+    child<QPushButton>(form.get(), "cxButton2")->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_FALSE(main.isVisible());
@@ -197,8 +199,8 @@ TEST(Login, SingleBranchDatabaseCanLogIn)
     TMain main;
     TLoginForm form(main, db.connection());
     form.show();
-    test::typeKeys(form.cxTextEdit1, QStringLiteral("gizli"));
-    QTest::keyClick(form.cxTextEdit1, Qt::Key_Return);
+    test::typeKeys(child<QLineEdit>(&form, "cxTextEdit1"), QStringLiteral("gizli"));
+    QTest::keyClick(child<QLineEdit>(&form, "cxTextEdit1"), Qt::Key_Return);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("ADMIN"));
 }

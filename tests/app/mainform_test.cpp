@@ -19,8 +19,11 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
+#include <QWidget>
 
 using namespace vt;
+using vt::test::child;
 
 namespace {
 
@@ -65,7 +68,7 @@ struct MainFixture : ::testing::Test {
 TEST_F(MainFixture, RibbonHasBothTabsAndAllNineButtons)
 {
     EXPECT_EQ(main.windowTitle().left(18), QStringLiteral("Velmora Tedarik - "));
-    Ribbon* r = main.dxRibbon1;
+    Ribbon* r = child<vt::Ribbon>(&main, "dxRibbon1");
     ASSERT_EQ(r->tabCount(), 2);
     EXPECT_EQ(r->tabCaption(0), QStringLiteral("Yönetici Menüsü"));
     EXPECT_EQ(r->tabCaption(1), QStringLiteral("Sipariş İşlemleri"));
@@ -84,33 +87,33 @@ TEST_F(MainFixture, RibbonHasBothTabsAndAllNineButtons)
                                   QStringLiteral("Ayarlar"), QStringLiteral("Ürün Tedarik Analiz Raporu"),
                                   QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("Tedarikçi Analiz Raporu")}));
     EXPECT_EQ(orders, QStringList{QStringLiteral("Sipariş Oluştur")});
-    EXPECT_FALSE(main.Image1->picture().isNull());
+    EXPECT_FALSE(child<vt::PictureBox>(&main, "Image1")->picture().isNull());
     EXPECT_EQ(DataGrid::emptyText(), QStringLiteral("<Gösterilecek kayıt yok>"));
 }
 
 TEST_F(MainFixture, EmbeddingReplacesThePreviousWindowAndCollapsesTheRibbon)
 {
-    main.dxBarLargeButton1->click();
+    child<QToolButton>(&main, "dxBarLargeButton1")->click();
     ASSERT_EQ(made.size(), 1);
     QPointer<TestWindow> first = made[0];
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Subeler"));
     EXPECT_TRUE(first->created);
-    EXPECT_EQ(first->parentWidget(), main.JvPanel1);
+    EXPECT_EQ(first->parentWidget(), child<QWidget>(&main, "JvPanel1"));
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isWindow());
-    EXPECT_EQ(first->geometry(), main.JvPanel1->rect());
-    EXPECT_FALSE(main.dxRibbon1->showTabGroups());
-    EXPECT_FALSE(main.Image1->isVisible());
+    EXPECT_EQ(first->geometry(), child<QWidget>(&main, "JvPanel1")->rect());
+    EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+    EXPECT_FALSE(child<vt::PictureBox>(&main, "Image1")->isVisible());
 
-    main.dxBarLargeButton2->click();
+    child<QToolButton>(&main, "dxBarLargeButton2")->click();
     EXPECT_TRUE(first.isNull()); // destroyed without a question
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(main.embeddedWindow(), made[1].data());
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Tedarikciler"));
 
     // The same button twice gives a fresh window.
-    main.dxBarLargeButton4->click();
-    main.dxBarLargeButton4->click();
+    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    child<QToolButton>(&main, "dxBarLargeButton4")->click();
     ASSERT_EQ(made.size(), 4);
     EXPECT_TRUE(made[2].isNull());
     EXPECT_EQ(main.embeddedWindow(), made[3].data());
@@ -118,15 +121,15 @@ TEST_F(MainFixture, EmbeddingReplacesThePreviousWindowAndCollapsesTheRibbon)
 
 TEST_F(MainFixture, KapatShowsTheRibbonGroupsAndTheBackgroundAgain)
 {
-    main.dxBarLargeButton3->click();
+    child<QToolButton>(&main, "dxBarLargeButton3")->click();
     TestWindow* w = made.last();
     w->Kapat();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(main.dxRibbon1->showTabGroups());
-    EXPECT_TRUE(main.Image1->isVisible());
+    EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+    EXPECT_TRUE(child<vt::PictureBox>(&main, "Image1")->isVisible());
     // The hidden window lives until the next one is embedded.
     EXPECT_EQ(main.embeddedWindow(), w);
-    main.dxBarLargeButton1->click();
+    child<QToolButton>(&main, "dxBarLargeButton1")->click();
     EXPECT_TRUE(made[0].isNull());
 }
 
@@ -141,10 +144,10 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         bool throughDropDown;
     };
     const QList<Case> cases = {
-        {main.dxBarLargeButton1, main.dxRibbon1Tab1, false}, {main.dxBarLargeButton2, main.dxRibbon1Tab1, false},
-        {main.dxBarLargeButton3, main.dxRibbon1Tab1, false}, {main.dxBarLargeButton7, main.dxRibbon1Tab1, false},
-        {main.dxBarLargeButton4, main.dxRibbon1Tab2, false}, {main.dxBarLargeButton1, main.dxRibbon1Tab1, true},
-        {main.dxBarLargeButton4, main.dxRibbon1Tab2, true},
+        {child<QToolButton>(&main, "dxBarLargeButton1"), main.dxRibbon1Tab1, false}, {child<QToolButton>(&main, "dxBarLargeButton2"), main.dxRibbon1Tab1, false},
+        {child<QToolButton>(&main, "dxBarLargeButton3"), main.dxRibbon1Tab1, false}, {child<QToolButton>(&main, "dxBarLargeButton7"), main.dxRibbon1Tab1, false},
+        {child<QToolButton>(&main, "dxBarLargeButton4"), main.dxRibbon1Tab2, false}, {child<QToolButton>(&main, "dxBarLargeButton1"), main.dxRibbon1Tab1, true},
+        {child<QToolButton>(&main, "dxBarLargeButton4"), main.dxRibbon1Tab2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opener->text().toStdString() + (c.throughDropDown ? " (drop-down)" : ""));
@@ -152,12 +155,12 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         if (c.throughDropDown) {
             // A window of the other tab first, so the groups are folded and the tab drops them down.
             const bool fromOrders = c.tab == main.dxRibbon1Tab1;
-            main.dxRibbon1->setCurrentTab(fromOrders ? main.dxRibbon1Tab2 : main.dxRibbon1Tab1);
+            child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(fromOrders ? main.dxRibbon1Tab2 : main.dxRibbon1Tab1);
             QApplication::processEvents();
-            test::clickWhereShown(fromOrders ? main.dxBarLargeButton4 : main.dxBarLargeButton3);
+            test::clickWhereShown(fromOrders ? child<QToolButton>(&main, "dxBarLargeButton4") : child<QToolButton>(&main, "dxBarLargeButton3"));
             ASSERT_NE(main.embeddedWindow(), nullptr);
-            ASSERT_FALSE(main.dxRibbon1->showTabGroups());
-            QTabBar* tabs = main.dxRibbon1->tabBar();
+            ASSERT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+            QTabBar* tabs = child<vt::Ribbon>(&main, "dxRibbon1")->tabBar();
             const int index = [&] {
                 for (int i = 0; i < tabs->count(); ++i)
                     if (tabs->tabData(i).toInt() == c.tab)
@@ -165,10 +168,10 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
                 return -1;
             }();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-            ASSERT_TRUE(main.dxRibbon1->groupsDroppedDown());
+            ASSERT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
             QTest::mouseClick(c.opener, Qt::LeftButton, {}, c.opener->rect().center());
         } else {
-            main.dxRibbon1->setCurrentTab(c.tab);
+            child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(c.tab);
             QApplication::processEvents();
             ASSERT_EQ(test::whyNotReachable(c.opener), QString());
             test::clickWhereShown(c.opener);
@@ -178,16 +181,16 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         ASSERT_EQ(main.embeddedWindow(), w);
         w->Kapat();
         QApplication::processEvents();
-        EXPECT_EQ(main.dxRibbon1->currentTab(), c.tab);
-        for (QToolButton* b : main.dxRibbon1->buttons(c.tab))
+        EXPECT_EQ(child<vt::Ribbon>(&main, "dxRibbon1")->currentTab(), c.tab);
+        for (QToolButton* b : child<vt::Ribbon>(&main, "dxRibbon1")->buttons(c.tab))
             EXPECT_EQ(test::whyNotReachable(b), QString()) << b->text().toStdString();
-        EXPECT_TRUE(main.Image1->isVisible());
+        EXPECT_TRUE(child<vt::PictureBox>(&main, "Image1")->isVisible());
     }
     // And the buttons work: a real click on the first one opens its window.
     const qsizetype before = made.size();
-    main.dxRibbon1->setCurrentTab(main.dxRibbon1Tab1);
+    child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(main.dxRibbon1Tab1);
     QApplication::processEvents();
-    test::clickWhereShown(main.dxBarLargeButton2);
+    test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton2"));
     ASSERT_EQ(made.size(), before + 1);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Tedarikciler"));
 }
@@ -196,7 +199,7 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
 // key, wheel turn or drop-down may make it current or show one of its buttons.
 TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
 {
-    Ribbon* r = main.dxRibbon1;
+    Ribbon* r = child<vt::Ribbon>(&main, "dxRibbon1");
     r->setTabVisible(main.dxRibbon1Tab1, false);
     QApplication::processEvents();
     QTabBar* tabs = r->tabBar();
@@ -242,30 +245,30 @@ TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
     };
     tryEverything("groups shown");
     EXPECT_EQ(r->currentTab(), main.dxRibbon1Tab2);
-    EXPECT_EQ(test::whyNotReachable(main.dxBarLargeButton4), QString());
+    EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "dxBarLargeButton4")), QString());
 
-    test::clickWhereShown(main.dxBarLargeButton4);
+    test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton4"));
     ASSERT_EQ(main.embeddedRoleName(), QStringLiteral("YeniSiparis"));
     tryEverything("window embedded, tab row folded");
     made.last()->Kapat();
     QApplication::processEvents();
     EXPECT_EQ(adminReached(), QString());
-    EXPECT_EQ(test::whyNotReachable(main.dxBarLargeButton4), QString());
+    EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "dxBarLargeButton4")), QString());
 }
 
 TEST_F(MainFixture, TabClickDropsItsGroupsOverTheCollapsedWindow)
 {
-    main.dxBarLargeButton1->click();
-    ASSERT_FALSE(main.dxRibbon1->showTabGroups());
-    QTabBar* tabs = main.dxRibbon1->tabBar();
+    child<QToolButton>(&main, "dxBarLargeButton1")->click();
+    ASSERT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+    QTabBar* tabs = child<vt::Ribbon>(&main, "dxRibbon1")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.dxRibbon1Tab2).center());
-    EXPECT_TRUE(main.dxRibbon1->groupsDroppedDown());
-    EXPECT_EQ(main.dxRibbon1->currentTab(), main.dxRibbon1Tab2);
-    EXPECT_TRUE(main.dxBarLargeButton4->isVisible());
-    main.dxBarLargeButton4->click();
-    EXPECT_FALSE(main.dxRibbon1->groupsDroppedDown());
+    EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
+    EXPECT_EQ(child<vt::Ribbon>(&main, "dxRibbon1")->currentTab(), main.dxRibbon1Tab2);
+    EXPECT_TRUE(child<QToolButton>(&main, "dxBarLargeButton4")->isVisible());
+    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("YeniSiparis"));
-    EXPECT_FALSE(main.dxRibbon1->showTabGroups());
+    EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
 }
 
 TEST_F(MainFixture, OrphanOrdersAreRemovedBeforeTheOrderWindowsOnly)
@@ -280,26 +283,26 @@ TEST_F(MainFixture, OrphanOrdersAreRemovedBeforeTheOrderWindowsOnly)
         return std::pair(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(),
                          db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt());
     };
-    main.dxBarLargeButton1->click();
+    child<QToolButton>(&main, "dxBarLargeButton1")->click();
     EXPECT_EQ(counts(), std::pair(2, 2));
-    main.dxBarLargeButton7->click();
+    child<QToolButton>(&main, "dxBarLargeButton7")->click();
     EXPECT_EQ(counts(), std::pair(1, 1));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ID FROM SIPARIS")).toInt(), kept);
 
     db.addOrder(branch, QStringLiteral("3"), QStringLiteral("2026-01-01 10:00:00"));
-    main.dxBarLargeButton4->click();
+    child<QToolButton>(&main, "dxBarLargeButton4")->click();
     EXPECT_EQ(counts(), std::pair(1, 1));
 }
 
 TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
 {
-    main.dxBarLargeButton1->click();
+    child<QToolButton>(&main, "dxBarLargeButton1")->click();
     QPointer<TestWindow> previous = made.last();
     db.exec(QStringLiteral("DROP TABLE SIPHAR"));
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("no such table: SIPHAR (İfade yürütülemiyor)"), QStringLiteral("Velmora Tedarik"),
                           PromptIcon::Error, PromptButton::Ok);
-    main.dxBarLargeButton4->click();
+    child<QToolButton>(&main, "dxBarLargeButton4")->click();
     EXPECT_TRUE(previous.isNull());
     EXPECT_EQ(made.size(), 1);
     EXPECT_EQ(main.embeddedWindow(), nullptr);
@@ -316,7 +319,7 @@ TEST_F(MainFixture, ErrorWhileCreatingLeavesTheWindowEmbedded)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("ilk sorgu başarısız"), QStringLiteral("Velmora Tedarik"), PromptIcon::Error,
                           PromptButton::Ok);
-    main.dxBarLargeButton3->click();
+    child<QToolButton>(&main, "dxBarLargeButton3")->click();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(main.embeddedWindow(), made[0].data());
     EXPECT_TRUE(made[0]->isVisible());
@@ -325,10 +328,10 @@ TEST_F(MainFixture, ErrorWhileCreatingLeavesTheWindowEmbedded)
 TEST_F(MainFixture, AnalysisReportButtonsDoNothing)
 {
     test::ScriptedPrompts prompts;
-    for (QToolButton* b : {main.dxBarLargeButton9, main.dxBarLargeButton10, main.dxBarLargeButton11})
+    for (QToolButton* b : {child<QToolButton>(&main, "dxBarLargeButton9"), child<QToolButton>(&main, "dxBarLargeButton10"), child<QToolButton>(&main, "dxBarLargeButton11")})
         b->click();
     EXPECT_EQ(main.embeddedWindow(), nullptr);
-    EXPECT_TRUE(main.dxRibbon1->showTabGroups());
+    EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
 }
 
 // The main window opens maximised over the whole available screen, also where no

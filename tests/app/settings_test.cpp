@@ -19,10 +19,12 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using vt::TAyarlar;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
+using vt::test::child;
 
 namespace {
 
@@ -94,26 +96,26 @@ TEST(Settings, ShowsTheStoredRowWithPasswordsMasked)
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ayarlar"));
     EXPECT_EQ(window.size(), QSize(527, 225));
-    EXPECT_EQ(window.cxDBTextEdit1->text(), QStringLiteral("velmora"));
-    EXPECT_EQ(window.cxDBTextEdit2->text(), QStringLiteral("sms1"));
-    EXPECT_EQ(window.cxDBTextEdit3->text(), QStringLiteral("siparis@velmora.com.tr"));
-    EXPECT_EQ(window.cxDBTextEdit4->text(), QStringLiteral("m@il1"));
-    EXPECT_EQ(window.cxDBTextEdit5->text(), QStringLiteral("smtp.velmora.com.tr"));
-    EXPECT_EQ(window.cxDBSpinEdit1->value(), 465);
-    EXPECT_TRUE(window.cxDBCheckBox1->isChecked());
-    EXPECT_EQ(window.JvTimeEdit1->time(), QTime(7, 30));
-    EXPECT_EQ(window.JvTimeEdit1->displayFormat(), QStringLiteral("HH:mm"));
-    for (QLineEdit* password : {window.cxDBTextEdit2, window.cxDBTextEdit4}) {
+    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit1")->text(), QStringLiteral("velmora"));
+    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit2")->text(), QStringLiteral("sms1"));
+    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit3")->text(), QStringLiteral("siparis@velmora.com.tr"));
+    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit4")->text(), QStringLiteral("m@il1"));
+    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit5")->text(), QStringLiteral("smtp.velmora.com.tr"));
+    EXPECT_EQ(child<QSpinBox>(&window, "cxDBSpinEdit1")->value(), 465);
+    EXPECT_TRUE(child<QCheckBox>(&window, "cxDBCheckBox1")->isChecked());
+    EXPECT_EQ(child<QTimeEdit>(&window, "JvTimeEdit1")->time(), QTime(7, 30));
+    EXPECT_EQ(child<QTimeEdit>(&window, "JvTimeEdit1")->displayFormat(), QStringLiteral("HH:mm"));
+    for (QLineEdit* password : {child<QLineEdit>(&window, "cxDBTextEdit2"), child<QLineEdit>(&window, "cxDBTextEdit4")}) {
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         EXPECT_NE(password->displayText(), password->text());
     }
-    for (QLineEdit* plain : {window.cxDBTextEdit1, window.cxDBTextEdit3, window.cxDBTextEdit5})
+    for (QLineEdit* plain : {child<QLineEdit>(&window, "cxDBTextEdit1"), child<QLineEdit>(&window, "cxDBTextEdit3"), child<QLineEdit>(&window, "cxDBTextEdit5")})
         EXPECT_EQ(plain->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(window.cxGroupBox1->title(), q("Sms Ayarları"));
-    EXPECT_EQ(window.cxGroupBox2->title(), q("Mail Ayarları"));
-    EXPECT_EQ(window.Label10->text(), q("Son Sipariş Saati :"));
-    EXPECT_EQ(window.cxButton2->text(), QStringLiteral("Kaydet"));
-    EXPECT_EQ(window.cxButton3->text(), q("Vazgeç"));
+    EXPECT_EQ(child<QGroupBox>(&window, "cxGroupBox1")->title(), q("Sms Ayarları"));
+    EXPECT_EQ(child<QGroupBox>(&window, "cxGroupBox2")->title(), q("Mail Ayarları"));
+    EXPECT_EQ(child<QLabel>(&window, "Label10")->text(), q("Son Sipariş Saati :"));
+    EXPECT_EQ(child<QPushButton>(&window, "cxButton2")->text(), QStringLiteral("Kaydet"));
+    EXPECT_EQ(child<QPushButton>(&window, "cxButton3")->text(), q("Vazgeç"));
 }
 
 TEST(Settings, KaydetWritesTheTypedValuesAndTheCutOffTime)
@@ -121,14 +123,14 @@ TEST(Settings, KaydetWritesTheTypedValuesAndTheCutOffTime)
     TempDatabase db;
     insertRow(db, kStored);
     const int result = runSettings(db, [](TAyarlar& w) {
-        retype(w.cxDBTextEdit1, q("şube_sms"));
-        retype(w.cxDBTextEdit2, q("Gizli Şifre"));
-        QTest::mouseClick(w.cxDBCheckBox1, Qt::LeftButton);
-        retype(w.cxDBTextEdit4, QStringLiteral("yeni"));
-        retype(w.cxDBSpinEdit1, QStringLiteral("587"));
-        retype(w.cxDBTextEdit5, QStringLiteral("smtp.ornek.com"));
-        typeTime(w.JvTimeEdit1, QStringLiteral("1745"));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), q("şube_sms"));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit2"), q("Gizli Şifre"));
+        QTest::mouseClick(child<QCheckBox>(&w, "cxDBCheckBox1"), Qt::LeftButton);
+        retype(child<QLineEdit>(&w, "cxDBTextEdit4"), QStringLiteral("yeni"));
+        retype(child<QSpinBox>(&w, "cxDBSpinEdit1"), QStringLiteral("587"));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit5"), QStringLiteral("smtp.ornek.com"));
+        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1745"));
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -141,8 +143,8 @@ TEST(Settings, AnyIntegerPortIsStoredAndAnEmptyBoxStoresNull)
     insertRow(db, kStored);
     for (const char* port : {"-25", "70000", ""}) {
         runSettings(db, [port](TAyarlar& w) {
-            retype(w.cxDBSpinEdit1, QString::fromLatin1(port));
-            QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+            retype(child<QSpinBox>(&w, "cxDBSpinEdit1"), QString::fromLatin1(port));
+            QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         });
         const QVariant stored = db.scalar(QStringLiteral("SELECT MAILPORT FROM AYARLAR"));
         EXPECT_EQ(stored.isNull() ? QString() : stored.toString(), QString::fromLatin1(port));
@@ -153,15 +155,15 @@ TEST(Settings, EmptyTableOpensEmptyAndKaydetInsertsOneRow)
 {
     TempDatabase db;
     runSettings(db, [](TAyarlar& w) {
-        for (QLineEdit* e : {w.cxDBTextEdit1, w.cxDBTextEdit2, w.cxDBTextEdit3, w.cxDBTextEdit4, w.cxDBTextEdit5})
+        for (QLineEdit* e : {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"), child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"), child<QLineEdit>(&w, "cxDBTextEdit5")})
             EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-        EXPECT_TRUE(w.cxDBSpinEdit1->text().isEmpty());
-        EXPECT_FALSE(w.cxDBCheckBox1->isChecked());
-        EXPECT_EQ(w.JvTimeEdit1->time(), QTime(0, 0));
-        retype(w.cxDBTextEdit3, QStringLiteral("bilgi@velmora.com.tr"));
-        retype(w.cxDBSpinEdit1, QStringLiteral("587"));
-        typeTime(w.JvTimeEdit1, QStringLiteral("1600"));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_TRUE(child<QSpinBox>(&w, "cxDBSpinEdit1")->text().isEmpty());
+        EXPECT_FALSE(child<QCheckBox>(&w, "cxDBCheckBox1")->isChecked());
+        EXPECT_EQ(child<QTimeEdit>(&w, "JvTimeEdit1")->time(), QTime(0, 0));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit3"), QStringLiteral("bilgi@velmora.com.tr"));
+        retype(child<QSpinBox>(&w, "cxDBSpinEdit1"), QStringLiteral("587"));
+        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1600"));
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     // Untouched boxes leave their columns null.
     EXPECT_EQ(table(db), QStringList{QStringLiteral("<null>|<null>|<null>|bilgi@velmora.com.tr|<null>|<null>|587|<null>|16:00:00")});
@@ -175,10 +177,10 @@ TEST(Settings, VazgecWritesNothing)
             insertRow(db, kStored);
         const QStringList before = table(db);
         const int result = runSettings(db, [](TAyarlar& w) {
-            retype(w.cxDBTextEdit1, QStringLiteral("degisti"));
-            QTest::mouseClick(w.cxDBCheckBox1, Qt::LeftButton);
-            typeTime(w.JvTimeEdit1, QStringLiteral("2200"));
-            QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+            retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("degisti"));
+            QTest::mouseClick(child<QCheckBox>(&w, "cxDBCheckBox1"), Qt::LeftButton);
+            typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("2200"));
+            QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
             EXPECT_FALSE(w.isVisible());
         });
         EXPECT_EQ(result, QDialog::Rejected);
@@ -203,8 +205,8 @@ TEST_P(CutOff, IsShownAsHoursAndMinutesAndAlwaysWritten)
     TempDatabase db;
     insertRow(db, QStringLiteral("'a','b','c','d','e','f',25,0,%1").arg(QLatin1String(c.stored)));
     runSettings(db, [&c](TAyarlar& w) {
-        EXPECT_EQ(w.JvTimeEdit1->time(), c.shown);
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_EQ(child<QTimeEdit>(&w, "JvTimeEdit1")->time(), c.shown);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     EXPECT_EQ(table(db), QStringList{QStringLiteral("a|b|c|d|e|f|25|0|%1").arg(QLatin1String(c.saved))});
 }
@@ -223,11 +225,11 @@ TEST(Settings, TwoRowsEditTheFirstAndGiveBothTheCutOffTime)
     insertRow(db, QStringLiteral("'bir','p1',NULL,'m1','q1','s1',25,1,'08:00:00'"));
     insertRow(db, QStringLiteral("'iki','p2',NULL,'m2','q2','s2',587,0,NULL"));
     runSettings(db, [](TAyarlar& w) {
-        EXPECT_EQ(w.cxDBTextEdit1->text(), QStringLiteral("bir"));
-        retype(w.cxDBTextEdit1, QStringLiteral("birinci"));
-        retype(w.cxDBTextEdit5, QStringLiteral("smtp.bir.com"));
-        typeTime(w.JvTimeEdit1, QStringLiteral("1930"));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(&w, "cxDBTextEdit1")->text(), QStringLiteral("bir"));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("birinci"));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit5"), QStringLiteral("smtp.bir.com"));
+        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1930"));
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     EXPECT_EQ(table(db), (QStringList{QStringLiteral("birinci|p1|<null>|m1|q1|smtp.bir.com|25|1|19:30:00"),
                                       QStringLiteral("iki|p2|<null>|m2|q2|s2|587|0|19:30:00")}));
@@ -239,8 +241,8 @@ TEST(Settings, TwoIdenticalRowsStillChangeOnlyOne)
     insertRow(db, kStored);
     insertRow(db, kStored);
     runSettings(db, [](TAyarlar& w) {
-        retype(w.cxDBTextEdit3, QStringLiteral("yeni@velmora.com.tr"));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        retype(child<QLineEdit>(&w, "cxDBTextEdit3"), QStringLiteral("yeni@velmora.com.tr"));
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     const QStringList rows = table(db);
     ASSERT_EQ(rows.size(), 2);
@@ -256,17 +258,17 @@ TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
                            "BEGIN SELECT RAISE(ABORT, 'ayarlar kilitli'); END"));
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
-        retype(w.cxDBTextEdit1, QStringLiteral("yeni"));
-        typeTime(w.JvTimeEdit1, QStringLiteral("1100"));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
+        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1100"));
         prompts.expectMessage(q("ayarlar kilitli (Satır getirilemedi)"), vt::applicationTitle(), vt::PromptIcon::Error,
                               vt::PromptButton::Ok);
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.Ayar->state(), vt::db::RowSet::State::Edit);
+        EXPECT_EQ(child<vt::AyarQuery>(&w, "Ayar")->state(), vt::db::RowSet::State::Edit);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("07:30:00"));
 
         db.exec(QStringLiteral("DROP TRIGGER kilit"));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
     TAyarlar window(db.connection());
@@ -281,13 +283,13 @@ TEST(Settings, RowChangedElsewhereIsNotOverwrittenSilently)
     insertRow(db, kStored);
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
-        retype(w.cxDBTextEdit1, QStringLiteral("benim"));
+        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("benim"));
         db.exec(QStringLiteral("UPDATE AYARLAR SET SMSUSER='onun'"));
         prompts.expectMessage(q("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. Pencereyi kapatıp yeniden açın."),
                               vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
     TAyarlar window(db.connection());
     window.FormCreate();
@@ -300,15 +302,15 @@ TEST(Settings, EnterMovesOnAndEscapeDoesNotClose)
     TempDatabase db;
     insertRow(db, kStored);
     runSettings(db, [](TAyarlar& w) {
-        w.cxDBTextEdit1->setFocus();
-        QTest::keyClick(w.cxDBTextEdit1, Qt::Key_Return);
-        EXPECT_TRUE(w.cxDBTextEdit2->hasFocus());
-        QTest::keyClick(w.cxDBTextEdit2, Qt::Key_Escape);
+        child<QLineEdit>(&w, "cxDBTextEdit1")->setFocus();
+        QTest::keyClick(child<QLineEdit>(&w, "cxDBTextEdit1"), Qt::Key_Return);
+        EXPECT_TRUE(child<QLineEdit>(&w, "cxDBTextEdit2")->hasFocus());
+        QTest::keyClick(child<QLineEdit>(&w, "cxDBTextEdit2"), Qt::Key_Escape);
         EXPECT_TRUE(w.isVisible());
-        w.cxButton2->setFocus();
-        QTest::keyClick(w.cxButton2, Qt::Key_Return);
+        child<QPushButton>(&w, "cxButton2")->setFocus();
+        QTest::keyClick(child<QPushButton>(&w, "cxButton2"), Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
-        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
     EXPECT_EQ(table(db), QStringList{q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")});
 }
@@ -322,11 +324,11 @@ TEST(Settings, OpenedFromTheAyarlarButton)
     vt::RegisterWindows(main);
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([](TAyarlar& w) {
-        EXPECT_EQ(w.cxDBTextEdit1->text(), QStringLiteral("velmora"));
-        typeTime(w.JvTimeEdit1, QStringLiteral("2045"));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(&w, "cxDBTextEdit1")->text(), QStringLiteral("velmora"));
+        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("2045"));
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
-    main.dxBarLargeButton8->click();
+    child<QToolButton>(&main, "dxBarLargeButton8")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("20:45:00"));
 }
@@ -350,7 +352,7 @@ TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
     TempDatabase db;
     insertRow(db, QStringLiteral("'a','b','c','d','e','f',25,0,NULL"));
     runSettings(db, [&c](TAyarlar& w) {
-        auto* text = w.JvTimeEdit1->findChild<QLineEdit*>();
+        auto* text = child<QTimeEdit>(&w, "JvTimeEdit1")->findChild<QLineEdit*>();
         ASSERT_NE(text, nullptr);
         ASSERT_EQ(text->text(), QStringLiteral("00:00"));
         // Between the two digits of the section, as a user aims at it.
@@ -361,8 +363,8 @@ TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
             ++x;
         QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, y));
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(w.JvTimeEdit1->time(), c.expected) << qPrintable(text->text());
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        EXPECT_EQ(child<QTimeEdit>(&w, "JvTimeEdit1")->time(), c.expected) << qPrintable(text->text());
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(),
               GetParam().expected.toString(QStringLiteral("HH:mm:ss")));

@@ -13,10 +13,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using vt::TAyarlar;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
+using vt::test::child;
 
 namespace {
 
@@ -53,8 +55,8 @@ const char* const kColumns[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "M
 
 QLineEdit* editorOf(TAyarlar& w, int field)
 {
-    QLineEdit* const edits[] = {w.cxDBTextEdit1, w.cxDBTextEdit2, w.cxDBTextEdit3, w.cxDBTextEdit4,
-                                w.cxDBTextEdit5};
+    QLineEdit* const edits[] = {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"), child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"),
+                                child<QLineEdit>(&w, "cxDBTextEdit5")};
     return edits[field];
 }
 
@@ -96,7 +98,7 @@ TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
             prompts.expectError(c.refusal);
         pasteOver(editorOf(w, c.field), c.value);
         EXPECT_EQ(editorOf(w, c.field)->text(), c.refusal.isEmpty() ? c.value : before);
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     TAyarlar window(db.connection());
     window.FormCreate();
@@ -137,12 +139,12 @@ TEST(SettingTextOnSave, StoredHostWithAControlCharacterIsRefusedAndNothingIsWrit
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
         QApplication::setActiveWindow(&w);
-        pasteOver(w.cxDBTextEdit1, QStringLiteral("yeni"));
+        pasteOver(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
         prompts.expectError(unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: sekme")));
-        QTest::mouseClick(w.cxButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(w.cxDBTextEdit5->hasFocus());
-        QTest::mouseClick(w.cxButton3, Qt::LeftButton);
+        EXPECT_TRUE(child<QLineEdit>(&w, "cxDBTextEdit5")->hasFocus());
+        QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
     TAyarlar window(db.connection());
     window.FormCreate();

@@ -23,8 +23,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
+using vt::test::child;
 
 namespace {
 
@@ -74,30 +76,30 @@ TEST_F(StartupFixture, EmptyEmbeddedDatabaseAsksForTheFirstAdministratorThenLogs
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) {
-        d.cxButton1->click(); // nothing typed yet: refused, stays open
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("merkez şube"));
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("ilker"));
-        test::typeKeys(d.cxTextEdit3, QStringLiteral("gizli1"));
-        test::typeKeys(d.cxTextEdit4, QStringLiteral("gizli2"));
-        d.cxButton1->click(); // passwords differ: refused
-        d.cxTextEdit4->clear();
-        test::typeKeys(d.cxTextEdit4, QStringLiteral("gizli1"));
-        d.cxButton1->click();
+        child<QPushButton>(&d, "cxButton1")->click(); // nothing typed yet: refused, stays open
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("merkez şube"));
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit2"), QStringLiteral("ilker"));
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit3"), QStringLiteral("gizli1"));
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit4"), QStringLiteral("gizli2"));
+        child<QPushButton>(&d, "cxButton1")->click(); // passwords differ: refused
+        child<QLineEdit>(&d, "cxTextEdit4")->clear();
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit4"), QStringLiteral("gizli1"));
+        child<QPushButton>(&d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Şube adı boş geçilemez."));
     prompts.expectError(QStringLiteral("Şifreler aynı değil."));
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) {
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("MERKEZ ŞUBE"));
-        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("İLKER"));
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("gizli1"));
-        QTest::keyClick(d.cxTextEdit1, Qt::Key_Return);
+        EXPECT_EQ(child<QComboBox>(&d, "cxComboBox1")->currentText(), QStringLiteral("MERKEZ ŞUBE"));
+        EXPECT_EQ(child<QComboBox>(&d, "cxComboBox2")->currentText(), QStringLiteral("İLKER"));
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("gizli1"));
+        QTest::keyClick(child<QLineEdit>(&d, "cxTextEdit1"), Qt::Key_Return);
     });
     bool loggedIn = false;
     const int status = RunProgram(app(), options, false, [&](TMain& main) {
         loggedIn = true;
         EXPECT_TRUE(main.isVisible());
         EXPECT_EQ(main.CurrentLogin().Role, 2);
-        EXPECT_TRUE(main.dxRibbon1->isTabVisible(main.dxRibbon1Tab1));
+        EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->isTabVisible(main.dxRibbon1Tab1));
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(loggedIn);
@@ -108,13 +110,13 @@ TEST_F(StartupFixture, CancelledSetupOrKapatEndsWithoutTheMainWindow)
 {
     {
         test::ScriptedPrompts prompts;
-        prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) { d.cxButton2->click(); });
+        prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) { child<QPushButton>(&d, "cxButton2")->click(); });
         EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
     }
     EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 0);
     options.demo = true;
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { d.cxButton2->click(); });
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "cxButton2")->click(); });
     EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
 }
 
@@ -125,10 +127,10 @@ TEST_F(StartupFixture, DemoDataGivesUsersOfEveryRole)
         SCOPED_TRACE(user.name.toStdString());
         test::ScriptedPrompts prompts;
         prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
-            d.cxComboBox1->setCurrentIndex(d.cxComboBox1->findText(user.branch));
-            d.cxComboBox2->setCurrentIndex(d.cxComboBox2->findText(user.name));
-            test::typeKeys(d.cxTextEdit1, user.password);
-            d.cxButton1->click();
+            child<QComboBox>(&d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(user.branch));
+            child<QComboBox>(&d, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(user.name));
+            test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), user.password);
+            child<QPushButton>(&d, "cxButton1")->click();
         });
         int role = -1;
         EXPECT_EQ(RunProgram(app(), options, false, [&](TMain& main) { role = main.CurrentLogin().Role; }), 0);

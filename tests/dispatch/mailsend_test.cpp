@@ -238,6 +238,8 @@ TEST_F(MailSend, MissingServerSettingShowsItsBoxAndSendsNothing)
     for (const QVariant& host : {QVariant(), QVariant(QString())}) {
         setAccount(host, 465);
         SupplierMail mailer(db.connection(), dxMail, options(pki->caFile()));
+        // The mailer only tells; whoever shows boxes shows its text.
+        mailer.setSettingsMissingNotice([] { Prompts::instance().plain(nullptr, SupplierMail::settingsMissingText()); });
         test::ScriptedPrompts prompts;
         prompts.expectPlain(QStringLiteral("Mail ayarları eksik. Mail gönderilemedi."));
         EXPECT_FALSE(mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QString()));

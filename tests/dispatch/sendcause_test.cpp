@@ -4,11 +4,16 @@
 // support. Where the box has a text of its own, that text stays and the cause
 // follows it.
 #include "DispatchWorld.h"
+#include "Find.h"
 #include "RecordingPrompts.h"
 
+#include "db/Query.h"
 #include "dispatch/FSipGonder.h"
+#include "dispatch/RunProgressDialog.h"
+#include "ui/DataGrid.h"
 #include "ui/Prompts.h"
 
+#include <QAction>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,10 +143,10 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     w.resize(986, 500);
     w.show();
     w.FormCreate();
-    ASSERT_TRUE(w.TedList->locate(QStringLiteral("TED_ID"), s));
+    ASSERT_TRUE(child<db::Query>(&w, "TedList")->locate(QStringLiteral("TED_ID"), s));
 
     RecordingPrompts prompts;
-    w.T2->trigger();
+    child<QAction>(&w, "T2")->trigger();
 
     ASSERT_EQ(prompts.boxes.size(), 1u);
     const RecordingPrompts::Box& box = prompts.boxes[0];

@@ -2,10 +2,14 @@
 // two runs started from the window (on a worker thread with a connection of
 // their own) against the gateway double and a real SMTP server.
 #include "DispatchWorld.h"
+#include "Find.h"
 #include "GridChecks.h"
 #include "ScriptedPrompts.h"
 
+#include "db/Query.h"
 #include "dispatch/FSipGonder.h"
+#include "dispatch/RunProgressDialog.h"
+#include "ui/DataGrid.h"
 #include "orders/MiktarForm.h"
 #include "ui/DataGrid.h"
 
@@ -19,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTabWidget>
+#include <QAction>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,30 +98,30 @@ TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
     line(db.addOrder(merkez, QStringLiteral("X"), QStringLiteral("2026-12-14 09:00:00")), a, QStringLiteral("Eski"), 1);
 
     auto w = open();
-    EXPECT_EQ(w->cxPageControl1->currentWidget(), w->cxTabSheet2);
-    EXPECT_EQ(w->cxPageControl1->tabText(0), QStringLiteral("     Siparişler     "));
-    EXPECT_EQ(w->cxDateEdit1->text(), QStringLiteral("15.12.2026"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->currentWidget(), child<QWidget>(w.get(), "cxTabSheet2"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->tabText(0), QStringLiteral("     Siparişler     "));
+    EXPECT_EQ(child<QDateEdit>(w.get(), "cxDateEdit1")->text(), QStringLiteral("15.12.2026"));
 
-    EXPECT_EQ(column(w->cxGrid3, QStringLiteral("UNVAN")), (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid3"), QStringLiteral("UNVAN")), (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
     // The first supplier's lines by branch name.
-    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("SUBESI")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
-    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("URUNADI")), (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
-    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("MIKTAR")), (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("SUBESI")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")), (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("MIKTAR")), (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
 
-    EXPECT_EQ(column(w->cxGrid1, QStringLiteral("SUBE")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
-    EXPECT_EQ(column(w->cxGrid1, QStringLiteral("TARIH")), (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
-    EXPECT_EQ(column(w->cxGrid1, QStringLiteral("SAAT")), (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
-    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
-    EXPECT_EQ(column(w->cxGrid2, QStringLiteral("URUNADI")).size(), 2);
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid1"), QStringLiteral("SUBE")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid1"), QStringLiteral("TARIH")), (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid1"), QStringLiteral("SAAT")), (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
+    EXPECT_EQ(child<DataGrid>(w.get(), "cxGrid1")->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("URUNADI")).size(), 2);
 
     // Selecting the other supplier shows its lines.
-    w->TedList->locate(QStringLiteral("TED_ID"), b);
-    EXPECT_EQ(column(w->cxGrid4, QStringLiteral("URUNADI")), QStringList{QStringLiteral("Ekmek")});
+    child<db::Query>(w.get(), "TedList")->locate(QStringLiteral("TED_ID"), b);
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")), QStringList{QStringLiteral("Ekmek")});
 
     // A day without orders: four empty views.
-    w->cxDateEdit1->setDate(fixtureDay.addDays(1));
-    for (const db::RowSet* q : {static_cast<db::RowSet*>(w->SipList), static_cast<db::RowSet*>(w->SipHar),
-                                static_cast<db::RowSet*>(w->TedList), static_cast<db::RowSet*>(w->TedHar)})
+    child<QDateEdit>(w.get(), "cxDateEdit1")->setDate(fixtureDay.addDays(1));
+    for (const db::RowSet* q : {static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipHar")),
+                                static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedHar"))})
         EXPECT_EQ(q->recordCount(), 0);
 }
 
@@ -134,41 +139,41 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
     auto w = open();
     w->resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    QHeaderView* suppliers = w->cxGrid3->view()->horizontalHeader();
-    const int unvan = suppliers->sectionSize(w->TedList->fieldIndex(QStringLiteral("UNVAN")));
-    EXPECT_GE(unvan, w->cxGrid3->view()->fontMetrics().horizontalAdvance(title));
-    EXPECT_LT(suppliers->sectionSize(w->TedList->fieldIndex(QStringLiteral("YONTEM"))), unvan);
-    EXPECT_EQ(columnsWidth(*w->cxGrid3), w->cxGrid3->view()->viewport()->width());
-    for (const DataGrid* grid : {w->cxGrid1, w->cxGrid2, w->cxGrid3, w->cxGrid4})
+    QHeaderView* suppliers = child<DataGrid>(w.get(), "cxGrid3")->view()->horizontalHeader();
+    const int unvan = suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("UNVAN")));
+    EXPECT_GE(unvan, child<DataGrid>(w.get(), "cxGrid3")->view()->fontMetrics().horizontalAdvance(title));
+    EXPECT_LT(suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))), unvan);
+    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "cxGrid3")), child<DataGrid>(w.get(), "cxGrid3")->view()->viewport()->width());
+    for (const DataGrid* grid : {child<DataGrid>(w.get(), "cxGrid1"), child<DataGrid>(w.get(), "cxGrid2"), child<DataGrid>(w.get(), "cxGrid3"), child<DataGrid>(w.get(), "cxGrid4")})
         EXPECT_EQ(clippedCaptions(*grid), QStringList());
 
     QString progressText;
     bool progressWhole = false;
-    QObject::connect(w->JvProgressDialog1, &RunProgressDialog::textShown, w.get(), [&](const QString& text) {
+    QObject::connect(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown, w.get(), [&](const QString& text) {
         if (text.isEmpty())
             return;
         progressText = text;
-        const auto* label = w->JvProgressDialog1->findChild<QLabel*>();
+        const auto* label = child<RunProgressDialog>(w.get(), "JvProgressDialog1")->findChild<QLabel*>();
         progressWhole = label && label->width() >= label->fontMetrics().horizontalAdvance(text)
                         && label->height() >= label->fontMetrics().height()
-                        && w->JvProgressDialog1->rect().contains(label->geometry());
+                        && child<RunProgressDialog>(w.get(), "JvProgressDialog1")->rect().contains(label->geometry());
     });
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Mesaj başarıyla gönderildi."), titles::success, PromptIcon::Information,
                           PromptButton::Ok);
-    w->T2->trigger();
+    child<QAction>(w.get(), "T2")->trigger();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(progressText, title + QStringLiteral(" - Sms"));
     EXPECT_TRUE(progressWhole);
 
-    const QString sentAt = w->cxGrid4->cellText(0, QStringLiteral("ILETIM_TARIHI"));
+    const QString sentAt = child<DataGrid>(w.get(), "cxGrid4")->cellText(0, QStringLiteral("ILETIM_TARIHI"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(sentAt).hasMatch())
         << qPrintable(sentAt);
-    QHeaderView* lines = w->cxGrid4->view()->horizontalHeader();
-    EXPECT_GE(lines->sectionSize(w->TedHar->fieldIndex(QStringLiteral("ILETIM_TARIHI"))),
-              w->cxGrid4->view()->fontMetrics().horizontalAdvance(sentAt));
-    EXPECT_EQ(columnsWidth(*w->cxGrid4), w->cxGrid4->view()->viewport()->width());
-    EXPECT_EQ(clippedCaptions(*w->cxGrid4), QStringList());
+    QHeaderView* lines = child<DataGrid>(w.get(), "cxGrid4")->view()->horizontalHeader();
+    EXPECT_GE(lines->sectionSize(child<db::Query>(w.get(), "TedHar")->fieldIndex(QStringLiteral("ILETIM_TARIHI"))),
+              child<DataGrid>(w.get(), "cxGrid4")->view()->fontMetrics().horizontalAdvance(sentAt));
+    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "cxGrid4")), child<DataGrid>(w.get(), "cxGrid4")->view()->viewport()->width());
+    EXPECT_EQ(clippedCaptions(*child<DataGrid>(w.get(), "cxGrid4")), QStringList());
 }
 
 // The progress box has room for its text line before the first supplier comes,
@@ -207,7 +212,7 @@ TEST_P(DeleteOrder, TwoQuestionsThenOrderAndLinesGo)
     line(o1, s, QStringLiteral("Biber"), 1);
     line(o2, s, QStringLiteral("Patates"), 1);
     auto w = open();
-    ASSERT_EQ(w->SipList->integer(QStringLiteral("ID")), o1);
+    ASSERT_EQ(child<db::Query>(w.get(), "SipList")->integer(QStringLiteral("ID")), o1);
 
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
@@ -216,16 +221,16 @@ TEST_P(DeleteOrder, TwoQuestionsThenOrderAndLinesGo)
         prompts.expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, c.second);
     if (c.deleted)
         prompts.expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
-    w->T1->trigger();
+    child<QAction>(w.get(), "T1")->trigger();
     EXPECT_TRUE(prompts.done());
 
     const int left = c.deleted ? 0 : 2;
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE SIPARISID=%1").arg(o1)).toInt(), left);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE ID=%1").arg(o1)).toInt(), c.deleted ? 0 : 1);
-    EXPECT_EQ(w->SipList->recordCount(), c.deleted ? 1 : 2);
-    EXPECT_EQ(column(w->cxGrid2, QStringLiteral("URUNADI")).size(), c.deleted ? 1 : 2);
+    EXPECT_EQ(child<db::Query>(w.get(), "SipList")->recordCount(), c.deleted ? 1 : 2);
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("URUNADI")).size(), c.deleted ? 1 : 2);
     // The supplier tab is not re-read.
-    EXPECT_EQ(w->TedHar->recordCount(), 3);
+    EXPECT_EQ(child<db::Query>(w.get(), "TedHar")->recordCount(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DeleteOrder,
@@ -246,11 +251,11 @@ TEST_F(Window, DeletingTheLastLineKeepsTheOrder)
                           PromptIcon::Question, yesNo, PromptButton::Yes)
         .expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, PromptButton::Yes)
         .expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
-    w->S1->trigger();
+    child<QAction>(w.get(), "S1")->trigger();
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT ID FROM SIPHAR WHERE ID=%1").arg(l)).isNull());
-    EXPECT_EQ(w->SipList->recordCount(), 1);
-    EXPECT_EQ(w->SipHar->recordCount(), 0);
+    EXPECT_EQ(child<db::Query>(w.get(), "SipList")->recordCount(), 1);
+    EXPECT_EQ(child<db::Query>(w.get(), "SipHar")->recordCount(), 0);
 }
 
 struct QuantityCase {
@@ -283,13 +288,13 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
         }
         QTest::mouseClick(k.cxButton12, Qt::LeftButton);
     });
-    w->M1->trigger();
+    child<QAction>(w.get(), "M1")->trigger();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(caption, QStringLiteral("MİKTAR"));
     EXPECT_EQ(startShown, orders::QuantityToKeypadText(c.start));
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), c.want);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE ID=%1").arg(l)).toInt(), c.sent ? 1 : 0);
-    EXPECT_DOUBLE_EQ(w->SipHar->number(QStringLiteral("MIKTAR")), c.want);
+    EXPECT_DOUBLE_EQ(child<db::Query>(w.get(), "SipHar")->number(QStringLiteral("MIKTAR")), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ChangeQuantity,
@@ -308,7 +313,7 @@ TEST_F(Window, QuantityCancelChangesNothing)
         QTest::mouseClick(k.digitButton(QLatin1Char('9')), Qt::LeftButton);
         QTest::mouseClick(k.cxButton10, Qt::LeftButton);
     });
-    w->M1->trigger();
+    child<QAction>(w.get(), "M1")->trigger();
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), 4);
 }
 
@@ -328,10 +333,10 @@ TEST_F(Window, BatchRunReportsAndRereads)
     gateway.enqueue(smsReply("00"));
     gateway.enqueue(smsReply("30"));
     auto w = open();
-    ASSERT_EQ(w->TedHar->recordCount(), 1);
-    EXPECT_FALSE(w->TedHar->boolean(QStringLiteral("DURUM")));
+    ASSERT_EQ(child<db::Query>(w.get(), "TedHar")->recordCount(), 1);
+    EXPECT_FALSE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
 
-    QSignalSpy texts(w->JvProgressDialog1, &RunProgressDialog::textShown);
+    QSignalSpy texts(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown);
     bool dialogShownDuringRun = false;
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
@@ -339,40 +344,40 @@ TEST_F(Window, BatchRunReportsAndRereads)
                                       "bilgilerini kontrol ediniz\n\nC Ret: ")
                            + recipientRefused + QStringLiteral("\n\nD Mesaj: ") + smsRefused("30"),
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
-    QObject::connect(w->JvProgressDialog1, &RunProgressDialog::textShown, w.get(), [&] {
-        dialogShownDuringRun = w->JvProgressDialog1->isVisible() && w->isRunning() && !w->cxButton2->isEnabled();
+    QObject::connect(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown, w.get(), [&] {
+        dialogShownDuringRun = child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible() && w->isRunning() && !child<QPushButton>(w.get(), "cxButton2")->isEnabled();
         // A second run cannot start while this one works.
         w->cxButton2Click();
         w->T2Click();
     });
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
-    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
     // The run's own connection is gone with it.
     EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
     EXPECT_EQ(gateway.requests().size(), 2);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 
     EXPECT_TRUE(dialogShownDuringRun);
-    EXPECT_EQ(w->JvProgressDialog1->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
+    EXPECT_EQ(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
     QStringList shown;
     for (const QList<QVariant>& args : texts)
         shown << args.value(0).toString();
     shown.removeAll(QString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("A Posta - Mail"), QStringLiteral("B Mesaj - Sms"),
                                   QStringLiteral("C Ret - Mail"), QStringLiteral("D Mesaj - Sms")}));
-    EXPECT_EQ(w->JvProgressDialog1->position(), 4);
-    EXPECT_FALSE(w->JvProgressDialog1->isVisible());
+    EXPECT_EQ(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->position(), 4);
+    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
     EXPECT_FALSE(w->isRunning());
-    EXPECT_TRUE(w->cxButton2->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w.get(), "cxButton2")->isEnabled());
 
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 1);
     EXPECT_EQ(durum(lc).toInt(), 0);
     EXPECT_EQ(durum(ld).toInt(), 0);
     // Re-opened on the first supplier, whose line now reads as sent.
-    EXPECT_EQ(w->TedList->integer(QStringLiteral("TED_ID")), a);
-    EXPECT_TRUE(w->TedHar->boolean(QStringLiteral("DURUM")));
-    EXPECT_FALSE(w->TedHar->text(QStringLiteral("ILETIM_TARIHI")).isEmpty());
+    EXPECT_EQ(child<db::Query>(w.get(), "TedList")->integer(QStringLiteral("TED_ID")), a);
+    EXPECT_TRUE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
+    EXPECT_FALSE(child<db::Query>(w.get(), "TedHar")->text(QStringLiteral("ILETIM_TARIHI")).isEmpty());
 }
 
 TEST_F(Window, BatchRunOnAnEmptyDayOnlyReportsCompletion)
@@ -380,7 +385,7 @@ TEST_F(Window, BatchRunOnAnEmptyDayOnlyReportsCompletion)
     auto w = open();
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
-    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
@@ -403,7 +408,7 @@ TEST_F(Window, MissingMailSettingsBoxPerSupplier)
         .expectMessage(QStringLiteral("A Posta\nB Posta\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim "
                                       "bilgilerini kontrol ediniz"),
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::No);
-    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(smtp->messages().isEmpty());
 }
@@ -434,15 +439,15 @@ TEST_P(SingleRunBox, OneBoxByOutcome)
     if (!c.smsCode.isEmpty())
         gateway.enqueue(smsReply(c.smsCode));
     auto w = open();
-    ASSERT_TRUE(w->TedList->locate(QStringLiteral("TED_ID"), s));
+    ASSERT_TRUE(child<db::Query>(w.get(), "TedList")->locate(QStringLiteral("TED_ID"), s));
 
     ScriptedPrompts prompts;
     prompts.expectMessage(QString::fromUtf8(c.text) + c.why, QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
-    w->T2->trigger();
+    child<QAction>(w.get(), "T2")->trigger();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(w->TedList->integer(QStringLiteral("TED_ID")), s);
-    EXPECT_EQ(w->TedHar->text(QStringLiteral("URUNADI")), QStringLiteral("Ayva"));
-    EXPECT_FALSE(w->JvProgressDialog1->isVisible());
+    EXPECT_EQ(child<db::Query>(w.get(), "TedList")->integer(QStringLiteral("TED_ID")), s);
+    EXPECT_EQ(child<db::Query>(w.get(), "TedHar")->text(QStringLiteral("URUNADI")), QStringLiteral("Ayva"));
+    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
     // The line was sent before; a success sends it again with a new time.
     EXPECT_EQ(durum(l).toInt(), 1);
 }
@@ -478,7 +483,7 @@ TEST_F(Window, SingleRunWithAnUnknownMethodDoesNothing)
     line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Elma"), 1);
     auto w = open();
     ScriptedPrompts prompts;
-    w->T2->trigger();
+    child<QAction>(w.get(), "T2")->trigger();
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
 
@@ -510,22 +515,22 @@ TEST_F(Window, ErrorEndsTheRunAndFreesTheWindow)
     {
         ScriptedPrompts prompts;
         prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
-        QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     }
-    EXPECT_FALSE(w->JvProgressDialog1->isVisible());
+    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
     EXPECT_FALSE(w->isRunning());
-    EXPECT_TRUE(w->cxButton2->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w.get(), "cxButton2")->isEnabled());
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 0);
     // The marks made before the error show.
-    EXPECT_TRUE(w->TedHar->boolean(QStringLiteral("DURUM")));
+    EXPECT_TRUE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
 
     w->runSettings = [this] { return settings(); };
     gateway.enqueue(smsReply("00"));
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
-    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(durum(lb).toInt(), 1);
 }
@@ -534,7 +539,7 @@ TEST_F(Window, KapatHidesTheWindow)
 {
     auto w = open();
     QSignalSpy closing(w.get(), &EmbeddedWindow::closing);
-    QTest::mouseClick(w->cxButton1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
     EXPECT_EQ(closing.size(), 1);
     EXPECT_FALSE(w->isVisible());
 }

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
 using masterdata::TKullanicilar;
@@ -383,7 +384,7 @@ TEST(BranchesWindow, RibbonButtonOpensItAndKapatClosesIt)
     RegisterWindows(main);
     main.resize(1000, 700);
     main.show();
-    main.dxBarLargeButton1->click();
+    vt::test::child<QToolButton>(&main, "dxBarLargeButton1")->click();
     auto* window = qobject_cast<TSubeler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Sube.recordCount(), 1);

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
 using namespace vt::masterdata;
@@ -361,7 +362,7 @@ TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt
     TMain main;
     main.setData(db.connection());
     RegisterWindows(main);
-    main.dxBarLargeButton3->click();
+    vt::test::child<QToolButton>(&main, "dxBarLargeButton3")->click();
     auto* window = qobject_cast<TUrunListe*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Urun->recordCount(), 1);

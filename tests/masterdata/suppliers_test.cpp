@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
 using namespace vt::masterdata;
@@ -395,7 +396,7 @@ TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHide
     TMain main;
     main.setData(db.connection());
     RegisterWindows(main);
-    main.dxBarLargeButton2->click();
+    vt::test::child<QToolButton>(&main, "dxBarLargeButton2")->click();
     auto* window = qobject_cast<TTedarikciler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Tedarikci->recordCount(), 1);

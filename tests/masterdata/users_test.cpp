@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
 using masterdata::TKullaniciEkle;
@@ -351,10 +352,10 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
     main.setData(db.connection());
     TLoginForm login(main, db.connection());
     login.show();
-    ASSERT_EQ(login.cxComboBox1->currentText(), QStringLiteral("A"));
-    login.cxComboBox2->setCurrentIndex(login.cxComboBox2->findText(QStringLiteral("AYÇA")));
-    test::typeKeys(login.cxTextEdit1, QStringLiteral("çiçek1"));
-    login.cxButton1->click();
+    ASSERT_EQ(vt::test::child<QComboBox>(&login, "cxComboBox1")->currentText(), QStringLiteral("A"));
+    vt::test::child<QComboBox>(&login, "cxComboBox2")->setCurrentIndex(vt::test::child<QComboBox>(&login, "cxComboBox2")->findText(QStringLiteral("AYÇA")));
+    test::typeKeys(vt::test::child<QLineEdit>(&login, "cxTextEdit1"), QStringLiteral("çiçek1"));
+    vt::test::child<QPushButton>(&login, "cxButton1")->click();
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("AYÇA"));
     EXPECT_EQ(main.CurrentLogin().Role, 2);

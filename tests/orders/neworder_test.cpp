@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "Find.h"
 
 using namespace vt;
 using namespace vt::orders;
@@ -559,7 +560,7 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
     login.BranchId = db.addBranch(QStringLiteral("MERKEZ ŞUBE"));
     main.setCurrentLogin(login);
     RegisterWindows(main);
-    main.dxBarLargeButton4->click();
+    vt::test::child<QToolButton>(&main, "dxBarLargeButton4")->click();
     auto* window = qobject_cast<TYeniSiparis*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "Find.h"
 
 using namespace vt;
 
@@ -156,7 +157,7 @@ TEST_F(TurkishOrder, LoginWindowListsBranches)
 {
     TMain main;
     TLoginForm form(main, db.connection());
-    EXPECT_EQ(comboItems(form.cxComboBox1), turkishOrder);
+    EXPECT_EQ(comboItems(vt::test::child<QComboBox>(&form, "cxComboBox1")), turkishOrder);
 }
 
 TEST_F(TurkishOrder, OrderWindowBranchBoxDepartmentTabsAndProductButtons)

@@ -1,7 +1,6 @@
 // The dispatch runs without the window: the SMS text, the marks and the walk
 // over the day's suppliers against the gateway double and a real SMTP server.
 #include "DispatchWorld.h"
-#include "ScriptedPrompts.h"
 
 #include "db/DbError.h"
 #include "db/MemTable.h"
@@ -293,6 +292,34 @@ TEST_F(Run, TransportFailureEndsTheRun)
     EXPECT_EQ(durum(lb).toInt(), 0);
     EXPECT_EQ(durum(lc).toInt(), 0);
     EXPECT_EQ(smtp->messages().size(), 1);
+}
+
+// Without a mail server the run asks nothing of the user: it tells its
+// observer once per e-mail that could not go, and the window shows the box.
+TEST_F(Run, MissingMailServerIsToldToTheObserver)
+{
+    db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP=''"));
+    const int branch = db.addBranch(QStringLiteral("Merkez"));
+    const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("B Posta"), QStringLiteral("Mail"), QStringLiteral("b@firma.test"));
+    const int o = order(branch, QStringLiteral("1"));
+    const int la = line(o, a, QStringLiteral("Elma"), 1);
+    line(o, b, QStringLiteral("Ayva"), 1);
+
+    DispatchRun r = run();
+    int told = 0;
+    RunObserver observer;
+    observer.mailSettingsMissing = [&] { ++told; };
+    r.setObserver(observer);
+    EXPECT_EQ(r.RunBatch(), (QStringList{QStringLiteral("A Posta"), QStringLiteral("B Posta")}));
+    EXPECT_EQ(told, 2);
+
+    const SingleOutcome single = r.RunSingle(Supplier{a, QStringLiteral("A Posta"), {}, QStringLiteral("a@firma.test"),
+                                                      {}, QStringLiteral("Mail")});
+    EXPECT_FALSE(single.mailSent);
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(durum(la).toInt(), 0);
+    EXPECT_TRUE(smtp->messages().isEmpty());
 }
 
 struct SingleCase {

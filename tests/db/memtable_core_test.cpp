@@ -40,6 +40,61 @@ TEST(MemTable, InsertGoesBeforeTheCurrentRowSoRepeatedInsertsReverse)
     EXPECT_EQ(t.recordCount(), 0);
 }
 
+// insert() and append() share one routine: a pending edit is posted first,
+// then the new row goes before the current row or at the end, becomes current
+// and is announced to views at its place.
+TEST(MemTable, NewRowGoesBeforeTheCurrentRowOrAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        int current;       // row made current before; -1: an empty table
+        bool pendingEdit;  // the current row is being edited
+        bool atEnd;        // append() rather than insert()
+        QStringList after; // URUN of every row, the new one "n"
+        int at;            // where the new row is
+    };
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c"), n = QStringLiteral("n");
+    const Case cases[] = {
+        {"insert on an empty table", -1, false, false, {n}, 0},
+        {"append on an empty table", -1, false, true, {n}, 0},
+        {"insert before the second row", 1, false, false, {a, n, b, c}, 1},
+        {"append from the first row", 0, false, true, {a, b, c, n}, 3},
+        {"insert posts an edit first", 2, true, false, {a, b, n, QStringLiteral("c2")}, 2},
+        {"append posts an edit first", 0, true, true, {QStringLiteral("a2"), b, c, n}, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        db::MemTable t;
+        t.setFieldNames({QStringLiteral("URUN")});
+        t.open();
+        if (k.current >= 0) {
+            for (const QString& u : {a, b, c}) {
+                t.append();
+                t.setValue(QStringLiteral("URUN"), u);
+                t.post();
+            }
+            t.first();
+            for (int i = 0; i < k.current; ++i)
+                t.next();
+            if (k.pendingEdit) {
+                t.edit();
+                t.setValue(QStringLiteral("URUN"), t.text(QStringLiteral("URUN")) + QStringLiteral("2"));
+            }
+        }
+        QSignalSpy inserted(&t, &db::RowSet::rowInserted);
+        if (k.atEnd)
+            t.append();
+        else
+            t.insert();
+        t.setValue(QStringLiteral("URUN"), n);
+        t.post();
+        EXPECT_EQ(column(t, QStringLiteral("URUN")), k.after);
+        EXPECT_EQ(t.currentRow(), k.at);
+        ASSERT_EQ(inserted.size(), 1);
+        EXPECT_EQ(inserted.at(0).at(0).toInt(), k.at);
+    }
+}
+
 TEST(MemTable, LocatesByOneOrSeveralFieldsAndNotifies)
 {
     db::MemTable t;
