@@ -7,46 +7,42 @@
 #include "masterdata/FTedSec.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "orders/OrderSaving.h"
 #include "orders/OrderSelection.h"
 #include "orders/OrderSheet.h"
 #include "orders/SaveInBackground.h"
+#include "ui/ButtonCellDelegate.h"
 #include "ui/DataGrid.h"
+#include "ui/DepartmentPages.h"
+#include "ui/FlowLayout.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
+#include "ui/MemoKeyFilter.h"
+#include "ui/MiktarForm.h"
+#include "ui/ProductButton.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
-#include <QStyleOptionTab>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vt::orders {
@@ -55,288 +51,6 @@ namespace {
 
 const QString unsavedQuestion = QStringLiteral("İşlem kayıt edilmedi. Kayıt edilsin mi?");
 const QString unsavedTitle = QStringLiteral("Kayıt onayı");
-
-// Places its items left to right, then top to bottom; its height follows its width.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(2, 2, 2, 2); }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        const QMargins m = contentsMargins();
-        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const
-    {
-        const QMargins m = contentsMargins();
-        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-        const int gap = 6;
-        int x = area.x();
-        int y = area.y();
-        int lineHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
-                x = area.x();
-                y += lineHeight + gap;
-                lineHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + gap;
-            lineHeight = qMax(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y() + m.bottom();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
-
-// A product's touch button: its caption wraps over several lines.
-class ProductButton : public QPushButton {
-public:
-    ProductButton(const QString& caption, int productId, QWidget* parent) : QPushButton(caption, parent)
-    {
-        setProperty("Tag", productId);
-        setFixedSize(75, 75);
-        setFocusPolicy(Qt::NoFocus);
-        QFont f = font();
-        f.setPointSize(7);
-        setFont(f);
-        setToolTip(caption);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-};
-
-// Department tabs, each painted in its page's colour, in bold, 150 x 50, in as
-// many rows as the page control's width needs (no scroll arrows: every tab is
-// always in sight and one click away).
-class ColouredTabBar : public QTabBar {
-public:
-    static constexpr int tabWidth = 150;
-    static constexpr int tabHeight = 50;
-
-    explicit ColouredTabBar(QWidget* parent) : QTabBar(parent)
-    {
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPixelSize(11);
-        f.setBold(true);
-        setFont(f);
-        setExpanding(false);
-        setUsesScrollButtons(false);
-        setElideMode(Qt::ElideRight);
-        setDrawBase(false);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    int tabsPerRow() const { return qMax(1, availableWidth() / tabWidth); }
-
-    // Where a tab is drawn and takes its clicks.
-    QRect rowTabRect(int index) const
-    {
-        if (index < 0 || index >= count())
-            return {};
-        const int perRow = tabsPerRow();
-        return {(index % perRow) * tabWidth, (index / perRow) * tabHeight, tabWidth, tabHeight};
-    }
-
-    QSize sizeHint() const override
-    {
-        const int rows = (count() + tabsPerRow() - 1) / tabsPerRow();
-        return {availableWidth(), rows * tabHeight};
-    }
-    QSize minimumSizeHint() const override { return {tabWidth, count() > 0 ? tabHeight : 0}; }
-
-protected:
-    QSize tabSizeHint(int) const override { return {tabWidth, tabHeight}; }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTabBar::resizeEvent(event);
-        // Another width may need another number of rows.
-        if (sizeHint().height() != height())
-            updateGeometry();
-    }
-
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton) {
-            event->ignore();
-            return;
-        }
-        for (int i = 0; i < count(); ++i) {
-            if (rowTabRect(i).contains(event->position().toPoint())) {
-                setCurrentIndex(i);
-                break;
-            }
-        }
-        event->accept();
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        for (int i = 0; i < count(); ++i) {
-            const QRect r = rowTabRect(i).adjusted(1, 1, -1, 0);
-            const QColor colour = tabData(i).value<QColor>().isValid() ? tabData(i).value<QColor>()
-                                                                       : palette().color(QPalette::Button);
-            QLinearGradient gradient(r.topLeft(), r.bottomLeft());
-            gradient.setColorAt(0, colour.lighter(i == currentIndex() ? 100 : 112));
-            gradient.setColorAt(1, colour.darker(i == currentIndex() ? 118 : 104));
-            painter.fillRect(r, gradient);
-            painter.setPen(palette().color(i == currentIndex() ? QPalette::Highlight : QPalette::Mid));
-            painter.drawRect(r.adjusted(0, 0, -1, -1));
-            painter.setPen(Qt::black);
-            painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, tabText(i));
-        }
-    }
-
-private:
-    // The page control's width beside the button that lists all pages.
-    int availableWidth() const
-    {
-        auto* pages = qobject_cast<QTabWidget*>(parentWidget());
-        if (!pages)
-            return qMax(tabWidth, width());
-        int w = pages->width();
-        if (QWidget* corner = pages->cornerWidget(Qt::TopRightCorner); corner && !corner->isHidden())
-            w -= corner->sizeHint().width();
-        return qMax(tabWidth, w);
-    }
-};
-
-class DepartmentPages : public QTabWidget {
-public:
-    explicit DepartmentPages(QWidget* parent) : QTabWidget(parent)
-    {
-        setTabBar(new ColouredTabBar(this));
-        setFocusPolicy(Qt::NoFocus);
-        // The button that lists every page, always shown.
-        auto* all = new QToolButton(this);
-        all->setText(QStringLiteral("▾"));
-        all->setPopupMode(QToolButton::InstantPopup);
-        all->setFocusPolicy(Qt::NoFocus);
-        auto* menu = new QMenu(all);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            menu->clear();
-            for (int i = 0; i < count(); ++i)
-                menu->addAction(tabText(i), this, [this, i] { setCurrentIndex(i); });
-        });
-        all->setMenu(menu);
-        setCornerWidget(all, Qt::TopRightCorner);
-    }
-};
-
-// Typed letters of the note become upper case as in the name editors.
-class UpperCaseMemoFilter : public QObject {
-public:
-    explicit UpperCaseMemoFilter(QPlainTextEdit* memo) : QObject(memo), m_memo(memo) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_memo || event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() != 1 || !text.at(0).isPrint()
-            || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        const QChar upper = UpperCaseNameKey(text.at(0));
-        if (upper == text.at(0))
-            return false;
-        m_memo->insertPlainText(QString(upper));
-        return true;
-    }
-
-private:
-    QPlainTextEdit* m_memo;
-};
-
-// The "Ürün Adı" cell: its text with an ellipsis button at the right that opens
-// the product picker.
-class NameCellDelegate : public QStyledItemDelegate {
-public:
-    NameCellDelegate(std::function<void()> onButton, QObject* parent)
-        : QStyledItemDelegate(parent), m_onButton(std::move(onButton))
-    {
-    }
-
-    static QRect buttonRect(const QRect& cell) { return {cell.right() - 20, cell.top() + 1, 20, cell.height() - 2}; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem text = option;
-        text.rect.setRight(option.rect.right() - 22);
-        QStyledItemDelegate::paint(painter, text, index);
-        QStyleOptionButton button;
-        button.rect = buttonRect(option.rect);
-        button.text = QStringLiteral("…");
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
-    }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-        editor->setGeometry(editor->geometry().adjusted(0, 0, -22, 0));
-    }
-
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
-                m_onButton();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    std::function<void()> m_onButton;
-};
 
 QString f(const char* name)
 {
@@ -489,7 +203,7 @@ void TYeniSiparis::buildUi()
     fields->addStretch(1);
     strip->addLayout(fields);
     cxMemo1 = new QPlainTextEdit(Panel2);
-    cxMemo1->installEventFilter(new UpperCaseMemoFilter(cxMemo1));
+    MemoKeyFilter::install(cxMemo1, &UpperCaseNameKey);
     masterdata::bindToField(cxMemo1, masterdata::fields::orderNote, false);
     strip->addWidget(cxMemo1, 1);
     root->addWidget(Panel2);
@@ -622,8 +336,7 @@ QColor TYeniSiparis::RandomTabColor(const QColor& base, QRandomGenerator& random
 
 QRect TYeniSiparis::departmentTabRect(int page) const
 {
-    auto* bar = dynamic_cast<ColouredTabBar*>(cxPageControl1->tabBar());
-    return bar ? bar->rowTabRect(page) : cxPageControl1->tabBar()->tabRect(page);
+    return static_cast<DepartmentPages*>(cxPageControl1)->colouredTabBar()->rowTabRect(page);
 }
 
 QColor TYeniSiparis::tabColor(int page) const
@@ -974,7 +687,7 @@ void TYeniSiparis::emptyLineTable()
         DxHar->copyFieldsFrom(*sipdetay);
         cxGrid1->view()->setItemDelegateForColumn(
             DxHar->fieldIndex(f("URUNADI")),
-            new NameCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
+            new ButtonCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
     }
     fitGridColumns();
     DxHar->open();

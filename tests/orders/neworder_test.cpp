@@ -10,7 +10,7 @@
 #include "db/MemTable.h"
 #include "masterdata/FTedSec.h"
 #include "masterdata/FUrunSec.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,7 @@
 #include "TempDatabase.h"
 
 #include "db/MemTable.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>

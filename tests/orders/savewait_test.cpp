@@ -8,7 +8,7 @@
 #include "db/DbError.h"
 #include "db/MemTable.h"
 #include "orders/FYeniSiparis.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "orders/OrderSaving.h"
 #include "ui/Prompts.h"
 

@@ -6,7 +6,7 @@
 
 #include "db/MemTable.h"
 #include "db/Query.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
