@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "masterdata/Picked.h"
 
 #include <QDialog>
 #include <QString>
@@ -41,11 +42,6 @@ private:
     void cxGrid1DBTableView1CellDblClick();
     // True when the key was Enter (consumed).
     bool cxGrid1DBTableView1KeyPress(QKeyEvent* event);
-};
-
-struct PickedSupplier {
-    int id = 0;
-    QString title;   // UNVAN
 };
 
 // The caller's side of the supplier picker: creates it on `parent`, reads the list,

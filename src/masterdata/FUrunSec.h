@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "masterdata/Picked.h"
 
 #include <QDialog>
 #include <QList>
@@ -46,15 +47,6 @@ protected:
 private:
     void ToolButton1Click();
     void ToolButton3Click();
-};
-
-// One chosen product, as the picker's grid holds it.
-struct PickedProduct {
-    int id = 0;
-    int supplierId = -1;          // -1: the product has no supplier
-    QString name;
-    QString unit;
-    QString supplierTitle;        // empty when no supplier row has that id
 };
 
 // The caller's side of the product picker: creates it on `parent`, reads the list,

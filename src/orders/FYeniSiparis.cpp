@@ -8,6 +8,7 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
 #include "ui/MiktarForm.h"
+#include "orders/OrderLines.h"
 #include "orders/OrderSaving.h"
 #include "orders/OrderSelection.h"
 #include "orders/OrderSheet.h"
@@ -97,20 +98,11 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
                                            "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY %1 ASC")
                                 .arg(dialect.textOrder(QStringLiteral("ADI"))),
                             this);
-    sipdetay = new db::Query(
-        m_data,
-        QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
-                       "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
-                       "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
-                       "FROM SIPHAR H WHERE SIPARISID=:ID"),
-        this);
-    sipdetay->setUpdateTable(QStringLiteral("SIPHAR"));
     Ayar = new db::Query(m_data, QStringLiteral("select * FROM AYARLAR"), this);
     Sorgu = new db::Query(m_data, this);
-    DxHar = new db::MemTable(this);
-    connect(DxHar, &db::RowSet::afterEdit, this, [this] { OrderSaved = false; });
-    connect(DxHar, &db::RowSet::afterPost, this, [this] { OrderSaved = false; });
-    connect(DxHar, &db::RowSet::afterDelete, this, [this] { OrderSaved = false; });
+    m_lines = new OrderLines(m_data, this);
+    DxHar = &m_lines->table();
+    connect(m_lines, &OrderLines::changed, this, [this] { OrderSaved = false; });
     buildUi();
 }
 
@@ -419,24 +411,7 @@ void TYeniSiparis::cxPageControl1Change(int page)
 
 bool TYeniSiparis::hasLine() const
 {
-    return DxHar->isActive() && DxHar->recordCount() > 0;
-}
-
-// An empty line started by a press on the grid is dropped when nothing was put
-// in it; any other pending line is stored.
-bool TYeniSiparis::postPendingLine()
-{
-    if (DxHar->state() == db::RowSet::State::Insert) {
-        bool empty = true;
-        for (int i = 0; i < DxHar->fieldCount(); ++i)
-            empty = empty && DxHar->value(DxHar->fieldName(i)).isNull();
-        if (empty) {
-            DxHar->cancel();
-            return false;
-        }
-    }
-    DxHar->post();
-    return true;
+    return m_lines->hasLine();
 }
 
 void TYeniSiparis::AddProductLine(QObject* sender)
@@ -444,71 +419,16 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     auto* button = qobject_cast<QAbstractButton*>(sender);
     if (!button || !button->property("Tag").isValid())
         return;
-    const int productId = button->property("Tag").toInt();
-    postPendingLine();
-    DxHar->disableControls();
-    const auto resume = qScopeGuard([this] {
-        DxHar->enableControls();
-        Panel1->setFocus();
-    });
-    if (DxHar->locate(f("URUNID"), productId)) {
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
-        DxHar->post();
-        return;
-    }
-    DxHar->append();
-    const bool found = urunler->locate(f("ID"), productId);
-    DxHar->setValue(f("URUNID"), productId);
-    if (found) {
-        DxHar->setValue(f("BIRIM"), urunler->value(f("BIRIM")));
-        DxHar->setValue(f("URUNADI"), urunler->value(f("ADI")));
-    }
-    const std::optional<double> quantity = AskQuantity(this, 0, true);
-    if (!quantity) {
-        DxHar->cancel();
-        return;
-    }
-    DxHar->setValue(f("MIKTAR"), *quantity);
-    if (found) {
-        DxHar->setValue(f("TED_ID"), urunler->value(f("TED_ID")));
-        DxHar->setValue(f("UNVAN"), urunler->value(f("TEDARIKCISI")));
-    }
-    DxHar->setValue(f("DURUM"), false);
-    DxHar->post();
+    const auto focusBar = qScopeGuard([this] { Panel1->setFocus(); });
+    m_lines->addProduct(button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); });
 }
 
 void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
 {
-    if (DxHar->state() == db::RowSet::State::Insert)
-        postPendingLine();
-    DxHar->disableControls();
-    const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-    for (const masterdata::PickedProduct& p : rows) {
-        const bool found = DxHar->locate(f("URUNID;TED_ID"), QVariantList{p.id, p.supplierId});
-        if (found)
-            DxHar->edit();
-        else
-            DxHar->append();
-        DxHar->setValue(f("URUNID"), p.id);
-        DxHar->setValue(f("SIPARISID"), -1);
-        DxHar->setValue(f("URUNADI"), p.name);
-        DxHar->setValue(f("BIRIM"), p.unit);
-        if (found) {
-            DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
-        } else {
-            DxHar->setValue(f("DURUM"), false);
-            DxHar->setValue(f("MIKTAR"), 1.0);
-        }
-        if (!cxButtonEdit1->text().isEmpty()) {
-            DxHar->setValue(f("TED_ID"), SingleSupplierId);
-            DxHar->setValue(f("UNVAN"), cxButtonEdit1->text());
-        } else {
-            DxHar->setValue(f("TED_ID"), p.supplierId);
-            DxHar->setValue(f("UNVAN"), p.supplierTitle);
-        }
-        DxHar->post();
-    }
+    std::optional<masterdata::PickedSupplier> single;
+    if (!cxButtonEdit1->text().isEmpty())
+        single = masterdata::PickedSupplier{SingleSupplierId, cxButtonEdit1->text()};
+    m_lines->addPicked(rows, single);
 }
 
 void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
@@ -524,16 +444,7 @@ void TYeniSiparis::ApplySingleSupplier(int supplierId, const QString& name)
 {
     SingleSupplierId = supplierId;
     cxButtonEdit1->setText(name);
-    postPendingLine();
-    DxHar->disableControls();
-    const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-    for (int i = 0; i < DxHar->recordCount(); ++i) {
-        DxHar->setCurrentRow(i);
-        DxHar->edit();
-        DxHar->setValue(f("TED_ID"), supplierId);
-        DxHar->setValue(f("UNVAN"), name);
-        DxHar->post();
-    }
+    m_lines->applySingleSupplier({supplierId, name});
 }
 
 void TYeniSiparis::cxButtonEdit1PropertiesButtonClick()
@@ -560,26 +471,7 @@ void TYeniSiparis::T1Click()
             return;
         SingleSupplierId = -1;
         cxButtonEdit1->clear();
-        postPendingLine();
-        DxHar->disableControls();
-        {
-            const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-            for (int i = 0; i < DxHar->recordCount(); ++i) {
-                DxHar->setCurrentRow(i);
-                if (DxHar->isNull(f("URUNID")))
-                    continue;
-                Sorgu->setSql(QStringLiteral("SELECT ID,UNVAN FROM TEDARIKCI WHERE ID=(SELECT TED_ID FROM URUNLER "
-                                             "WHERE URUNLER.ID=")
-                              + QString::number(DxHar->value(f("URUNID")).toLongLong()) + QStringLiteral(")"));
-                Sorgu->open();
-                if (Sorgu->isEmpty())
-                    continue;
-                DxHar->edit();
-                DxHar->setValue(f("TED_ID"), Sorgu->value(f("ID")));
-                DxHar->setValue(f("UNVAN"), Sorgu->value(f("UNVAN")));
-                DxHar->post();
-            }
-        }
+        m_lines->revertSuppliers();
         Prompts::instance().information(this, QStringLiteral("İşlem başarıyla tamamlandı"), titles::success);
     });
 }
@@ -615,61 +507,33 @@ bool TYeniSiparis::eventFilter(QObject* watched, QEvent* event)
 
 void TYeniSiparis::cxGrid1DBTableView1MouseDown()
 {
-    guarded(this, [&] {
-        if (DxHar->isActive() && DxHar->recordCount() == 0)
-            DxHar->append();
-    });
+    guarded(this, [&] { m_lines->startLineWhenEmpty(); });
 }
 
 void TYeniSiparis::cxGrid1DBTableView1CellDblClick()
 {
     guarded(this, [&] {
-        if (!hasLine() || DxHar->currentRow() < 0)
+        if (!m_lines->hasCurrentLine())
             return;
-        const std::optional<double> quantity = AskQuantity(this, DxHar->number(f("MIKTAR")), false);
-        if (!quantity)
-            return;
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), *quantity);
-        DxHar->post();
+        const std::optional<double> quantity = AskQuantity(this, m_lines->currentQuantity(), false);
+        if (quantity)
+            m_lines->setQuantity(*quantity);
     });
 }
 
 void TYeniSiparis::cxButton7Click()
 {
-    guarded(this, [&] {
-        if (!hasLine() || DxHar->currentRow() < 0)
-            return;
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
-        DxHar->post();
-    });
+    guarded(this, [&] { m_lines->increment(); });
 }
 
 void TYeniSiparis::cxButton8Click()
 {
-    guarded(this, [&] {
-        if (!hasLine() || DxHar->currentRow() < 0)
-            return;
-        const double quantity = DxHar->number(f("MIKTAR"));
-        if (quantity <= 0)
-            return;
-        if (quantity - 1 <= 0) {
-            DxHar->remove();
-            return;
-        }
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), quantity - 1);
-        DxHar->post();
-    });
+    guarded(this, [&] { m_lines->decrement(); });
 }
 
 void TYeniSiparis::cxButton9Click()
 {
-    guarded(this, [&] {
-        if (hasLine() && DxHar->currentRow() >= 0)
-            DxHar->remove();
-    });
+    guarded(this, [&] { m_lines->removeCurrent(); });
 }
 
 QString TYeniSiparis::NextOrderNumber()
@@ -679,18 +543,14 @@ QString TYeniSiparis::NextOrderNumber()
 
 void TYeniSiparis::emptyLineTable()
 {
-    sipdetay->close();
-    sipdetay->setParam(f("ID"), -100);
-    sipdetay->open();
-    DxHar->close();
-    if (DxHar->fieldCount() == 0) {
-        DxHar->copyFieldsFrom(*sipdetay);
+    m_lines->startEmpty();
+    if (!m_nameCellReady) {
         cxGrid1->view()->setItemDelegateForColumn(
             DxHar->fieldIndex(f("URUNADI")),
             new ButtonCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
+        m_nameCellReady = true;
     }
     fitGridColumns();
-    DxHar->open();
 }
 
 void TYeniSiparis::startNewOrder()
@@ -756,7 +616,7 @@ void TYeniSiparis::SaveOrder()
         || !masterdata::checkField(this, masterdata::fields::orderNote, cxMemo1->toPlainText()))
         return;
     if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
-        postPendingLine();
+        m_lines->postPending();
     OrderDraft order;
     order.id = CurrentOrderId;
     order.number = cxTextEdit1->text();
@@ -764,10 +624,7 @@ void TYeniSiparis::SaveOrder()
     order.branchName = cxComboBox1->currentText();
     order.note = cxMemo1->toPlainText();
     order.savedBy = m_login.UserName;
-    for (int i = 0; DxHar->isActive() && i < DxHar->recordCount(); ++i) {
-        const auto at = [&](const char* field) { return DxHar->valueAt(i, DxHar->fieldIndex(f(field))); };
-        order.lines.append({at("URUNID"), at("MIKTAR").toDouble(), at("TED_ID"), at("DURUM").toBool()});
-    }
+    order.lines = m_lines->drafts();
     const auto askResend = [this] {
         const PromptButton answer = Prompts::instance().message(
             this,

@@ -38,6 +38,8 @@ class Query;
 
 namespace vt::orders {
 
+class OrderLines;
+
 // The order entry window: department tabs with one touch button per product,
 // the line table, and the header of one order; saves through StoreOrder.
 class TYeniSiparis : public EmbeddedWindow {
@@ -94,10 +96,13 @@ public:
     QSplitter* cxSplitter1 = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
 
+    // The order's lines and the rules that edit them.
+    OrderLines& lines() { return *m_lines; }
+    const db::Connection& connection() const { return m_data; }
+
     // Queries and the line table.
     db::Query* urungrup = nullptr;
     db::Query* urunler = nullptr;
-    db::Query* sipdetay = nullptr;
     db::Query* Ayar = nullptr;
     db::Query* Sorgu = nullptr;
     db::MemTable* DxHar = nullptr;
@@ -156,9 +161,10 @@ private:
     void startNewOrder();
     void emptyLineTable();
     void fitGridColumns();
-    bool postPendingLine();
     bool hasLine() const;
 
+    OrderLines* m_lines = nullptr;
+    bool m_nameCellReady = false;
     db::Connection m_data;
     vt::CurrentLogin m_login;
     QTime m_orderTime;
