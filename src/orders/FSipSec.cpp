@@ -124,12 +124,15 @@ void TSipSec::FormCreate()
     bool all = m_login.Role == codes::RoleAdministrator;
     if (!all) {
         SSorgu->close();
-        SSorgu->setSql(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=") + QString::number(m_login.BranchId));
+        SSorgu->setSql(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=:ID"));
+        SSorgu->setParam(QStringLiteral("ID"), m_login.BranchId);
         SSorgu->open();
         all = ListsAllBranches(m_login, SSorgu->boolean(QStringLiteral("BASKAGOR")));
     }
     SipQ->close();
-    SipQ->setSql(OrderListStatement(all, m_login.BranchId));
+    SipQ->setSql(OrderListStatement(all));
+    if (!all)
+        SipQ->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
     SipQ->open();
     cxGrid1->fitToContent();
 }

@@ -12,6 +12,7 @@
 #include "orders/OrderSaving.h"
 #include "orders/OrderSelection.h"
 #include "orders/OrderSheet.h"
+#include "orders/OrderSheetOutput.h"
 #include "orders/SaveInBackground.h"
 #include "ui/ButtonCellDelegate.h"
 #include "ui/DataGrid.h"
