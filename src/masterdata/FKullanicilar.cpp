@@ -1,5 +1,6 @@
 #include "masterdata/FKullanicilar.h"
 
+#include "masterdata/DeleteFlow.h"
 #include "masterdata/FKullaniciEkle.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/PasswordCodec.h"
@@ -289,12 +290,10 @@ void TKullanicilar::ToolButton3Click()
 void TKullanicilar::ToolButton5Click()
 {
     guarded(this, [this] {
-        if (!Kullanici.isActive() || Kullanici.isEmpty())
-            return;
-        if (!Prompts::instance().confirm(this, QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?")))
-            return;
-        Kullanici.remove();
-        Prompts::instance().information(this, QStringLiteral("Kullanıcı silindi."), titles::success);
+        DeleteFlow flow;
+        flow.confirmText = QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?");
+        flow.doneText = [](const db::Query&) { return QStringLiteral("Kullanıcı silindi."); };
+        DeleteCurrentRow(this, Kullanici, flow);
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include "db/DateText.h"
 #include "masterdata/BranchName.h"
+#include "masterdata/DeleteFlow.h"
 #include "masterdata/FKullanicilar.h"
-#include "masterdata/FieldEditors.h"
 #include "masterdata/FSubeEkle.h"
+#include "masterdata/FieldEditors.h"
+#include "masterdata/References.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -239,20 +241,14 @@ void TSubeler::cxButton3Click()
 void TSubeler::cxButton4Click()
 {
     guarded(this, [this] {
-        if (!Sube.isActive() || Sube.isEmpty())
-            return;
-        if (!Hareket.isActive())
-            Hareket.open();
-        if (!Hareket.isEmpty()) {
-            Prompts::instance().warning(this, QStringLiteral("Şubeye ait hareketler mevcut. Silinemez."),
-                                        titles::failure);
-            return;
-        }
-        if (!Prompts::instance().confirm(this, QStringLiteral("Şube siliniyor. Onaylıyor musunuz?")))
-            return;
         // Its users are left in place; only orders stop a delete.
-        Sube.remove();
-        Prompts::instance().information(this, QStringLiteral("Şube silindi."), titles::success);
+        DeleteFlow flow;
+        flow.inUse = [this](int id) { return IsReferenced(m_data, Referrer::OrdersOfBranch, id); };
+        flow.inUseText = QStringLiteral("Şubeye ait hareketler mevcut. Silinemez.");
+        flow.inUseIcon = PromptIcon::Warning;
+        flow.confirmText = QStringLiteral("Şube siliniyor. Onaylıyor musunuz?");
+        flow.doneText = [](const db::Query&) { return QStringLiteral("Şube silindi."); };
+        DeleteCurrentRow(this, Sube, flow);
     });
 }
 

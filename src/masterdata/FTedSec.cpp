@@ -15,35 +15,16 @@
 namespace vt::masterdata {
 
 TTedSec::TTedSec(const db::Connection& data, QWidget* parent)
-    : QDialog(parent)
+    : PickerDialog(data, QStringLiteral("Tedarikçi Seçimi"), 428, 242, QStringLiteral("SELECT * FROM TEDARIKCI"),
+                   {
+                       gridColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
+                       gridColumn(QStringLiteral("MAIL"), QStringLiteral("Mail"), 153),
+                       gridColumn(QStringLiteral("GSM"), QStringLiteral("Gsm")),
+                   },
+                   parent)
 {
-    MakeFixedDialog(this, QStringLiteral("Tedarikçi Seçimi"), 428, 242);
-
-    TedSecQuery = new db::Query(data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
-
-    const PickerBar bar = MakePickerBar(this);
-    ToolBar1 = bar.bar;
-    ToolButton1 = bar.select;
-    ToolButton3 = bar.cancel;
-
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(TedSecQuery);
-    cxGrid1->setColumns({
-        gridColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
-        gridColumn(QStringLiteral("MAIL"), QStringLiteral("Mail"), 153),
-        gridColumn(QStringLiteral("GSM"), QStringLiteral("Gsm")),
-    });
+    TedSecQuery = rows();
     cxGrid1->view()->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(cxGrid1, 1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this] { cxGrid1DBTableView1CellDblClick(); });
 }
 
@@ -54,27 +35,12 @@ bool TTedSec::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TTedSec::keyPressEvent(QKeyEvent* event)
-{
-    // The picker has no close button; Escape does not close it either.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TTedSec::ToolButton1Click()
 {
     if (TedSecQuery->isEmpty())
         reject();
     else
         accept();
-}
-
-void TTedSec::ToolButton3Click()
-{
-    reject();
 }
 
 void TTedSec::cxGrid1DBTableView1CellDblClick()

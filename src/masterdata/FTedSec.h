@@ -3,42 +3,31 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "masterdata/Picked.h"
+#include "masterdata/PickerBar.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <optional>
 
-class QToolBar;
-class QToolButton;
-
-namespace vt {
-class DataGrid;
-}
 
 namespace vt::masterdata {
 
 // The supplier picker: every supplier; the user chooses one with "Seç", a double
 // click or Enter. The creator opens TedSecQuery itself (and may place it on a
 // supplier) before showing. Reads, never writes.
-class TTedSec : public QDialog {
+class TTedSec : public PickerDialog {
     Q_OBJECT
 public:
     explicit TTedSec(const db::Connection& data, QWidget* parent = nullptr);
 
     db::Query* TedSecQuery = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr;   // "Seç"
-    QToolButton* ToolButton3 = nullptr;   // "Vazgeç"
-    DataGrid* cxGrid1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // "Seç" with an empty list is "Vazgeç".
+    void ToolButton1Click() override;
 
 private:
-    void ToolButton1Click();
-    void ToolButton3Click();
     void cxGrid1DBTableView1CellDblClick();
     // True when the key was Enter (consumed).
     bool cxGrid1DBTableView1KeyPress(QKeyEvent* event);
