@@ -4,6 +4,36 @@
 
 namespace vt::masterdata {
 
+DeleteFlow ReferencedRowFlow(const db::Connection& connection, Referrer referrer)
+{
+    DeleteFlow flow;
+    flow.inUse = [connection, referrer](int id) { return IsReferenced(connection, referrer, id); };
+    switch (referrer) {
+    case Referrer::OrderLinesOfSupplier:
+        flow.inUseText = QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez.");
+        flow.confirmText = QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?");
+        flow.doneText = [](const db::Query& list) {
+            return list.text(QStringLiteral("UNVAN")) + QStringLiteral(" ünvanlı tedarikçi silindi.");
+        };
+        break;
+    case Referrer::OrderLinesOfProduct:
+        flow.inUseText = QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez.");
+        flow.confirmText = QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?");
+        flow.doneText = [](const db::Query& list) {
+            return list.text(QStringLiteral("ADI")) + QStringLiteral(" adlı ürün silindi.");
+        };
+        break;
+    case Referrer::OrdersOfBranch:
+        // Its users are left in place; only orders stop a delete.
+        flow.inUseText = QStringLiteral("Şubeye ait hareketler mevcut. Silinemez.");
+        flow.inUseIcon = PromptIcon::Warning;
+        flow.confirmText = QStringLiteral("Şube siliniyor. Onaylıyor musunuz?");
+        flow.doneText = [](const db::Query&) { return QStringLiteral("Şube silindi."); };
+        break;
+    }
+    return flow;
+}
+
 bool DeleteCurrentRow(QWidget* parent, db::Query& list, const DeleteFlow& flow)
 {
     if (!list.isActive() || list.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Connection.h"
+#include "masterdata/References.h"
 #include "ui/Prompts.h"
 
 #include <QString>
@@ -25,6 +27,10 @@ struct DeleteFlow {
     std::function<QString(const db::Query& list)> doneText; // read before the row goes
     std::function<void()> afterDelete;        // refreshes what shows the list
 };
+
+// The flow of a branch, supplier or product: kept while stored rows refer to
+// it (`referrer`), with that list's own texts.
+DeleteFlow ReferencedRowFlow(const db::Connection& connection, Referrer referrer);
 
 // Runs the flow on the list's current row; nothing on an inactive or empty
 // list. True when the row was deleted.

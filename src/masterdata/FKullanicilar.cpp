@@ -199,44 +199,59 @@ bool TKullanicilar::nameTakenByOther(const QString& name, int id)
     return taken;
 }
 
+std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const std::function<bool(const QString&)>& nameTaken,
+                                               const QString& takenText)
+{
+    // A failed check shows its message and the same dialog again, entries kept.
+    for (;;) {
+        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        const QString name = dialog.cxTextEdit1->text();
+        if (withoutSpaces(name).isEmpty()) {
+            Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
+            continue;
+        }
+        if (!checkField(this, fields::userName, name))
+            continue;
+        if (nameTaken(name)) {
+            Prompts::instance().error(this, takenText);
+            continue;
+        }
+        if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
+            continue;
+        const std::optional<QString> stored = EncodePassword(dialog.cxTextEdit2->text());
+        if (!stored) {
+            Prompts::instance().error(this, passwordCharactersError());
+            continue;
+        }
+        return stored;
+    }
+}
+
+void TKullanicilar::assignRow(const TKullaniciEkle& dialog, const QString& storedPassword)
+{
+    Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
+    Kullanici.setValue(QStringLiteral("PASSW"), storedPassword);
+    Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
+    Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
+    Kullanici.post();
+    Kullanici.close();
+    Kullanici.open();
+}
+
 void TKullanicilar::ToolButton1Click()
 {
     guarded(this, [this] {
         TKullaniciEkle dialog(this);
-        std::optional<QString> stored;
-        for (;;) {
-            if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-                return;
-            const QString name = dialog.cxTextEdit1->text();
-            if (withoutSpaces(name).isEmpty()) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
-                continue;
-            }
-            if (!checkField(this, fields::userName, name))
-                continue;
-            if (listHoldsName(name)) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
-                continue;
-            }
-            if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
-                continue;
-            stored = EncodePassword(dialog.cxTextEdit2->text());
-            if (!stored) {
-                Prompts::instance().error(this, passwordCharactersError());
-                continue;
-            }
-            break;
-        }
+        const std::optional<QString> stored =
+            runDialog(dialog, [this](const QString& name) { return listHoldsName(name); },
+                      QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
+        if (!stored)
+            return;
         if (!Kullanici.isActive())
             Kullanici.open();
         Kullanici.insert();
-        Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
-        Kullanici.setValue(QStringLiteral("PASSW"), *stored);
-        Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
-        Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
-        Kullanici.post();
-        Kullanici.close();
-        Kullanici.open();
+        assignRow(dialog, *stored);
     });
 }
 
@@ -251,38 +266,13 @@ void TKullanicilar::ToolButton3Click()
         dialog.cxTextEdit2->setText(DecodePassword(Kullanici.text(QStringLiteral("PASSW"))));
         const QString role = Kullanici.text(QStringLiteral("YETKISI"));
         dialog.cxComboBox1->setCurrentIndex(role.isEmpty() ? -1 : dialog.cxComboBox1->findText(role));
-        std::optional<QString> stored;
-        for (;;) {
-            if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-                return;
-            const QString name = dialog.cxTextEdit1->text();
-            if (withoutSpaces(name).isEmpty()) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
-                continue;
-            }
-            if (!checkField(this, fields::userName, name))
-                continue;
-            if (nameTakenByOther(name, id)) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
-                continue;
-            }
-            if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
-                continue;
-            stored = EncodePassword(dialog.cxTextEdit2->text());
-            if (!stored) {
-                Prompts::instance().error(this, passwordCharactersError());
-                continue;
-            }
-            break;
-        }
+        const std::optional<QString> stored =
+            runDialog(dialog, [this, id](const QString& name) { return nameTakenByOther(name, id); },
+                      QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
+        if (!stored)
+            return;
         Kullanici.edit();
-        Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
-        Kullanici.setValue(QStringLiteral("PASSW"), *stored);
-        Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
-        Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
-        Kullanici.post();
-        Kullanici.close();
-        Kullanici.open();
+        assignRow(dialog, *stored);
         Kullanici.locate(QStringLiteral("ID"), id);
     });
 }

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QToolBar;
 class QToolButton;
 
@@ -13,6 +16,8 @@ class DataGrid;
 }
 
 namespace vt::masterdata {
+
+class TKullaniciEkle;
 
 // The users of one branch: name, program password and role. Opened modally by
 // the branches window, which sets the list query's ID, opens it and sets `sbid`.
@@ -48,6 +53,12 @@ private:
 
     bool listHoldsName(const QString& name) const;
     bool nameTakenByOther(const QString& name, int id);
+    // The dialog until its entries pass the checks: the password as stored, or
+    // nothing when cancelled.
+    std::optional<QString> runDialog(TKullaniciEkle& dialog, const std::function<bool(const QString&)>& nameTaken,
+                                     const QString& takenText);
+    // Writes the dialog's entries into the row being inserted or edited, then reads the list again.
+    void assignRow(const TKullaniciEkle& dialog, const QString& storedPassword);
 };
 
 } // namespace vt::masterdata

@@ -6,7 +6,6 @@
 #include "masterdata/FKullanicilar.h"
 #include "masterdata/FSubeEkle.h"
 #include "masterdata/FieldEditors.h"
-#include "masterdata/References.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -241,14 +240,7 @@ void TSubeler::cxButton3Click()
 void TSubeler::cxButton4Click()
 {
     guarded(this, [this] {
-        // Its users are left in place; only orders stop a delete.
-        DeleteFlow flow;
-        flow.inUse = [this](int id) { return IsReferenced(m_data, Referrer::OrdersOfBranch, id); };
-        flow.inUseText = QStringLiteral("Şubeye ait hareketler mevcut. Silinemez.");
-        flow.inUseIcon = PromptIcon::Warning;
-        flow.confirmText = QStringLiteral("Şube siliniyor. Onaylıyor musunuz?");
-        flow.doneText = [](const db::Query&) { return QStringLiteral("Şube silindi."); };
-        DeleteCurrentRow(this, Sube, flow);
+        DeleteCurrentRow(this, Sube, ReferencedRowFlow(m_data, Referrer::OrdersOfBranch));
     });
 }
 

@@ -6,7 +6,6 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/GsmEdit.h"
 #include "masterdata/PickerBar.h"
-#include "masterdata/References.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -44,14 +43,8 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
     Tedarikci = new db::Query(m_data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
     Tedarikci->setUpdateTable(QStringLiteral("TEDARIKCI"));
     THareket = new db::Query(m_data, this);
-    DeleteFlow deleteFlow;
-    deleteFlow.inUse = [this](int id) { return IsReferenced(m_data, Referrer::OrderLinesOfSupplier, id); };
-    deleteFlow.inUseText = QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez.");
-    deleteFlow.confirmText = QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?");
-    deleteFlow.doneText = [](const db::Query& list) {
-        return list.text(QStringLiteral("UNVAN")) + QStringLiteral(" ünvanlı tedarikçi silindi.");
-    };
-    setRows(Tedarikci, THareket, movementsSql(m_data.dialect()), std::move(deleteFlow), true);
+    setRows(Tedarikci, THareket, movementsSql(m_data.dialect()),
+            ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true);
 
     cxGrid1->setColumns({
         listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),

@@ -4,7 +4,6 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/PickerBar.h"
-#include "masterdata/References.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -39,14 +38,8 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent)
     Urun = new db::Query(m_data, listSql(m_data.dialect()), this);
     Urun->setUpdateTable(QStringLiteral("URUNLER"));
     uHareket = new db::Query(m_data, this);
-    DeleteFlow deleteFlow;
-    deleteFlow.inUse = [this](int id) { return IsReferenced(m_data, Referrer::OrderLinesOfProduct, id); };
-    deleteFlow.inUseText = QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez.");
-    deleteFlow.confirmText = QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?");
-    deleteFlow.doneText = [](const db::Query& list) {
-        return list.text(QStringLiteral("ADI")) + QStringLiteral(" adlı ürün silindi.");
-    };
-    setRows(Urun, uHareket, movementsSql(m_data.dialect()), std::move(deleteFlow), false);
+    setRows(Urun, uHareket, movementsSql(m_data.dialect()),
+            ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false);
 
     cxGrid1->setColumns({
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),

@@ -566,18 +566,23 @@ void TYeniSiparis::startNewOrder()
     emptyLineTable();
 }
 
+bool TYeniSiparis::askSaveUnsaved()
+{
+    const PromptButton answer =
+        Prompts::instance().message(this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
+                                    PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+    if (answer == PromptButton::Cancel || answer == PromptButton::None)
+        return false;
+    if (answer == PromptButton::Yes)
+        SaveOrder();
+    return true;
+}
+
 void TYeniSiparis::cxButton1Click()
 {
     guarded(this, [&] {
-        if (!OrderSaved) {
-            const PromptButton answer = Prompts::instance().message(
-                this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
-                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-            if (answer == PromptButton::Cancel || answer == PromptButton::None)
-                return;
-            if (answer == PromptButton::Yes)
-                SaveOrder();
-        }
+        if (!OrderSaved && !askSaveUnsaved())
+            return;
         startNewOrder();
     });
 }
@@ -598,15 +603,8 @@ void TYeniSiparis::cxButton3Click()
 void TYeniSiparis::cxButton5Click()
 {
     guarded(this, [&] {
-        if (!OrderSaved && hasLine()) {
-            const PromptButton answer = Prompts::instance().message(
-                this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
-                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-            if (answer == PromptButton::Cancel || answer == PromptButton::None)
-                return;
-            if (answer == PromptButton::Yes)
-                SaveOrder();
-        }
+        if (!OrderSaved && hasLine() && !askSaveUnsaved())
+            return;
         Kapat();
     });
 }

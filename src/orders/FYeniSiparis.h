@@ -162,6 +162,8 @@ private:
     void emptyLineTable();
     void fitGridColumns();
     bool hasLine() const;
+    // "İşlem kayıt edilmedi. Kayıt edilsin mi?": saves on Yes; false on Cancel.
+    bool askSaveUnsaved();
 
     OrderLines* m_lines = nullptr;
     bool m_nameCellReady = false;
