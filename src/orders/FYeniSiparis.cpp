@@ -266,6 +266,20 @@ void TYeniSiparis::buildUi()
     connect(E1, &QAction::triggered, this, [this] { E1Click(); });
     connect(T1, &QAction::triggered, this, [this] { T1Click(); });
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int page) { cxPageControl1Change(page); });
+
+    // The names the order entry window's documents use.
+    const QList<QPair<QObject*, const char*>> names{
+        {Panel1, "Panel1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"},
+        {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"}, {cxButton6, "cxButton6"}, {PopupMenu1, "PopupMenu1"},
+        {Y1, "Y1"}, {P1, "P1"}, {E1, "E1"}, {PopupMenu2, "PopupMenu2"}, {T1, "T1"}, {Panel2, "Panel2"},
+        {cxTextEdit1, "cxTextEdit1"}, {cxDateEdit1, "cxDateEdit1"}, {cxComboBox1, "cxComboBox1"},
+        {cxMemo1, "cxMemo1"}, {cxDBTimeEdit1, "cxDBTimeEdit1"}, {cxLabelTedarikci, "cxLabelTedarikci"},
+        {cxButtonEdit1, "cxButtonEdit1"}, {Panel3, "Panel3"}, {cxButton7, "cxButton7"}, {cxButton8, "cxButton8"},
+        {cxButton9, "cxButton9"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
+        {cxPageControl1, "cxPageControl1"}, {urungrup, "urungrup"}, {urunler, "urunler"}, {Ayar, "Ayar"},
+        {Sorgu, "Sorgu"}, {DxHar, "DxHar"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
 }
 
 QDateTime TYeniSiparis::orderDate() const

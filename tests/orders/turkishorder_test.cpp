@@ -2,6 +2,7 @@
 // alphabet on the embedded database, whether the sort key is a column, an
 // expression or a sub-select: windows' lists, the order sheet, the dispatch
 // grids, the SMS text and the mail PDF.
+#include "Children.h"
 #include "OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <memory>
 
+using vt::test::child;
 using namespace vt;
 
 namespace {
@@ -169,17 +171,17 @@ TEST_F(TurkishOrder, OrderWindowBranchBoxDepartmentTabsAndProductButtons)
     window->resize(1300, 700);
     window->FormCreate();
     window->show();
-    EXPECT_EQ(comboItems(window->cxComboBox1), turkishOrder);
+    EXPECT_EQ(comboItems(child<QComboBox>(window, "cxComboBox1")), turkishOrder);
     QStringList tabs;
     int mixedPage = -1;
-    for (int page = 0; page < window->cxPageControl1->count(); ++page) {
-        tabs << window->cxPageControl1->tabText(page);
+    for (int page = 0; page < child<QTabWidget>(window, "cxPageControl1")->count(); ++page) {
+        tabs << child<QTabWidget>(window, "cxPageControl1")->tabText(page);
         if (tabs.last() == mixedDepartment)
             mixedPage = page;
     }
     EXPECT_EQ(tabs, withMixedDepartment());
     ASSERT_GE(mixedPage, 0);
-    window->cxPageControl1->setCurrentIndex(mixedPage); // buttons are made when a tab is chosen
+    child<QTabWidget>(window, "cxPageControl1")->setCurrentIndex(mixedPage); // buttons are made when a tab is chosen
     QStringList buttons;
     for (QAbstractButton* b : window->productButtons(mixedPage))
         buttons << b->text();
