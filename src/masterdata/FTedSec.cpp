@@ -24,8 +24,33 @@ TTedSec::TTedSec(const db::Connection& data, QWidget* parent)
                    parent)
 {
     TedSecQuery = rows();
+    TedSecQuery->setObjectName(QStringLiteral("TedSecQuery"));
     cxGrid1->view()->installEventFilter(this);
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this] { cxGrid1DBTableView1CellDblClick(); });
+}
+
+void TTedSec::readList()
+{
+    TedSecQuery->close();
+    TedSecQuery->open();
+}
+
+bool TTedSec::placeOn(const QString& title)
+{
+    if (TedSecQuery->locate(QStringLiteral("UNVAN"), title))
+        return true;
+    TedSecQuery->first();
+    return false;
+}
+
+PickedSupplier TTedSec::current() const
+{
+    return {TedSecQuery->integer(QStringLiteral("ID")), TedSecQuery->text(QStringLiteral("UNVAN"))};
+}
+
+void TTedSec::fitWidth()
+{
+    setFixedWidth(qMax(width(), cxGrid1->fullWidth()));
 }
 
 bool TTedSec::eventFilter(QObject* watched, QEvent* event)
@@ -60,19 +85,14 @@ bool TTedSec::cxGrid1DBTableView1KeyPress(QKeyEvent* event)
 std::optional<PickedSupplier> PickSupplier(QWidget* parent, const db::Connection& data, const QString& currentTitle)
 {
     auto picker = std::make_unique<TTedSec>(data, parent);
-    picker->TedSecQuery->close();
-    picker->TedSecQuery->open();
-    if (!currentTitle.isEmpty() && !picker->TedSecQuery->locate(QStringLiteral("UNVAN"), currentTitle))
-        picker->TedSecQuery->first();
-    // Wider than designed where the font needs it, so that "Gsm" is not cut off.
-    picker->setFixedWidth(qMax(picker->width(), picker->cxGrid1->fullWidth()));
+    picker->readList();
+    if (!currentTitle.isEmpty())
+        picker->placeOn(currentTitle);
+    picker->fitWidth();
     CentreOnScreen(picker.get());
     if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
         return std::nullopt;
-    PickedSupplier s;
-    s.id = picker->TedSecQuery->integer(QStringLiteral("ID"));
-    s.title = picker->TedSecQuery->text(QStringLiteral("UNVAN"));
-    return s;
+    return picker->current();
 }
 
 } // namespace vt::masterdata

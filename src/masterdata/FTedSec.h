@@ -13,14 +13,22 @@
 namespace vt::masterdata {
 
 // The supplier picker: every supplier; the user chooses one with "Seç", a double
-// click or Enter. The creator opens TedSecQuery itself (and may place it on a
-// supplier) before showing. Reads, never writes.
+// click or Enter. The creator reads the list (readList) and may place it on a
+// supplier before showing. Reads, never writes.
 class TTedSec : public PickerDialog {
     Q_OBJECT
 public:
     explicit TTedSec(const db::Connection& data, QWidget* parent = nullptr);
 
-    db::Query* TedSecQuery = nullptr;
+    // Reads the suppliers afresh, on the first row.
+    void readList();
+    // Places the list on the first supplier titled exactly `title`; false (and
+    // on the first row) when none is.
+    bool placeOn(const QString& title);
+    // The supplier of the current row.
+    PickedSupplier current() const;
+    // Wider than designed where the font needs it, so that "Gsm" is not cut off.
+    void fitWidth();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,6 +36,8 @@ protected:
     void ToolButton1Click() override;
 
 private:
+    db::Query* TedSecQuery = nullptr;   // object name "TedSecQuery"
+
     void cxGrid1DBTableView1CellDblClick();
     // True when the key was Enter (consumed).
     bool cxGrid1DBTableView1KeyPress(QKeyEvent* event);

@@ -43,6 +43,8 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
     Tedarikci = new db::Query(m_data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
     Tedarikci->setUpdateTable(QStringLiteral("TEDARIKCI"));
     THareket = new db::Query(m_data, this);
+    Tedarikci->setObjectName(QStringLiteral("Tedarikci"));
+    THareket->setObjectName(QStringLiteral("THareket"));
     setRows(Tedarikci, THareket, movementsSql(m_data.dialect()),
             ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true);
 

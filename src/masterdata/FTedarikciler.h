@@ -22,9 +22,6 @@ class TTedarikciler : public ListWindow {
 public:
     explicit TTedarikciler(const db::Connection& data, QWidget* parent = nullptr);
 
-    db::Query* Tedarikci = nullptr;
-    db::Query* THareket = nullptr;
-
     void cxButton2Click() override;
     void cxButton3Click() override;
 
@@ -33,6 +30,10 @@ public:
     QPlainTextEdit* addressPopup() const { return m_addressPopup; }
 
 private:
+    // Object names as the members are named.
+    db::Query* Tedarikci = nullptr;
+    db::Query* THareket = nullptr;
+
     bool runDialog(TTdEkle& dialog);
     void assignRow(const TTdEkle& dialog);
 

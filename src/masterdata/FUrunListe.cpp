@@ -38,6 +38,8 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent)
     Urun = new db::Query(m_data, listSql(m_data.dialect()), this);
     Urun->setUpdateTable(QStringLiteral("URUNLER"));
     uHareket = new db::Query(m_data, this);
+    Urun->setObjectName(QStringLiteral("Urun"));
+    uHareket->setObjectName(QStringLiteral("uHareket"));
     setRows(Urun, uHareket, movementsSql(m_data.dialect()),
             ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false);
 

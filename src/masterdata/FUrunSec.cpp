@@ -30,6 +30,7 @@ TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
                    parent)
 {
     Urun = rows();
+    Urun->setObjectName(QStringLiteral("Urun"));
     cxGrid1->setMultiSelect(true);
 
     StatusBar1 = new QStatusBar(this);
@@ -59,17 +60,13 @@ QList<int> TUrunSec::selectedViewRows() const
     return rows;
 }
 
-std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
+QList<PickedProduct> TUrunSec::selectedProducts() const
 {
-    auto picker = std::make_unique<TUrunSec>(data, parent);
-    picker->FormCreate();
-    if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
-        return std::nullopt;
     QList<PickedProduct> picked;
-    const db::Query* rows = picker->Urun;
+    const db::Query* rows = Urun;
     auto column = [rows](const char* field) { return rows->fieldIndex(QString::fromLatin1(field)); };
-    for (const int viewRow : picker->selectedViewRows()) {
-        const int row = picker->cxGrid1->sourceRow(viewRow);
+    for (const int viewRow : selectedViewRows()) {
+        const int row = cxGrid1->sourceRow(viewRow);
         PickedProduct p;
         p.id = rows->valueAt(row, column("ID")).toInt();
         const QVariant supplier = rows->valueAt(row, column("TED_ID"));
@@ -80,6 +77,15 @@ std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Conn
         picked << p;
     }
     return picked;
+}
+
+std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
+{
+    auto picker = std::make_unique<TUrunSec>(data, parent);
+    picker->FormCreate();
+    if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
+        return std::nullopt;
+    return picker->selectedProducts();
 }
 
 } // namespace vt::masterdata

@@ -26,7 +26,11 @@ public:
 
     // The selected rows as the grid shows them: view rows, in view order.
     QList<int> selectedViewRows() const;
+    // The selected products in the order the grid shows them.
+    QList<PickedProduct> selectedProducts() const;
 
+private:
+    // Object names as the members are named.
     db::Query* Urun = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 };

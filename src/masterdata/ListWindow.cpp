@@ -5,6 +5,8 @@
 #include "ui/Guard.h"
 
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 
 namespace vt::masterdata {
 
@@ -27,6 +29,12 @@ ListWindow::ListWindow(const db::Connection& data, const QString& name, const QS
     cxTabSheet1 = m_layout.cxTabSheet1;
     cxGrid2 = m_layout.cxGrid2;
     Sorgu = new db::Query(m_data, this);
+    const QList<QPair<QObject*, const char*>> names{
+        {Panel1, "Panel1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"},
+        {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
+        {cxPageControl2, "cxPageControl2"}, {cxTabSheet1, "cxTabSheet1"}, {cxGrid2, "cxGrid2"}, {Sorgu, "Sorgu"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
 
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
@@ -40,6 +48,8 @@ void ListWindow::setRows(db::Query* list, db::Query* movements, const QString& m
 {
     m_list = list;
     m_movements = movements;
+    // The window's documents name its list and movements queries.
+    Q_ASSERT(!list->objectName().isEmpty() && !movements->objectName().isEmpty());
     m_movementsSql = movementsSql;
     m_delete = std::move(deleteFlow);
     m_delete.afterDelete = [this] { refresh(); };

@@ -19,6 +19,16 @@ class ListWindow : public EmbeddedWindow {
 public:
     void FormCreate() override;
 
+    bool movementsOpen() const { return m_layout.movementsOpen(); }
+
+    void cxButton1Click();
+    virtual void cxButton2Click() = 0;
+    virtual void cxButton3Click() = 0;
+    void cxButton4Click();
+    void cxButton5Click();
+
+protected:
+    // The controls carry these names as object names.
     QWidget* Panel1 = nullptr;
     QPushButton* cxButton2 = nullptr;  // new
     QPushButton* cxButton3 = nullptr;  // "Düzenle"
@@ -33,15 +43,6 @@ public:
 
     db::Query* Sorgu = nullptr;
 
-    bool movementsOpen() const { return m_layout.movementsOpen(); }
-
-    void cxButton1Click();
-    virtual void cxButton2Click() = 0;
-    virtual void cxButton3Click() = 0;
-    void cxButton4Click();
-    void cxButton5Click();
-
-protected:
     ListWindow(const db::Connection& data, const QString& name, const QString& newCaption,
                const QString& movementsCaption, QWidget* parent);
 

@@ -39,13 +39,13 @@ void CentreOnScreen(QDialog* dialog);
 // the bar's buttons (and what the picker adds) do.
 class PickerDialog : public QDialog {
     Q_OBJECT
-public:
+protected:
+    // Object names as the members are named.
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton1 = nullptr;   // "Seç"
     QToolButton* ToolButton3 = nullptr;   // "Vazgeç"
     DataGrid* cxGrid1 = nullptr;
 
-protected:
     PickerDialog(const db::Connection& data, const QString& caption, int clientWidth, int clientHeight,
                  const QString& sql, const QList<DataGrid::Column>& columns, QWidget* parent);
 

@@ -2,6 +2,7 @@
 // emoji and quote values pasted or typed into the real editors and saved with
 // the real "Kaydet". Each is stored exactly or refused with its message, and a
 // refused value leaves no row behind.
+#include "Children.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
@@ -149,7 +151,7 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
                 [&](TUrunEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
             if (refused)
                 prompts.expectError(c.refusal);
-            w.cxButton2->click();
+            child<QPushButton>(w, "cxButton2")->click();
             break;
         }
         case NameWindow::Supplier: {
@@ -159,7 +161,7 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             prompts.expectDialog<TTdEkle>([&](TTdEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
             if (refused)
                 prompts.expectError(c.refusal);
-            w.cxButton2->click();
+            child<QPushButton>(w, "cxButton2")->click();
             break;
         }
         }
@@ -310,7 +312,7 @@ TEST(NameRules, DepartmentFromTheInputBoxIsCheckedToo)
         paste(d.cxTextEdit1, QStringLiteral("EKMEK"));
         d.cxButton1->click();
     });
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='EKMEK'")).toString(),
               QStringLiteral("KURU \"GIDA\" 🍞"));
@@ -373,7 +375,7 @@ TEST_P(ContactTable, PastedValueIsStoredExactlyOrRefusedAndNothingIsSaved)
         }
         d.cxButton1->click();
     });
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const char* column = c.field == ContactField::Mail ? "MAIL" : c.field == ContactField::Gsm ? "GSM" : "ADRES";
     const QVariant stored = db.scalar(QStringLiteral("SELECT %1 FROM TEDARIKCI").arg(QLatin1String(column)));
@@ -509,7 +511,7 @@ TEST(ContactRules, StoredAddressThatDoesNotFitIsRefusedOnSave)
     });
     prompts.expectError(tooLong(QStringLiteral("Açık adres"), 500, 600));
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) { d.cxButton2->click(); });
-    w.cxButton3->click();
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || YONTEM || '|' || length(ADRES) FROM TEDARIKCI "
                                        "WHERE ID=%1")

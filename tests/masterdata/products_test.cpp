@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
@@ -87,12 +89,12 @@ TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
     prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                         QStringLiteral("kuru gıda"));
     // The input box is asked for inside the second dialog, before the dialog returns.
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const int id = db.scalar(QStringLiteral("SELECT ID FROM URUNLER")).toInt();
     EXPECT_EQ(product(id), QStringLiteral("ŞEKER I|KG|kuru gıda|-1"));
-    EXPECT_EQ(window->Urun->recordCount(), 1);
-    EXPECT_EQ(window->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
 }
 
 TEST_F(ProductsFixture, NameChecksOnAdd)
@@ -122,7 +124,7 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
                 d.cxButton2->click();
             });
         }
-        window->cxButton2->click();
+        child<QPushButton>(window, "cxButton2")->click();
         ASSERT_TRUE(prompts.done()) << r.name.toStdString();
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ADI=:A").replace(
                                 QStringLiteral(":A"), QLatin1Char('\'') + r.name + QLatin1Char('\''))).toInt(),
@@ -131,8 +133,8 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 3);
     // The list is read again after a save; the first row becomes current.
-    EXPECT_EQ(window->Urun->recordCount(), 3);
-    EXPECT_EQ(window->Urun->currentRow(), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 3);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->currentRow(), 0);
 }
 
 TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
@@ -142,7 +144,7 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
     const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), ali, QStringLiteral("KG"));
     db.addProduct(QStringLiteral("SÜT"), QStringLiteral("süt ürünleri"));
     open();
-    ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), un));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), un));
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Ürün Düzenleniyor : UN"));
@@ -162,10 +164,10 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
         d.cxComboBox1->setCurrentIndex(7); // the empty unit
         d.cxButton1->click();
     });
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(product(un), QStringLiteral("UN||süt ürünleri|%1").arg(ali));
-    EXPECT_EQ(window->Urun->integer(QStringLiteral("ID")), un);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), un);
 }
 
 TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
@@ -180,7 +182,7 @@ TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
         EXPECT_TRUE(d.cxButtonEdit1->isReadOnly());
         d.cxButton1->click();
     });
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(product(un), QStringLiteral("UN|ADET|Kuru|-1"));
 }
@@ -221,8 +223,8 @@ TEST_F(ProductsFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     open();
     test::ScriptedPrompts prompts;
-    window->cxButton3->click();
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -236,7 +238,7 @@ TEST_F(ProductsFixture, ProductNamedByAnOrderLineCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez."),
                           QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
 }
@@ -252,34 +254,34 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     db.addLine(order, arpa, 1.5, supplier);
     open();
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
-    EXPECT_EQ(window->uHareket->recordCount(), 2);
-    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
-    EXPECT_EQ(window->cxGrid2->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
-    window->cxButton5->click(); // already open: nothing changes
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
+    child<QPushButton>(window, "cxButton5")->click(); // already open: nothing changes
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
     // Collapsed by the user with the splitter, the button opens it again.
-    window->cxSplitter1->setSizes({600, 0});
+    child<QSplitter>(window, "cxSplitter1")->setSizes({600, 0});
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
 
-    ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), bugday));
-    EXPECT_EQ(window->uHareket->recordCount(), 0);
+    ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), bugday));
+    EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 0);
     // Delete the product without lines; the re-read makes ARPA current again.
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("BUĞDAY adlı ürün silindi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ID=%1").arg(bugday)).toInt(), 0);
-    EXPECT_EQ(window->Urun->integer(QStringLiteral("ID")), arpa);
-    EXPECT_EQ(window->uHareket->recordCount(), 2);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), arpa);
+    EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
 }
 
 TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
@@ -288,7 +290,7 @@ TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
 }
@@ -303,9 +305,9 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
         type(d.cxTextEdit1, QStringLiteral("UN"));
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            EXPECT_EQ(picker.TedSecQuery->currentRow(), 0);
-            ASSERT_TRUE(picker.TedSecQuery->locate(QStringLiteral("ID"), veli));
-            picker.ToolButton1->click();
+            EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->currentRow(), 0);
+            ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), veli));
+            child<QToolButton>(picker, "ToolButton1")->click();
         });
         d.cxButtonEdit1Button->trigger();
         EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("VELİ"));
@@ -315,8 +317,8 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
         // Enter in the department box: focus to "Kaydet", then the picker again,
         // placed on the supplier in the box; Cancel keeps it.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            EXPECT_EQ(picker.TedSecQuery->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
-            picker.ToolButton3->click();
+            EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
+            child<QToolButton>(picker, "ToolButton3")->click();
         });
         QTest::keyClick(d.cxComboBox2, Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), d.cxButton1);
@@ -325,15 +327,15 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
 
         // Enter in the unit box does the same; this time another supplier.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            ASSERT_TRUE(picker.TedSecQuery->locate(QStringLiteral("ID"), ali));
-            picker.ToolButton1->click();
+            ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), ali));
+            child<QToolButton>(picker, "ToolButton1")->click();
         });
         d.cxComboBox1->setFocus();
         QTest::keyClick(d.cxComboBox1, Qt::Key_Return);
         EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ"));
         d.cxButton1->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ADI='UN'")).toInt(), ali);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='UN'")).toString(), QStringLiteral("KURU"));
@@ -364,9 +366,9 @@ TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt
     main.dxBarLargeButton3->click();
     auto* window = qobject_cast<TUrunListe*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Urun->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton1->click();
+    child<QPushButton>(window, "cxButton1")->click();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -384,10 +386,10 @@ TEST_F(ProductsFixture, MovementsCaptionsStayWholeFromProductToProduct)
     db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, supplier);
     db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), tuz, 1, supplier);
     open();
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     for (int product : {un, none, tuz}) {
-        ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), product));
-        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2), QStringList()) << product;
+        ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), product));
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << product;
     }
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
 }

@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
@@ -133,13 +135,13 @@ TEST_F(SuppliersFixture, NewSupplierWithTitleOnlyIsStoredWithDefaults)
         type(d.cxTextEdit1, QStringLiteral("çiçek gıda"));
         d.cxButton1->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM TEDARIKCI")).toString(), QStringLiteral("ÇİÇEK GIDA"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAIL || '|' || MAIL2 || '|' || GSM || '|' || ADRES || '|' || YONTEM FROM TEDARIKCI")).toString(),
               QStringLiteral("||          ||Mail"));
-    EXPECT_EQ(window->Tedarikci->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);
 }
 
 TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
@@ -165,7 +167,7 @@ TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
         type(d.cxTextEdit1, QStringLiteral("ÖZ TEDARİK"));
         d.cxButton1->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || MAIL || '|' || GSM || '|' || YONTEM FROM TEDARIKCI")).toString(),
               QStringLiteral("ÖZ TEDARİK|siparis@ornek.com|   1234567|Tümü"));
@@ -181,12 +183,12 @@ TEST_F(SuppliersFixture, SameTitleTwiceIsStoredTwiceAndListIsNotReread)
         type(d.cxTextEdit1, QStringLiteral("AYNI"));
         d.cxButton1->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI WHERE UNVAN='AYNI'")).toInt(), 2);
     // The new row stays where it was inserted, before the row that was current.
-    EXPECT_EQ(window->Tedarikci->currentRow(), 0);
-    EXPECT_GT(window->Tedarikci->integer(QStringLiteral("ID")), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->currentRow(), 0);
+    EXPECT_GT(child<vt::db::Query>(window, "Tedarikci")->integer(QStringLiteral("ID")), 0);
 }
 
 TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
@@ -206,7 +208,7 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
         type(d.cxTextEdit1, QStringLiteral(" yeni"));
         d.cxButton1->click();
     });
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || GSM || '|' || YONTEM FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
               QStringLiteral("ESKİ YENİ|   1234567|Sms"));
@@ -219,9 +221,9 @@ TEST_F(SuppliersFixture, AddressCellOpensItsFullTextInAPopupMemo)
     const int id = db.addSupplier(QStringLiteral("TED"));
     db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
     open();
-    EXPECT_EQ(window->cxGrid1->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
-    QTableView* view = window->cxGrid1->view();
-    const QModelIndex cell = view->model()->index(0, window->Tedarikci->fieldIndex(QStringLiteral("ADRES")));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
+    QTableView* view = child<vt::DataGrid>(window, "cxGrid1")->view();
+    const QModelIndex cell = view->model()->index(0, child<vt::db::Query>(window, "Tedarikci")->fieldIndex(QStringLiteral("ADRES")));
     // A user's double click: the first click, then the second one.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
@@ -235,8 +237,8 @@ TEST_F(SuppliersFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     open();
     test::ScriptedPrompts prompts; // any prompt fails the test
-    window->cxButton3->click();
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -251,7 +253,7 @@ TEST_F(SuppliersFixture, SupplierNamedByAnOrderLineCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez."),
                           QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
 }
@@ -262,11 +264,11 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
     const int gone = db.addSupplier(QStringLiteral("GİDEN"));
     const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), gone);
     open();
-    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), gone));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), gone));
     {
         test::ScriptedPrompts prompts;
         prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-        window->cxButton4->click();
+        child<QPushButton>(window, "cxButton4")->click();
         ASSERT_TRUE(prompts.done());
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 2);
@@ -275,12 +277,12 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
         prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
         prompts.expectMessage(QStringLiteral("GİDEN ünvanlı tedarikçi silindi."), QStringLiteral("İşlem Başarılı"),
                               PromptIcon::Information, PromptButton::Ok);
-        window->cxButton4->click();
+        child<QPushButton>(window, "cxButton4")->click();
         ASSERT_TRUE(prompts.done());
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
-    EXPECT_EQ(window->Tedarikci->currentRow(), 0);
-    EXPECT_EQ(window->Tedarikci->integer(QStringLiteral("ID")), keep);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->currentRow(), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->integer(QStringLiteral("ID")), keep);
     // The product keeps the id; its supplier title now reads empty.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ID=%1").arg(product)).toInt(), gone);
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) FROM URUNLER")).isNull());
@@ -298,21 +300,21 @@ TEST_F(SuppliersFixture, MovementsPanelFollowsTheCurrentSupplier)
     db.addLine(order, un, 4, b);
     open();
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
-    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), a));
-    EXPECT_EQ(window->THareket->recordCount(), 2);
-    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
-    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), b));
-    EXPECT_EQ(window->THareket->recordCount(), 1);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), a));
+    EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 2);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), b));
+    EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
     // Pressed again while open: nothing changes.
-    window->cxButton5->click();
-    EXPECT_EQ(window->THareket->recordCount(), 1);
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    child<QPushButton>(window, "cxButton5")->click();
+    EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
 }
 
 // ---- the dialog's editors ---------------------------------------------------
@@ -398,9 +400,9 @@ TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHide
     main.dxBarLargeButton2->click();
     auto* window = qobject_cast<TTedarikciler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Tedarikci->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton1->click();
+    child<QPushButton>(window, "cxButton1")->click();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -418,10 +420,10 @@ TEST_F(SuppliersFixture, MovementsCaptionsStayWholeFromSupplierToSupplier)
     db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, a);
     db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), un, 1, b);
     open();
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     for (int supplier : {a, none, b}) {
-        ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), supplier));
-        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2), QStringList()) << supplier;
+        ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), supplier));
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << supplier;
     }
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
 }

@@ -349,9 +349,9 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("4"));
     // The picker lists the products in stored order: Domates, Biber, Çarliston, Kıyma.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(picker.cxGrid1, 3);
-        clickRow(picker.cxGrid1, 0, Qt::ControlModifier);
-        picker.ToolButton1->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 3);
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0, Qt::ControlModifier);
+        child<QToolButton>(picker, "ToolButton1")->click();
     });
     // The ellipsis button at the right end of the "Ürün Adı" cell.
     QTableView* view = child<vt::DataGrid>(w, "cxGrid1")->view();
@@ -363,8 +363,8 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNID"))).toInt(), tomato);
     // "Vazgeç" adds nothing.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(picker.cxGrid1, 1);
-        picker.ToolButton3->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 1);
+        child<QToolButton>(picker, "ToolButton3")->click();
     });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
@@ -378,8 +378,8 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
                                           "Onaylıyor musunuz?"),
                            PromptButton::Yes);
     prompts.expectDialog<TTedSec>([](TTedSec& picker) {
-        clickRow(picker.cxGrid1, 0);
-        picker.ToolButton1->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0);
+        child<QToolButton>(picker, "ToolButton1")->click();
     });
     w.cxButtonEdit1PropertiesButtonClick();
     EXPECT_EQ(w.SingleSupplierId, grocer);
@@ -390,8 +390,8 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
     addWithKeypad(QStringLiteral("Biber"), QStringLiteral("1"));
     EXPECT_EQ(lines().last(), QStringLiteral("Biber 1 KG Çınar Toptan 0"));
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(picker.cxGrid1, 2);
-        picker.ToolButton1->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 2);
+        child<QToolButton>(picker, "ToolButton1")->click();
     });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0"));

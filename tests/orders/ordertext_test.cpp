@@ -1,9 +1,9 @@
 // The order number and the note of the order entry window: pasted or typed
 // text that does not fit or is not printable never reaches SIPARIS, and the
 // proposed number always fits its column.
-#include "Children.h"
 #include "orders/FYeniSiparis.h"
 
+#include "Children.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"

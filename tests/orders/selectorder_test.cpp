@@ -1,7 +1,7 @@
 #include "orders/FSipSec.h"
-#include "Children.h"
 #include "orders/FYeniSiparis.h"
 
+#include "Children.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 

@@ -256,18 +256,18 @@ TEST_F(TurkishOrder, ProductListDepartmentBoxAndMovements)
     products.FormCreate();
     products.show();
     // Products by department, then name: the first department's ÜRÜN leads.
-    const QStringList departments = gridColumn(products.cxGrid1, QStringLiteral("DEPARTMAN"));
+    const QStringList departments = gridColumn(child<vt::DataGrid>(products, "cxGrid1"), QStringLiteral("DEPARTMAN"));
     EXPECT_EQ(withoutRepeats(departments), withMixedDepartment());
     QStringList mixedNames;
     for (int row = 0; row < departments.size(); ++row) {
         if (departments[row] == mixedDepartment)
-            mixedNames << products.cxGrid1->cellText(row, QStringLiteral("ADI"));
+            mixedNames << child<vt::DataGrid>(products, "cxGrid1")->cellText(row, QStringLiteral("ADI"));
     }
     EXPECT_EQ(mixedNames, turkishOrder);
     // The movements of the current product (the first department's ÜRÜN,
     // ordered by every branch) come by branch.
-    products.cxButton5->click();
-    EXPECT_EQ(withoutRepeats(gridColumn(products.cxGrid2, QStringLiteral("SUBE"))), turkishOrder);
+    child<QPushButton>(products, "cxButton5")->click();
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(products, "cxGrid2"), QStringLiteral("SUBE"))), turkishOrder);
 
     masterdata::TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
@@ -282,9 +282,9 @@ TEST_F(TurkishOrder, SupplierMovementsComeByBranch)
     suppliers.resize(1200, 700);
     suppliers.FormCreate();
     suppliers.show();
-    suppliers.cxButton5->click();
-    ASSERT_TRUE(suppliers.Tedarikci->locate(QStringLiteral("ID"), supplier[0]));
-    EXPECT_EQ(withoutRepeats(gridColumn(suppliers.cxGrid2, QStringLiteral("SUBE"))), turkishOrder);
+    child<QPushButton>(suppliers, "cxButton5")->click();
+    ASSERT_TRUE(child<vt::db::Query>(suppliers, "Tedarikci")->locate(QStringLiteral("ID"), supplier[0]));
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(suppliers, "cxGrid2"), QStringLiteral("SUBE"))), turkishOrder);
 }
 
 // The pickers list rows in the server's order; a click on a column header sorts
@@ -307,16 +307,16 @@ TEST_F(TurkishOrder, PickersSortByAClickedHeader)
 
     masterdata::TTedSec suppliers(db.connection());
     suppliers.resize(900, 600);
-    suppliers.TedSecQuery->close();
-    suppliers.TedSecQuery->open();
+    child<vt::db::Query>(suppliers, "TedSecQuery")->close();
+    child<vt::db::Query>(suppliers, "TedSecQuery")->open();
     suppliers.show();
-    EXPECT_EQ(sortedByHeader(suppliers.cxGrid1, QStringLiteral("UNVAN")), turkishOrder);
+    EXPECT_EQ(sortedByHeader(child<vt::DataGrid>(suppliers, "cxGrid1"), QStringLiteral("UNVAN")), turkishOrder);
 
     masterdata::TUrunSec products(db.connection());
     products.resize(900, 600);
     products.FormCreate();
     products.show();
-    QStringList names = sortedByHeader(products.cxGrid1, QStringLiteral("ADI"));
+    QStringList names = sortedByHeader(child<vt::DataGrid>(products, "cxGrid1"), QStringLiteral("ADI"));
     names.removeAll(QStringLiteral("ÜRÜN"));
     EXPECT_EQ(names, turkishOrder);
 }
