@@ -164,6 +164,14 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
         },
         cxGrid1));
 
+    Kullanici.setParent(this);
+    KSorgu.setParent(this);
+    const QList<QPair<QObject*, const char*>> names{
+        {&Kullanici, "Kullanici"}, {&KSorgu, "KSorgu"}, {ToolBar1, "ToolBar1"}, {ToolButton1, "ToolButton1"},
+        {ToolButton3, "ToolButton3"}, {ToolButton5, "ToolButton5"}, {ToolButton7, "ToolButton7"}, {cxGrid1, "cxGrid1"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -174,6 +182,14 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
     connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
     connect(ToolButton7, &QToolButton::clicked, this, [this] { ToolButton7Click(); });
+}
+
+void TKullanicilar::showBranch(int branchId)
+{
+    Kullanici.close();
+    Kullanici.setParam(QStringLiteral("ID"), branchId);
+    Kullanici.open();
+    sbid = branchId;
 }
 
 bool TKullanicilar::listHoldsName(const QString& name) const

@@ -29,6 +29,17 @@ public:
     // SUBELER.ID of the branch shown; written into SUBEID of every user saved here.
     int sbid = 0;
 
+    // Reads the users of the branch `branchId`; new users are saved into it.
+    void showBranch(int branchId);
+
+    static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
+    static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }
+
+    // The password cell's button, for the current row.
+    void cxGrid1DBTableView1PASSWPropertiesButtonClick();
+
+private:
+    // The controls and queries carry these names as object names.
     db::Query Kullanici; // the branch's users, written through to KULLANICILAR
     db::Query KSorgu;    // edit-time duplicate test
 
@@ -39,13 +50,6 @@ public:
     QToolButton* ToolButton7 = nullptr; // "Kapat"
     DataGrid* cxGrid1 = nullptr;
 
-    static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
-    static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }
-
-    // The password cell's button, for the current row.
-    void cxGrid1DBTableView1PASSWPropertiesButtonClick();
-
-private:
     void ToolButton1Click();
     void ToolButton3Click();
     void ToolButton5Click();

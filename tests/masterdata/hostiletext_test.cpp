@@ -125,21 +125,21 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             else
                 prompts.expectMessage(QStringLiteral("Şube eklendi."), QStringLiteral("İşlem Başarılı"),
                                       PromptIcon::Information, PromptButton::Ok);
-            w.cxButton2->click();
+            child<QPushButton>(w, "cxButton2")->click();
             break;
         }
         case NameWindow::User: {
             const int branch = db.addBranch(QStringLiteral("MERKEZ"));
             TKullanicilar w(db.connection());
-            w.Kullanici.setParam(QStringLiteral("ID"), branch);
-            w.Kullanici.open();
+            child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+            child<vt::db::Query>(w, "Kullanici")->open();
             w.sbid = branch;
             w.show();
             prompts.expectDialog<TKullaniciEkle>(
                 [&](TKullaniciEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
             if (refused)
                 prompts.expectError(c.refusal);
-            w.ToolButton1->click();
+            child<QToolButton>(w, "ToolButton1")->click();
             break;
         }
         case NameWindow::Product: {
@@ -265,7 +265,7 @@ TEST(NameRules, StoredNameThatNoLongerFitsIsRefusedOnSaveAndNothingIsWritten)
     });
     prompts.expectError(tooLong(QStringLiteral("Şube adı"), 200, 209));
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { d.cxButton2->click(); });
-    w.cxButton3->click();
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBE FROM SUBELER WHERE ID=%1").arg(id)).toString(), legacy);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=%1").arg(id)).toInt(), 1);
@@ -542,8 +542,8 @@ TEST_P(PasswordTable, PastedPasswordIsStoredAsTheLoginComparesItOrRefused)
     const PasswordCase& c = GetParam();
     const int branch = db.addBranch(QStringLiteral("MERKEZ"));
     TKullanicilar w(db.connection());
-    w.Kullanici.setParam(QStringLiteral("ID"), branch);
-    w.Kullanici.open();
+    child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+    child<vt::db::Query>(w, "Kullanici")->open();
     w.sbid = branch;
     w.show();
     const bool stored = c.refusal.isEmpty() && c.saveRefusal.isEmpty();
@@ -561,7 +561,7 @@ TEST_P(PasswordTable, PastedPasswordIsStoredAsTheLoginComparesItOrRefused)
         prompts.expectError(c.saveRefusal);
         prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxButton2->click(); });
     }
-    w.ToolButton1->click();
+    child<QToolButton>(w, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const QVariant passw = db.scalar(QStringLiteral("SELECT PASSW FROM KULLANICILAR"));
     if (stored) {

@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using masterdata::TKullaniciEkle;
 using masterdata::TKullanicilar;
@@ -56,9 +58,9 @@ struct UsersFixture : ::testing::Test {
     void open(int branch)
     {
         window = std::make_unique<TKullanicilar>(db.connection());
-        window->Kullanici.close();
-        window->Kullanici.setParam(QStringLiteral("ID"), branch);
-        window->Kullanici.open();
+        child<vt::db::Query>(window, "Kullanici")->close();
+        child<vt::db::Query>(window, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+        child<vt::db::Query>(window, "Kullanici")->open();
         window->sbid = branch;
         window->show();
     }
@@ -76,8 +78,8 @@ struct UsersFixture : ::testing::Test {
     QStringList column(const QString& field) const
     {
         QStringList out;
-        for (int r = 0; r < window->cxGrid1->visibleRowCount(); ++r)
-            out << window->cxGrid1->cellText(r, field);
+        for (int r = 0; r < child<vt::DataGrid>(window, "cxGrid1")->visibleRowCount(); ++r)
+            out << child<vt::DataGrid>(window, "cxGrid1")->cellText(r, field);
         return out;
     }
 
@@ -96,11 +98,11 @@ struct UsersFixture : ::testing::Test {
 TEST_F(UsersFixture, ListsTheBranchsUsersWithMaskedPasswordsAndRoleCaptions)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Şube Kullanıcıları"));
-    EXPECT_EQ(window->ToolButton1->text(), QStringLiteral("Yeni Kullanıcı"));
+    EXPECT_EQ(child<QToolButton>(window, "ToolButton1")->text(), QStringLiteral("Yeni Kullanıcı"));
     EXPECT_EQ(column(QStringLiteral("ADI")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("VELİ")}));
     EXPECT_EQ(column(QStringLiteral("YETKISI")), (QStringList{QStringLiteral("Standart"), QStringLiteral("Yönetici")}));
     EXPECT_EQ(column(QStringLiteral("PASSW")), (QStringList{QStringLiteral("******"), QStringLiteral("****")}));
-    EXPECT_EQ(window->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("2"));
 }
 
 TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
@@ -126,15 +128,15 @@ TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
         EXPECT_TRUE(d.isVisible());
         QTest::keyClick(d.cxButton1, Qt::Key_Return);
     });
-    window->ToolButton1->click(); // no message after a new user
+    child<QToolButton>(window, "ToolButton1")->click(); // no message after a new user
     EXPECT_TRUE(prompts.done());
 
     const int id = idOf(branchA, QStringLiteral("AYŞEGÜL İ"));
     ASSERT_GT(id, 0);
     EXPECT_EQ(user(id, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("ABII9")));
     EXPECT_EQ(user(id, QStringLiteral("YETKI")).toInt(), 1);
-    EXPECT_EQ(window->Kullanici.recordCount(), 3);
-    EXPECT_EQ(window->Kullanici.currentRow(), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->recordCount(), 3);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->currentRow(), 0);
 }
 
 TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
@@ -164,7 +166,7 @@ TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
         d.cxTextEdit2->setText(QStringLiteral("SIFRE"));
         d.cxButton1->click();
     });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
     const int id = idOf(branchA, QStringLiteral("DENİZ"));
     ASSERT_GT(id, 0);
@@ -179,9 +181,9 @@ TEST_F(UsersFixture, AddTestComparesExactlyAgainstThisBranchsList)
     // A name of another branch, and one that differs only in letter case, pass.
     open(branchB);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("VELİ"), QString(), 0); });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("Ali"), QString(), 0); });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_GT(idOf(branchB, QStringLiteral("VELİ")), 0);
     const int lower = idOf(branchB, QStringLiteral("Ali"));
@@ -199,9 +201,9 @@ TEST_F(UsersFixture, CancelSavesNothing)
         d.cxTextEdit1->setText(QStringLiteral("DENİZ"));
         d.cxButton2->click();
     });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxButton2->click(); });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(user(ali, QStringLiteral("ADI")).toString(), QStringLiteral("ALİ"));
@@ -209,7 +211,7 @@ TEST_F(UsersFixture, CancelSavesNothing)
 
 TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
 {
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), veli));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
@@ -219,11 +221,11 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
         // Saved as it stands: its own row is no clash.
         d.cxButton1->click();
     });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("ÇÖZ")));
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 2);
-    EXPECT_EQ(window->Kullanici.integer(QStringLiteral("ID")), veli);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
 
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         save(d, QStringLiteral("ALİ"), QStringLiteral("YENİ"), 1);
@@ -244,25 +246,25 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         save(d, QStringLiteral("VELİ2"), QStringLiteral("YENI"), 1);
     });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("VELİ2"));
     EXPECT_EQ(user(veli, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("YENI")));
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 1);
     EXPECT_EQ(user(veli, QStringLiteral("SUBEID")).toInt(), branchA);
-    EXPECT_EQ(window->Kullanici.integer(QStringLiteral("ID")), veli);
-    EXPECT_EQ(window->Kullanici.text(QStringLiteral("YETKISI")), QStringLiteral("Şube Yetkilisi"));
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QStringLiteral("Şube Yetkilisi"));
 }
 
 TEST_F(UsersFixture, EditMayTakeANameOfAnotherBranch)
 {
     db.exec(QStringLiteral("UPDATE KULLANICILAR SET ADI='AHMET' WHERE ID=%1").arg(aliB));
-    window->Kullanici.close();
-    window->Kullanici.open();
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), veli));
+    child<vt::db::Query>(window, "Kullanici")->close();
+    child<vt::db::Query>(window, "Kullanici")->open();
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxTextEdit1->setText(QStringLiteral("AHMET")); d.cxButton1->click(); });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("AHMET"));
 }
@@ -271,28 +273,28 @@ TEST_F(UsersFixture, RoleWithoutCaptionOpensEmptyAndSavesAsMinusOne)
 {
     db.exec(QStringLiteral("UPDATE KULLANICILAR SET YETKI=7 WHERE ID=%1").arg(ali));
     open(branchA);
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), ali));
-    EXPECT_EQ(window->Kullanici.text(QStringLiteral("YETKISI")), QString());
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), ali));
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QString());
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.cxComboBox1->currentIndex(), -1);
         d.cxButton1->click();
     });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(ali, QStringLiteral("YETKI")).toInt(), -1);
 }
 
 TEST_F(UsersFixture, DeleteAsksFirst)
 {
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), veli));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    window->ToolButton5->click();
+    child<QToolButton>(window, "ToolButton5")->click();
     EXPECT_EQ(count(), 3);
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("Kullanıcı silindi."), titles::success, PromptIcon::Information, PromptButton::Ok);
-    window->ToolButton5->click();
+    child<QToolButton>(window, "ToolButton5")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(user(veli, QStringLiteral("ID")).isNull());
@@ -304,8 +306,8 @@ TEST_F(UsersFixture, EditAndDeleteDoNothingWithoutUsers)
     const int empty = db.addBranch(QStringLiteral("C"));
     open(empty);
     test::ScriptedPrompts prompts; // nothing may be shown
-    window->ToolButton3->click();
-    window->ToolButton5->click();
+    child<QToolButton>(window, "ToolButton3")->click();
+    child<QToolButton>(window, "ToolButton5")->click();
     window->cxGrid1DBTableView1PASSWPropertiesButtonClick();
     EXPECT_TRUE(prompts.done());
 }
@@ -314,9 +316,9 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
 {
     window->resize(482, 381);
     QApplication::processEvents();
-    QTableView* view = window->cxGrid1->view();
-    const int passwordColumn = window->Kullanici.fieldIndex(QStringLiteral("PASSW"));
-    const QRect cell = view->visualRect(view->model()->index(window->cxGrid1->viewRow(1), passwordColumn));
+    QTableView* view = child<vt::DataGrid>(window, "cxGrid1")->view();
+    const int passwordColumn = child<vt::db::Query>(window, "Kullanici")->fieldIndex(QStringLiteral("PASSW"));
+    const QRect cell = view->visualRect(view->model()->index(child<vt::DataGrid>(window, "cxGrid1")->viewRow(1), passwordColumn));
     ASSERT_TRUE(cell.isValid());
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("ÇÖZ"), QStringLiteral("Kullanıcı Şifresi"), PromptIcon::Information, PromptButton::Ok);
@@ -324,13 +326,13 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
     EXPECT_TRUE(prompts.done());
     // A click on the masked text itself shows nothing.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
-    EXPECT_EQ(window->Kullanici.integer(QStringLiteral("ID")), veli);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
 }
 
 TEST_F(UsersFixture, KapatClosesTheWindow)
 {
     ASSERT_TRUE(window->isVisible());
-    window->ToolButton7->click();
+    child<QToolButton>(window, "ToolButton7")->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
 }
@@ -344,7 +346,7 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
         d.cxComboBox1->setCurrentIndex(2);
         d.cxButton1->click();
     });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
 
     TMain main;
