@@ -59,7 +59,9 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     setModal(true);
 
     SipQ = new db::Query(data, this);
+    SipQ->setObjectName(QStringLiteral("SipQ"));
     SSorgu = new db::Query(data, this);
+    SSorgu->setObjectName(QStringLiteral("SSorgu"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -33,7 +33,7 @@ void SelectStoredOrder(TYeniSiparis& w, const vt::CurrentLogin& login)
             w.SaveOrder();
     }
 
-    const db::Query& chosen = *picker->SipQ;
+    const db::Query& chosen = picker->chosenOrder();
     const int orderId = chosen.integer(QStringLiteral("ID"));
     const bool repeat = picker->tekrarla;
     if (repeat) {

@@ -39,8 +39,8 @@ const auto yesNoCancel = PromptButton::Yes | PromptButton::No | PromptButton::Ca
 std::function<void(TSipSec&)> pick(const QString& number, bool repeat)
 {
     return [number, repeat](TSipSec& picker) {
-        ASSERT_TRUE(picker.SipQ->locate(QStringLiteral("SIPARISNO"), number)) << number.toStdString();
-        QTest::mouseClick(repeat ? picker.cxButton4 : picker.cxButton1, Qt::LeftButton);
+        ASSERT_TRUE(child<vt::db::Query>(picker, "SipQ")->locate(QStringLiteral("SIPARISNO"), number)) << number.toStdString();
+        QTest::mouseClick(repeat ? child<QPushButton>(picker, "cxButton4") : child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
     };
 }
 
@@ -245,7 +245,7 @@ TEST_F(SelectOrderTest, CancelledPickerChangesNothing)
 {
     TYeniSiparis& w = open(1);
     addTomato();
-    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(picker.cxButton2, Qt::LeftButton); });
+    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(child<QPushButton>(picker, "cxButton2"), Qt::LeftButton); });
     child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
