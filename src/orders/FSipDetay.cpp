@@ -41,6 +41,8 @@ TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent)
                        "FROM SIPHAR H WHERE SIPARISID=:ID"),
         this);
 
+    UniQuery1->setObjectName(QStringLiteral("UniQuery1"));
+
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setRowSet(UniQuery1);

@@ -238,10 +238,10 @@ TEST_F(OrderPicker, DetailsShowTheChosenOrdersLinesAndThePickerStaysOpen)
     prompts.expectDialog<TSipDetay>([&](TSipDetay& d) {
         shown = true;
         EXPECT_EQ(d.windowTitle(), q("Sipariş Detayları"));
-        ASSERT_EQ(d.cxGrid1->visibleRowCount(), 1);
-        EXPECT_EQ(d.cxGrid1->cellText(0, QStringLiteral("URUNADI")), q("ELMA"));
-        EXPECT_EQ(d.cxGrid1->cellText(0, QStringLiteral("MIKTAR")), q("2,5"));
-        EXPECT_EQ(d.cxGrid1->cellText(0, QStringLiteral("UNVAN")), q("Meyveci Ömer"));
+        ASSERT_EQ(child<vt::DataGrid>(d, "cxGrid1")->visibleRowCount(), 1);
+        EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->cellText(0, QStringLiteral("URUNADI")), q("ELMA"));
+        EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->cellText(0, QStringLiteral("MIKTAR")), q("2,5"));
+        EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->cellText(0, QStringLiteral("UNVAN")), q("Meyveci Ömer"));
     });
     QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
     EXPECT_TRUE(shown);
@@ -263,7 +263,7 @@ TEST_F(OrderPicker, DetailsOfAnotherBranchNeedTheRightToSee)
     EXPECT_TRUE(picker->isVisible());
 
     choose(*picker, q("ANKARA-AHMET-2"));
-    prompts.expectDialog<TSipDetay>([](TSipDetay& d) { EXPECT_EQ(d.cxGrid1->visibleRowCount(), 0); });
+    prompts.expectDialog<TSipDetay>([](TSipDetay& d) { EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->visibleRowCount(), 0); });
     QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
 }
