@@ -174,22 +174,22 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni şube ekleniyor"));
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
-        EXPECT_FALSE(d.cxCheckBox1->isChecked());
-        EXPECT_FALSE(d.cxCheckBox2->isChecked());
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("üsküdar iç"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ÜSKÜDAR İÇ"));
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox1")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("üsküdar iç"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ÜSKÜDAR İÇ"));
         // Enter walks name -> first box -> second box -> "Kaydet", which Enter presses.
-        QTest::keyClick(d.cxTextEdit1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxCheckBox1);
-        QTest::keyClick(d.cxCheckBox1, Qt::Key_Space);
-        QTest::keyClick(d.cxCheckBox1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxCheckBox2);
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "cxCheckBox1"));
+        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox1"), Qt::Key_Space);
+        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "cxCheckBox2"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.cxCheckBox2, Qt::Key_Enter);
-        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox2"), Qt::Key_Enter);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.cxButton1, Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(d, "cxButton1"), Qt::Key_Return);
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(window, "cxButton2")->click();
@@ -211,28 +211,28 @@ TEST_F(BranchesFixture, RefusedNamesShowTheDialogAgainWithTheEntriesKept)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("   "));
-        d.cxCheckBox2->setChecked(true);
-        d.cxButton1->click();
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("   "));
+        child<QCheckBox>(d, "cxCheckBox2")->setChecked(true);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(emptyName);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("   "));
-        EXPECT_TRUE(d.cxCheckBox2->isChecked());
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
-        d.cxTextEdit1->setText(QStringLiteral("KADIKOY"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("   "));
+        EXPECT_TRUE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("KADIKOY"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("MRKZ"));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MRKZ"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("MRKZ"));
-        d.cxTextEdit1->setText(QStringLiteral("MERKEZ 2"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("MRKZ"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MERKEZ 2"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(window, "cxButton2")->click();
@@ -247,11 +247,11 @@ TEST_F(BranchesFixture, VowelOnlyNamesClashWithEachOther)
     window->FormCreate();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("OU"));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("OU"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { d.cxButton2->click(); });
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
     child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 4);
@@ -261,8 +261,8 @@ TEST_F(BranchesFixture, CancelAddsNothing)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("YENİ"));
-        d.cxButton2->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("YENİ"));
+        child<QPushButton>(d, "cxButton2")->click();
     });
     child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
@@ -276,13 +276,13 @@ TEST_F(BranchesFixture, EditKeepsThePasswordAndMayRenameToTheSameReducedName)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Şube Düzenleniyor : KADIKÖY"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("KADIKÖY"));
-        EXPECT_TRUE(d.cxCheckBox1->isChecked());
-        EXPECT_FALSE(d.cxCheckBox2->isChecked());
-        d.cxTextEdit1->setText(QStringLiteral("KADIKOY"));
-        d.cxCheckBox1->setChecked(false);
-        d.cxCheckBox2->setChecked(true);
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY"));
+        EXPECT_TRUE(child<QCheckBox>(d, "cxCheckBox1")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("KADIKOY"));
+        child<QCheckBox>(d, "cxCheckBox1")->setChecked(false);
+        child<QCheckBox>(d, "cxCheckBox2")->setChecked(true);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectMessage(changed, titles::success, PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(window, "cxButton3")->click();
@@ -302,17 +302,17 @@ TEST_F(BranchesFixture, EditRefusesAnotherBranchsNameAndCancelChangesNothing)
     select(carsi);
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_FALSE(d.cxCheckBox1->isChecked()); // an empty value gives an unticked box
-        d.cxTextEdit1->setText(QStringLiteral("MERKEZ"));
-        d.cxButton1->click();
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox1")->isChecked()); // an empty value gives an unticked box
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MERKEZ"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral(" "));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral(" "));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(emptyName);
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { d.cxButton2->click(); });
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
     child<QPushButton>(window, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(branchValue(carsi, QStringLiteral("SUBE")).toString(), QStringLiteral("ÇARŞI"));

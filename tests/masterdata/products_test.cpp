@@ -69,22 +69,22 @@ TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni ürün ekleniyor..."));
-        EXPECT_EQ(d.cxComboBox2->count(), 0);
-        EXPECT_EQ(items(d.cxComboBox1), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->count(), 0);
+        EXPECT_EQ(items(child<QComboBox>(d, "cxComboBox1")), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
                                                      QStringLiteral("GRAM"), QStringLiteral("KG"),
                                                      QStringLiteral("KOLİ"), QStringLiteral("KOVA"),
                                                      QStringLiteral("LİTRE"), QString()}));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("ADET"));
-        type(d.cxTextEdit1, QStringLiteral("şeker ı"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("ADET"));
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("şeker ı"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Departman seçimi zorunludur."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ŞEKER I"));
-        d.cxComboBox1->setCurrentIndex(d.cxComboBox1->findText(QStringLiteral("KG")));
-        d.cxButton3->click();
-        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("kuru gıda"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ŞEKER I"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(d, "cxComboBox1")->findText(QStringLiteral("KG")));
+        child<QPushButton>(d, "cxButton3")->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("kuru gıda"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                         QStringLiteral("kuru gıda"));
@@ -113,15 +113,15 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
     for (const Row& r : rows) {
         test::ScriptedPrompts prompts;
         prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-            EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU"));
-            d.cxTextEdit1->setText(r.name);
-            d.cxButton1->click();
+            EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU"));
+            child<QLineEdit>(d, "cxTextEdit1")->setText(r.name);
+            child<QPushButton>(d, "cxButton1")->click();
         });
         if (!r.message.isEmpty()) {
             prompts.expectError(r.message);
             prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-                EXPECT_EQ(d.cxTextEdit1->text(), r.name);
-                d.cxButton2->click();
+                EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), r.name);
+                child<QPushButton>(d, "cxButton2")->click();
             });
         }
         child<QPushButton>(window, "cxButton2")->click();
@@ -148,21 +148,21 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Ürün Düzenleniyor : UN"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("UN"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("KG"));
-        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ TİCARET"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("UN"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("KG"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("ALİ TİCARET"));
         EXPECT_EQ(d.tedid, ali);
-        EXPECT_EQ(items(d.cxComboBox2), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
-        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU"));
-        d.cxTextEdit1->setText(QStringLiteral("SÜT"));
-        d.cxButton1->click();
+        EXPECT_EQ(items(child<QComboBox>(d, "cxComboBox2")), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("SÜT"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Ürün daha önce eklenmiş."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("UN"));
-        d.cxComboBox2->setCurrentIndex(1);
-        d.cxComboBox1->setCurrentIndex(7); // the empty unit
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("UN"));
+        child<QComboBox>(d, "cxComboBox2")->setCurrentIndex(1);
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(7); // the empty unit
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
@@ -178,9 +178,9 @@ TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        EXPECT_TRUE(d.cxButtonEdit1->text().isEmpty());
-        EXPECT_TRUE(d.cxButtonEdit1->isReadOnly());
-        d.cxButton1->click();
+        EXPECT_TRUE(child<QLineEdit>(d, "cxButtonEdit1")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(d, "cxButtonEdit1")->isReadOnly());
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done());
@@ -194,28 +194,28 @@ TEST_F(ProductsFixture, NewDepartmentBox)
     const QString label = QStringLiteral("Departman adı belirtin : ");
     TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
-    ASSERT_EQ(items(dialog.cxComboBox2), QStringList{QStringLiteral("KURU İÇECEK")});
+    ASSERT_EQ(items(child<QComboBox>(dialog, "cxComboBox2")), QStringList{QStringLiteral("KURU İÇECEK")});
     test::ScriptedPrompts prompts;
 
     prompts.expectInput(title, label, std::nullopt);   // cancelled
     prompts.expectInput(title, label, QString());       // confirmed nothing
-    dialog.cxButton3->click();
-    dialog.cxButton3->click();
-    EXPECT_EQ(dialog.cxComboBox2->count(), 1);
-    EXPECT_EQ(dialog.cxComboBox2->currentIndex(), -1);
+    child<QPushButton>(dialog, "cxButton3")->click();
+    child<QPushButton>(dialog, "cxButton3")->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentIndex(), -1);
 
     prompts.expectInput(title, label, QStringLiteral("   "));
     prompts.expectError(QStringLiteral("Departman Adı Geçersiz"));
     prompts.expectInput(title, label, QStringLiteral("kuru içecek"));
     prompts.expectError(QStringLiteral("Departman Zaten Mevcut"));
-    dialog.cxButton3->click();
-    EXPECT_EQ(dialog.cxComboBox2->count(), 1);
-    EXPECT_EQ(dialog.cxComboBox2->currentText(), QStringLiteral("KURU İÇECEK"));
+    child<QPushButton>(dialog, "cxButton3")->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentText(), QStringLiteral("KURU İÇECEK"));
 
     prompts.expectInput(title, label, QStringLiteral(" meyve "));
-    dialog.cxButton3->click();
-    EXPECT_EQ(items(dialog.cxComboBox2), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
-    EXPECT_EQ(dialog.cxComboBox2->currentIndex(), 0);
+    child<QPushButton>(dialog, "cxButton3")->click();
+    EXPECT_EQ(items(child<QComboBox>(dialog, "cxComboBox2")), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentIndex(), 0);
     EXPECT_TRUE(prompts.done());
 }
 
@@ -303,16 +303,16 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-        type(d.cxTextEdit1, QStringLiteral("UN"));
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("UN"));
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
             EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->currentRow(), 0);
             ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), veli));
             child<QToolButton>(picker, "ToolButton1")->click();
         });
-        d.cxButtonEdit1Button->trigger();
-        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("VELİ"));
+        child<QAction>(d, "cxButtonEdit1Button")->trigger();
+        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("VELİ"));
         EXPECT_EQ(d.tedid, veli);
-        EXPECT_EQ(d.focusWidget(), d.cxComboBox2);
+        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "cxComboBox2"));
 
         // Enter in the department box: focus to "Kaydet", then the picker again,
         // placed on the supplier in the box; Cancel keeps it.
@@ -320,8 +320,8 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
             EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
             child<QToolButton>(picker, "ToolButton3")->click();
         });
-        QTest::keyClick(d.cxComboBox2, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox2"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
         EXPECT_EQ(d.tedid, veli);
         EXPECT_TRUE(d.isVisible());
 
@@ -330,10 +330,10 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
             ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), ali));
             child<QToolButton>(picker, "ToolButton1")->click();
         });
-        d.cxComboBox1->setFocus();
-        QTest::keyClick(d.cxComboBox1, Qt::Key_Return);
-        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ"));
-        d.cxButton1->click();
+        child<QComboBox>(d, "cxComboBox1")->setFocus();
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("ALİ"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
@@ -348,11 +348,11 @@ TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    EXPECT_TRUE(dialog.cxTextEdit1->hasFocus());
-    test::typeKeys(dialog.cxTextEdit1, QStringLiteral("içli köfte"));
-    EXPECT_EQ(dialog.cxTextEdit1->text(), QStringLiteral("İÇLİ KÖFTE"));
-    QTest::keyClick(dialog.cxTextEdit1, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit1")->hasFocus());
+    test::typeKeys(child<QLineEdit>(dialog, "cxTextEdit1"), QStringLiteral("içli köfte"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "cxTextEdit1")->text(), QStringLiteral("İÇLİ KÖFTE"));
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit1"), Qt::Key_Return);
+    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
     EXPECT_TRUE(dialog.isVisible());
 }
 

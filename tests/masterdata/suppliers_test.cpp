@@ -130,10 +130,10 @@ TEST_F(SuppliersFixture, NewSupplierWithTitleOnlyIsStoredWithDefaults)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni Tedarikçi Ekleniyor"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Mail"));
-        EXPECT_EQ(d.cxMaskEdit1->maskText(), GsmEdit::emptyMaskText());
-        type(d.cxTextEdit1, QStringLiteral("çiçek gıda"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Mail"));
+        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->maskText(), GsmEdit::emptyMaskText());
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("çiçek gıda"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
@@ -149,23 +149,23 @@ TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        type(d.cxTextEdit1, QStringLiteral("   "));
-        type(d.cxTextEdit2, QStringLiteral("SIPARIS@ORNEK.COM"));
-        d.cxMaskEdit1->setFocus();
-        d.cxMaskEdit1->setCursorPosition(5);
-        QTest::keyClicks(d.cxMaskEdit1, QStringLiteral("1234567"));
-        d.cxComboBox1->setCurrentIndex(2);
-        d.cxMemo1->setFocus();
-        d.cxMemo1->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
-        d.cxButton1->click();
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("   "));
+        type(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("SIPARIS@ORNEK.COM"));
+        child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->setFocus();
+        child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->setCursorPosition(5);
+        QTest::keyClicks(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1"), QStringLiteral("1234567"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(2);
+        child<QPlainTextEdit>(d, "cxMemo1")->setFocus();
+        child<QPlainTextEdit>(d, "cxMemo1")->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("siparis@ornek.com"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Tümü"));
-        d.cxTextEdit1->clear();
-        type(d.cxTextEdit1, QStringLiteral("ÖZ TEDARİK"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("siparis@ornek.com"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Tümü"));
+        child<QLineEdit>(d, "cxTextEdit1")->clear();
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÖZ TEDARİK"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
@@ -180,8 +180,8 @@ TEST_F(SuppliersFixture, SameTitleTwiceIsStoredTwiceAndListIsNotReread)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        type(d.cxTextEdit1, QStringLiteral("AYNI"));
-        d.cxButton1->click();
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("AYNI"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
@@ -200,13 +200,13 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Tedarikçi Düzenleniyor : ESKİ"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("eski@ornek.com"));
-        EXPECT_EQ(d.cxMaskEdit1->maskText(), QStringLiteral("(   )123-4567"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Sms"));
-        EXPECT_EQ(d.cxMemo1->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
-        d.cxTextEdit1->end(false);
-        type(d.cxTextEdit1, QStringLiteral(" yeni"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("eski@ornek.com"));
+        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->maskText(), QStringLiteral("(   )123-4567"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Sms"));
+        EXPECT_EQ(child<QPlainTextEdit>(d, "cxMemo1")->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+        child<QLineEdit>(d, "cxTextEdit1")->end(false);
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral(" yeni"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done());
@@ -331,63 +331,63 @@ struct DialogFixture : ::testing::Test {
 
 TEST_F(DialogFixture, EnterFollowsTheChainAndTabTheTabOrder)
 {
-    EXPECT_TRUE(dialog.cxTextEdit1->hasFocus());
-    const QList<QWidget*> chain{dialog.cxTextEdit1, dialog.cxTextEdit2, dialog.cxTextEdit3,
-                                dialog.cxMaskEdit1, dialog.cxComboBox1, dialog.cxMemo1};
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit1")->hasFocus());
+    const QList<QWidget*> chain{child<QLineEdit>(dialog, "cxTextEdit1"), child<QLineEdit>(dialog, "cxTextEdit2"), child<QLineEdit>(dialog, "cxTextEdit3"),
+                                child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), child<QComboBox>(dialog, "cxComboBox1"), child<QPlainTextEdit>(dialog, "cxMemo1")};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         ASSERT_TRUE(chain.at(i)->hasFocus()) << i;
         QTest::keyClick(chain.at(i), Qt::Key_Return);
         EXPECT_TRUE(chain.at(i + 1)->hasFocus()) << i;
     }
     // Enter in the memo makes a new line and the dialog stays open.
-    QTest::keyClick(dialog.cxMemo1, Qt::Key_Return);
-    EXPECT_EQ(dialog.cxMemo1->toPlainText(), QStringLiteral("\n"));
+    QTest::keyClick(child<QPlainTextEdit>(dialog, "cxMemo1"), Qt::Key_Return);
+    EXPECT_EQ(child<QPlainTextEdit>(dialog, "cxMemo1")->toPlainText(), QStringLiteral("\n"));
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.cxTextEdit2->setFocus();
-    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Tab);
-    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+    child<QLineEdit>(dialog, "cxTextEdit2")->setFocus();
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Tab);
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
 }
 
 TEST_F(DialogFixture, EmailEditorTakesLowerCaseAndRefusesABadAddressWhenLeft)
 {
     test::ScriptedPrompts prompts;
-    dialog.cxTextEdit2->setFocus();
-    QTest::keyClicks(dialog.cxTextEdit2, QStringLiteral("Ali@Velmora"));
-    EXPECT_EQ(dialog.cxTextEdit2->text(), QStringLiteral("ali@velmora"));
+    child<QLineEdit>(dialog, "cxTextEdit2")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(dialog, "cxTextEdit2"), QStringLiteral("Ali@Velmora"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "cxTextEdit2")->text(), QStringLiteral("ali@velmora"));
     prompts.expectError(QStringLiteral("Geçersiz e-posta adresi girdiniz."));
-    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Tab);
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Tab);
     ASSERT_TRUE(prompts.done());
-    EXPECT_TRUE(dialog.cxTextEdit2->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit2")->hasFocus());
 
-    QTest::keyClicks(dialog.cxTextEdit2, QStringLiteral(".com"));
-    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxTextEdit3->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(dialog, "cxTextEdit2"), QStringLiteral(".com"));
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit3")->hasFocus());
 
     // An empty editor is not tested.
-    QTest::keyClick(dialog.cxTextEdit3, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit3"), Qt::Key_Return);
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
 }
 
 TEST_F(DialogFixture, IncompleteNumberKeepsTheFocusOnlyAfterAChange)
 {
     test::ScriptedPrompts prompts;
-    dialog.cxMaskEdit1->setFocus();
-    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Tab); // untouched: no check
-    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setFocus();
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Tab); // untouched: no check
+    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
 
-    dialog.cxMaskEdit1->setFocus();
-    dialog.cxMaskEdit1->setCursorPosition(1);
-    QTest::keyClicks(dialog.cxMaskEdit1, QStringLiteral("53212"));
+    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setFocus();
+    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setCursorPosition(1);
+    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), QStringLiteral("53212"));
     prompts.expectError(QStringLiteral("Numara eksik veya hatalı girildi."));
-    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Return);
     ASSERT_TRUE(prompts.done());
-    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
 
-    QTest::keyClicks(dialog.cxMaskEdit1, QStringLiteral("34567"));
-    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
-    EXPECT_EQ(GsmDigits(dialog.cxMaskEdit1->maskText()), QStringLiteral("5321234567"));
+    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), QStringLiteral("34567"));
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Return);
+    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
+    EXPECT_EQ(GsmDigits(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->maskText()), QStringLiteral("5321234567"));
 }
 
 TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt)

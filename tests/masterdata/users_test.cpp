@@ -86,10 +86,10 @@ struct UsersFixture : ::testing::Test {
     // Fills the dialog without key rules and presses "Kaydet".
     static void save(TKullaniciEkle& d, const QString& name, const QString& password, int role)
     {
-        d.cxTextEdit1->setText(name);
-        d.cxTextEdit2->setText(password);
-        d.cxComboBox1->setCurrentIndex(role);
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(name);
+        child<QLineEdit>(d, "cxTextEdit2")->setText(password);
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(role);
+        child<QPushButton>(d, "cxButton1")->click();
     }
 };
 
@@ -110,23 +110,23 @@ TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Standart"));
-        EXPECT_EQ(d.cxTextEdit2->echoMode(), QLineEdit::Password);
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("ayşegül i"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("AYŞEGÜL İ"));
-        QTest::keyClick(d.cxTextEdit1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit2);
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("abiı9"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ABII9"));
-        QTest::keyClick(d.cxTextEdit2, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxComboBox1);
-        QTest::keyClick(d.cxComboBox1, Qt::Key_Down);
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Şube Yetkilisi"));
-        QTest::keyClick(d.cxComboBox1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Standart"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->echoMode(), QLineEdit::Password);
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ayşegül i"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("AYŞEGÜL İ"));
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit2"));
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("abiı9"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ABII9"));
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit2"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "cxComboBox1"));
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Down);
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Şube Yetkilisi"));
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.cxButton1, Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(d, "cxButton1"), Qt::Key_Return);
     });
     child<QToolButton>(window, "ToolButton1")->click(); // no message after a new user
     EXPECT_TRUE(prompts.done());
@@ -145,26 +145,26 @@ TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("  "), QStringLiteral("X"), 2); });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("  "));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("X"));
-        EXPECT_EQ(d.cxComboBox1->currentIndex(), 2);
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("  "));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("X"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentIndex(), 2);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
         save(d, QStringLiteral("VELİ"), QStringLiteral("X"), 2);
     });
     prompts.expectError(usedOnAdd);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("DENİZ"));
-        d.cxTextEdit2->clear();
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("şifre"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ŞIFRE"));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("DENİZ"));
+        child<QLineEdit>(d, "cxTextEdit2")->clear();
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("şifre"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ŞIFRE"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(badPassword);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("DENİZ"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ŞIFRE"));
-        d.cxTextEdit2->setText(QStringLiteral("SIFRE"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("DENİZ"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ŞIFRE"));
+        child<QLineEdit>(d, "cxTextEdit2")->setText(QStringLiteral("SIFRE"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
@@ -198,11 +198,11 @@ TEST_F(UsersFixture, CancelSavesNothing)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("DENİZ"));
-        d.cxButton2->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("DENİZ"));
+        child<QPushButton>(d, "cxButton2")->click();
     });
     child<QToolButton>(window, "ToolButton1")->click();
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxButton2->click(); });
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
     child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 3);
@@ -215,11 +215,11 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("VELİ"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ÇÖZ"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Yönetici"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("VELİ"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ÇÖZ"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Yönetici"));
         // Saved as it stands: its own row is no clash.
-        d.cxButton1->click();
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
@@ -232,15 +232,15 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     });
     prompts.expectError(usedOnEdit);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ALİ"));
-        d.cxTextEdit1->setText(QString());
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ALİ"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QString());
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("YENİ"));
-        d.cxTextEdit1->setText(QStringLiteral("VELİ2"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("YENİ"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("VELİ2"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(badPassword);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
@@ -263,7 +263,7 @@ TEST_F(UsersFixture, EditMayTakeANameOfAnotherBranch)
     child<vt::db::Query>(window, "Kullanici")->open();
     ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxTextEdit1->setText(QStringLiteral("AHMET")); d.cxButton1->click(); });
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("AHMET")); child<QPushButton>(d, "cxButton1")->click(); });
     child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("AHMET"));
@@ -277,8 +277,8 @@ TEST_F(UsersFixture, RoleWithoutCaptionOpensEmptyAndSavesAsMinusOne)
     EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QString());
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxComboBox1->currentIndex(), -1);
-        d.cxButton1->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentIndex(), -1);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
@@ -341,10 +341,10 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("AYÇA"));
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("çiçek1"));
-        d.cxComboBox1->setCurrentIndex(2);
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("AYÇA"));
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("çiçek1"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(2);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());

@@ -271,7 +271,7 @@ TEST_F(TurkishOrder, ProductListDepartmentBoxAndMovements)
 
     masterdata::TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
-    QStringList box = comboItems(dialog.cxComboBox2);
+    QStringList box = comboItems(child<QComboBox>(dialog, "cxComboBox2"));
     box.removeAll(QString());
     EXPECT_EQ(box, withMixedDepartment());
 }
