@@ -6,7 +6,7 @@
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/SupplierMail.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
 #include "ui/BackgroundTask.h"
@@ -318,7 +318,7 @@ void TSipGonder::M1Click()
         if (!SipHar->isActive() || SipHar->isEmpty())
             return;
         const std::optional<double> quantity =
-            orders::AskQuantity(this, SipHar->number(QStringLiteral("MIKTAR")), false);
+            AskQuantity(this, SipHar->number(QStringLiteral("MIKTAR")), false);
         if (!quantity)
             return;
         SipHar->edit();

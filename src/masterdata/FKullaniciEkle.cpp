@@ -75,6 +75,11 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
     cxComboBox1->installEventFilter(this);
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+
+    const QList<QPair<QObject*, const char*>> names{
+        {Label1, "Label1"}, {cxTextEdit1, "cxTextEdit1"}, {Label2, "Label2"}, {cxTextEdit2, "cxTextEdit2"}, {Label3, "Label3"}, {cxComboBox1, "cxComboBox1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
 }
 
 bool TKullaniciEkle::event(QEvent* event)

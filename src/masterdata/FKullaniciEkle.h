@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace vt::masterdata {
 
+class TKullanicilar;
+
 // The user dialog: name, program password and role. The caller fills it, shows
 // it, runs the checks and shows it again with the entries kept when one fails.
 class TKullaniciEkle : public QDialog {
@@ -16,6 +18,15 @@ class TKullaniciEkle : public QDialog {
 public:
     explicit TKullaniciEkle(QWidget* parent = nullptr);
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TKullanicilar;
+
+    // The controls carry these names as object names.
     QLabel* Label1 = nullptr;
     QLineEdit* cxTextEdit1 = nullptr;  // user name
     QLabel* Label2 = nullptr;
@@ -25,12 +36,6 @@ public:
     QPushButton* cxButton1 = nullptr;  // "Kaydet"
     QPushButton* cxButton2 = nullptr;  // "Vazgeç"
 
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormActivate();
     void cxButton1Click();
     void cxButton2Click();

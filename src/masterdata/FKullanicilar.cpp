@@ -1,5 +1,6 @@
 #include "masterdata/FKullanicilar.h"
 
+#include "masterdata/DeleteFlow.h"
 #include "masterdata/FKullaniciEkle.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/PasswordCodec.h"
@@ -163,6 +164,14 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
         },
         cxGrid1));
 
+    Kullanici.setParent(this);
+    KSorgu.setParent(this);
+    const QList<QPair<QObject*, const char*>> names{
+        {&Kullanici, "Kullanici"}, {&KSorgu, "KSorgu"}, {ToolBar1, "ToolBar1"}, {ToolButton1, "ToolButton1"},
+        {ToolButton3, "ToolButton3"}, {ToolButton5, "ToolButton5"}, {ToolButton7, "ToolButton7"}, {cxGrid1, "cxGrid1"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -173,6 +182,14 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
     connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
     connect(ToolButton7, &QToolButton::clicked, this, [this] { ToolButton7Click(); });
+}
+
+void TKullanicilar::showBranch(int branchId)
+{
+    Kullanici.close();
+    Kullanici.setParam(QStringLiteral("ID"), branchId);
+    Kullanici.open();
+    sbid = branchId;
 }
 
 bool TKullanicilar::listHoldsName(const QString& name) const
@@ -198,44 +215,59 @@ bool TKullanicilar::nameTakenByOther(const QString& name, int id)
     return taken;
 }
 
+std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const std::function<bool(const QString&)>& nameTaken,
+                                               const QString& takenText)
+{
+    // A failed check shows its message and the same dialog again, entries kept.
+    for (;;) {
+        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        const QString name = dialog.cxTextEdit1->text();
+        if (withoutSpaces(name).isEmpty()) {
+            Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
+            continue;
+        }
+        if (!checkField(this, fields::userName, name))
+            continue;
+        if (nameTaken(name)) {
+            Prompts::instance().error(this, takenText);
+            continue;
+        }
+        if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
+            continue;
+        const std::optional<QString> stored = EncodePassword(dialog.cxTextEdit2->text());
+        if (!stored) {
+            Prompts::instance().error(this, passwordCharactersError());
+            continue;
+        }
+        return stored;
+    }
+}
+
+void TKullanicilar::assignRow(const TKullaniciEkle& dialog, const QString& storedPassword)
+{
+    Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
+    Kullanici.setValue(QStringLiteral("PASSW"), storedPassword);
+    Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
+    Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
+    Kullanici.post();
+    Kullanici.close();
+    Kullanici.open();
+}
+
 void TKullanicilar::ToolButton1Click()
 {
     guarded(this, [this] {
         TKullaniciEkle dialog(this);
-        std::optional<QString> stored;
-        for (;;) {
-            if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-                return;
-            const QString name = dialog.cxTextEdit1->text();
-            if (withoutSpaces(name).isEmpty()) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
-                continue;
-            }
-            if (!checkField(this, fields::userName, name))
-                continue;
-            if (listHoldsName(name)) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
-                continue;
-            }
-            if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
-                continue;
-            stored = EncodePassword(dialog.cxTextEdit2->text());
-            if (!stored) {
-                Prompts::instance().error(this, passwordCharactersError());
-                continue;
-            }
-            break;
-        }
+        const std::optional<QString> stored =
+            runDialog(dialog, [this](const QString& name) { return listHoldsName(name); },
+                      QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
+        if (!stored)
+            return;
         if (!Kullanici.isActive())
             Kullanici.open();
         Kullanici.insert();
-        Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
-        Kullanici.setValue(QStringLiteral("PASSW"), *stored);
-        Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
-        Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
-        Kullanici.post();
-        Kullanici.close();
-        Kullanici.open();
+        assignRow(dialog, *stored);
     });
 }
 
@@ -250,38 +282,13 @@ void TKullanicilar::ToolButton3Click()
         dialog.cxTextEdit2->setText(DecodePassword(Kullanici.text(QStringLiteral("PASSW"))));
         const QString role = Kullanici.text(QStringLiteral("YETKISI"));
         dialog.cxComboBox1->setCurrentIndex(role.isEmpty() ? -1 : dialog.cxComboBox1->findText(role));
-        std::optional<QString> stored;
-        for (;;) {
-            if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-                return;
-            const QString name = dialog.cxTextEdit1->text();
-            if (withoutSpaces(name).isEmpty()) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
-                continue;
-            }
-            if (!checkField(this, fields::userName, name))
-                continue;
-            if (nameTakenByOther(name, id)) {
-                Prompts::instance().error(this, QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
-                continue;
-            }
-            if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
-                continue;
-            stored = EncodePassword(dialog.cxTextEdit2->text());
-            if (!stored) {
-                Prompts::instance().error(this, passwordCharactersError());
-                continue;
-            }
-            break;
-        }
+        const std::optional<QString> stored =
+            runDialog(dialog, [this, id](const QString& name) { return nameTakenByOther(name, id); },
+                      QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
+        if (!stored)
+            return;
         Kullanici.edit();
-        Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
-        Kullanici.setValue(QStringLiteral("PASSW"), *stored);
-        Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
-        Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
-        Kullanici.post();
-        Kullanici.close();
-        Kullanici.open();
+        assignRow(dialog, *stored);
         Kullanici.locate(QStringLiteral("ID"), id);
     });
 }
@@ -289,12 +296,10 @@ void TKullanicilar::ToolButton3Click()
 void TKullanicilar::ToolButton5Click()
 {
     guarded(this, [this] {
-        if (!Kullanici.isActive() || Kullanici.isEmpty())
-            return;
-        if (!Prompts::instance().confirm(this, QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?")))
-            return;
-        Kullanici.remove();
-        Prompts::instance().information(this, QStringLiteral("Kullanıcı silindi."), titles::success);
+        DeleteFlow flow;
+        flow.confirmText = QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?");
+        flow.doneText = [](const db::Query&) { return QStringLiteral("Kullanıcı silindi."); };
+        DeleteCurrentRow(this, Kullanici, flow);
     });
 }
 

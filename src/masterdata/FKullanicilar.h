@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QToolBar;
 class QToolButton;
 
@@ -13,6 +16,8 @@ class DataGrid;
 }
 
 namespace vt::masterdata {
+
+class TKullaniciEkle;
 
 // The users of one branch: name, program password and role. Opened modally by
 // the branches window, which sets the list query's ID, opens it and sets `sbid`.
@@ -24,6 +29,17 @@ public:
     // SUBELER.ID of the branch shown; written into SUBEID of every user saved here.
     int sbid = 0;
 
+    // Reads the users of the branch `branchId`; new users are saved into it.
+    void showBranch(int branchId);
+
+    static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
+    static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }
+
+    // The password cell's button, for the current row.
+    void cxGrid1DBTableView1PASSWPropertiesButtonClick();
+
+private:
+    // The controls and queries carry these names as object names.
     db::Query Kullanici; // the branch's users, written through to KULLANICILAR
     db::Query KSorgu;    // edit-time duplicate test
 
@@ -34,13 +50,6 @@ public:
     QToolButton* ToolButton7 = nullptr; // "Kapat"
     DataGrid* cxGrid1 = nullptr;
 
-    static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
-    static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }
-
-    // The password cell's button, for the current row.
-    void cxGrid1DBTableView1PASSWPropertiesButtonClick();
-
-private:
     void ToolButton1Click();
     void ToolButton3Click();
     void ToolButton5Click();
@@ -48,6 +57,12 @@ private:
 
     bool listHoldsName(const QString& name) const;
     bool nameTakenByOther(const QString& name, int id);
+    // The dialog until its entries pass the checks: the password as stored, or
+    // nothing when cancelled.
+    std::optional<QString> runDialog(TKullaniciEkle& dialog, const std::function<bool(const QString&)>& nameTaken,
+                                     const QString& takenText);
+    // Writes the dialog's entries into the row being inserted or edited, then reads the list again.
+    void assignRow(const TKullaniciEkle& dialog, const QString& storedPassword);
 };
 
 } // namespace vt::masterdata

@@ -73,6 +73,11 @@ TSubeEkle::TSubeEkle(QWidget* parent)
     cxCheckBox2->installEventFilter(this);
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+
+    const QList<QPair<QObject*, const char*>> names{
+        {Label1, "Label1"}, {cxTextEdit1, "cxTextEdit1"}, {cxCheckBox1, "cxCheckBox1"}, {cxCheckBox2, "cxCheckBox2"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
 }
 
 bool TSubeEkle::event(QEvent* event)

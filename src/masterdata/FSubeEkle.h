@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace vt::masterdata {
 
+class TSubeler;
+
 // The branch dialog: name and the two permissions. The caller sets the caption,
 // shows it, runs the checks and shows it again with the entries kept when a
 // check fails.
@@ -17,6 +19,15 @@ class TSubeEkle : public QDialog {
 public:
     explicit TSubeEkle(QWidget* parent = nullptr);
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TSubeler;
+
+    // The controls carry these names as object names.
     QLabel* Label1 = nullptr;
     QLineEdit* cxTextEdit1 = nullptr;  // name
     QCheckBox* cxCheckBox1 = nullptr;  // BASKAGOR
@@ -24,12 +35,6 @@ public:
     QPushButton* cxButton1 = nullptr;  // "Kaydet"
     QPushButton* cxButton2 = nullptr;  // "Vazgeç"
 
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormActivate();
     void cxButton1Click();
     void cxButton2Click();

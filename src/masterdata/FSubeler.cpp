@@ -2,9 +2,10 @@
 
 #include "db/DateText.h"
 #include "masterdata/BranchName.h"
+#include "masterdata/DeleteFlow.h"
 #include "masterdata/FKullanicilar.h"
-#include "masterdata/FieldEditors.h"
 #include "masterdata/FSubeEkle.h"
+#include "masterdata/FieldEditors.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -126,6 +127,16 @@ TSubeler::TSubeler(const db::Connection& data, QWidget* parent)
     layout->addWidget(Panel1);
     layout->addWidget(Panel2, 1);
 
+    Sube.setParent(this);
+    Hareket.setParent(this);
+    const QList<QPair<QObject*, const char*>> names{
+        {&Sube, "Sube"}, {&Hareket, "Hareket"}, {Panel1, "Panel1"}, {cxButton1, "cxButton1"},
+        {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"}, {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"},
+        {Panel2, "Panel2"}, {cxGroupBox1, "cxGroupBox1"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
+        {cxGroupBox2, "cxGroupBox2"}, {cxGrid2, "cxGrid2"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
+
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
     connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
@@ -239,20 +250,7 @@ void TSubeler::cxButton3Click()
 void TSubeler::cxButton4Click()
 {
     guarded(this, [this] {
-        if (!Sube.isActive() || Sube.isEmpty())
-            return;
-        if (!Hareket.isActive())
-            Hareket.open();
-        if (!Hareket.isEmpty()) {
-            Prompts::instance().warning(this, QStringLiteral("Şubeye ait hareketler mevcut. Silinemez."),
-                                        titles::failure);
-            return;
-        }
-        if (!Prompts::instance().confirm(this, QStringLiteral("Şube siliniyor. Onaylıyor musunuz?")))
-            return;
-        // Its users are left in place; only orders stop a delete.
-        Sube.remove();
-        Prompts::instance().information(this, QStringLiteral("Şube silindi."), titles::success);
+        DeleteCurrentRow(this, Sube, ReferencedRowFlow(m_data, Referrer::OrdersOfBranch));
     });
 }
 
@@ -263,10 +261,7 @@ void TSubeler::cxButton5Click()
             return;
         const int id = Sube.integer(QStringLiteral("ID"));
         TKullanicilar users(m_data, this);
-        users.Kullanici.close();
-        users.Kullanici.setParam(QStringLiteral("ID"), id);
-        users.Kullanici.open();
-        users.sbid = id;
+        users.showBranch(id);
         Prompts::instance().execDialog(users);
     });
 }

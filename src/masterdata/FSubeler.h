@@ -25,6 +25,8 @@ public:
 
     void FormCreate() override;
 
+private:
+    // The controls and queries carry these names as object names.
     db::Query Sube;    // SUBELER, written through
     db::Query Hareket; // the current branch's orders
 
@@ -41,7 +43,6 @@ public:
     QGroupBox* cxGroupBox2 = nullptr; // "Hareketler"
     DataGrid* cxGrid2 = nullptr;
 
-private:
     void cxButton1Click();
     void cxButton2Click();
     void cxButton3Click();

@@ -114,6 +114,11 @@ TTdEkle::TTdEkle(QWidget* parent) : QDialog(parent)
     for (QWidget* w : {static_cast<QWidget*>(cxTextEdit2), static_cast<QWidget*>(cxTextEdit3),
                        static_cast<QWidget*>(cxMaskEdit1), static_cast<QWidget*>(cxComboBox1)})
         w->installEventFilter(this);
+
+    const QList<QPair<QObject*, const char*>> names{
+        {Label1, "Label1"}, {cxTextEdit1, "cxTextEdit1"}, {Label3, "Label3"}, {cxTextEdit2, "cxTextEdit2"}, {Label6, "Label6"}, {cxTextEdit3, "cxTextEdit3"}, {Label2, "Label2"}, {cxMaskEdit1, "cxMaskEdit1"}, {Label4, "Label4"}, {cxComboBox1, "cxComboBox1"}, {Label5, "Label5"}, {cxMemo1, "cxMemo1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
 }
 
 void TTdEkle::setMail(QLineEdit* edit, const QString& text)

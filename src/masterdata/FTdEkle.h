@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace vt::masterdata {
 
+class TTedarikciler;
+
 class GsmEdit;
 
 // The supplier dialog: title, two e-mail addresses (checked when left), the
@@ -19,21 +21,6 @@ class TTdEkle : public QDialog {
     Q_OBJECT
 public:
     explicit TTdEkle(QWidget* parent = nullptr);
-
-    QLabel* Label1 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr;     // title
-    QLabel* Label3 = nullptr;
-    QLineEdit* cxTextEdit2 = nullptr;     // first e-mail
-    QLabel* Label6 = nullptr;
-    QLineEdit* cxTextEdit3 = nullptr;     // second e-mail
-    QLabel* Label2 = nullptr;
-    GsmEdit* cxMaskEdit1 = nullptr;       // mobile number
-    QLabel* Label4 = nullptr;
-    QComboBox* cxComboBox1 = nullptr;     // method
-    QLabel* Label5 = nullptr;
-    QPlainTextEdit* cxMemo1 = nullptr;    // address
-    QPushButton* cxButton1 = nullptr;     // "Kaydet"
-    QPushButton* cxButton2 = nullptr;     // "Vazgeç"
 
     // Lower-cased, as the e-mail editors show and take their text.
     void setMail(QLineEdit* edit, const QString& text);
@@ -52,6 +39,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TTedarikciler;
+
+    // The controls carry these names as object names.
+    QLabel* Label1 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;     // title
+    QLabel* Label3 = nullptr;
+    QLineEdit* cxTextEdit2 = nullptr;     // first e-mail
+    QLabel* Label6 = nullptr;
+    QLineEdit* cxTextEdit3 = nullptr;     // second e-mail
+    QLabel* Label2 = nullptr;
+    GsmEdit* cxMaskEdit1 = nullptr;       // mobile number
+    QLabel* Label4 = nullptr;
+    QComboBox* cxComboBox1 = nullptr;     // method
+    QLabel* Label5 = nullptr;
+    QPlainTextEdit* cxMemo1 = nullptr;    // address
+    QPushButton* cxButton1 = nullptr;     // "Kaydet"
+    QPushButton* cxButton2 = nullptr;     // "Vazgeç"
+
     void FormActivate();
     // Closes with OK only when both addresses and the number pass their checks.
     void cxButton1Click();

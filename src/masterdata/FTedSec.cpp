@@ -15,36 +15,42 @@
 namespace vt::masterdata {
 
 TTedSec::TTedSec(const db::Connection& data, QWidget* parent)
-    : QDialog(parent)
+    : PickerDialog(data, QStringLiteral("Tedarikçi Seçimi"), 428, 242, QStringLiteral("SELECT * FROM TEDARIKCI"),
+                   {
+                       gridColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
+                       gridColumn(QStringLiteral("MAIL"), QStringLiteral("Mail"), 153),
+                       gridColumn(QStringLiteral("GSM"), QStringLiteral("Gsm")),
+                   },
+                   parent)
 {
-    MakeFixedDialog(this, QStringLiteral("Tedarikçi Seçimi"), 428, 242);
-
-    TedSecQuery = new db::Query(data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
-
-    const PickerBar bar = MakePickerBar(this);
-    ToolBar1 = bar.bar;
-    ToolButton1 = bar.select;
-    ToolButton3 = bar.cancel;
-
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(TedSecQuery);
-    cxGrid1->setColumns({
-        gridColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
-        gridColumn(QStringLiteral("MAIL"), QStringLiteral("Mail"), 153),
-        gridColumn(QStringLiteral("GSM"), QStringLiteral("Gsm")),
-    });
+    TedSecQuery = rows();
+    TedSecQuery->setObjectName(QStringLiteral("TedSecQuery"));
     cxGrid1->view()->installEventFilter(this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(cxGrid1, 1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
     connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this] { cxGrid1DBTableView1CellDblClick(); });
+}
+
+void TTedSec::readList()
+{
+    TedSecQuery->close();
+    TedSecQuery->open();
+}
+
+bool TTedSec::placeOn(const QString& title)
+{
+    if (TedSecQuery->locate(QStringLiteral("UNVAN"), title))
+        return true;
+    TedSecQuery->first();
+    return false;
+}
+
+PickedSupplier TTedSec::current() const
+{
+    return {TedSecQuery->integer(QStringLiteral("ID")), TedSecQuery->text(QStringLiteral("UNVAN"))};
+}
+
+void TTedSec::fitWidth()
+{
+    setFixedWidth(qMax(width(), cxGrid1->fullWidth()));
 }
 
 bool TTedSec::eventFilter(QObject* watched, QEvent* event)
@@ -54,27 +60,12 @@ bool TTedSec::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TTedSec::keyPressEvent(QKeyEvent* event)
-{
-    // The picker has no close button; Escape does not close it either.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TTedSec::ToolButton1Click()
 {
     if (TedSecQuery->isEmpty())
         reject();
     else
         accept();
-}
-
-void TTedSec::ToolButton3Click()
-{
-    reject();
 }
 
 void TTedSec::cxGrid1DBTableView1CellDblClick()
@@ -94,19 +85,14 @@ bool TTedSec::cxGrid1DBTableView1KeyPress(QKeyEvent* event)
 std::optional<PickedSupplier> PickSupplier(QWidget* parent, const db::Connection& data, const QString& currentTitle)
 {
     auto picker = std::make_unique<TTedSec>(data, parent);
-    picker->TedSecQuery->close();
-    picker->TedSecQuery->open();
-    if (!currentTitle.isEmpty() && !picker->TedSecQuery->locate(QStringLiteral("UNVAN"), currentTitle))
-        picker->TedSecQuery->first();
-    // Wider than designed where the font needs it, so that "Gsm" is not cut off.
-    picker->setFixedWidth(qMax(picker->width(), picker->cxGrid1->fullWidth()));
+    picker->readList();
+    if (!currentTitle.isEmpty())
+        picker->placeOn(currentTitle);
+    picker->fitWidth();
     CentreOnScreen(picker.get());
     if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
         return std::nullopt;
-    PickedSupplier s;
-    s.id = picker->TedSecQuery->integer(QStringLiteral("ID"));
-    s.title = picker->TedSecQuery->text(QStringLiteral("UNVAN"));
-    return s;
+    return picker->current();
 }
 
 } // namespace vt::masterdata

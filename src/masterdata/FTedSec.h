@@ -2,50 +2,45 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "masterdata/Picked.h"
+#include "masterdata/PickerBar.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <optional>
 
-class QToolBar;
-class QToolButton;
-
-namespace vt {
-class DataGrid;
-}
 
 namespace vt::masterdata {
 
 // The supplier picker: every supplier; the user chooses one with "Seç", a double
-// click or Enter. The creator opens TedSecQuery itself (and may place it on a
-// supplier) before showing. Reads, never writes.
-class TTedSec : public QDialog {
+// click or Enter. The creator reads the list (readList) and may place it on a
+// supplier before showing. Reads, never writes.
+class TTedSec : public PickerDialog {
     Q_OBJECT
 public:
     explicit TTedSec(const db::Connection& data, QWidget* parent = nullptr);
 
-    db::Query* TedSecQuery = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr;   // "Seç"
-    QToolButton* ToolButton3 = nullptr;   // "Vazgeç"
-    DataGrid* cxGrid1 = nullptr;
+    // Reads the suppliers afresh, on the first row.
+    void readList();
+    // Places the list on the first supplier titled exactly `title`; false (and
+    // on the first row) when none is.
+    bool placeOn(const QString& title);
+    // The supplier of the current row.
+    PickedSupplier current() const;
+    // Wider than designed where the font needs it, so that "Gsm" is not cut off.
+    void fitWidth();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // "Seç" with an empty list is "Vazgeç".
+    void ToolButton1Click() override;
 
 private:
-    void ToolButton1Click();
-    void ToolButton3Click();
+    db::Query* TedSecQuery = nullptr;   // object name "TedSecQuery"
+
     void cxGrid1DBTableView1CellDblClick();
     // True when the key was Enter (consumed).
     bool cxGrid1DBTableView1KeyPress(QKeyEvent* event);
-};
-
-struct PickedSupplier {
-    int id = 0;
-    QString title;   // UNVAN
 };
 
 // The caller's side of the supplier picker: creates it on `parent`, reads the list,

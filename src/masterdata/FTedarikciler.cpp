@@ -37,30 +37,17 @@ QString oneLine(const QVariant& value)
 } // namespace
 
 TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
-    : EmbeddedWindow(parent), m_data(data)
+    : ListWindow(data, QStringLiteral("Tedarikciler"), QStringLiteral("Yeni Tedarikçi"),
+                 QStringLiteral("Tedarikçi Hareketleri"), parent)
 {
-    setObjectName(QStringLiteral("Tedarikciler"));
-    setWindowTitle(QStringLiteral("Tedarikciler"));
-    m_layout = ListWindowLayout::build(this, QStringLiteral("Yeni Tedarikçi"),
-                                       QStringLiteral("Tedarikçi Hareketleri"));
-    Panel1 = m_layout.Panel1;
-    cxButton1 = m_layout.cxButton1;
-    cxButton2 = m_layout.cxButton2;
-    cxButton3 = m_layout.cxButton3;
-    cxButton4 = m_layout.cxButton4;
-    cxButton5 = m_layout.cxButton5;
-    cxGrid1 = m_layout.cxGrid1;
-    cxSplitter1 = m_layout.cxSplitter1;
-    cxPageControl2 = m_layout.cxPageControl2;
-    cxTabSheet1 = m_layout.cxTabSheet1;
-    cxGrid2 = m_layout.cxGrid2;
-
     Tedarikci = new db::Query(m_data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
     Tedarikci->setUpdateTable(QStringLiteral("TEDARIKCI"));
     THareket = new db::Query(m_data, this);
-    Sorgu = new db::Query(m_data, this);
+    Tedarikci->setObjectName(QStringLiteral("Tedarikci"));
+    THareket->setObjectName(QStringLiteral("THareket"));
+    setRows(Tedarikci, THareket, movementsSql(m_data.dialect()),
+            ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true);
 
-    cxGrid1->setRowSet(Tedarikci);
     cxGrid1->setColumns({
         listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),
         listColumn(QStringLiteral("MAIL"), QStringLiteral("E-Posta Adresi"), 174),
@@ -71,7 +58,6 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
     });
     cxGrid1->setFooter(QStringLiteral("UNVAN"), DataGrid::Summary::None,
                        [](const QVariant&) { return QString(); }); // shown, empty
-    cxGrid2->setRowSet(THareket);
     cxGrid2->setColumns({
         listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
@@ -86,19 +72,6 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
         if (index.column() == Tedarikci->fieldIndex(QStringLiteral("ADRES")))
             showAddressPopup(index);
     });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton3Click(); }); });
-    connect(cxButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton4Click(); }); });
-    connect(cxButton5, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton5Click(); }); });
-}
-
-void TTedarikciler::FormCreate()
-{
-    m_layout.collapseMovements();
-    Tedarikci->close();
-    Tedarikci->open();
-    cxGrid1->fitToContent();
 }
 
 void TTedarikciler::showAddressPopup(const QModelIndex& viewIndex)
@@ -119,11 +92,6 @@ void TTedarikciler::showAddressPopup(const QModelIndex& viewIndex)
     m_addressPopup->resize(qMax(cell.width(), 250), 120);
     m_addressPopup->move(view->viewport()->mapToGlobal(cell.bottomLeft()));
     m_addressPopup->show();
-}
-
-void TTedarikciler::cxButton1Click()
-{
-    Kapat();
 }
 
 bool TTedarikciler::runDialog(TTdEkle& dialog)
@@ -187,46 +155,6 @@ void TTedarikciler::cxButton3Click()
     Tedarikci->edit();
     assignRow(dialog);
     Tedarikci->post();
-}
-
-void TTedarikciler::cxButton4Click()
-{
-    if (!Tedarikci->isActive() || Tedarikci->isEmpty())
-        return;
-    const QString title = Tedarikci->text(QStringLiteral("UNVAN"));
-    Sorgu->setSql(QStringLiteral("SELECT COUNT(ID) FROM SIPHAR WHERE TED_ID=")
-                  + QString::number(Tedarikci->integer(QStringLiteral("ID"))));
-    Sorgu->open();
-    const int count = Sorgu->valueAt(0, 0).toInt();
-    Sorgu->close();
-    if (count > 0) {
-        Prompts::instance().message(this, QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez."),
-                                    titles::failure, PromptIcon::Error, PromptButton::Ok);
-        return;
-    }
-    if (!Prompts::instance().confirm(this, QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?")))
-        return;
-    Tedarikci->remove();
-    Tedarikci->close();
-    Tedarikci->open();
-    if (m_layout.movementsOpen()) {
-        THareket->close();
-        THareket->open();
-    }
-    Prompts::instance().information(this, title + QStringLiteral(" ünvanlı tedarikçi silindi."),
-                                    titles::success);
-}
-
-void TTedarikciler::cxButton5Click()
-{
-    if (m_layout.movementsOpen())
-        return;
-    m_layout.openMovements();
-    THareket->close();
-    THareket->setMaster(Tedarikci);
-    THareket->setSql(movementsSql(m_data.dialect()));
-    THareket->open();
-    cxGrid2->fitToContent();
 }
 
 } // namespace vt::masterdata

@@ -87,6 +87,11 @@ TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent) : QDialog(pare
     KeyRuleFilter::install(cxTextEdit1, UpperCaseNameKey, [this] { cxComboBox1->setFocus(Qt::TabFocusReason); });
     cxComboBox1->installEventFilter(this);
     cxComboBox2->installEventFilter(this);
+
+    const QList<QPair<QObject*, const char*>> names{
+        {Label1, "Label1"}, {cxTextEdit1, "cxTextEdit1"}, {Label2, "Label2"}, {cxComboBox1, "cxComboBox1"}, {Label3, "Label3"}, {cxButtonEdit1, "cxButtonEdit1"}, {cxButtonEdit1Button, "cxButtonEdit1Button"}, {Label4, "Label4"}, {cxComboBox2, "cxComboBox2"}, {cxButton3, "cxButton3"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}};
+    for (const auto& [object, objectName] : names)
+        object->setObjectName(QString::fromLatin1(objectName));
 }
 
 bool TUrunEkle::sameIgnoringCase(const QString& a, const QString& b)

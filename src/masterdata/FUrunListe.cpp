@@ -31,29 +31,18 @@ QString movementsSql(const SqlDialect& d)
 }
 } // namespace
 
-TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWindow(parent), m_data(data)
+TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent)
+    : ListWindow(data, QStringLiteral("UrunListe"), QStringLiteral("Yeni Ürün"), QStringLiteral("Ürün Hareketleri"),
+                 parent)
 {
-    setObjectName(QStringLiteral("UrunListe"));
-    setWindowTitle(QStringLiteral("UrunListe"));
-    m_layout = ListWindowLayout::build(this, QStringLiteral("Yeni Ürün"), QStringLiteral("Ürün Hareketleri"));
-    Panel1 = m_layout.Panel1;
-    cxButton1 = m_layout.cxButton1;
-    cxButton2 = m_layout.cxButton2;
-    cxButton3 = m_layout.cxButton3;
-    cxButton4 = m_layout.cxButton4;
-    cxButton5 = m_layout.cxButton5;
-    cxGrid1 = m_layout.cxGrid1;
-    cxSplitter1 = m_layout.cxSplitter1;
-    cxPageControl2 = m_layout.cxPageControl2;
-    cxTabSheet1 = m_layout.cxTabSheet1;
-    cxGrid2 = m_layout.cxGrid2;
-
     Urun = new db::Query(m_data, listSql(m_data.dialect()), this);
     Urun->setUpdateTable(QStringLiteral("URUNLER"));
     uHareket = new db::Query(m_data, this);
-    Sorgu = new db::Query(m_data, this);
+    Urun->setObjectName(QStringLiteral("Urun"));
+    uHareket->setObjectName(QStringLiteral("uHareket"));
+    setRows(Urun, uHareket, movementsSql(m_data.dialect()),
+            ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false);
 
-    cxGrid1->setRowSet(Urun);
     cxGrid1->setColumns({
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),
         listColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 71),
@@ -61,7 +50,6 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWi
         listColumn(QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçisi"), 295),
     });
     cxGrid1->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
-    cxGrid2->setRowSet(uHareket);
     cxGrid2->setColumns({
         listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
         listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
@@ -71,23 +59,6 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent) : EmbeddedWi
     });
     cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton3Click(); }); });
-    connect(cxButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton4Click(); }); });
-    connect(cxButton5, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton5Click(); }); });
-}
-
-void TUrunListe::FormCreate()
-{
-    Urun->close();
-    Urun->open();
-    m_layout.collapseMovements();
-}
-
-void TUrunListe::cxButton1Click()
-{
-    Kapat();
 }
 
 bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
@@ -187,45 +158,6 @@ void TUrunListe::cxButton3Click()
     Urun->close();
     Urun->open();
     Urun->locate(QStringLiteral("ID"), id);
-}
-
-void TUrunListe::cxButton4Click()
-{
-    if (!Urun->isActive() || Urun->isEmpty())
-        return;
-    const QString name = Urun->text(QStringLiteral("ADI"));
-    Sorgu->setSql(QStringLiteral("SELECT COUNT(ID) FROM SIPHAR WHERE URUNID=")
-                  + QString::number(Urun->integer(QStringLiteral("ID"))));
-    Sorgu->open();
-    const int count = Sorgu->valueAt(0, 0).toInt();
-    Sorgu->close();
-    if (count > 0) {
-        Prompts::instance().message(this, QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez."),
-                                    titles::failure, PromptIcon::Error, PromptButton::Ok);
-        return;
-    }
-    if (!Prompts::instance().confirm(this, QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?")))
-        return;
-    Urun->remove();
-    Urun->close();
-    Urun->open();
-    if (m_layout.movementsOpen()) {
-        uHareket->close();
-        uHareket->open();
-    }
-    Prompts::instance().information(this, name + QStringLiteral(" adlı ürün silindi."), titles::success);
-}
-
-void TUrunListe::cxButton5Click()
-{
-    if (m_layout.movementsOpen())
-        return;
-    m_layout.openMovements();
-    uHareket->close();
-    uHareket->setMaster(Urun);
-    uHareket->setSql(movementsSql(m_data.dialect()));
-    uHareket->open();
-    cxGrid2->fitToContent();
 }
 
 } // namespace vt::masterdata

@@ -19,26 +19,18 @@
 namespace vt::masterdata {
 
 TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
-    : QDialog(parent)
+    : PickerDialog(data, QStringLiteral("Ürün Seçimi"), 367, 367,
+                   QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TED_UNVAN FROM URUNLER"),
+                   // ID and TED_ID stay hidden; the caller reads them from the row.
+                   {
+                       gridColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 145),
+                       gridColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim")),
+                       gridColumn(QStringLiteral("TED_UNVAN"), QStringLiteral("Tedarikçisi"), 150),
+                   },
+                   parent)
 {
-    MakeFixedDialog(this, QStringLiteral("Ürün Seçimi"), 367, 367);
-
-    Urun = new db::Query(data, QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TED_UNVAN FROM URUNLER"), this);
-
-    const PickerBar bar = MakePickerBar(this);
-    ToolBar1 = bar.bar;
-    ToolButton1 = bar.select;
-    ToolButton3 = bar.cancel;
-
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(Urun);
-    // ID and TED_ID stay hidden; the caller reads them from the row.
-    cxGrid1->setColumns({
-        gridColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 145),
-        gridColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim")),
-        gridColumn(QStringLiteral("TED_UNVAN"), QStringLiteral("Tedarikçisi"), 150),
-    });
+    Urun = rows();
+    Urun->setObjectName(QStringLiteral("Urun"));
     cxGrid1->setMultiSelect(true);
 
     StatusBar1 = new QStatusBar(this);
@@ -47,15 +39,7 @@ TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->addWidget(new QLabel(QStringLiteral("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."), StatusBar1), 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(cxGrid1, 1);
-    layout->addWidget(StatusBar1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    pickerLayout()->addWidget(StatusBar1);
 }
 
 void TUrunSec::FormCreate()
@@ -76,41 +60,13 @@ QList<int> TUrunSec::selectedViewRows() const
     return rows;
 }
 
-void TUrunSec::keyPressEvent(QKeyEvent* event)
+QList<PickedProduct> TUrunSec::selectedProducts() const
 {
-    // Only "Seç" and "Vazgeç" close the picker: Enter and Escape do nothing.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
-void TUrunSec::ToolButton1Click()
-{
-    accept();
-}
-
-void TUrunSec::ToolButton3Click()
-{
-    reject();
-}
-
-std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
-{
-    auto picker = std::make_unique<TUrunSec>(data, parent);
-    picker->FormCreate();
-    if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
-        return std::nullopt;
     QList<PickedProduct> picked;
-    const db::Query* rows = picker->Urun;
+    const db::Query* rows = Urun;
     auto column = [rows](const char* field) { return rows->fieldIndex(QString::fromLatin1(field)); };
-    for (const int viewRow : picker->selectedViewRows()) {
-        const int row = picker->cxGrid1->sourceRow(viewRow);
+    for (const int viewRow : selectedViewRows()) {
+        const int row = cxGrid1->sourceRow(viewRow);
         PickedProduct p;
         p.id = rows->valueAt(row, column("ID")).toInt();
         const QVariant supplier = rows->valueAt(row, column("TED_ID"));
@@ -121,6 +77,15 @@ std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Conn
         picked << p;
     }
     return picked;
+}
+
+std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
+{
+    auto picker = std::make_unique<TUrunSec>(data, parent);
+    picker->FormCreate();
+    if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
+        return std::nullopt;
+    return picker->selectedProducts();
 }
 
 } // namespace vt::masterdata

@@ -2,27 +2,21 @@
 
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "masterdata/Picked.h"
+#include "masterdata/PickerBar.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-class QLabel;
 class QStatusBar;
-class QToolBar;
-class QToolButton;
-
-namespace vt {
-class DataGrid;
-}
 
 namespace vt::masterdata {
 
 // The product picker: every product with its default supplier; the user selects
 // one or several rows (Ctrl, Shift) and presses "Seç". Reads, never writes.
-class TUrunSec : public QDialog {
+class TUrunSec : public PickerDialog {
     Q_OBJECT
 public:
     explicit TUrunSec(const db::Connection& data, QWidget* parent = nullptr);
@@ -32,29 +26,13 @@ public:
 
     // The selected rows as the grid shows them: view rows, in view order.
     QList<int> selectedViewRows() const;
-
-    db::Query* Urun = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr;   // "Seç"
-    QToolButton* ToolButton3 = nullptr;   // "Vazgeç"
-    DataGrid* cxGrid1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // The selected products in the order the grid shows them.
+    QList<PickedProduct> selectedProducts() const;
 
 private:
-    void ToolButton1Click();
-    void ToolButton3Click();
-};
-
-// One chosen product, as the picker's grid holds it.
-struct PickedProduct {
-    int id = 0;
-    int supplierId = -1;          // -1: the product has no supplier
-    QString name;
-    QString unit;
-    QString supplierTitle;        // empty when no supplier row has that id
+    // Object names as the members are named.
+    db::Query* Urun = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
 };
 
 // The caller's side of the product picker: creates it on `parent`, reads the list,

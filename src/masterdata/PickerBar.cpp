@@ -1,8 +1,11 @@
 #include "masterdata/PickerBar.h"
 
+#include "db/Query.h"
 #include "ui/Icons.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,6 +71,56 @@ void CentreOnScreen(QDialog* dialog)
 {
     if (QScreen* screen = dialog->screen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+}
+
+PickerDialog::PickerDialog(const db::Connection& data, const QString& caption, int clientWidth, int clientHeight,
+                           const QString& sql, const QList<DataGrid::Column>& columns, QWidget* parent)
+    : QDialog(parent)
+{
+    MakeFixedDialog(this, caption, clientWidth, clientHeight);
+    m_rows = new db::Query(data, sql, this);
+
+    const PickerBar bar = MakePickerBar(this);
+    ToolBar1 = bar.bar;
+    ToolButton1 = bar.select;
+    ToolButton3 = bar.cancel;
+
+    cxGrid1 = new DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setRowSet(m_rows);
+    cxGrid1->setColumns(columns);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(ToolBar1);
+    m_layout->addWidget(cxGrid1, 1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+}
+
+void PickerDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void PickerDialog::ToolButton1Click()
+{
+    accept();
+}
+
+void PickerDialog::ToolButton3Click()
+{
+    reject();
 }
 
 } // namespace vt::masterdata

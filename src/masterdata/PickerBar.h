@@ -1,12 +1,18 @@
 #pragma once
 
+#include "db/Connection.h"
 #include "ui/DataGrid.h"
 
+#include <QDialog>
 #include <QString>
 
-class QDialog;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
+
+namespace vt::db {
+class Query;
+}
 
 namespace vt::masterdata {
 
@@ -27,5 +33,33 @@ void MakeFixedDialog(QDialog* dialog, const QString& caption, int clientWidth, i
 
 // Places a dialog in the middle of its screen.
 void CentreOnScreen(QDialog* dialog);
+
+// What the two pickers share: a fixed dialog with the picker bar over a grid of
+// the rows of `sql`, read-only. Enter, Return and Escape do not close it; only
+// the bar's buttons (and what the picker adds) do.
+class PickerDialog : public QDialog {
+    Q_OBJECT
+protected:
+    // Object names as the members are named.
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;   // "Seç"
+    QToolButton* ToolButton3 = nullptr;   // "Vazgeç"
+    DataGrid* cxGrid1 = nullptr;
+
+    PickerDialog(const db::Connection& data, const QString& caption, int clientWidth, int clientHeight,
+                 const QString& sql, const QList<DataGrid::Column>& columns, QWidget* parent);
+
+    db::Query* rows() const { return m_rows; }
+    QVBoxLayout* pickerLayout() const { return m_layout; }
+
+    void keyPressEvent(QKeyEvent* event) override;
+    // "Seç" accepts, "Vazgeç" rejects.
+    virtual void ToolButton1Click();
+    virtual void ToolButton3Click();
+
+private:
+    db::Query* m_rows = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+};
 
 } // namespace vt::masterdata

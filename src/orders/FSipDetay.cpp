@@ -1,6 +1,7 @@
 #include "orders/FSipDetay.h"
 
 #include "db/Query.h"
+#include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
 
 #include <QHeaderView>
@@ -9,19 +10,6 @@
 #include <QVBoxLayout>
 
 namespace vt::orders {
-
-namespace {
-
-DataGrid::Column column(const QString& field, const QString& caption, int width = -1)
-{
-    DataGrid::Column c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    return c;
-}
-
-} // namespace
 
 TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent)
     : QDialog(parent)
@@ -41,14 +29,16 @@ TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent)
                        "FROM SIPHAR H WHERE SIPARISID=:ID"),
         this);
 
+    UniQuery1->setObjectName(QStringLiteral("UniQuery1"));
+
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setRowSet(UniQuery1);
     cxGrid1->setColumns({
-        column(QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 200),
-        column(QStringLiteral("MIKTAR"), QStringLiteral("Miktar")),
-        column(QStringLiteral("BIRIM"), QStringLiteral("Birim")),
-        column(QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi"), 300),
+        masterdata::gridColumn(QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 200),
+        masterdata::gridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar")),
+        masterdata::gridColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim")),
+        masterdata::gridColumn(QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi"), 300),
     });
     cxGrid1->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
 

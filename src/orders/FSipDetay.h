@@ -13,15 +13,12 @@ class Query;
 
 namespace vt::orders {
 
-// The lines of one order, read-only. Its opener sets UniQuery1's ID, opens it,
-// fits the columns and shows the window.
+// The lines of one order, read-only. Its opener reads them (ShowOrder) and
+// shows the window.
 class TSipDetay : public QDialog {
     Q_OBJECT
 public:
     explicit TSipDetay(const db::Connection& data, QWidget* parent = nullptr);
-
-    db::Query* UniQuery1 = nullptr;
-    DataGrid* cxGrid1 = nullptr;
 
     // The opener's part: read the lines of order `orderId` and fit the columns.
     void ShowOrder(int orderId);
@@ -30,6 +27,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls and queries carry these names as object names.
+    db::Query* UniQuery1 = nullptr;
+    DataGrid* cxGrid1 = nullptr;
+
     void fillWidth();
 };
 

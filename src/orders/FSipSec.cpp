@@ -6,6 +6,7 @@
 #include "orders/OrderRights.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
+#include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -36,15 +37,6 @@ QPushButton* barButton(QWidget* bar, const QString& name, const QString& caption
     return button;
 }
 
-DataGrid::Column column(const QString& field, const QString& caption, int width)
-{
-    DataGrid::Column c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    return c;
-}
-
 } // namespace
 
 TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
@@ -59,7 +51,9 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     setModal(true);
 
     SipQ = new db::Query(data, this);
+    SipQ->setObjectName(QStringLiteral("SipQ"));
     SSorgu = new db::Query(data, this);
+    SSorgu->setObjectName(QStringLiteral("SSorgu"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -76,26 +70,26 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     bar->addWidget(cxButton1);
     bar->addWidget(cxButton2);
 
-    DataGrid::Column date = column(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 100);
+    DataGrid::Column date = masterdata::gridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 100);
     date.format = [](const QVariant& v) { return dateTextOf(v); };
-    DataGrid::Column notes = column(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), 100);
+    DataGrid::Column notes = masterdata::gridColumn(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), 100);
     notes.format = [](const QVariant& v) {
         return v.toString().simplified();
     };
-    DataGrid::Column sent = column(QStringLiteral("ISLENDI"), QStringLiteral("Tamamı Bildirildi"), 100);
+    DataGrid::Column sent = masterdata::gridColumn(QStringLiteral("ISLENDI"), QStringLiteral("Tamamı Bildirildi"), 100);
     sent.check = true;
 
     cxGrid1 = new DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setRowSet(SipQ);
     cxGrid1->setColumns({
-        column(QStringLiteral("SUBE"), QStringLiteral("Şube"), 139),
+        masterdata::gridColumn(QStringLiteral("SUBE"), QStringLiteral("Şube"), 139),
         date,
-        column(QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 155),
+        masterdata::gridColumn(QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 155),
         notes,
-        column(QStringLiteral("TEKRARSAYI"), QStringLiteral("Tekrar Sayısı"), 100),
+        masterdata::gridColumn(QStringLiteral("TEKRARSAYI"), QStringLiteral("Tekrar Sayısı"), 100),
         sent,
-        column(QStringLiteral("KAYDEDEN"), QStringLiteral("Son İşlem Yapan"), 100),
+        masterdata::gridColumn(QStringLiteral("KAYDEDEN"), QStringLiteral("Son İşlem Yapan"), 100),
     });
     cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count);
 
@@ -124,12 +118,15 @@ void TSipSec::FormCreate()
     bool all = m_login.Role == codes::RoleAdministrator;
     if (!all) {
         SSorgu->close();
-        SSorgu->setSql(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=") + QString::number(m_login.BranchId));
+        SSorgu->setSql(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=:ID"));
+        SSorgu->setParam(QStringLiteral("ID"), m_login.BranchId);
         SSorgu->open();
         all = ListsAllBranches(m_login, SSorgu->boolean(QStringLiteral("BASKAGOR")));
     }
     SipQ->close();
-    SipQ->setSql(OrderListStatement(all, m_login.BranchId));
+    SipQ->setSql(OrderListStatement(all));
+    if (!all)
+        SipQ->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
     SipQ->open();
     cxGrid1->fitToContent();
 }

@@ -31,15 +31,8 @@ public:
     // True when the picker closed through "Tekrarla"; read after an OK.
     bool tekrarla = false;
 
-    db::Query* SipQ = nullptr;
-    db::Query* SSorgu = nullptr;
-
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton3 = nullptr; // "Detaylar"
-    QPushButton* cxButton4 = nullptr; // "Tekrarla"
-    QPushButton* cxButton1 = nullptr; // "Seç"
-    QPushButton* cxButton2 = nullptr; // "Vazgeç"
-    DataGrid* cxGrid1 = nullptr;
+    // The order on the current row (read after an OK).
+    const db::Query& chosenOrder() const { return *SipQ; }
 
     // The read-only pop-up of the "Notlar" cell, while it is open.
     QPointer<QFrame> NotesPopup;
@@ -54,6 +47,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The controls and queries carry these names as object names.
+    db::Query* SipQ = nullptr;
+    db::Query* SSorgu = nullptr;
+
+    QWidget* Panel1 = nullptr;
+    QPushButton* cxButton3 = nullptr; // "Detaylar"
+    QPushButton* cxButton4 = nullptr; // "Tekrarla"
+    QPushButton* cxButton1 = nullptr; // "Seç"
+    QPushButton* cxButton2 = nullptr; // "Vazgeç"
+    DataGrid* cxGrid1 = nullptr;
+
     db::Connection m_data;
     vt::CurrentLogin m_login;
 };

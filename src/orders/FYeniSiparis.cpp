@@ -7,46 +7,44 @@
 #include "masterdata/FTedSec.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
+#include "orders/OrderLines.h"
 #include "orders/OrderSaving.h"
 #include "orders/OrderSelection.h"
 #include "orders/OrderSheet.h"
+#include "orders/OrderSheetOutput.h"
 #include "orders/SaveInBackground.h"
+#include "ui/ButtonCellDelegate.h"
 #include "ui/DataGrid.h"
+#include "ui/DepartmentPages.h"
+#include "ui/FlowLayout.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
+#include "ui/MemoKeyFilter.h"
+#include "ui/MiktarForm.h"
+#include "ui/ProductButton.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
-#include <QStyleOptionTab>
-#include <QStyledItemDelegate>
-#include <QStylePainter>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vt::orders {
@@ -55,288 +53,6 @@ namespace {
 
 const QString unsavedQuestion = QStringLiteral("İşlem kayıt edilmedi. Kayıt edilsin mi?");
 const QString unsavedTitle = QStringLiteral("Kayıt onayı");
-
-// Places its items left to right, then top to bottom; its height follows its width.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(2, 2, 2, 2); }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        const QMargins m = contentsMargins();
-        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const
-    {
-        const QMargins m = contentsMargins();
-        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-        const int gap = 6;
-        int x = area.x();
-        int y = area.y();
-        int lineHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
-                x = area.x();
-                y += lineHeight + gap;
-                lineHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + gap;
-            lineHeight = qMax(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y() + m.bottom();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
-
-// A product's touch button: its caption wraps over several lines.
-class ProductButton : public QPushButton {
-public:
-    ProductButton(const QString& caption, int productId, QWidget* parent) : QPushButton(caption, parent)
-    {
-        setProperty("Tag", productId);
-        setFixedSize(75, 75);
-        setFocusPolicy(Qt::NoFocus);
-        QFont f = font();
-        f.setPointSize(7);
-        setFont(f);
-        setToolTip(caption);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-};
-
-// Department tabs, each painted in its page's colour, in bold, 150 x 50, in as
-// many rows as the page control's width needs (no scroll arrows: every tab is
-// always in sight and one click away).
-class ColouredTabBar : public QTabBar {
-public:
-    static constexpr int tabWidth = 150;
-    static constexpr int tabHeight = 50;
-
-    explicit ColouredTabBar(QWidget* parent) : QTabBar(parent)
-    {
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPixelSize(11);
-        f.setBold(true);
-        setFont(f);
-        setExpanding(false);
-        setUsesScrollButtons(false);
-        setElideMode(Qt::ElideRight);
-        setDrawBase(false);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    int tabsPerRow() const { return qMax(1, availableWidth() / tabWidth); }
-
-    // Where a tab is drawn and takes its clicks.
-    QRect rowTabRect(int index) const
-    {
-        if (index < 0 || index >= count())
-            return {};
-        const int perRow = tabsPerRow();
-        return {(index % perRow) * tabWidth, (index / perRow) * tabHeight, tabWidth, tabHeight};
-    }
-
-    QSize sizeHint() const override
-    {
-        const int rows = (count() + tabsPerRow() - 1) / tabsPerRow();
-        return {availableWidth(), rows * tabHeight};
-    }
-    QSize minimumSizeHint() const override { return {tabWidth, count() > 0 ? tabHeight : 0}; }
-
-protected:
-    QSize tabSizeHint(int) const override { return {tabWidth, tabHeight}; }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTabBar::resizeEvent(event);
-        // Another width may need another number of rows.
-        if (sizeHint().height() != height())
-            updateGeometry();
-    }
-
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton) {
-            event->ignore();
-            return;
-        }
-        for (int i = 0; i < count(); ++i) {
-            if (rowTabRect(i).contains(event->position().toPoint())) {
-                setCurrentIndex(i);
-                break;
-            }
-        }
-        event->accept();
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        for (int i = 0; i < count(); ++i) {
-            const QRect r = rowTabRect(i).adjusted(1, 1, -1, 0);
-            const QColor colour = tabData(i).value<QColor>().isValid() ? tabData(i).value<QColor>()
-                                                                       : palette().color(QPalette::Button);
-            QLinearGradient gradient(r.topLeft(), r.bottomLeft());
-            gradient.setColorAt(0, colour.lighter(i == currentIndex() ? 100 : 112));
-            gradient.setColorAt(1, colour.darker(i == currentIndex() ? 118 : 104));
-            painter.fillRect(r, gradient);
-            painter.setPen(palette().color(i == currentIndex() ? QPalette::Highlight : QPalette::Mid));
-            painter.drawRect(r.adjusted(0, 0, -1, -1));
-            painter.setPen(Qt::black);
-            painter.drawText(r.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, tabText(i));
-        }
-    }
-
-private:
-    // The page control's width beside the button that lists all pages.
-    int availableWidth() const
-    {
-        auto* pages = qobject_cast<QTabWidget*>(parentWidget());
-        if (!pages)
-            return qMax(tabWidth, width());
-        int w = pages->width();
-        if (QWidget* corner = pages->cornerWidget(Qt::TopRightCorner); corner && !corner->isHidden())
-            w -= corner->sizeHint().width();
-        return qMax(tabWidth, w);
-    }
-};
-
-class DepartmentPages : public QTabWidget {
-public:
-    explicit DepartmentPages(QWidget* parent) : QTabWidget(parent)
-    {
-        setTabBar(new ColouredTabBar(this));
-        setFocusPolicy(Qt::NoFocus);
-        // The button that lists every page, always shown.
-        auto* all = new QToolButton(this);
-        all->setText(QStringLiteral("▾"));
-        all->setPopupMode(QToolButton::InstantPopup);
-        all->setFocusPolicy(Qt::NoFocus);
-        auto* menu = new QMenu(all);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            menu->clear();
-            for (int i = 0; i < count(); ++i)
-                menu->addAction(tabText(i), this, [this, i] { setCurrentIndex(i); });
-        });
-        all->setMenu(menu);
-        setCornerWidget(all, Qt::TopRightCorner);
-    }
-};
-
-// Typed letters of the note become upper case as in the name editors.
-class UpperCaseMemoFilter : public QObject {
-public:
-    explicit UpperCaseMemoFilter(QPlainTextEdit* memo) : QObject(memo), m_memo(memo) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_memo || event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() != 1 || !text.at(0).isPrint()
-            || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        const QChar upper = UpperCaseNameKey(text.at(0));
-        if (upper == text.at(0))
-            return false;
-        m_memo->insertPlainText(QString(upper));
-        return true;
-    }
-
-private:
-    QPlainTextEdit* m_memo;
-};
-
-// The "Ürün Adı" cell: its text with an ellipsis button at the right that opens
-// the product picker.
-class NameCellDelegate : public QStyledItemDelegate {
-public:
-    NameCellDelegate(std::function<void()> onButton, QObject* parent)
-        : QStyledItemDelegate(parent), m_onButton(std::move(onButton))
-    {
-    }
-
-    static QRect buttonRect(const QRect& cell) { return {cell.right() - 20, cell.top() + 1, 20, cell.height() - 2}; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem text = option;
-        text.rect.setRight(option.rect.right() - 22);
-        QStyledItemDelegate::paint(painter, text, index);
-        QStyleOptionButton button;
-        button.rect = buttonRect(option.rect);
-        button.text = QStringLiteral("…");
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
-    }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-        editor->setGeometry(editor->geometry().adjusted(0, 0, -22, 0));
-    }
-
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
-                m_onButton();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    std::function<void()> m_onButton;
-};
 
 QString f(const char* name)
 {
@@ -383,20 +99,11 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
                                            "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY %1 ASC")
                                 .arg(dialect.textOrder(QStringLiteral("ADI"))),
                             this);
-    sipdetay = new db::Query(
-        m_data,
-        QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
-                       "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
-                       "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
-                       "FROM SIPHAR H WHERE SIPARISID=:ID"),
-        this);
-    sipdetay->setUpdateTable(QStringLiteral("SIPHAR"));
     Ayar = new db::Query(m_data, QStringLiteral("select * FROM AYARLAR"), this);
     Sorgu = new db::Query(m_data, this);
-    DxHar = new db::MemTable(this);
-    connect(DxHar, &db::RowSet::afterEdit, this, [this] { OrderSaved = false; });
-    connect(DxHar, &db::RowSet::afterPost, this, [this] { OrderSaved = false; });
-    connect(DxHar, &db::RowSet::afterDelete, this, [this] { OrderSaved = false; });
+    m_lines = new OrderLines(m_data, this);
+    DxHar = &m_lines->table();
+    connect(m_lines, &OrderLines::changed, this, [this] { OrderSaved = false; });
     buildUi();
 }
 
@@ -489,7 +196,7 @@ void TYeniSiparis::buildUi()
     fields->addStretch(1);
     strip->addLayout(fields);
     cxMemo1 = new QPlainTextEdit(Panel2);
-    cxMemo1->installEventFilter(new UpperCaseMemoFilter(cxMemo1));
+    MemoKeyFilter::install(cxMemo1, &UpperCaseNameKey);
     masterdata::bindToField(cxMemo1, masterdata::fields::orderNote, false);
     strip->addWidget(cxMemo1, 1);
     root->addWidget(Panel2);
@@ -559,6 +266,20 @@ void TYeniSiparis::buildUi()
     connect(E1, &QAction::triggered, this, [this] { E1Click(); });
     connect(T1, &QAction::triggered, this, [this] { T1Click(); });
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int page) { cxPageControl1Change(page); });
+
+    // The names the order entry window's documents use.
+    const QList<QPair<QObject*, const char*>> names{
+        {Panel1, "Panel1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"},
+        {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"}, {cxButton6, "cxButton6"}, {PopupMenu1, "PopupMenu1"},
+        {Y1, "Y1"}, {P1, "P1"}, {E1, "E1"}, {PopupMenu2, "PopupMenu2"}, {T1, "T1"}, {Panel2, "Panel2"},
+        {cxTextEdit1, "cxTextEdit1"}, {cxDateEdit1, "cxDateEdit1"}, {cxComboBox1, "cxComboBox1"},
+        {cxMemo1, "cxMemo1"}, {cxDBTimeEdit1, "cxDBTimeEdit1"}, {cxLabelTedarikci, "cxLabelTedarikci"},
+        {cxButtonEdit1, "cxButtonEdit1"}, {Panel3, "Panel3"}, {cxButton7, "cxButton7"}, {cxButton8, "cxButton8"},
+        {cxButton9, "cxButton9"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
+        {cxPageControl1, "cxPageControl1"}, {urungrup, "urungrup"}, {urunler, "urunler"}, {Ayar, "Ayar"},
+        {Sorgu, "Sorgu"}, {DxHar, "DxHar"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
 }
 
 QDateTime TYeniSiparis::orderDate() const
@@ -622,8 +343,7 @@ QColor TYeniSiparis::RandomTabColor(const QColor& base, QRandomGenerator& random
 
 QRect TYeniSiparis::departmentTabRect(int page) const
 {
-    auto* bar = dynamic_cast<ColouredTabBar*>(cxPageControl1->tabBar());
-    return bar ? bar->rowTabRect(page) : cxPageControl1->tabBar()->tabRect(page);
+    return static_cast<DepartmentPages*>(cxPageControl1)->colouredTabBar()->rowTabRect(page);
 }
 
 QColor TYeniSiparis::tabColor(int page) const
@@ -706,24 +426,7 @@ void TYeniSiparis::cxPageControl1Change(int page)
 
 bool TYeniSiparis::hasLine() const
 {
-    return DxHar->isActive() && DxHar->recordCount() > 0;
-}
-
-// An empty line started by a press on the grid is dropped when nothing was put
-// in it; any other pending line is stored.
-bool TYeniSiparis::postPendingLine()
-{
-    if (DxHar->state() == db::RowSet::State::Insert) {
-        bool empty = true;
-        for (int i = 0; i < DxHar->fieldCount(); ++i)
-            empty = empty && DxHar->value(DxHar->fieldName(i)).isNull();
-        if (empty) {
-            DxHar->cancel();
-            return false;
-        }
-    }
-    DxHar->post();
-    return true;
+    return m_lines->hasLine();
 }
 
 void TYeniSiparis::AddProductLine(QObject* sender)
@@ -731,71 +434,16 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     auto* button = qobject_cast<QAbstractButton*>(sender);
     if (!button || !button->property("Tag").isValid())
         return;
-    const int productId = button->property("Tag").toInt();
-    postPendingLine();
-    DxHar->disableControls();
-    const auto resume = qScopeGuard([this] {
-        DxHar->enableControls();
-        Panel1->setFocus();
-    });
-    if (DxHar->locate(f("URUNID"), productId)) {
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
-        DxHar->post();
-        return;
-    }
-    DxHar->append();
-    const bool found = urunler->locate(f("ID"), productId);
-    DxHar->setValue(f("URUNID"), productId);
-    if (found) {
-        DxHar->setValue(f("BIRIM"), urunler->value(f("BIRIM")));
-        DxHar->setValue(f("URUNADI"), urunler->value(f("ADI")));
-    }
-    const std::optional<double> quantity = AskQuantity(this, 0, true);
-    if (!quantity) {
-        DxHar->cancel();
-        return;
-    }
-    DxHar->setValue(f("MIKTAR"), *quantity);
-    if (found) {
-        DxHar->setValue(f("TED_ID"), urunler->value(f("TED_ID")));
-        DxHar->setValue(f("UNVAN"), urunler->value(f("TEDARIKCISI")));
-    }
-    DxHar->setValue(f("DURUM"), false);
-    DxHar->post();
+    const auto focusBar = qScopeGuard([this] { Panel1->setFocus(); });
+    m_lines->addProduct(button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); });
 }
 
 void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
 {
-    if (DxHar->state() == db::RowSet::State::Insert)
-        postPendingLine();
-    DxHar->disableControls();
-    const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-    for (const masterdata::PickedProduct& p : rows) {
-        const bool found = DxHar->locate(f("URUNID;TED_ID"), QVariantList{p.id, p.supplierId});
-        if (found)
-            DxHar->edit();
-        else
-            DxHar->append();
-        DxHar->setValue(f("URUNID"), p.id);
-        DxHar->setValue(f("SIPARISID"), -1);
-        DxHar->setValue(f("URUNADI"), p.name);
-        DxHar->setValue(f("BIRIM"), p.unit);
-        if (found) {
-            DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
-        } else {
-            DxHar->setValue(f("DURUM"), false);
-            DxHar->setValue(f("MIKTAR"), 1.0);
-        }
-        if (!cxButtonEdit1->text().isEmpty()) {
-            DxHar->setValue(f("TED_ID"), SingleSupplierId);
-            DxHar->setValue(f("UNVAN"), cxButtonEdit1->text());
-        } else {
-            DxHar->setValue(f("TED_ID"), p.supplierId);
-            DxHar->setValue(f("UNVAN"), p.supplierTitle);
-        }
-        DxHar->post();
-    }
+    std::optional<masterdata::PickedSupplier> single;
+    if (!cxButtonEdit1->text().isEmpty())
+        single = masterdata::PickedSupplier{SingleSupplierId, cxButtonEdit1->text()};
+    m_lines->addPicked(rows, single);
 }
 
 void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
@@ -811,16 +459,7 @@ void TYeniSiparis::ApplySingleSupplier(int supplierId, const QString& name)
 {
     SingleSupplierId = supplierId;
     cxButtonEdit1->setText(name);
-    postPendingLine();
-    DxHar->disableControls();
-    const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-    for (int i = 0; i < DxHar->recordCount(); ++i) {
-        DxHar->setCurrentRow(i);
-        DxHar->edit();
-        DxHar->setValue(f("TED_ID"), supplierId);
-        DxHar->setValue(f("UNVAN"), name);
-        DxHar->post();
-    }
+    m_lines->applySingleSupplier({supplierId, name});
 }
 
 void TYeniSiparis::cxButtonEdit1PropertiesButtonClick()
@@ -847,26 +486,7 @@ void TYeniSiparis::T1Click()
             return;
         SingleSupplierId = -1;
         cxButtonEdit1->clear();
-        postPendingLine();
-        DxHar->disableControls();
-        {
-            const auto resume = qScopeGuard([this] { DxHar->enableControls(); });
-            for (int i = 0; i < DxHar->recordCount(); ++i) {
-                DxHar->setCurrentRow(i);
-                if (DxHar->isNull(f("URUNID")))
-                    continue;
-                Sorgu->setSql(QStringLiteral("SELECT ID,UNVAN FROM TEDARIKCI WHERE ID=(SELECT TED_ID FROM URUNLER "
-                                             "WHERE URUNLER.ID=")
-                              + QString::number(DxHar->value(f("URUNID")).toLongLong()) + QStringLiteral(")"));
-                Sorgu->open();
-                if (Sorgu->isEmpty())
-                    continue;
-                DxHar->edit();
-                DxHar->setValue(f("TED_ID"), Sorgu->value(f("ID")));
-                DxHar->setValue(f("UNVAN"), Sorgu->value(f("UNVAN")));
-                DxHar->post();
-            }
-        }
+        m_lines->revertSuppliers();
         Prompts::instance().information(this, QStringLiteral("İşlem başarıyla tamamlandı"), titles::success);
     });
 }
@@ -902,61 +522,33 @@ bool TYeniSiparis::eventFilter(QObject* watched, QEvent* event)
 
 void TYeniSiparis::cxGrid1DBTableView1MouseDown()
 {
-    guarded(this, [&] {
-        if (DxHar->isActive() && DxHar->recordCount() == 0)
-            DxHar->append();
-    });
+    guarded(this, [&] { m_lines->startLineWhenEmpty(); });
 }
 
 void TYeniSiparis::cxGrid1DBTableView1CellDblClick()
 {
     guarded(this, [&] {
-        if (!hasLine() || DxHar->currentRow() < 0)
+        if (!m_lines->hasCurrentLine())
             return;
-        const std::optional<double> quantity = AskQuantity(this, DxHar->number(f("MIKTAR")), false);
-        if (!quantity)
-            return;
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), *quantity);
-        DxHar->post();
+        const std::optional<double> quantity = AskQuantity(this, m_lines->currentQuantity(), false);
+        if (quantity)
+            m_lines->setQuantity(*quantity);
     });
 }
 
 void TYeniSiparis::cxButton7Click()
 {
-    guarded(this, [&] {
-        if (!hasLine() || DxHar->currentRow() < 0)
-            return;
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), DxHar->number(f("MIKTAR")) + 1);
-        DxHar->post();
-    });
+    guarded(this, [&] { m_lines->increment(); });
 }
 
 void TYeniSiparis::cxButton8Click()
 {
-    guarded(this, [&] {
-        if (!hasLine() || DxHar->currentRow() < 0)
-            return;
-        const double quantity = DxHar->number(f("MIKTAR"));
-        if (quantity <= 0)
-            return;
-        if (quantity - 1 <= 0) {
-            DxHar->remove();
-            return;
-        }
-        DxHar->edit();
-        DxHar->setValue(f("MIKTAR"), quantity - 1);
-        DxHar->post();
-    });
+    guarded(this, [&] { m_lines->decrement(); });
 }
 
 void TYeniSiparis::cxButton9Click()
 {
-    guarded(this, [&] {
-        if (hasLine() && DxHar->currentRow() >= 0)
-            DxHar->remove();
-    });
+    guarded(this, [&] { m_lines->removeCurrent(); });
 }
 
 QString TYeniSiparis::NextOrderNumber()
@@ -966,18 +558,14 @@ QString TYeniSiparis::NextOrderNumber()
 
 void TYeniSiparis::emptyLineTable()
 {
-    sipdetay->close();
-    sipdetay->setParam(f("ID"), -100);
-    sipdetay->open();
-    DxHar->close();
-    if (DxHar->fieldCount() == 0) {
-        DxHar->copyFieldsFrom(*sipdetay);
+    m_lines->startEmpty();
+    if (!m_nameCellReady) {
         cxGrid1->view()->setItemDelegateForColumn(
             DxHar->fieldIndex(f("URUNADI")),
-            new NameCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
+            new ButtonCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
+        m_nameCellReady = true;
     }
     fitGridColumns();
-    DxHar->open();
 }
 
 void TYeniSiparis::startNewOrder()
@@ -992,18 +580,23 @@ void TYeniSiparis::startNewOrder()
     emptyLineTable();
 }
 
+bool TYeniSiparis::askSaveUnsaved()
+{
+    const PromptButton answer =
+        Prompts::instance().message(this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
+                                    PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+    if (answer == PromptButton::Cancel || answer == PromptButton::None)
+        return false;
+    if (answer == PromptButton::Yes)
+        SaveOrder();
+    return true;
+}
+
 void TYeniSiparis::cxButton1Click()
 {
     guarded(this, [&] {
-        if (!OrderSaved) {
-            const PromptButton answer = Prompts::instance().message(
-                this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
-                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-            if (answer == PromptButton::Cancel || answer == PromptButton::None)
-                return;
-            if (answer == PromptButton::Yes)
-                SaveOrder();
-        }
+        if (!OrderSaved && !askSaveUnsaved())
+            return;
         startNewOrder();
     });
 }
@@ -1024,15 +617,8 @@ void TYeniSiparis::cxButton3Click()
 void TYeniSiparis::cxButton5Click()
 {
     guarded(this, [&] {
-        if (!OrderSaved && hasLine()) {
-            const PromptButton answer = Prompts::instance().message(
-                this, unsavedQuestion, unsavedTitle, PromptIcon::Question,
-                PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
-            if (answer == PromptButton::Cancel || answer == PromptButton::None)
-                return;
-            if (answer == PromptButton::Yes)
-                SaveOrder();
-        }
+        if (!OrderSaved && hasLine() && !askSaveUnsaved())
+            return;
         Kapat();
     });
 }
@@ -1043,7 +629,7 @@ void TYeniSiparis::SaveOrder()
         || !masterdata::checkField(this, masterdata::fields::orderNote, cxMemo1->toPlainText()))
         return;
     if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
-        postPendingLine();
+        m_lines->postPending();
     OrderDraft order;
     order.id = CurrentOrderId;
     order.number = cxTextEdit1->text();
@@ -1051,10 +637,7 @@ void TYeniSiparis::SaveOrder()
     order.branchName = cxComboBox1->currentText();
     order.note = cxMemo1->toPlainText();
     order.savedBy = m_login.UserName;
-    for (int i = 0; DxHar->isActive() && i < DxHar->recordCount(); ++i) {
-        const auto at = [&](const char* field) { return DxHar->valueAt(i, DxHar->fieldIndex(f(field))); };
-        order.lines.append({at("URUNID"), at("MIKTAR").toDouble(), at("TED_ID"), at("DURUM").toBool()});
-    }
+    order.lines = m_lines->drafts();
     const auto askResend = [this] {
         const PromptButton answer = Prompts::instance().message(
             this,

@@ -38,6 +38,8 @@ class Query;
 
 namespace vt::orders {
 
+class OrderLines;
+
 // The order entry window: department tabs with one touch button per product,
 // the line table, and the header of one order; saves through StoreOrder.
 class TYeniSiparis : public EmbeddedWindow {
@@ -60,47 +62,9 @@ public:
     // (SelectStoredOrder unless replaced).
     std::function<void(TYeniSiparis&)> SelectOrderHook;
 
-    // Top bar.
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton1 = nullptr; // "Yeni"
-    QPushButton* cxButton2 = nullptr; // "Kaydet"
-    QPushButton* cxButton3 = nullptr; // "Seç"
-    QPushButton* cxButton4 = nullptr; // "Yazdır"
-    QPushButton* cxButton6 = nullptr; // "Gelişmiş" (hidden)
-    QPushButton* cxButton5 = nullptr; // "Kapat"
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Y1 = nullptr; // "Yazıcı"
-    QAction* P1 = nullptr; // "Pdf Yazdır"
-    QAction* E1 = nullptr; // "Excel Yazdır"
-    QMenu* PopupMenu2 = nullptr;
-    QAction* T1 = nullptr; // "Tedarikçi Seçimini İptal Et"
-
-    // Header strip.
-    QWidget* Panel2 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr;   // order number
-    QDateEdit* cxDateEdit1 = nullptr;   // order date
-    QComboBox* cxComboBox1 = nullptr;   // branch
-    QPlainTextEdit* cxMemo1 = nullptr;  // note
-    QTimeEdit* cxDBTimeEdit1 = nullptr; // cut-off time (hidden)
-    QLabel* cxLabelTedarikci = nullptr; // "Tedarikçi :" (hidden)
-    QLineEdit* cxButtonEdit1 = nullptr; // single supplier (hidden)
-
-    // Body.
-    QWidget* Panel3 = nullptr;
-    QPushButton* cxButton7 = nullptr; // "+1"
-    QPushButton* cxButton8 = nullptr; // "-1"
-    QPushButton* cxButton9 = nullptr; // "Satır Sil"
-    DataGrid* cxGrid1 = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
-    QTabWidget* cxPageControl1 = nullptr;
-
-    // Queries and the line table.
-    db::Query* urungrup = nullptr;
-    db::Query* urunler = nullptr;
-    db::Query* sipdetay = nullptr;
-    db::Query* Ayar = nullptr;
-    db::Query* Sorgu = nullptr;
-    db::MemTable* DxHar = nullptr;
+    // The order's lines and the rules that edit them.
+    OrderLines& lines() { return *m_lines; }
+    const db::Connection& connection() const { return m_data; }
 
     // The cut-off time read when the window was created; invalid when unset.
     QTime SonSaat;
@@ -151,14 +115,61 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend void SelectStoredOrder(TYeniSiparis& window, const vt::CurrentLogin& login);
+
+    // The controls carry these names as object names.
+    // Top bar.
+    QWidget* Panel1 = nullptr;
+    QPushButton* cxButton1 = nullptr; // "Yeni"
+    QPushButton* cxButton2 = nullptr; // "Kaydet"
+    QPushButton* cxButton3 = nullptr; // "Seç"
+    QPushButton* cxButton4 = nullptr; // "Yazdır"
+    QPushButton* cxButton6 = nullptr; // "Gelişmiş" (hidden)
+    QPushButton* cxButton5 = nullptr; // "Kapat"
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Y1 = nullptr; // "Yazıcı"
+    QAction* P1 = nullptr; // "Pdf Yazdır"
+    QAction* E1 = nullptr; // "Excel Yazdır"
+    QMenu* PopupMenu2 = nullptr;
+    QAction* T1 = nullptr; // "Tedarikçi Seçimini İptal Et"
+
+    // Header strip.
+    QWidget* Panel2 = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;   // order number
+    QDateEdit* cxDateEdit1 = nullptr;   // order date
+    QComboBox* cxComboBox1 = nullptr;   // branch
+    QPlainTextEdit* cxMemo1 = nullptr;  // note
+    QTimeEdit* cxDBTimeEdit1 = nullptr; // cut-off time (hidden)
+    QLabel* cxLabelTedarikci = nullptr; // "Tedarikçi :" (hidden)
+    QLineEdit* cxButtonEdit1 = nullptr; // single supplier (hidden)
+
+    // Body.
+    QWidget* Panel3 = nullptr;
+    QPushButton* cxButton7 = nullptr; // "+1"
+    QPushButton* cxButton8 = nullptr; // "-1"
+    QPushButton* cxButton9 = nullptr; // "Satır Sil"
+    DataGrid* cxGrid1 = nullptr;
+    QSplitter* cxSplitter1 = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+
+    // Queries and the line table.
+    db::Query* urungrup = nullptr;
+    db::Query* urunler = nullptr;
+    db::Query* Ayar = nullptr;
+    db::Query* Sorgu = nullptr;
+    db::MemTable* DxHar = nullptr;
+
     void buildUi();
     void FormResize();
     void startNewOrder();
     void emptyLineTable();
     void fitGridColumns();
-    bool postPendingLine();
     bool hasLine() const;
+    // "İşlem kayıt edilmedi. Kayıt edilsin mi?": saves on Yes; false on Cancel.
+    bool askSaveUnsaved();
 
+    OrderLines* m_lines = nullptr;
+    bool m_nameCellReady = false;
     db::Connection m_data;
     vt::CurrentLogin m_login;
     QTime m_orderTime;

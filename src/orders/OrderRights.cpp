@@ -24,12 +24,12 @@ bool ListsAllBranches(const vt::CurrentLogin& login, bool branchSeesOthers)
     return login.Role == codes::RoleAdministrator || branchSeesOthers;
 }
 
-QString OrderListStatement(bool allBranches, int branchId)
+QString OrderListStatement(bool allBranches)
 {
     const QString head = QStringLiteral("SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS");
     if (allBranches)
         return head + QStringLiteral(" ORDER BY TARIH DESC");
-    return head + QStringLiteral(" WHERE SUBEID=") + QString::number(branchId) + QStringLiteral(" ORDER BY TARIH DESC");
+    return head + QStringLiteral(" WHERE SUBEID=:SUBEID ORDER BY TARIH DESC");
 }
 
 } // namespace vt::orders

@@ -22,7 +22,8 @@ bool CanSeeOrderDetails(const vt::CurrentLogin& login, int orderBranchId);
 // when their branch may currently see other branches (read at the time of listing).
 bool ListsAllBranches(const vt::CurrentLogin& login, bool branchSeesOthers);
 
-// The picker's list, newest order first.
-QString OrderListStatement(bool allBranches, int branchId);
+// The picker's list, newest order first; one branch's list takes the branch
+// as the parameter :SUBEID.
+QString OrderListStatement(bool allBranches);
 
 } // namespace vt::orders

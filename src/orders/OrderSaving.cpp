@@ -71,8 +71,8 @@ QTime ReadCutOffTime(const db::Connection& connection)
 QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
                         const QString& branchText, const QString& userName)
 {
-    db::Query q(connection, QStringLiteral("SELECT COUNT(ID) FROM SIPARIS WHERE SUBEID=")
-                                + QString::number(loginBranchId));
+    db::Query q(connection, QStringLiteral("SELECT COUNT(ID) FROM SIPARIS WHERE SUBEID=:SUBEID"));
+    q.setParam(QStringLiteral("SUBEID"), loginBranchId);
     q.open();
     const long long n = (q.isEmpty() ? 0 : q.valueAt(0, 0).toLongLong()) + 1;
     return masterdata::FitOrderNumber(branchText, userName, n);
@@ -82,9 +82,11 @@ bool OrderNumberInUse(const db::Connection& connection, const QString& number, i
 {
     QString sql = QStringLiteral("SELECT SIPARISNO FROM SIPARIS WHERE SIPARISNO=:SIPARISNO");
     if (currentOrderId >= 1)
-        sql += QStringLiteral(" AND ID<>") + QString::number(currentOrderId);
+        sql += QStringLiteral(" AND ID<>:ID");
     db::Query q(connection, sql);
     q.setParam(QStringLiteral("SIPARISNO"), number);
+    if (currentOrderId >= 1)
+        q.setParam(QStringLiteral("ID"), currentOrderId);
     q.open();
     return !q.isEmpty();
 }
@@ -187,8 +189,9 @@ void updateHeader(const db::Connection& connection, const OrderDraft& order)
 
 QVector<StoredLine> storedLines(const db::Connection& connection, int orderId)
 {
-    db::Query q(connection, QStringLiteral("SELECT ID,URUNID,MIKTAR,TED_ID,DURUM FROM SIPHAR WHERE SIPARISID=")
-                                + QString::number(orderId) + QStringLiteral(" ORDER BY ID"));
+    db::Query q(connection,
+                QStringLiteral("SELECT ID,URUNID,MIKTAR,TED_ID,DURUM FROM SIPHAR WHERE SIPARISID=:ID ORDER BY ID"));
+    q.setParam(QStringLiteral("ID"), orderId);
     q.open();
     QVector<StoredLine> lines;
     for (int row = 0; row < q.recordCount(); ++row) {
@@ -264,16 +267,20 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
         for (const LinePlan::Update& u : plan.updates) {
             db::Query q(connection, QStringLiteral("UPDATE SIPHAR SET MIKTAR=:MIKTAR")
                                         + (u.clearSent ? QStringLiteral(",DURUM=:DURUM") : QString())
-                                        + QStringLiteral(" WHERE ID=") + QString::number(u.id));
+                                        + QStringLiteral(" WHERE ID=:ID"));
             q.setParam(QStringLiteral("MIKTAR"), u.quantity);
+            q.setParam(QStringLiteral("ID"), u.id);
             if (u.clearSent)
                 q.setParam(QStringLiteral("DURUM"), false);
             q.execute();
         }
         for (const OrderLineDraft& line : plan.inserts)
             insertLine(connection, order.id, line);
-        for (int id : plan.deletes)
-            db::Query(connection, QStringLiteral("DELETE FROM SIPHAR WHERE ID=") + QString::number(id)).execute();
+        for (int id : plan.deletes) {
+            db::Query q(connection, QStringLiteral("DELETE FROM SIPHAR WHERE ID=:ID"));
+            q.setParam(QStringLiteral("ID"), id);
+            q.execute();
+        }
     });
     if (numberTaken)
         return {SaveStatus::NumberInUse, order.id};

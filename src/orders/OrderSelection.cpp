@@ -1,6 +1,7 @@
 #include "orders/OrderSelection.h"
 
 #include "db/MemTable.h"
+#include "orders/OrderLines.h"
 #include "db/Query.h"
 #include "orders/FSipSec.h"
 #include "orders/FYeniSiparis.h"
@@ -10,49 +11,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 
 #include <memory>
 
 namespace vt::orders {
 
-namespace {
-
-const QStringList copiedFields{
-    QStringLiteral("ID"),     QStringLiteral("SIPARISID"), QStringLiteral("URUNID"),
-    QStringLiteral("MIKTAR"), QStringLiteral("TED_ID"),    QStringLiteral("DURUM"),
-    QStringLiteral("URUNADI"), QStringLiteral("BIRIM"),    QStringLiteral("UNVAN"),
-};
-
-// The chosen order's lines replace the line table, in the order they are stored.
-void LoadLines(TYeniSiparis& w, int orderId, bool repeat)
-{
-    w.sipdetay->close();
-    w.sipdetay->setParam(QStringLiteral("ID"), orderId);
-    w.sipdetay->open();
-    db::MemTable& lines = *w.DxHar;
-    lines.disableControls();
-    const auto resume = qScopeGuard([&lines] { lines.enableControls(); });
-    if (lines.state() == db::RowSet::State::Edit || lines.state() == db::RowSet::State::Insert)
-        lines.cancel();
-    lines.emptyTable();
-    for (bool more = w.sipdetay->first(); more; more = w.sipdetay->next()) {
-        lines.append();
-        for (const QString& field : copiedFields)
-            lines.setValue(field, w.sipdetay->value(field));
-        // Nothing of a repeated order has been sent yet.
-        if (repeat)
-            lines.setValue(QStringLiteral("DURUM"), false);
-        lines.post();
-    }
-    lines.first();
-}
-
-} // namespace
-
 void SelectStoredOrder(TYeniSiparis& w, const vt::CurrentLogin& login)
 {
-    auto picker = std::make_unique<TSipSec>(w.sipdetay->connection(), login, &w);
+    auto picker = std::make_unique<TSipSec>(w.connection(), login, &w);
     picker->FormCreate();
     if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
         return;
@@ -67,7 +33,7 @@ void SelectStoredOrder(TYeniSiparis& w, const vt::CurrentLogin& login)
             w.SaveOrder();
     }
 
-    const db::Query& chosen = *picker->SipQ;
+    const db::Query& chosen = picker->chosenOrder();
     const int orderId = chosen.integer(QStringLiteral("ID"));
     const bool repeat = picker->tekrarla;
     if (repeat) {
@@ -84,7 +50,7 @@ void SelectStoredOrder(TYeniSiparis& w, const vt::CurrentLogin& login)
         w.cxComboBox1->setCurrentIndex(w.cxComboBox1->findText(chosen.text(QStringLiteral("SUBE")), Qt::MatchExactly));
         w.cxMemo1->setPlainText(chosen.text(QStringLiteral("NOTLAR")));
     }
-    LoadLines(w, orderId, repeat);
+    w.lines().loadOrder(orderId, repeat);
     // Loading lines is no change of an opened order; a repeat is unsaved until stored.
     w.OrderSaved = !repeat;
 }

@@ -3,7 +3,6 @@
 #include "db/DateText.h"
 #include "db/Query.h"
 #include "orders/XlsWriter.h"
-#include "ui/Prompts.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 
 namespace vt::orders {
@@ -25,9 +23,6 @@ constexpr double pageHeaderHeight = 14.817;
 constexpr double groupHeaderHeight = 9.79;
 constexpr double detailHeight = 6.35;
 constexpr double epsilon = 1e-6;
-
-const QString pdfFilter = QStringLiteral("Adobe Pdf Dosyaları|*.pdf");
-const QString xlsFilter = QStringLiteral("Excel Dosyaları|*.xls");
 
 QString reportFamily()
 {
@@ -115,35 +110,6 @@ void drawDetail(MmPainter& mm, const OrderSheetLine& line, double top)
     mm.text(font, 65.088, row, 15.346, 3.969, line.unit);
     mm.text(font, 83.079, row, 22.754, 3.969, FormatSheetQuantity(line.quantity), Qt::AlignHCenter);
     mm.text(font, 109.802, row, 84.931, 3.969, line.supplier, Qt::AlignHCenter);
-}
-
-QString nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-void reportWriteFailure(QWidget* parent, const QString& path)
-{
-    Prompts::instance().error(parent, QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın "
-                                                     "başka bir programda açık olmadığını ve yazma izninizin "
-                                                     "bulunduğunu kontrol ediniz.")
-                                          .arg(nativePath(path)));
-}
-
-// The common road of the two file outputs.
-void SaveOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId, const QString& filter,
-                    const QString& extension, QByteArray (*produce)(const OrderSheet&))
-{
-    if (currentOrderId < 1)
-        return;
-    const OrderSheet sheet = LoadOrderSheet(connection, currentOrderId);
-    const QString chosen = Prompts::instance().saveFileName(parent, QStringLiteral("Farklı Kaydet"), filter, QString());
-    if (chosen.isEmpty())
-        return;
-    const QString target = WithExtension(chosen, extension);
-    const QByteArray content = produce(sheet);
-    if (content.isEmpty() || !WriteFileReplacing(target, content))
-        reportWriteFailure(parent, target);
 }
 
 } // namespace
@@ -354,35 +320,6 @@ bool WriteFileReplacing(const QString& path, const QByteArray& content, QString*
         return false;
     }
     return true;
-}
-
-void PrintOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    PrintOrderSheet(parent, connection, currentOrderId, printer);
-}
-
-void PrintOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId, QPrinter& printer)
-{
-    if (currentOrderId < 1)
-        return;
-    const OrderSheet sheet = LoadOrderSheet(connection, currentOrderId);
-    SetUpSheetPage(printer);
-    printer.setDocName(sheet.orderNumber);
-    if (!Prompts::instance().printDialog(parent, printer))
-        return;
-    if (!RenderOrderSheet(printer, sheet) || printer.printerState() == QPrinter::Error)
-        Prompts::instance().error(parent, QStringLiteral("Sipariş fişi yazıcıya gönderilemedi."));
-}
-
-void SaveOrderSheetPdf(QWidget* parent, const db::Connection& connection, int currentOrderId)
-{
-    SaveOrderSheet(parent, connection, currentOrderId, pdfFilter, QStringLiteral(".pdf"), &OrderSheetPdf);
-}
-
-void SaveOrderSheetExcel(QWidget* parent, const db::Connection& connection, int currentOrderId)
-{
-    SaveOrderSheet(parent, connection, currentOrderId, xlsFilter, QStringLiteral(".xls"), &OrderSheetXls);
 }
 
 } // namespace vt::orders

@@ -8,8 +8,6 @@
 #include <QVector>
 
 class QPagedPaintDevice;
-class QPrinter;
-class QWidget;
 
 namespace vt::orders {
 
@@ -77,14 +75,5 @@ QString WithExtension(const QString& chosenPath, const QString& extension);
 // a failed write leaves neither a partial file nor a changed old one. On failure
 // returns false and sets `error` to the reason.
 bool WriteFileReplacing(const QString& path, const QByteArray& content, QString* error = nullptr);
-
-// The three items of the order entry window's "Yazdır" menu. They do nothing
-// while the order on screen was never stored (currentOrderId < 1), read the
-// stored order again, and report a failed output through Prompts. Database
-// errors are raised to the caller's handler guard.
-void PrintOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId);
-void PrintOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId, QPrinter& printer);
-void SaveOrderSheetPdf(QWidget* parent, const db::Connection& connection, int currentOrderId);
-void SaveOrderSheetExcel(QWidget* parent, const db::Connection& connection, int currentOrderId);
 
 } // namespace vt::orders

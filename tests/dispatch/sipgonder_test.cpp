@@ -10,7 +10,7 @@
 #include "dispatch/FSipGonder.h"
 #include "dispatch/RunProgressDialog.h"
 #include "ui/DataGrid.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
 
 #include <QDateEdit>
@@ -277,7 +277,7 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
 
     ScriptedPrompts prompts;
     QString caption, startShown;
-    prompts.expectDialog<orders::TMiktar>([&](orders::TMiktar& k) {
+    prompts.expectDialog<TMiktar>([&](TMiktar& k) {
         caption = k.windowTitle();
         startShown = k.cxCalcEdit1->text();
         for (char key : std::string(c.keys)) {
@@ -291,7 +291,7 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
     child<QAction>(w.get(), "M1")->trigger();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(caption, QStringLiteral("MİKTAR"));
-    EXPECT_EQ(startShown, orders::QuantityToKeypadText(c.start));
+    EXPECT_EQ(startShown, QuantityToKeypadText(c.start));
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), c.want);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE ID=%1").arg(l)).toInt(), c.sent ? 1 : 0);
     EXPECT_DOUBLE_EQ(child<db::Query>(w.get(), "SipHar")->number(QStringLiteral("MIKTAR")), c.want);
@@ -309,7 +309,7 @@ TEST_F(Window, QuantityCancelChangesNothing)
     const int l = line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Domates"), 4);
     auto w = open();
     ScriptedPrompts prompts;
-    prompts.expectDialog<orders::TMiktar>([](orders::TMiktar& k) {
+    prompts.expectDialog<TMiktar>([](TMiktar& k) {
         QTest::mouseClick(k.digitButton(QLatin1Char('9')), Qt::LeftButton);
         QTest::mouseClick(k.cxButton10, Qt::LeftButton);
     });

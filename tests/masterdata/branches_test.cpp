@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include "Find.h"
 
+using vt::test::child;
 using namespace vt;
 using masterdata::TKullanicilar;
 using masterdata::TSubeEkle;
@@ -100,7 +102,7 @@ struct BranchesFixture : ::testing::Test {
 
     void select(int id)
     {
-        ASSERT_TRUE(window->Sube.locate(QStringLiteral("ID"), id));
+        ASSERT_TRUE(child<vt::db::Query>(window, "Sube")->locate(QStringLiteral("ID"), id));
     }
 
     QVariant branchValue(int id, const QString& field) const
@@ -121,49 +123,49 @@ TEST_F(BranchesFixture, EveryCaptionIsWholeAndInSight)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     for (int branch : {kadikoy, merkez}) {
         select(branch);
-        EXPECT_EQ(test::clippedCaptions(*window->cxGrid1, true), QStringList());
-        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2, true), QStringList());
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid1"), true), QStringList());
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2"), true), QStringList());
     }
     // The orders keep the larger part of the window.
-    EXPECT_GT(window->cxGroupBox2->width(), window->width() / 3);
+    EXPECT_GT(child<QGroupBox>(window, "cxGroupBox2")->width(), window->width() / 3);
 }
 
 TEST_F(BranchesFixture, ListsBranchesAndTheCurrentBranchsOrders)
 {
-    EXPECT_EQ(window->cxGroupBox1->title(), QStringLiteral("Şubeler"));
-    EXPECT_EQ(window->cxGroupBox2->title(), QStringLiteral("Hareketler"));
-    EXPECT_EQ(column(window->cxGrid1, QStringLiteral("SUBE")),
+    EXPECT_EQ(child<QGroupBox>(window, "cxGroupBox1")->title(), QStringLiteral("Şubeler"));
+    EXPECT_EQ(child<QGroupBox>(window, "cxGroupBox2")->title(), QStringLiteral("Hareketler"));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid1"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("KADIKÖY"), QStringLiteral("MERKEZ"), QStringLiteral("ÇARŞI")}));
-    const auto* model = window->cxGrid1->view()->model();
+    const auto* model = child<vt::DataGrid>(window, "cxGrid1")->view()->model();
     QStringList captions;
     for (int v = 0; v < 3; ++v)
-        captions << model->headerData(window->cxGrid1->view()->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
+        captions << model->headerData(child<vt::DataGrid>(window, "cxGrid1")->view()->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Şube Adı"), QStringLiteral("Başka Şubenin Siparişlerini Görebilir"),
                                      QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir")}));
     // The permissions are check boxes that only display.
-    const QModelIndex see = model->index(0, window->Sube.fieldIndex(QStringLiteral("BASKAGOR")));
+    const QModelIndex see = model->index(0, child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("BASKAGOR")));
     EXPECT_EQ(see.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_FALSE(model->flags(see) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(model->flags(see) & Qt::ItemIsEditable);
 
-    EXPECT_EQ(column(window->cxGrid2, QStringLiteral("TARIH")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("TARIH")),
               (QStringList{QStringLiteral("14.12.2026 09:30"), QStringLiteral("15.12.2026 10:05")}));
-    EXPECT_EQ(column(window->cxGrid2, QStringLiteral("DURUM")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("DURUM")),
               (QStringList{QStringLiteral("Aktarılmadı"), QStringLiteral("Aktarıldı")}));
-    EXPECT_EQ(column(window->cxGrid2, QStringLiteral("NOTLAR")), (QStringList{QString(), QStringLiteral("ACİL")}));
-    EXPECT_EQ(column(window->cxGrid2, QStringLiteral("TEKRARSAYI")), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
-    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("NOTLAR")), (QStringList{QString(), QStringLiteral("ACİL")}));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("TEKRARSAYI")), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
 
     select(merkez);
-    EXPECT_EQ(window->cxGrid2->visibleRowCount(), 0);
-    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->visibleRowCount(), 0);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
 }
 
 TEST_F(BranchesFixture, OrderWithoutProcessedValueShowsAsTransferred)
 {
     db.exec(QStringLiteral("UPDATE SIPARIS SET ISLENDI=NULL WHERE SIPARISNO='KADIKÖY-ALİ-1'"));
     window->FormCreate();
-    EXPECT_EQ(column(window->cxGrid2, QStringLiteral("DURUM")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("DURUM")),
               (QStringList{QStringLiteral("Aktarıldı"), QStringLiteral("Aktarıldı")}));
 }
 
@@ -173,25 +175,25 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni şube ekleniyor"));
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
-        EXPECT_FALSE(d.cxCheckBox1->isChecked());
-        EXPECT_FALSE(d.cxCheckBox2->isChecked());
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("üsküdar iç"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ÜSKÜDAR İÇ"));
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox1")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("üsküdar iç"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ÜSKÜDAR İÇ"));
         // Enter walks name -> first box -> second box -> "Kaydet", which Enter presses.
-        QTest::keyClick(d.cxTextEdit1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxCheckBox1);
-        QTest::keyClick(d.cxCheckBox1, Qt::Key_Space);
-        QTest::keyClick(d.cxCheckBox1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxCheckBox2);
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "cxCheckBox1"));
+        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox1"), Qt::Key_Space);
+        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "cxCheckBox2"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.cxCheckBox2, Qt::Key_Enter);
-        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox2"), Qt::Key_Enter);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.cxButton1, Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(d, "cxButton1"), Qt::Key_Return);
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
 
     const int id = db.scalar(QStringLiteral("SELECT ID FROM SUBELER WHERE SUBE='ÜSKÜDAR İÇ'")).toInt();
@@ -200,41 +202,41 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
     EXPECT_EQ(branchValue(id, QStringLiteral("BASKATEKRAR")).toInt(), 0);
     EXPECT_TRUE(branchValue(id, QStringLiteral("PASSW")).isNull());
     // Not read again: the new row stands where it was inserted, before MERKEZ, and is current.
-    EXPECT_EQ(column(window->cxGrid1, QStringLiteral("SUBE")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid1"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("KADIKÖY"), QStringLiteral("ÜSKÜDAR İÇ"), QStringLiteral("MERKEZ"),
                            QStringLiteral("ÇARŞI")}));
-    EXPECT_EQ(window->Sube.integer(QStringLiteral("ID")), id);
+    EXPECT_EQ(child<vt::db::Query>(window, "Sube")->integer(QStringLiteral("ID")), id);
 }
 
 TEST_F(BranchesFixture, RefusedNamesShowTheDialogAgainWithTheEntriesKept)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("   "));
-        d.cxCheckBox2->setChecked(true);
-        d.cxButton1->click();
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("   "));
+        child<QCheckBox>(d, "cxCheckBox2")->setChecked(true);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(emptyName);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("   "));
-        EXPECT_TRUE(d.cxCheckBox2->isChecked());
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
-        d.cxTextEdit1->setText(QStringLiteral("KADIKOY"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("   "));
+        EXPECT_TRUE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("KADIKOY"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("MRKZ"));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MRKZ"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("MRKZ"));
-        d.cxTextEdit1->setText(QStringLiteral("MERKEZ 2"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("MRKZ"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MERKEZ 2"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT BASKATEKRAR FROM SUBELER WHERE SUBE='MERKEZ 2'")), 1);
@@ -246,12 +248,12 @@ TEST_F(BranchesFixture, VowelOnlyNamesClashWithEachOther)
     window->FormCreate();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("OU"));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("OU"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { d.cxButton2->click(); });
-    window->cxButton2->click();
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
+    child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 4);
 }
@@ -260,13 +262,13 @@ TEST_F(BranchesFixture, CancelAddsNothing)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("YENİ"));
-        d.cxButton2->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("YENİ"));
+        child<QPushButton>(d, "cxButton2")->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 3);
-    EXPECT_EQ(window->Sube.recordCount(), 3);
+    EXPECT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 3);
 }
 
 TEST_F(BranchesFixture, EditKeepsThePasswordAndMayRenameToTheSameReducedName)
@@ -275,23 +277,23 @@ TEST_F(BranchesFixture, EditKeepsThePasswordAndMayRenameToTheSameReducedName)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Şube Düzenleniyor : KADIKÖY"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("KADIKÖY"));
-        EXPECT_TRUE(d.cxCheckBox1->isChecked());
-        EXPECT_FALSE(d.cxCheckBox2->isChecked());
-        d.cxTextEdit1->setText(QStringLiteral("KADIKOY"));
-        d.cxCheckBox1->setChecked(false);
-        d.cxCheckBox2->setChecked(true);
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY"));
+        EXPECT_TRUE(child<QCheckBox>(d, "cxCheckBox1")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("KADIKOY"));
+        child<QCheckBox>(d, "cxCheckBox1")->setChecked(false);
+        child<QCheckBox>(d, "cxCheckBox2")->setChecked(true);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectMessage(changed, titles::success, PromptIcon::Information, PromptButton::Ok);
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("SUBE")).toString(), QStringLiteral("KADIKOY"));
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("BASKAGOR")).toInt(), 0);
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("BASKATEKRAR")).toInt(), 1);
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("PASSW")).toString(), QStringLiteral("U0VDUkVU"));
-    EXPECT_EQ(window->cxGrid1->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKOY"));
-    EXPECT_EQ(window->Sube.integer(QStringLiteral("ID")), kadikoy);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKOY"));
+    EXPECT_EQ(child<vt::db::Query>(window, "Sube")->integer(QStringLiteral("ID")), kadikoy);
 }
 
 TEST_F(BranchesFixture, EditRefusesAnotherBranchsNameAndCancelChangesNothing)
@@ -301,18 +303,18 @@ TEST_F(BranchesFixture, EditRefusesAnotherBranchsNameAndCancelChangesNothing)
     select(carsi);
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_FALSE(d.cxCheckBox1->isChecked()); // an empty value gives an unticked box
-        d.cxTextEdit1->setText(QStringLiteral("MERKEZ"));
-        d.cxButton1->click();
+        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox1")->isChecked()); // an empty value gives an unticked box
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MERKEZ"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral(" "));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral(" "));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(emptyName);
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { d.cxButton2->click(); });
-    window->cxButton3->click();
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
+    child<QPushButton>(window, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(branchValue(carsi, QStringLiteral("SUBE")).toString(), QStringLiteral("ÇARŞI"));
 }
@@ -323,7 +325,7 @@ TEST_F(BranchesFixture, BranchWithOrdersCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Şubeye ait hareketler mevcut. Silinemez."), titles::failure,
                           PromptIcon::Warning, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE ID=%1").arg(kadikoy)), 1);
 }
@@ -333,16 +335,16 @@ TEST_F(BranchesFixture, DeletingABranchAsksFirstAndLeavesItsUsers)
     select(merkez);
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Şube siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE ID=%1").arg(merkez)), 1);
 
     prompts.expectQuestion(QStringLiteral("Şube siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("Şube silindi."), titles::success, PromptIcon::Information, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE ID=%1").arg(merkez)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KULLANICILAR WHERE SUBEID=%1").arg(merkez)), 1);
-    EXPECT_EQ(column(window->cxGrid1, QStringLiteral("SUBE")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid1"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("KADIKÖY"), QStringLiteral("ÇARŞI")}));
 }
 
@@ -353,12 +355,12 @@ TEST_F(BranchesFixture, UsersWindowShowsTheCurrentBranch)
     prompts.expectDialog<TKullanicilar>([this](TKullanicilar& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Şube Kullanıcıları"));
         EXPECT_EQ(w.sbid, merkez);
-        EXPECT_EQ(w.Kullanici.recordCount(), 1);
-        EXPECT_EQ(w.Kullanici.text(QStringLiteral("ADI")), QStringLiteral("VELİ"));
+        EXPECT_EQ(child<vt::db::Query>(w, "Kullanici")->recordCount(), 1);
+        EXPECT_EQ(child<vt::db::Query>(w, "Kullanici")->text(QStringLiteral("ADI")), QStringLiteral("VELİ"));
         EXPECT_EQ(w.parentWidget(), window.get());
-        w.ToolButton7->click();
+        child<QToolButton>(w, "ToolButton7")->click();
     });
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -367,11 +369,11 @@ TEST_F(BranchesFixture, EditDeleteAndUsersDoNothingOnAnEmptyList)
     db.exec(QStringLiteral("DELETE FROM SIPARIS"));
     db.exec(QStringLiteral("DELETE FROM SUBELER"));
     window->FormCreate();
-    ASSERT_EQ(window->Sube.recordCount(), 0);
+    ASSERT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 0);
     test::ScriptedPrompts prompts; // nothing may be shown
-    window->cxButton3->click();
-    window->cxButton4->click();
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -387,8 +389,8 @@ TEST(BranchesWindow, RibbonButtonOpensItAndKapatClosesIt)
     vt::test::child<QToolButton>(&main, "dxBarLargeButton1")->click();
     auto* window = qobject_cast<TSubeler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Sube.recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 1);
     EXPECT_TRUE(window->isVisible());
-    window->cxButton1->click();
+    child<QPushButton>(window, "cxButton1")->click();
     EXPECT_FALSE(window->isVisible());
 }

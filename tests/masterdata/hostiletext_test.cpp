@@ -2,6 +2,7 @@
 // emoji and quote values pasted or typed into the real editors and saved with
 // the real "Kaydet". Each is stored exactly or refused with its message, and a
 // refused value leaves no row behind.
+#include "Children.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
@@ -117,27 +119,27 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             w.FormCreate();
             w.show();
             prompts.expectDialog<TSubeEkle>(
-                [&](TSubeEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
+                [&](TSubeEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
             if (refused)
                 prompts.expectError(c.refusal);
             else
                 prompts.expectMessage(QStringLiteral("Şube eklendi."), QStringLiteral("İşlem Başarılı"),
                                       PromptIcon::Information, PromptButton::Ok);
-            w.cxButton2->click();
+            child<QPushButton>(w, "cxButton2")->click();
             break;
         }
         case NameWindow::User: {
             const int branch = db.addBranch(QStringLiteral("MERKEZ"));
             TKullanicilar w(db.connection());
-            w.Kullanici.setParam(QStringLiteral("ID"), branch);
-            w.Kullanici.open();
+            child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+            child<vt::db::Query>(w, "Kullanici")->open();
             w.sbid = branch;
             w.show();
             prompts.expectDialog<TKullaniciEkle>(
-                [&](TKullaniciEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
+                [&](TKullaniciEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
             if (refused)
                 prompts.expectError(c.refusal);
-            w.ToolButton1->click();
+            child<QToolButton>(w, "ToolButton1")->click();
             break;
         }
         case NameWindow::Product: {
@@ -146,20 +148,20 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             w.FormCreate();
             w.show();
             prompts.expectDialog<TUrunEkle>(
-                [&](TUrunEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
+                [&](TUrunEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
             if (refused)
                 prompts.expectError(c.refusal);
-            w.cxButton2->click();
+            child<QPushButton>(w, "cxButton2")->click();
             break;
         }
         case NameWindow::Supplier: {
             TTedarikciler w(db.connection());
             w.FormCreate();
             w.show();
-            prompts.expectDialog<TTdEkle>([&](TTdEkle& d) { drive(d, d.cxTextEdit1, d.cxButton1, d.cxButton2); });
+            prompts.expectDialog<TTdEkle>([&](TTdEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
             if (refused)
                 prompts.expectError(c.refusal);
-            w.cxButton2->click();
+            child<QPushButton>(w, "cxButton2")->click();
             break;
         }
         }
@@ -252,18 +254,18 @@ TEST(NameRules, StoredNameThatNoLongerFitsIsRefusedOnSaveAndNothingIsWritten)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         activate(&d);
-        d.cxCheckBox1->setChecked(false); // another change that must not be written either
+        child<QCheckBox>(d, "cxCheckBox1")->setChecked(false); // another change that must not be written either
         // Deleting characters is let through, though the text still does not fit.
-        d.cxTextEdit1->setFocus();
-        d.cxTextEdit1->end(false);
-        QTest::keyClick(d.cxTextEdit1, Qt::Key_Backspace);
+        child<QLineEdit>(d, "cxTextEdit1")->setFocus();
+        child<QLineEdit>(d, "cxTextEdit1")->end(false);
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Backspace);
         settle();
-        EXPECT_EQ(d.cxTextEdit1->text().size(), 209);
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text().size(), 209);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(tooLong(QStringLiteral("Şube adı"), 200, 209));
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { d.cxButton2->click(); });
-    w.cxButton3->click();
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBE FROM SUBELER WHERE ID=%1").arg(id)).toString(), legacy);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=%1").arg(id)).toInt(), 1);
@@ -274,18 +276,18 @@ TEST(NameRules, TypingPastTheLimitIsRefusedKeyByKeyWithTheMessage)
     TSubeEkle d;
     d.show();
     activate(&d);
-    d.cxTextEdit1->setText(QString(199, QLatin1Char('A')));
-    d.cxTextEdit1->end(false);
+    child<QLineEdit>(d, "cxTextEdit1")->setText(QString(199, QLatin1Char('A')));
+    child<QLineEdit>(d, "cxTextEdit1")->end(false);
     test::ScriptedPrompts prompts;
-    test::typeKeys(d.cxTextEdit1, QStringLiteral("i"));
+    test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("i"));
     settle();
-    EXPECT_EQ(d.cxTextEdit1->text(), QString(199, QLatin1Char('A')) + QStringLiteral("İ"));
+    EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QString(199, QLatin1Char('A')) + QStringLiteral("İ"));
     prompts.expectError(tooLong(QStringLiteral("Şube adı"), 200, 201));
-    test::typeKeys(d.cxTextEdit1, QStringLiteral("ş"));
+    test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ş"));
     settle();
     EXPECT_TRUE(prompts.done());
-    EXPECT_EQ(d.cxTextEdit1->text().size(), 200);
-    EXPECT_TRUE(d.cxTextEdit1->hasFocus());
+    EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text().size(), 200);
+    EXPECT_TRUE(child<QLineEdit>(d, "cxTextEdit1")->hasFocus());
 }
 
 TEST(NameRules, DepartmentFromTheInputBoxIsCheckedToo)
@@ -305,12 +307,12 @@ TEST(NameRules, DepartmentFromTheInputBoxIsCheckedToo)
                                         QStringLiteral("5. karakter: yazı yönü işareti U+202E")));
         prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                             QStringLiteral("KURU \"GIDA\" 🍞"));
-        d.cxButton3->click();
-        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU \"GIDA\" 🍞"));
-        paste(d.cxTextEdit1, QStringLiteral("EKMEK"));
-        d.cxButton1->click();
+        child<QPushButton>(d, "cxButton3")->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU \"GIDA\" 🍞"));
+        paste(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("EKMEK"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='EKMEK'")).toString(),
               QStringLiteral("KURU \"GIDA\" 🍞"));
@@ -346,34 +348,34 @@ TEST_P(ContactTable, PastedValueIsStoredExactlyOrRefusedAndNothingIsSaved)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([&](TTdEkle& d) {
         activate(&d);
-        paste(d.cxTextEdit1, QStringLiteral("ÖZ GIDA"));
-        QWidget* editor = c.field == ContactField::Mail  ? static_cast<QWidget*>(d.cxTextEdit2)
-                          : c.field == ContactField::Gsm ? static_cast<QWidget*>(d.cxMaskEdit1)
-                                                         : static_cast<QWidget*>(d.cxMemo1);
+        paste(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÖZ GIDA"));
+        QWidget* editor = c.field == ContactField::Mail  ? static_cast<QWidget*>(child<QLineEdit>(d, "cxTextEdit2"))
+                          : c.field == ContactField::Gsm ? static_cast<QWidget*>(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1"))
+                                                         : static_cast<QWidget*>(child<QPlainTextEdit>(d, "cxMemo1"));
         if (!c.refusal.isEmpty())
             prompts.expectError(c.refusal);
         paste(editor, c.value);
         if (!c.leaveRefusal.isEmpty()) {
             // Straight from the editor to "Kaydet" with the mouse: one box, no save.
             prompts.expectError(c.leaveRefusal);
-            QTest::mouseClick(d.cxButton1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "cxButton1"), Qt::LeftButton);
             settle();
-            EXPECT_TRUE(d.cxTextEdit2->hasFocus());
+            EXPECT_TRUE(child<QLineEdit>(d, "cxTextEdit2")->hasFocus());
             EXPECT_EQ(d.result(), QDialog::Rejected);
             // Pressed again: the box again, still no save.
             prompts.expectError(c.leaveRefusal);
-            QTest::mouseClick(d.cxButton1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "cxButton1"), Qt::LeftButton);
             settle();
-            d.cxButton2->click();
+            child<QPushButton>(d, "cxButton2")->click();
             return;
         }
         if (c.stored.isNull()) {
-            d.cxButton2->click();
+            child<QPushButton>(d, "cxButton2")->click();
             return;
         }
-        d.cxButton1->click();
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const char* column = c.field == ContactField::Mail ? "MAIL" : c.field == ContactField::Gsm ? "GSM" : "ADRES";
     const QVariant stored = db.scalar(QStringLiteral("SELECT %1 FROM TEDARIKCI").arg(QLatin1String(column)));
@@ -503,13 +505,13 @@ TEST(ContactRules, StoredAddressThatDoesNotFitIsRefusedOnSave)
     w.show();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("YENİ"));
-        d.cxComboBox1->setCurrentIndex(0);
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("YENİ"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(0);
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(tooLong(QStringLiteral("Açık adres"), 500, 600));
-    prompts.expectDialog<TTdEkle>([](TTdEkle& d) { d.cxButton2->click(); });
-    w.cxButton3->click();
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || YONTEM || '|' || length(ADRES) FROM TEDARIKCI "
                                        "WHERE ID=%1")
@@ -540,26 +542,26 @@ TEST_P(PasswordTable, PastedPasswordIsStoredAsTheLoginComparesItOrRefused)
     const PasswordCase& c = GetParam();
     const int branch = db.addBranch(QStringLiteral("MERKEZ"));
     TKullanicilar w(db.connection());
-    w.Kullanici.setParam(QStringLiteral("ID"), branch);
-    w.Kullanici.open();
+    child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+    child<vt::db::Query>(w, "Kullanici")->open();
     w.sbid = branch;
     w.show();
     const bool stored = c.refusal.isEmpty() && c.saveRefusal.isEmpty();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([&](TKullaniciEkle& d) {
         activate(&d);
-        paste(d.cxTextEdit1, QStringLiteral("ALİ"));
+        paste(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ALİ"));
         if (!c.refusal.isEmpty())
             prompts.expectError(c.refusal);
-        paste(d.cxTextEdit2, c.value);
-        EXPECT_EQ(d.cxTextEdit2->text(), c.refusal.isEmpty() ? c.value : QString());
-        (c.refusal.isEmpty() ? d.cxButton1 : d.cxButton2)->click();
+        paste(child<QLineEdit>(d, "cxTextEdit2"), c.value);
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), c.refusal.isEmpty() ? c.value : QString());
+        (c.refusal.isEmpty() ? child<QPushButton>(d, "cxButton1") : child<QPushButton>(d, "cxButton2"))->click();
     });
     if (!c.saveRefusal.isEmpty()) {
         prompts.expectError(c.saveRefusal);
-        prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxButton2->click(); });
+        prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
     }
-    w.ToolButton1->click();
+    child<QToolButton>(w, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const QVariant passw = db.scalar(QStringLiteral("SELECT PASSW FROM KULLANICILAR"));
     if (stored) {

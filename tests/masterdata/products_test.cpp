@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include "Find.h"
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
@@ -68,32 +70,32 @@ TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni ürün ekleniyor..."));
-        EXPECT_EQ(d.cxComboBox2->count(), 0);
-        EXPECT_EQ(items(d.cxComboBox1), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->count(), 0);
+        EXPECT_EQ(items(child<QComboBox>(d, "cxComboBox1")), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
                                                      QStringLiteral("GRAM"), QStringLiteral("KG"),
                                                      QStringLiteral("KOLİ"), QStringLiteral("KOVA"),
                                                      QStringLiteral("LİTRE"), QString()}));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("ADET"));
-        type(d.cxTextEdit1, QStringLiteral("şeker ı"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("ADET"));
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("şeker ı"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Departman seçimi zorunludur."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ŞEKER I"));
-        d.cxComboBox1->setCurrentIndex(d.cxComboBox1->findText(QStringLiteral("KG")));
-        d.cxButton3->click();
-        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("kuru gıda"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ŞEKER I"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(d, "cxComboBox1")->findText(QStringLiteral("KG")));
+        child<QPushButton>(d, "cxButton3")->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("kuru gıda"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                         QStringLiteral("kuru gıda"));
     // The input box is asked for inside the second dialog, before the dialog returns.
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const int id = db.scalar(QStringLiteral("SELECT ID FROM URUNLER")).toInt();
     EXPECT_EQ(product(id), QStringLiteral("ŞEKER I|KG|kuru gıda|-1"));
-    EXPECT_EQ(window->Urun->recordCount(), 1);
-    EXPECT_EQ(window->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
 }
 
 TEST_F(ProductsFixture, NameChecksOnAdd)
@@ -112,18 +114,18 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
     for (const Row& r : rows) {
         test::ScriptedPrompts prompts;
         prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-            EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU"));
-            d.cxTextEdit1->setText(r.name);
-            d.cxButton1->click();
+            EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU"));
+            child<QLineEdit>(d, "cxTextEdit1")->setText(r.name);
+            child<QPushButton>(d, "cxButton1")->click();
         });
         if (!r.message.isEmpty()) {
             prompts.expectError(r.message);
             prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-                EXPECT_EQ(d.cxTextEdit1->text(), r.name);
-                d.cxButton2->click();
+                EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), r.name);
+                child<QPushButton>(d, "cxButton2")->click();
             });
         }
-        window->cxButton2->click();
+        child<QPushButton>(window, "cxButton2")->click();
         ASSERT_TRUE(prompts.done()) << r.name.toStdString();
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ADI=:A").replace(
                                 QStringLiteral(":A"), QLatin1Char('\'') + r.name + QLatin1Char('\''))).toInt(),
@@ -132,8 +134,8 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 3);
     // The list is read again after a save; the first row becomes current.
-    EXPECT_EQ(window->Urun->recordCount(), 3);
-    EXPECT_EQ(window->Urun->currentRow(), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 3);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->currentRow(), 0);
 }
 
 TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
@@ -143,30 +145,30 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
     const int un = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), ali, QStringLiteral("KG"));
     db.addProduct(QStringLiteral("SÜT"), QStringLiteral("süt ürünleri"));
     open();
-    ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), un));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), un));
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Ürün Düzenleniyor : UN"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("UN"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("KG"));
-        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ TİCARET"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("UN"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("KG"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("ALİ TİCARET"));
         EXPECT_EQ(d.tedid, ali);
-        EXPECT_EQ(items(d.cxComboBox2), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
-        EXPECT_EQ(d.cxComboBox2->currentText(), QStringLiteral("KURU"));
-        d.cxTextEdit1->setText(QStringLiteral("SÜT"));
-        d.cxButton1->click();
+        EXPECT_EQ(items(child<QComboBox>(d, "cxComboBox2")), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("SÜT"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Ürün daha önce eklenmiş."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("UN"));
-        d.cxComboBox2->setCurrentIndex(1);
-        d.cxComboBox1->setCurrentIndex(7); // the empty unit
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("UN"));
+        child<QComboBox>(d, "cxComboBox2")->setCurrentIndex(1);
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(7); // the empty unit
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(product(un), QStringLiteral("UN||süt ürünleri|%1").arg(ali));
-    EXPECT_EQ(window->Urun->integer(QStringLiteral("ID")), un);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), un);
 }
 
 TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
@@ -177,11 +179,11 @@ TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        EXPECT_TRUE(d.cxButtonEdit1->text().isEmpty());
-        EXPECT_TRUE(d.cxButtonEdit1->isReadOnly());
-        d.cxButton1->click();
+        EXPECT_TRUE(child<QLineEdit>(d, "cxButtonEdit1")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(d, "cxButtonEdit1")->isReadOnly());
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(product(un), QStringLiteral("UN|ADET|Kuru|-1"));
 }
@@ -193,28 +195,28 @@ TEST_F(ProductsFixture, NewDepartmentBox)
     const QString label = QStringLiteral("Departman adı belirtin : ");
     TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
-    ASSERT_EQ(items(dialog.cxComboBox2), QStringList{QStringLiteral("KURU İÇECEK")});
+    ASSERT_EQ(items(child<QComboBox>(dialog, "cxComboBox2")), QStringList{QStringLiteral("KURU İÇECEK")});
     test::ScriptedPrompts prompts;
 
     prompts.expectInput(title, label, std::nullopt);   // cancelled
     prompts.expectInput(title, label, QString());       // confirmed nothing
-    dialog.cxButton3->click();
-    dialog.cxButton3->click();
-    EXPECT_EQ(dialog.cxComboBox2->count(), 1);
-    EXPECT_EQ(dialog.cxComboBox2->currentIndex(), -1);
+    child<QPushButton>(dialog, "cxButton3")->click();
+    child<QPushButton>(dialog, "cxButton3")->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentIndex(), -1);
 
     prompts.expectInput(title, label, QStringLiteral("   "));
     prompts.expectError(QStringLiteral("Departman Adı Geçersiz"));
     prompts.expectInput(title, label, QStringLiteral("kuru içecek"));
     prompts.expectError(QStringLiteral("Departman Zaten Mevcut"));
-    dialog.cxButton3->click();
-    EXPECT_EQ(dialog.cxComboBox2->count(), 1);
-    EXPECT_EQ(dialog.cxComboBox2->currentText(), QStringLiteral("KURU İÇECEK"));
+    child<QPushButton>(dialog, "cxButton3")->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentText(), QStringLiteral("KURU İÇECEK"));
 
     prompts.expectInput(title, label, QStringLiteral(" meyve "));
-    dialog.cxButton3->click();
-    EXPECT_EQ(items(dialog.cxComboBox2), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
-    EXPECT_EQ(dialog.cxComboBox2->currentIndex(), 0);
+    child<QPushButton>(dialog, "cxButton3")->click();
+    EXPECT_EQ(items(child<QComboBox>(dialog, "cxComboBox2")), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
+    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentIndex(), 0);
     EXPECT_TRUE(prompts.done());
 }
 
@@ -222,8 +224,8 @@ TEST_F(ProductsFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     open();
     test::ScriptedPrompts prompts;
-    window->cxButton3->click();
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -237,7 +239,7 @@ TEST_F(ProductsFixture, ProductNamedByAnOrderLineCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez."),
                           QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
 }
@@ -253,34 +255,34 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     db.addLine(order, arpa, 1.5, supplier);
     open();
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
-    EXPECT_EQ(window->uHareket->recordCount(), 2);
-    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
-    EXPECT_EQ(window->cxGrid2->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
-    window->cxButton5->click(); // already open: nothing changes
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
+    child<QPushButton>(window, "cxButton5")->click(); // already open: nothing changes
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
     // Collapsed by the user with the splitter, the button opens it again.
-    window->cxSplitter1->setSizes({600, 0});
+    child<QSplitter>(window, "cxSplitter1")->setSizes({600, 0});
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
 
-    ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), bugday));
-    EXPECT_EQ(window->uHareket->recordCount(), 0);
+    ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), bugday));
+    EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 0);
     // Delete the product without lines; the re-read makes ARPA current again.
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("BUĞDAY adlı ürün silindi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ID=%1").arg(bugday)).toInt(), 0);
-    EXPECT_EQ(window->Urun->integer(QStringLiteral("ID")), arpa);
-    EXPECT_EQ(window->uHareket->recordCount(), 2);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), arpa);
+    EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
 }
 
 TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
@@ -289,7 +291,7 @@ TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
 }
@@ -302,39 +304,39 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-        type(d.cxTextEdit1, QStringLiteral("UN"));
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("UN"));
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            EXPECT_EQ(picker.TedSecQuery->currentRow(), 0);
-            ASSERT_TRUE(picker.TedSecQuery->locate(QStringLiteral("ID"), veli));
-            picker.ToolButton1->click();
+            EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->currentRow(), 0);
+            ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), veli));
+            child<QToolButton>(picker, "ToolButton1")->click();
         });
-        d.cxButtonEdit1Button->trigger();
-        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("VELİ"));
+        child<QAction>(d, "cxButtonEdit1Button")->trigger();
+        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("VELİ"));
         EXPECT_EQ(d.tedid, veli);
-        EXPECT_EQ(d.focusWidget(), d.cxComboBox2);
+        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "cxComboBox2"));
 
         // Enter in the department box: focus to "Kaydet", then the picker again,
         // placed on the supplier in the box; Cancel keeps it.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            EXPECT_EQ(picker.TedSecQuery->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
-            picker.ToolButton3->click();
+            EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
+            child<QToolButton>(picker, "ToolButton3")->click();
         });
-        QTest::keyClick(d.cxComboBox2, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox2"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
         EXPECT_EQ(d.tedid, veli);
         EXPECT_TRUE(d.isVisible());
 
         // Enter in the unit box does the same; this time another supplier.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            ASSERT_TRUE(picker.TedSecQuery->locate(QStringLiteral("ID"), ali));
-            picker.ToolButton1->click();
+            ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), ali));
+            child<QToolButton>(picker, "ToolButton1")->click();
         });
-        d.cxComboBox1->setFocus();
-        QTest::keyClick(d.cxComboBox1, Qt::Key_Return);
-        EXPECT_EQ(d.cxButtonEdit1->text(), QStringLiteral("ALİ"));
-        d.cxButton1->click();
+        child<QComboBox>(d, "cxComboBox1")->setFocus();
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("ALİ"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ADI='UN'")).toInt(), ali);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='UN'")).toString(), QStringLiteral("KURU"));
@@ -347,11 +349,11 @@ TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    EXPECT_TRUE(dialog.cxTextEdit1->hasFocus());
-    test::typeKeys(dialog.cxTextEdit1, QStringLiteral("içli köfte"));
-    EXPECT_EQ(dialog.cxTextEdit1->text(), QStringLiteral("İÇLİ KÖFTE"));
-    QTest::keyClick(dialog.cxTextEdit1, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit1")->hasFocus());
+    test::typeKeys(child<QLineEdit>(dialog, "cxTextEdit1"), QStringLiteral("içli köfte"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "cxTextEdit1")->text(), QStringLiteral("İÇLİ KÖFTE"));
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit1"), Qt::Key_Return);
+    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
     EXPECT_TRUE(dialog.isVisible());
 }
 
@@ -365,9 +367,9 @@ TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt
     vt::test::child<QToolButton>(&main, "dxBarLargeButton3")->click();
     auto* window = qobject_cast<TUrunListe*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Urun->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton1->click();
+    child<QPushButton>(window, "cxButton1")->click();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -385,10 +387,10 @@ TEST_F(ProductsFixture, MovementsCaptionsStayWholeFromProductToProduct)
     db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, supplier);
     db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), tuz, 1, supplier);
     open();
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     for (int product : {un, none, tuz}) {
-        ASSERT_TRUE(window->Urun->locate(QStringLiteral("ID"), product));
-        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2), QStringList()) << product;
+        ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), product));
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << product;
     }
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
 }

@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 #include "Find.h"
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
@@ -129,18 +131,18 @@ TEST_F(SuppliersFixture, NewSupplierWithTitleOnlyIsStoredWithDefaults)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni Tedarikçi Ekleniyor"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Mail"));
-        EXPECT_EQ(d.cxMaskEdit1->maskText(), GsmEdit::emptyMaskText());
-        type(d.cxTextEdit1, QStringLiteral("çiçek gıda"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Mail"));
+        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->maskText(), GsmEdit::emptyMaskText());
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("çiçek gıda"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM TEDARIKCI")).toString(), QStringLiteral("ÇİÇEK GIDA"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAIL || '|' || MAIL2 || '|' || GSM || '|' || ADRES || '|' || YONTEM FROM TEDARIKCI")).toString(),
               QStringLiteral("||          ||Mail"));
-    EXPECT_EQ(window->Tedarikci->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);
 }
 
 TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
@@ -148,25 +150,25 @@ TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        type(d.cxTextEdit1, QStringLiteral("   "));
-        type(d.cxTextEdit2, QStringLiteral("SIPARIS@ORNEK.COM"));
-        d.cxMaskEdit1->setFocus();
-        d.cxMaskEdit1->setCursorPosition(5);
-        QTest::keyClicks(d.cxMaskEdit1, QStringLiteral("1234567"));
-        d.cxComboBox1->setCurrentIndex(2);
-        d.cxMemo1->setFocus();
-        d.cxMemo1->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
-        d.cxButton1->click();
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("   "));
+        type(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("SIPARIS@ORNEK.COM"));
+        child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->setFocus();
+        child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->setCursorPosition(5);
+        QTest::keyClicks(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1"), QStringLiteral("1234567"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(2);
+        child<QPlainTextEdit>(d, "cxMemo1")->setFocus();
+        child<QPlainTextEdit>(d, "cxMemo1")->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("siparis@ornek.com"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Tümü"));
-        d.cxTextEdit1->clear();
-        type(d.cxTextEdit1, QStringLiteral("ÖZ TEDARİK"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("siparis@ornek.com"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Tümü"));
+        child<QLineEdit>(d, "cxTextEdit1")->clear();
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÖZ TEDARİK"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || MAIL || '|' || GSM || '|' || YONTEM FROM TEDARIKCI")).toString(),
               QStringLiteral("ÖZ TEDARİK|siparis@ornek.com|   1234567|Tümü"));
@@ -179,15 +181,15 @@ TEST_F(SuppliersFixture, SameTitleTwiceIsStoredTwiceAndListIsNotReread)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        type(d.cxTextEdit1, QStringLiteral("AYNI"));
-        d.cxButton1->click();
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("AYNI"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI WHERE UNVAN='AYNI'")).toInt(), 2);
     // The new row stays where it was inserted, before the row that was current.
-    EXPECT_EQ(window->Tedarikci->currentRow(), 0);
-    EXPECT_GT(window->Tedarikci->integer(QStringLiteral("ID")), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->currentRow(), 0);
+    EXPECT_GT(child<vt::db::Query>(window, "Tedarikci")->integer(QStringLiteral("ID")), 0);
 }
 
 TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
@@ -199,15 +201,15 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Tedarikçi Düzenleniyor : ESKİ"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("eski@ornek.com"));
-        EXPECT_EQ(d.cxMaskEdit1->maskText(), QStringLiteral("(   )123-4567"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Sms"));
-        EXPECT_EQ(d.cxMemo1->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
-        d.cxTextEdit1->end(false);
-        type(d.cxTextEdit1, QStringLiteral(" yeni"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("eski@ornek.com"));
+        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->maskText(), QStringLiteral("(   )123-4567"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Sms"));
+        EXPECT_EQ(child<QPlainTextEdit>(d, "cxMemo1")->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+        child<QLineEdit>(d, "cxTextEdit1")->end(false);
+        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral(" yeni"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->cxButton3->click();
+    child<QPushButton>(window, "cxButton3")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || GSM || '|' || YONTEM FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
               QStringLiteral("ESKİ YENİ|   1234567|Sms"));
@@ -220,9 +222,9 @@ TEST_F(SuppliersFixture, AddressCellOpensItsFullTextInAPopupMemo)
     const int id = db.addSupplier(QStringLiteral("TED"));
     db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
     open();
-    EXPECT_EQ(window->cxGrid1->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
-    QTableView* view = window->cxGrid1->view();
-    const QModelIndex cell = view->model()->index(0, window->Tedarikci->fieldIndex(QStringLiteral("ADRES")));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
+    QTableView* view = child<vt::DataGrid>(window, "cxGrid1")->view();
+    const QModelIndex cell = view->model()->index(0, child<vt::db::Query>(window, "Tedarikci")->fieldIndex(QStringLiteral("ADRES")));
     // A user's double click: the first click, then the second one.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
@@ -236,8 +238,8 @@ TEST_F(SuppliersFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     open();
     test::ScriptedPrompts prompts; // any prompt fails the test
-    window->cxButton3->click();
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "cxButton4")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -252,7 +254,7 @@ TEST_F(SuppliersFixture, SupplierNamedByAnOrderLineCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez."),
                           QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
-    window->cxButton4->click();
+    child<QPushButton>(window, "cxButton4")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
 }
@@ -263,11 +265,11 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
     const int gone = db.addSupplier(QStringLiteral("GİDEN"));
     const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("KURU"), gone);
     open();
-    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), gone));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), gone));
     {
         test::ScriptedPrompts prompts;
         prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-        window->cxButton4->click();
+        child<QPushButton>(window, "cxButton4")->click();
         ASSERT_TRUE(prompts.done());
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 2);
@@ -276,12 +278,12 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
         prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
         prompts.expectMessage(QStringLiteral("GİDEN ünvanlı tedarikçi silindi."), QStringLiteral("İşlem Başarılı"),
                               PromptIcon::Information, PromptButton::Ok);
-        window->cxButton4->click();
+        child<QPushButton>(window, "cxButton4")->click();
         ASSERT_TRUE(prompts.done());
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
-    EXPECT_EQ(window->Tedarikci->currentRow(), 0);
-    EXPECT_EQ(window->Tedarikci->integer(QStringLiteral("ID")), keep);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->currentRow(), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->integer(QStringLiteral("ID")), keep);
     // The product keeps the id; its supplier title now reads empty.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ID=%1").arg(product)).toInt(), gone);
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) FROM URUNLER")).isNull());
@@ -299,21 +301,21 @@ TEST_F(SuppliersFixture, MovementsPanelFollowsTheCurrentSupplier)
     db.addLine(order, un, 4, b);
     open();
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
-    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), a));
-    EXPECT_EQ(window->THareket->recordCount(), 2);
-    EXPECT_EQ(window->cxGrid2->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
-    ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), b));
-    EXPECT_EQ(window->THareket->recordCount(), 1);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), a));
+    EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 2);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), b));
+    EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
     // Pressed again while open: nothing changes.
-    window->cxButton5->click();
-    EXPECT_EQ(window->THareket->recordCount(), 1);
-    EXPECT_EQ(window->cxPageControl2->height(), 250);
+    child<QPushButton>(window, "cxButton5")->click();
+    EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
+    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
 }
 
 // ---- the dialog's editors ---------------------------------------------------
@@ -330,63 +332,63 @@ struct DialogFixture : ::testing::Test {
 
 TEST_F(DialogFixture, EnterFollowsTheChainAndTabTheTabOrder)
 {
-    EXPECT_TRUE(dialog.cxTextEdit1->hasFocus());
-    const QList<QWidget*> chain{dialog.cxTextEdit1, dialog.cxTextEdit2, dialog.cxTextEdit3,
-                                dialog.cxMaskEdit1, dialog.cxComboBox1, dialog.cxMemo1};
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit1")->hasFocus());
+    const QList<QWidget*> chain{child<QLineEdit>(dialog, "cxTextEdit1"), child<QLineEdit>(dialog, "cxTextEdit2"), child<QLineEdit>(dialog, "cxTextEdit3"),
+                                child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), child<QComboBox>(dialog, "cxComboBox1"), child<QPlainTextEdit>(dialog, "cxMemo1")};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         ASSERT_TRUE(chain.at(i)->hasFocus()) << i;
         QTest::keyClick(chain.at(i), Qt::Key_Return);
         EXPECT_TRUE(chain.at(i + 1)->hasFocus()) << i;
     }
     // Enter in the memo makes a new line and the dialog stays open.
-    QTest::keyClick(dialog.cxMemo1, Qt::Key_Return);
-    EXPECT_EQ(dialog.cxMemo1->toPlainText(), QStringLiteral("\n"));
+    QTest::keyClick(child<QPlainTextEdit>(dialog, "cxMemo1"), Qt::Key_Return);
+    EXPECT_EQ(child<QPlainTextEdit>(dialog, "cxMemo1")->toPlainText(), QStringLiteral("\n"));
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.cxTextEdit2->setFocus();
-    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Tab);
-    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+    child<QLineEdit>(dialog, "cxTextEdit2")->setFocus();
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Tab);
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
 }
 
 TEST_F(DialogFixture, EmailEditorTakesLowerCaseAndRefusesABadAddressWhenLeft)
 {
     test::ScriptedPrompts prompts;
-    dialog.cxTextEdit2->setFocus();
-    QTest::keyClicks(dialog.cxTextEdit2, QStringLiteral("Ali@Velmora"));
-    EXPECT_EQ(dialog.cxTextEdit2->text(), QStringLiteral("ali@velmora"));
+    child<QLineEdit>(dialog, "cxTextEdit2")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(dialog, "cxTextEdit2"), QStringLiteral("Ali@Velmora"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "cxTextEdit2")->text(), QStringLiteral("ali@velmora"));
     prompts.expectError(QStringLiteral("Geçersiz e-posta adresi girdiniz."));
-    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Tab);
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Tab);
     ASSERT_TRUE(prompts.done());
-    EXPECT_TRUE(dialog.cxTextEdit2->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit2")->hasFocus());
 
-    QTest::keyClicks(dialog.cxTextEdit2, QStringLiteral(".com"));
-    QTest::keyClick(dialog.cxTextEdit2, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxTextEdit3->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(dialog, "cxTextEdit2"), QStringLiteral(".com"));
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit3")->hasFocus());
 
     // An empty editor is not tested.
-    QTest::keyClick(dialog.cxTextEdit3, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit3"), Qt::Key_Return);
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
 }
 
 TEST_F(DialogFixture, IncompleteNumberKeepsTheFocusOnlyAfterAChange)
 {
     test::ScriptedPrompts prompts;
-    dialog.cxMaskEdit1->setFocus();
-    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Tab); // untouched: no check
-    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
+    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setFocus();
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Tab); // untouched: no check
+    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
 
-    dialog.cxMaskEdit1->setFocus();
-    dialog.cxMaskEdit1->setCursorPosition(1);
-    QTest::keyClicks(dialog.cxMaskEdit1, QStringLiteral("53212"));
+    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setFocus();
+    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setCursorPosition(1);
+    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), QStringLiteral("53212"));
     prompts.expectError(QStringLiteral("Numara eksik veya hatalı girildi."));
-    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Return);
     ASSERT_TRUE(prompts.done());
-    EXPECT_TRUE(dialog.cxMaskEdit1->hasFocus());
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
 
-    QTest::keyClicks(dialog.cxMaskEdit1, QStringLiteral("34567"));
-    QTest::keyClick(dialog.cxMaskEdit1, Qt::Key_Return);
-    EXPECT_TRUE(dialog.cxComboBox1->hasFocus());
-    EXPECT_EQ(GsmDigits(dialog.cxMaskEdit1->maskText()), QStringLiteral("5321234567"));
+    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), QStringLiteral("34567"));
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Return);
+    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
+    EXPECT_EQ(GsmDigits(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->maskText()), QStringLiteral("5321234567"));
 }
 
 TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt)
@@ -399,9 +401,9 @@ TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHide
     vt::test::child<QToolButton>(&main, "dxBarLargeButton2")->click();
     auto* window = qobject_cast<TTedarikciler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Tedarikci->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);
     EXPECT_FALSE(window->movementsOpen());
-    window->cxButton1->click();
+    child<QPushButton>(window, "cxButton1")->click();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -419,10 +421,10 @@ TEST_F(SuppliersFixture, MovementsCaptionsStayWholeFromSupplierToSupplier)
     db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, a);
     db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), un, 1, b);
     open();
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     for (int supplier : {a, none, b}) {
-        ASSERT_TRUE(window->Tedarikci->locate(QStringLiteral("ID"), supplier));
-        EXPECT_EQ(test::clippedCaptions(*window->cxGrid2), QStringList()) << supplier;
+        ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), supplier));
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << supplier;
     }
-    EXPECT_EQ(window->cxGrid2->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
 }

@@ -1,3 +1,4 @@
+#include "Children.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include "Find.h"
 
+using vt::test::child;
 using namespace vt;
 using masterdata::TKullaniciEkle;
 using masterdata::TKullanicilar;
@@ -57,9 +59,9 @@ struct UsersFixture : ::testing::Test {
     void open(int branch)
     {
         window = std::make_unique<TKullanicilar>(db.connection());
-        window->Kullanici.close();
-        window->Kullanici.setParam(QStringLiteral("ID"), branch);
-        window->Kullanici.open();
+        child<vt::db::Query>(window, "Kullanici")->close();
+        child<vt::db::Query>(window, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+        child<vt::db::Query>(window, "Kullanici")->open();
         window->sbid = branch;
         window->show();
     }
@@ -77,18 +79,18 @@ struct UsersFixture : ::testing::Test {
     QStringList column(const QString& field) const
     {
         QStringList out;
-        for (int r = 0; r < window->cxGrid1->visibleRowCount(); ++r)
-            out << window->cxGrid1->cellText(r, field);
+        for (int r = 0; r < child<vt::DataGrid>(window, "cxGrid1")->visibleRowCount(); ++r)
+            out << child<vt::DataGrid>(window, "cxGrid1")->cellText(r, field);
         return out;
     }
 
     // Fills the dialog without key rules and presses "Kaydet".
     static void save(TKullaniciEkle& d, const QString& name, const QString& password, int role)
     {
-        d.cxTextEdit1->setText(name);
-        d.cxTextEdit2->setText(password);
-        d.cxComboBox1->setCurrentIndex(role);
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(name);
+        child<QLineEdit>(d, "cxTextEdit2")->setText(password);
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(role);
+        child<QPushButton>(d, "cxButton1")->click();
     }
 };
 
@@ -97,11 +99,11 @@ struct UsersFixture : ::testing::Test {
 TEST_F(UsersFixture, ListsTheBranchsUsersWithMaskedPasswordsAndRoleCaptions)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Şube Kullanıcıları"));
-    EXPECT_EQ(window->ToolButton1->text(), QStringLiteral("Yeni Kullanıcı"));
+    EXPECT_EQ(child<QToolButton>(window, "ToolButton1")->text(), QStringLiteral("Yeni Kullanıcı"));
     EXPECT_EQ(column(QStringLiteral("ADI")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("VELİ")}));
     EXPECT_EQ(column(QStringLiteral("YETKISI")), (QStringList{QStringLiteral("Standart"), QStringLiteral("Yönetici")}));
     EXPECT_EQ(column(QStringLiteral("PASSW")), (QStringList{QStringLiteral("******"), QStringLiteral("****")}));
-    EXPECT_EQ(window->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("2"));
 }
 
 TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
@@ -109,33 +111,33 @@ TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Standart"));
-        EXPECT_EQ(d.cxTextEdit2->echoMode(), QLineEdit::Password);
-        test::typeKeys(d.cxTextEdit1, QStringLiteral("ayşegül i"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("AYŞEGÜL İ"));
-        QTest::keyClick(d.cxTextEdit1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit2);
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("abiı9"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ABII9"));
-        QTest::keyClick(d.cxTextEdit2, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxComboBox1);
-        QTest::keyClick(d.cxComboBox1, Qt::Key_Down);
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Şube Yetkilisi"));
-        QTest::keyClick(d.cxComboBox1, Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), d.cxButton1);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Standart"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->echoMode(), QLineEdit::Password);
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ayşegül i"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("AYŞEGÜL İ"));
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit2"));
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("abiı9"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ABII9"));
+        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit2"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "cxComboBox1"));
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Down);
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Şube Yetkilisi"));
+        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(d.cxButton1, Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(d, "cxButton1"), Qt::Key_Return);
     });
-    window->ToolButton1->click(); // no message after a new user
+    child<QToolButton>(window, "ToolButton1")->click(); // no message after a new user
     EXPECT_TRUE(prompts.done());
 
     const int id = idOf(branchA, QStringLiteral("AYŞEGÜL İ"));
     ASSERT_GT(id, 0);
     EXPECT_EQ(user(id, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("ABII9")));
     EXPECT_EQ(user(id, QStringLiteral("YETKI")).toInt(), 1);
-    EXPECT_EQ(window->Kullanici.recordCount(), 3);
-    EXPECT_EQ(window->Kullanici.currentRow(), 0);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->recordCount(), 3);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->currentRow(), 0);
 }
 
 TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
@@ -144,28 +146,28 @@ TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("  "), QStringLiteral("X"), 2); });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("  "));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("X"));
-        EXPECT_EQ(d.cxComboBox1->currentIndex(), 2);
-        EXPECT_EQ(d.focusWidget(), d.cxTextEdit1);
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("  "));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("X"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentIndex(), 2);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
         save(d, QStringLiteral("VELİ"), QStringLiteral("X"), 2);
     });
     prompts.expectError(usedOnAdd);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("DENİZ"));
-        d.cxTextEdit2->clear();
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("şifre"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ŞIFRE"));
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("DENİZ"));
+        child<QLineEdit>(d, "cxTextEdit2")->clear();
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("şifre"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ŞIFRE"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(badPassword);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("DENİZ"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ŞIFRE"));
-        d.cxTextEdit2->setText(QStringLiteral("SIFRE"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("DENİZ"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ŞIFRE"));
+        child<QLineEdit>(d, "cxTextEdit2")->setText(QStringLiteral("SIFRE"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
     const int id = idOf(branchA, QStringLiteral("DENİZ"));
     ASSERT_GT(id, 0);
@@ -180,9 +182,9 @@ TEST_F(UsersFixture, AddTestComparesExactlyAgainstThisBranchsList)
     // A name of another branch, and one that differs only in letter case, pass.
     open(branchB);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("VELİ"), QString(), 0); });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("Ali"), QString(), 0); });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_GT(idOf(branchB, QStringLiteral("VELİ")), 0);
     const int lower = idOf(branchB, QStringLiteral("Ali"));
@@ -197,12 +199,12 @@ TEST_F(UsersFixture, CancelSavesNothing)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("DENİZ"));
-        d.cxButton2->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("DENİZ"));
+        child<QPushButton>(d, "cxButton2")->click();
     });
-    window->ToolButton1->click();
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxButton2->click(); });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton1")->click();
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(user(ali, QStringLiteral("ADI")).toString(), QStringLiteral("ALİ"));
@@ -210,60 +212,60 @@ TEST_F(UsersFixture, CancelSavesNothing)
 
 TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
 {
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), veli));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("VELİ"));
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("ÇÖZ"));
-        EXPECT_EQ(d.cxComboBox1->currentText(), QStringLiteral("Yönetici"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("VELİ"));
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ÇÖZ"));
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Yönetici"));
         // Saved as it stands: its own row is no clash.
-        d.cxButton1->click();
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("ÇÖZ")));
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 2);
-    EXPECT_EQ(window->Kullanici.integer(QStringLiteral("ID")), veli);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
 
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         save(d, QStringLiteral("ALİ"), QStringLiteral("YENİ"), 1);
     });
     prompts.expectError(usedOnEdit);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit1->text(), QStringLiteral("ALİ"));
-        d.cxTextEdit1->setText(QString());
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ALİ"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QString());
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxTextEdit2->text(), QStringLiteral("YENİ"));
-        d.cxTextEdit1->setText(QStringLiteral("VELİ2"));
-        d.cxButton1->click();
+        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("YENİ"));
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("VELİ2"));
+        child<QPushButton>(d, "cxButton1")->click();
     });
     prompts.expectError(badPassword);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         save(d, QStringLiteral("VELİ2"), QStringLiteral("YENI"), 1);
     });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("VELİ2"));
     EXPECT_EQ(user(veli, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("YENI")));
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 1);
     EXPECT_EQ(user(veli, QStringLiteral("SUBEID")).toInt(), branchA);
-    EXPECT_EQ(window->Kullanici.integer(QStringLiteral("ID")), veli);
-    EXPECT_EQ(window->Kullanici.text(QStringLiteral("YETKISI")), QStringLiteral("Şube Yetkilisi"));
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QStringLiteral("Şube Yetkilisi"));
 }
 
 TEST_F(UsersFixture, EditMayTakeANameOfAnotherBranch)
 {
     db.exec(QStringLiteral("UPDATE KULLANICILAR SET ADI='AHMET' WHERE ID=%1").arg(aliB));
-    window->Kullanici.close();
-    window->Kullanici.open();
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), veli));
+    child<vt::db::Query>(window, "Kullanici")->close();
+    child<vt::db::Query>(window, "Kullanici")->open();
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { d.cxTextEdit1->setText(QStringLiteral("AHMET")); d.cxButton1->click(); });
-    window->ToolButton3->click();
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("AHMET")); child<QPushButton>(d, "cxButton1")->click(); });
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("AHMET"));
 }
@@ -272,28 +274,28 @@ TEST_F(UsersFixture, RoleWithoutCaptionOpensEmptyAndSavesAsMinusOne)
 {
     db.exec(QStringLiteral("UPDATE KULLANICILAR SET YETKI=7 WHERE ID=%1").arg(ali));
     open(branchA);
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), ali));
-    EXPECT_EQ(window->Kullanici.text(QStringLiteral("YETKISI")), QString());
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), ali));
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QString());
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(d.cxComboBox1->currentIndex(), -1);
-        d.cxButton1->click();
+        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentIndex(), -1);
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->ToolButton3->click();
+    child<QToolButton>(window, "ToolButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(ali, QStringLiteral("YETKI")).toInt(), -1);
 }
 
 TEST_F(UsersFixture, DeleteAsksFirst)
 {
-    ASSERT_TRUE(window->Kullanici.locate(QStringLiteral("ID"), veli));
+    ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    window->ToolButton5->click();
+    child<QToolButton>(window, "ToolButton5")->click();
     EXPECT_EQ(count(), 3);
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("Kullanıcı silindi."), titles::success, PromptIcon::Information, PromptButton::Ok);
-    window->ToolButton5->click();
+    child<QToolButton>(window, "ToolButton5")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(user(veli, QStringLiteral("ID")).isNull());
@@ -305,8 +307,8 @@ TEST_F(UsersFixture, EditAndDeleteDoNothingWithoutUsers)
     const int empty = db.addBranch(QStringLiteral("C"));
     open(empty);
     test::ScriptedPrompts prompts; // nothing may be shown
-    window->ToolButton3->click();
-    window->ToolButton5->click();
+    child<QToolButton>(window, "ToolButton3")->click();
+    child<QToolButton>(window, "ToolButton5")->click();
     window->cxGrid1DBTableView1PASSWPropertiesButtonClick();
     EXPECT_TRUE(prompts.done());
 }
@@ -315,9 +317,9 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
 {
     window->resize(482, 381);
     QApplication::processEvents();
-    QTableView* view = window->cxGrid1->view();
-    const int passwordColumn = window->Kullanici.fieldIndex(QStringLiteral("PASSW"));
-    const QRect cell = view->visualRect(view->model()->index(window->cxGrid1->viewRow(1), passwordColumn));
+    QTableView* view = child<vt::DataGrid>(window, "cxGrid1")->view();
+    const int passwordColumn = child<vt::db::Query>(window, "Kullanici")->fieldIndex(QStringLiteral("PASSW"));
+    const QRect cell = view->visualRect(view->model()->index(child<vt::DataGrid>(window, "cxGrid1")->viewRow(1), passwordColumn));
     ASSERT_TRUE(cell.isValid());
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("ÇÖZ"), QStringLiteral("Kullanıcı Şifresi"), PromptIcon::Information, PromptButton::Ok);
@@ -325,13 +327,13 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
     EXPECT_TRUE(prompts.done());
     // A click on the masked text itself shows nothing.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
-    EXPECT_EQ(window->Kullanici.integer(QStringLiteral("ID")), veli);
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
 }
 
 TEST_F(UsersFixture, KapatClosesTheWindow)
 {
     ASSERT_TRUE(window->isVisible());
-    window->ToolButton7->click();
+    child<QToolButton>(window, "ToolButton7")->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
 }
@@ -340,12 +342,12 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        d.cxTextEdit1->setText(QStringLiteral("AYÇA"));
-        test::typeKeys(d.cxTextEdit2, QStringLiteral("çiçek1"));
-        d.cxComboBox1->setCurrentIndex(2);
-        d.cxButton1->click();
+        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("AYÇA"));
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("çiçek1"));
+        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(2);
+        child<QPushButton>(d, "cxButton1")->click();
     });
-    window->ToolButton1->click();
+    child<QToolButton>(window, "ToolButton1")->click();
     EXPECT_TRUE(prompts.done());
 
     TMain main;

@@ -1,4 +1,4 @@
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 
 #include "ScriptedPrompts.h"
 
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using vt::orders::AskQuantity;
-using vt::orders::TMiktar;
+using vt::AskQuantity;
+using vt::TMiktar;
 using vt::test::ScriptedPrompts;
 
 namespace {
@@ -145,7 +145,7 @@ TEST(Keypad, CallerRuleReadsTheCommaForm)
         {"1.000", 1}, {"1.5", 1}, {"2,5,5", 1}, {"", 1}, {",", 1}, {"abc", 1}, {"-2,25", -2.25},
     };
     for (const auto& row : rows)
-        EXPECT_DOUBLE_EQ(vt::orders::QuantityFromKeypadText(QString::fromUtf8(row.text)), row.value)
+        EXPECT_DOUBLE_EQ(vt::QuantityFromKeypadText(QString::fromUtf8(row.text)), row.value)
             << "text \"" << row.text << "\"";
 }
 
@@ -156,7 +156,7 @@ TEST(Keypad, StartTextIsTheShortestCommaForm)
         const char* text;
     } rows[] = {{5, "5"}, {2.5, "2,5"}, {1000, "1000"}, {0, "0"}, {1.1 - 1.0, "0,1"}, {1234567.125, "1234567,125"}};
     for (const auto& row : rows)
-        EXPECT_EQ(vt::orders::QuantityToKeypadText(row.value).toStdString(), row.text);
+        EXPECT_EQ(vt::QuantityToKeypadText(row.value).toStdString(), row.text);
 }
 
 } // namespace

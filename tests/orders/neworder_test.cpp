@@ -1,5 +1,6 @@
 #include "orders/FYeniSiparis.h"
 
+#include "Children.h"
 #include "Keys.h"
 #include "OutputReaders.h"
 #include "ScriptedPrompts.h"
@@ -10,7 +11,7 @@
 #include "db/MemTable.h"
 #include "masterdata/FTedSec.h"
 #include "masterdata/FUrunSec.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 #include "Find.h"
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::orders;
 using vt::masterdata::TTedSec;
@@ -123,7 +125,7 @@ protected:
 
     QAbstractButton* button(const QString& caption)
     {
-        for (int page = 0; page < window->cxPageControl1->count(); ++page) {
+        for (int page = 0; page < child<QTabWidget>(window, "cxPageControl1")->count(); ++page) {
             for (QAbstractButton* b : window->productButtons(page)) {
                 if (b->text() == caption)
                     return b;
@@ -145,7 +147,7 @@ protected:
     QStringList lines()
     {
         QStringList out;
-        db::MemTable& t = *window->DxHar;
+        db::MemTable& t = *child<vt::db::MemTable>(window, "DxHar");
         for (int i = 0; i < t.recordCount(); ++i) {
             const auto v = [&](const char* field) { return t.valueAt(i, t.fieldIndex(QString::fromLatin1(field))); };
             out << QStringLiteral("%1 %2 %3 %4 %5")
@@ -166,7 +168,7 @@ protected:
     void save()
     {
         prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-        window->cxButton2->click();
+        child<QPushButton>(window, "cxButton2")->click();
     }
 
     ScriptedPrompts prompts;
@@ -178,9 +180,9 @@ protected:
 TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
 {
     TYeniSiparis& w = open();
-    ASSERT_EQ(w.cxPageControl1->count(), 2);
-    EXPECT_EQ(w.cxPageControl1->tabText(0), QStringLiteral("ET"));
-    EXPECT_EQ(w.cxPageControl1->tabText(1), QStringLiteral("SEBZE"));
+    ASSERT_EQ(child<QTabWidget>(w, "cxPageControl1")->count(), 2);
+    EXPECT_EQ(child<QTabWidget>(w, "cxPageControl1")->tabText(0), QStringLiteral("ET"));
+    EXPECT_EQ(child<QTabWidget>(w, "cxPageControl1")->tabText(1), QStringLiteral("SEBZE"));
     for (int page = 0; page < 2; ++page) {
         const QColor c = w.tabColor(page);
         for (int channel : {c.red(), c.green(), c.blue()}) {
@@ -191,34 +193,34 @@ TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
     EXPECT_EQ(buttonCaptions(0), QStringList{QStringLiteral("Kıyma")});
     EXPECT_EQ(w.productButtons(0).value(0)->property("Tag").toInt(), mince);
     // Buttons of a tab are built when it is chosen, in name order.
-    w.cxPageControl1->setCurrentIndex(1);
+    child<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(1);
     EXPECT_EQ(buttonCaptions(1), (QStringList{QStringLiteral("Biber"), QStringLiteral("Çarliston Biber Uzun Adlı Ürün"),
                                               QStringLiteral("Domates")}));
 
-    EXPECT_EQ(w.cxComboBox1->count(), 2);
-    EXPECT_EQ(w.cxComboBox1->itemText(0), QStringLiteral("KADIKÖY"));
-    EXPECT_EQ(w.cxComboBox1->currentText(), QStringLiteral("MERKEZ ŞUBE"));
-    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->count(), 2);
+    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->itemText(0), QStringLiteral("KADIKÖY"));
+    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), QStringLiteral("MERKEZ ŞUBE"));
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
-    EXPECT_EQ(w.cxDateEdit1->text(), QStringLiteral("15.12.2026"));
+    EXPECT_EQ(child<QDateEdit>(w, "cxDateEdit1")->text(), QStringLiteral("15.12.2026"));
     EXPECT_EQ(w.CurrentOrderId, -1);
     EXPECT_FALSE(w.OrderSaved);
-    EXPECT_EQ(w.DxHar->recordCount(), 0);
-    EXPECT_TRUE(w.DxHar->hasField(QStringLiteral("URUNADI")));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
+    EXPECT_TRUE(child<vt::db::MemTable>(w, "DxHar")->hasField(QStringLiteral("URUNADI")));
     // Only administrators choose the branch and the date.
-    EXPECT_FALSE(w.cxComboBox1->isEnabled());
-    EXPECT_FALSE(w.cxDateEdit1->isEnabled());
-    EXPECT_FALSE(w.cxButton6->isVisible());
-    EXPECT_FALSE(w.cxButtonEdit1->isVisible());
+    EXPECT_FALSE(child<QComboBox>(w, "cxComboBox1")->isEnabled());
+    EXPECT_FALSE(child<QDateEdit>(w, "cxDateEdit1")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "cxButton6")->isVisible());
+    EXPECT_FALSE(child<QLineEdit>(w, "cxButtonEdit1")->isVisible());
 }
 
 TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
 {
     TYeniSiparis& w = open(2);
-    EXPECT_TRUE(w.cxComboBox1->isEnabled());
-    EXPECT_TRUE(w.cxDateEdit1->isEnabled());
-    w.cxComboBox1->setCurrentIndex(0);
-    w.cxDateEdit1->setDate(QDate(2026, 12, 16));
+    EXPECT_TRUE(child<QComboBox>(w, "cxComboBox1")->isEnabled());
+    EXPECT_TRUE(child<QDateEdit>(w, "cxDateEdit1")->isEnabled());
+    child<QComboBox>(w, "cxComboBox1")->setCurrentIndex(0);
+    child<QDateEdit>(w, "cxDateEdit1")->setDate(QDate(2026, 12, 16));
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     save();
     // Saved with the chosen branch and date, at the time the order was started.
@@ -226,8 +228,8 @@ TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toString(),
               QStringLiteral("2026-12-16 09:41:07"));
     // "Yeni" keeps the branch; the number counts the administrator's own branch.
-    w.cxButton1->click();
-    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("KADIKÖY-AYŞE-2"));
+    child<QPushButton>(w, "cxButton1")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY-AYŞE-2"));
 }
 
 TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
@@ -235,23 +237,23 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2.5 KG Öz Et 0")});
-    EXPECT_EQ(w.DxHar->integer(QStringLiteral("URUNID")), mince);
-    EXPECT_EQ(w.DxHar->integer(QStringLiteral("TED_ID")), meat);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("URUNID")), mince);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("TED_ID")), meat);
     EXPECT_FALSE(w.OrderSaved);
     // The same product again counts up without the keypad.
     button(QStringLiteral("Kıyma"))->click();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3.5 KG Öz Et 0")});
     // A new product whose keypad is cancelled adds nothing.
-    w.cxPageControl1->setCurrentIndex(1);
+    child<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(1);
     prompts.expectDialog<TMiktar>(keypad(QString(), false));
     button(QStringLiteral("Domates"))->click();
-    EXPECT_EQ(w.DxHar->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
     // A product without supplier keeps -1 and an empty supplier name.
     addWithKeypad(QStringLiteral("Çarliston Biber Uzun Adlı Ürün"), QStringLiteral("12"));
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 12 KASA  0"));
-    EXPECT_EQ(w.DxHar->integer(QStringLiteral("TED_ID")), -1);
-    EXPECT_EQ(w.cxGrid1->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
-    EXPECT_EQ(w.cxGrid1->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("TED_ID")), -1);
+    EXPECT_EQ(child<vt::DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
 }
 
 struct StepCase {
@@ -268,16 +270,16 @@ TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
     const StepCase c = GetParam();
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("5"));
-    w.DxHar->edit();
-    w.DxHar->setValue(QStringLiteral("MIKTAR"), c.quantity);
-    w.DxHar->post();
+    child<vt::db::MemTable>(w, "DxHar")->edit();
+    child<vt::db::MemTable>(w, "DxHar")->setValue(QStringLiteral("MIKTAR"), c.quantity);
+    child<vt::db::MemTable>(w, "DxHar")->post();
     const QString which = QString::fromLatin1(c.button);
-    (which == QStringLiteral("+1") ? w.cxButton7 : which == QStringLiteral("-1") ? w.cxButton8 : w.cxButton9)->click();
+    (which == QStringLiteral("+1") ? child<QPushButton>(w, "cxButton7") : which == QStringLiteral("-1") ? child<QPushButton>(w, "cxButton8") : child<QPushButton>(w, "cxButton9"))->click();
     if (c.gone) {
-        EXPECT_EQ(w.DxHar->recordCount(), 0);
+        EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
     } else {
-        ASSERT_EQ(w.DxHar->recordCount(), 1);
-        EXPECT_DOUBLE_EQ(w.DxHar->number(QStringLiteral("MIKTAR")), c.expected);
+        ASSERT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(child<vt::db::MemTable>(w, "DxHar")->number(QStringLiteral("MIKTAR")), c.expected);
     }
 }
 
@@ -290,9 +292,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, LineButtons,
 TEST_F(NewOrderTest, LineButtonsOnAnEmptyTableDoNothing)
 {
     TYeniSiparis& w = open();
-    for (QPushButton* b : {w.cxButton7, w.cxButton8, w.cxButton9})
+    for (QPushButton* b : {child<QPushButton>(w, "cxButton7"), child<QPushButton>(w, "cxButton8"), child<QPushButton>(w, "cxButton9")})
         b->click();
-    EXPECT_EQ(w.DxHar->recordCount(), 0);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
 }
 
 TEST_F(NewOrderTest, DoubleClickChangesTheQuantityOnTheKeypad)
@@ -315,9 +317,9 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
 {
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
-    QTableView* view = w.cxGrid1->view();
+    QTableView* view = child<vt::DataGrid>(w, "cxGrid1")->view();
     view->setFocus();
-    view->setCurrentIndex(view->model()->index(0, w.DxHar->fieldIndex(QStringLiteral("URUNADI"))));
+    view->setCurrentIndex(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::keyClick(view, 'D');
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -325,9 +327,9 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor is committed and closed through the event queue
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
-    EXPECT_EQ(w.DxHar->integer(QStringLiteral("URUNID")), mince);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("URUNID")), mince);
     // The quantity is not typed: it comes from the keypad and the buttons only.
-    view->setCurrentIndex(view->model()->index(0, w.DxHar->fieldIndex(QStringLiteral("MIKTAR"))));
+    view->setCurrentIndex(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("MIKTAR"))));
     QTest::keyClicks(view, QStringLiteral("7"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
 }
@@ -335,9 +337,9 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
 TEST_F(NewOrderTest, EmptyLineFromAPressOnTheGridIsDroppedWhenAProductIsAdded)
 {
     TYeniSiparis& w = open();
-    QTest::mousePress(w.cxGrid1->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(w.cxGrid1->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(w.DxHar->recordCount(), 1);
+    QTest::mousePress(child<vt::DataGrid>(w, "cxGrid1")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(child<vt::DataGrid>(w, "cxGrid1")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0")});
 }
@@ -348,25 +350,25 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("4"));
     // The picker lists the products in stored order: Domates, Biber, Çarliston, Kıyma.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(picker.cxGrid1, 3);
-        clickRow(picker.cxGrid1, 0, Qt::ControlModifier);
-        picker.ToolButton1->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 3);
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0, Qt::ControlModifier);
+        child<QToolButton>(picker, "ToolButton1")->click();
     });
     // The ellipsis button at the right end of the "Ürün Adı" cell.
-    QTableView* view = w.cxGrid1->view();
-    const QRect cell = view->visualRect(view->model()->index(0, w.DxHar->fieldIndex(QStringLiteral("URUNADI"))));
+    QTableView* view = child<vt::DataGrid>(w, "cxGrid1")->view();
+    const QRect cell = view->visualRect(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
-    EXPECT_EQ(w.DxHar->valueAt(1, w.DxHar->fieldIndex(QStringLiteral("SIPARISID"))).toInt(), -1);
-    EXPECT_EQ(w.DxHar->valueAt(1, w.DxHar->fieldIndex(QStringLiteral("URUNID"))).toInt(), tomato);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("SIPARISID"))).toInt(), -1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNID"))).toInt(), tomato);
     // "Vazgeç" adds nothing.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(picker.cxGrid1, 1);
-        picker.ToolButton3->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 1);
+        child<QToolButton>(picker, "ToolButton3")->click();
     });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
-    EXPECT_EQ(w.DxHar->recordCount(), 2);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
 }
 
 TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
@@ -377,20 +379,20 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
                                           "Onaylıyor musunuz?"),
                            PromptButton::Yes);
     prompts.expectDialog<TTedSec>([](TTedSec& picker) {
-        clickRow(picker.cxGrid1, 0);
-        picker.ToolButton1->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0);
+        child<QToolButton>(picker, "ToolButton1")->click();
     });
     w.cxButtonEdit1PropertiesButtonClick();
     EXPECT_EQ(w.SingleSupplierId, grocer);
-    EXPECT_EQ(w.cxButtonEdit1->text(), QStringLiteral("Çınar Toptan"));
+    EXPECT_EQ(child<QLineEdit>(w, "cxButtonEdit1")->text(), QStringLiteral("Çınar Toptan"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Çınar Toptan 0")});
     // A product button still gives the product's own supplier; the picker gives the chosen one.
-    w.cxPageControl1->setCurrentIndex(1);
+    child<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(1);
     addWithKeypad(QStringLiteral("Biber"), QStringLiteral("1"));
     EXPECT_EQ(lines().last(), QStringLiteral("Biber 1 KG Çınar Toptan 0"));
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(picker.cxGrid1, 2);
-        picker.ToolButton1->click();
+        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 2);
+        child<QToolButton>(picker, "ToolButton1")->click();
     });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0"));
@@ -402,7 +404,7 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
                           PromptIcon::Information, PromptButton::Ok);
     w.T1Click();
     EXPECT_EQ(w.SingleSupplierId, -1);
-    EXPECT_TRUE(w.cxButtonEdit1->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(w, "cxButtonEdit1")->text().isEmpty());
     // A product without a supplier keeps the one it had.
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0"),
                                     QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0")}));
@@ -418,8 +420,8 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
 {
     TYeniSiparis& w = open(1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
-    vt::test::typeKeys(w.cxMemo1, QStringLiteral("sabah işi"));
-    EXPECT_EQ(w.cxMemo1->toPlainText(), QStringLiteral("SABAH İŞİ"));
+    vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("sabah işi"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), QStringLiteral("SABAH İŞİ"));
     save();
     EXPECT_GT(w.CurrentOrderId, 0);
     EXPECT_TRUE(w.OrderSaved);
@@ -429,7 +431,7 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYDEDEN") + where).toString(), QStringLiteral("AYŞE"));
 
     const int id = w.CurrentOrderId;
-    w.cxButton7->click();
+    child<QPushButton>(w, "cxButton7")->click();
     EXPECT_FALSE(w.OrderSaved);
     save();
     EXPECT_EQ(w.CurrentOrderId, id);
@@ -438,13 +440,13 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
 
     // Lines already sent: the question whether to send them again.
     db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=1"));
-    w.DxHar->edit();
-    w.DxHar->setValue(QStringLiteral("DURUM"), true);
-    w.DxHar->post();
+    child<vt::db::MemTable>(w, "DxHar")->edit();
+    child<vt::db::MemTable>(w, "DxHar")->setValue(QStringLiteral("DURUM"), true);
+    child<vt::db::MemTable>(w, "DxHar")->post();
     prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
                                          "tekrar bildirmek ister misiniz?"),
                           QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_FALSE(w.OrderSaved);
     prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
                                          "tekrar bildirmek ister misiniz?"),
@@ -459,16 +461,16 @@ TEST_F(NewOrderTest, RefusedSaves)
     // Standard user after the cut-off (midnight: every time of day is at or after it).
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_EQ(w.CurrentOrderId, -1);
     EXPECT_FALSE(w.OrderSaved);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
     // Also for an empty order when "Yeni" is answered with Yes; the new order starts anyway.
-    w.cxButton9->click();
+    child<QPushButton>(w, "cxButton9")->click();
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
-    w.cxButton1->click();
-    EXPECT_EQ(w.DxHar->recordCount(), 0);
+    child<QPushButton>(w, "cxButton1")->click();
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
 }
 
 TEST_F(NewOrderTest, StandardUserWithoutCutOffTimeSaves)
@@ -484,16 +486,16 @@ TEST_F(NewOrderTest, NumberInUseIsRefused)
 {
     TYeniSiparis& w = open(2, QStringLiteral("00:00:00"));
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
-    w.cxTextEdit1->selectAll();
-    vt::test::typeKeys(w.cxTextEdit1, QStringLiteral("eski-1"));
-    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("ESKİ-1"));
+    child<QLineEdit>(w, "cxTextEdit1")->selectAll();
+    vt::test::typeKeys(child<QLineEdit>(w, "cxTextEdit1"), QStringLiteral("eski-1"));
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("ESKİ-1"));
     prompts.expectMessage(QStringLiteral("Sipariş numarası başka işlemde kullanışmış. Lütfen Değiştiriniz."),
                           QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_EQ(w.CurrentOrderId, -1);
     // With no lines nothing is said and nothing written.
-    w.cxButton9->click();
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton9")->click();
+    child<QPushButton>(w, "cxButton2")->click();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
 }
 
@@ -503,26 +505,26 @@ TEST_F(NewOrderTest, YeniAndKapatAskWhetherToSaveFirst)
     bool closed = false;
     QObject::connect(&w, &EmbeddedWindow::closing, [&] { closed = true; });
     // A fresh window asks on "Yeni", although the order is empty; Cancel stays.
-    w.cxTextEdit1->setText(QStringLiteral("KENDİ-NO"));
+    child<QLineEdit>(w, "cxTextEdit1")->setText(QStringLiteral("KENDİ-NO"));
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
-    w.cxButton1->click();
-    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("KENDİ-NO"));
+    child<QPushButton>(w, "cxButton1")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("KENDİ-NO"));
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::No);
-    w.cxButton1->click();
-    EXPECT_EQ(w.cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    child<QPushButton>(w, "cxButton1")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
     // "Kapat" on an empty order closes without asking...
-    w.cxButton5->click();
+    child<QPushButton>(w, "cxButton5")->click();
     EXPECT_TRUE(closed);
     // ...and with lines asks; Cancel keeps the window, Yes saves and closes.
     closed = false;
     w.show();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
-    w.cxButton5->click();
+    child<QPushButton>(w, "cxButton5")->click();
     EXPECT_FALSE(closed);
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    w.cxButton5->click();
+    child<QPushButton>(w, "cxButton5")->click();
     EXPECT_TRUE(closed);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
 }
@@ -532,21 +534,21 @@ TEST_F(NewOrderTest, PrintMenuWorksOnTheStoredOrderOnly)
     TYeniSiparis& w = open(1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
     // Never stored: the items do nothing and show nothing.
-    for (QAction* item : {w.Y1, w.P1, w.E1})
+    for (QAction* item : {child<QAction>(w, "Y1"), child<QAction>(w, "P1"), child<QAction>(w, "E1")})
         item->trigger();
     save();
     QTemporaryDir dir;
     const QString chosen = QDir(dir.path()).filePath(QStringLiteral("siparis"));
     prompts.expectSaveFile(QStringLiteral("Adobe Pdf Dosyaları|*.pdf"), chosen);
-    w.P1->trigger();
+    child<QAction>(w, "P1")->trigger();
     const QString text = vt::test::pdfText(chosen + QStringLiteral(".pdf"));
     EXPECT_TRUE(text.contains(QStringLiteral("MERKEZ ŞUBE-AYŞE-2"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2,50"))) << text.toStdString();
     prompts.expectSaveFile(QStringLiteral("Excel Dosyaları|*.xls"), chosen);
-    w.E1->trigger();
+    child<QAction>(w, "E1")->trigger();
     EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".xls")));
     prompts.expectPrintDialog(false);
-    w.Y1->trigger();
+    child<QAction>(w, "Y1")->trigger();
 }
 
 TEST(NewOrderWindow, RegisteredForTheRibbonButton)
@@ -563,7 +565,7 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
     vt::test::child<QToolButton>(&main, "dxBarLargeButton4")->click();
     auto* window = qobject_cast<TYeniSiparis*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->cxTextEdit1->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
+    EXPECT_EQ(child<QLineEdit>(window, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
 }
 
 // Fourteen departments at the width the main window gives the order window:
@@ -576,10 +578,10 @@ TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
     TYeniSiparis& w = open();
     w.resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTabBar* bar = w.cxPageControl1->tabBar();
-    ASSERT_EQ(w.cxPageControl1->count(), 14);
+    QTabBar* bar = child<QTabWidget>(w, "cxPageControl1")->tabBar();
+    ASSERT_EQ(child<QTabWidget>(w, "cxPageControl1")->count(), 14);
     QSet<int> rows;
-    for (int page = 0; page < w.cxPageControl1->count(); ++page) {
+    for (int page = 0; page < child<QTabWidget>(w, "cxPageControl1")->count(); ++page) {
         const QRect tab = w.departmentTabRect(page);
         rows.insert(tab.top());
         EXPECT_TRUE(bar->rect().contains(tab)) << page;
@@ -590,17 +592,17 @@ TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
         EXPECT_FALSE(arrow->isVisible());
     // Each tab is painted in its page's colour where it takes its clicks.
     const QImage painted = bar->grab().toImage();
-    for (int page = 0; page < w.cxPageControl1->count(); ++page) {
+    for (int page = 0; page < child<QTabWidget>(w, "cxPageControl1")->count(); ++page) {
         const QColor seen = painted.pixelColor(w.departmentTabRect(page).topLeft() + QPoint(8, 8));
         const QColor own = w.tabColor(page);
         EXPECT_LE(qAbs(seen.red() - own.red()) + qAbs(seen.green() - own.green()) + qAbs(seen.blue() - own.blue()), 90)
             << page;
     }
-    const int pagesTop = w.cxPageControl1->currentWidget()->mapTo(w.cxPageControl1, QPoint(0, 0)).y();
+    const int pagesTop = child<QTabWidget>(w, "cxPageControl1")->currentWidget()->mapTo(child<QTabWidget>(w, "cxPageControl1"), QPoint(0, 0)).y();
     EXPECT_GE(pagesTop, bar->geometry().bottom());
-    for (int page = w.cxPageControl1->count() - 1; page >= 0; --page) {
+    for (int page = child<QTabWidget>(w, "cxPageControl1")->count() - 1; page >= 0; --page) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, w.departmentTabRect(page).center());
-        EXPECT_EQ(w.cxPageControl1->currentIndex(), page);
+        EXPECT_EQ(child<QTabWidget>(w, "cxPageControl1")->currentIndex(), page);
         EXPECT_FALSE(w.productButtons(page).isEmpty()) << page;
     }
 }
@@ -611,8 +613,8 @@ TEST_F(NewOrderTest, OrderNumberBoxShowsTheWholeNumber)
 {
     TYeniSiparis& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QLineEdit* box = w.cxTextEdit1;
-    for (const QString& number : {w.cxTextEdit1->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
+    QLineEdit* box = child<QLineEdit>(w, "cxTextEdit1");
+    for (const QString& number : {child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
                                   QStringLiteral("ÇANKAYA ŞUBE-ZEYNEP-128"), QStringLiteral("M-1")}) {
         box->setText(number);
         QStyleOptionFrame option;

@@ -3,12 +3,13 @@
 // proposed number always fits its column.
 #include "orders/FYeniSiparis.h"
 
+#include "Children.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
 #include "db/MemTable.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::orders;
 using vt::test::ScriptedPrompts;
@@ -118,14 +120,14 @@ TEST_P(OrderText, PastedTextIsStoredExactlyOrRefusedWhole)
     const TextCase& c = GetParam();
     TYeniSiparis& w = open();
     addLine();
-    QWidget* editor = c.note ? static_cast<QWidget*>(w.cxMemo1) : static_cast<QWidget*>(w.cxTextEdit1);
-    const QString before = c.note ? w.cxMemo1->toPlainText() : w.cxTextEdit1->text();
+    QWidget* editor = c.note ? static_cast<QWidget*>(child<QPlainTextEdit>(w, "cxMemo1")) : static_cast<QWidget*>(child<QLineEdit>(w, "cxTextEdit1"));
+    const QString before = c.note ? child<QPlainTextEdit>(w, "cxMemo1")->toPlainText() : child<QLineEdit>(w, "cxTextEdit1")->text();
     if (!c.refusal.isEmpty())
         prompts.expectError(c.refusal);
     pasteOver(editor, c.value);
-    const QString shown = c.note ? w.cxMemo1->toPlainText() : w.cxTextEdit1->text();
+    const QString shown = c.note ? child<QPlainTextEdit>(w, "cxMemo1")->toPlainText() : child<QLineEdit>(w, "cxTextEdit1")->text();
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const QString column = c.note ? QStringLiteral("NOTLAR") : QStringLiteral("SIPARISNO");
     const QString stored = db.scalar(QStringLiteral("SELECT %1 FROM SIPARIS").arg(column)).toString();
@@ -173,16 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrderText, TypedNoteIsUpperCasedAndStopsAtItsLimitWithTheMessage)
 {
     TYeniSiparis& w = open();
-    w.cxMemo1->setFocus();
-    pasteOver(w.cxMemo1, QString(3999, QLatin1Char('N')));
-    vt::test::typeKeys(w.cxMemo1, QStringLiteral("i"));
+    child<QPlainTextEdit>(w, "cxMemo1")->setFocus();
+    pasteOver(child<QPlainTextEdit>(w, "cxMemo1"), QString(3999, QLatin1Char('N')));
+    vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("i"));
     settle();
-    EXPECT_TRUE(w.cxMemo1->toPlainText().endsWith(QStringLiteral("Nİ")));
+    EXPECT_TRUE(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().endsWith(QStringLiteral("Nİ")));
     prompts.expectError(tooLong(QStringLiteral("Sipariş notu"), 4000, 4001));
-    vt::test::typeKeys(w.cxMemo1, QStringLiteral("ş"));
+    vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("ş"));
     settle();
     ASSERT_TRUE(prompts.done());
-    EXPECT_EQ(w.cxMemo1->toPlainText().size(), 4000);
+    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().size(), 4000);
 }
 
 // A value that got into the editor some other way (an order loaded for
@@ -191,15 +193,15 @@ TEST_F(OrderText, SaveRefusesANoteThatDoesNotFitAndWritesNothing)
 {
     TYeniSiparis& w = open();
     addLine();
-    w.cxMemo1->setPlainText(QString(4100, QLatin1Char('E')));
+    child<QPlainTextEdit>(w, "cxMemo1")->setPlainText(QString(4100, QLatin1Char('E')));
     settle();
     prompts.expectError(tooLong(QStringLiteral("Sipariş notu"), 4000, 4100));
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(orders(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 0);
     EXPECT_EQ(w.CurrentOrderId, -1);
-    EXPECT_EQ(w.cxMemo1->toPlainText().size(), 4100); // kept on screen to be shortened
+    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().size(), 4100); // kept on screen to be shortened
 }
 
 TEST_F(OrderText, ProposedNumberFitsItsColumnAndStaysUniquePerBranchAndUser)
@@ -208,20 +210,20 @@ TEST_F(OrderText, ProposedNumberFitsItsColumnAndStaysUniquePerBranchAndUser)
     db.exec(QStringLiteral("UPDATE SUBELER SET SUBE='%1' WHERE ID=%2").arg(longName).arg(branch));
     const QString user = QString(50, QLatin1Char('U'));
     TYeniSiparis& w = open(user);
-    const QString first = w.cxTextEdit1->text();
+    const QString first = child<QLineEdit>(w, "cxTextEdit1")->text();
     EXPECT_EQ(first.size(), 100);
     EXPECT_TRUE(first.startsWith(longName.left(80))) << first.toStdString();
     EXPECT_TRUE(first.endsWith(QStringLiteral("-1"))) << first.toStdString();
     addLine();
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIPARISNO FROM SIPARIS")).toString(), first);
 
     // The next proposal counts on, with the same shortened branch and user.
-    w.cxButton1->click();
+    child<QPushButton>(w, "cxButton1")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
-    const QString second = w.cxTextEdit1->text();
+    const QString second = child<QLineEdit>(w, "cxTextEdit1")->text();
     EXPECT_EQ(second.chopped(1), first.chopped(1));
     EXPECT_TRUE(second.endsWith(QStringLiteral("-2"))) << second.toStdString();
 }

@@ -1,6 +1,7 @@
 // Saving an order while another workstation holds the embedded database: the
 // window waits without freezing, and a save that cannot get the lock in time
 // says so in Turkish and keeps the order on screen.
+#include "Children.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -8,7 +9,7 @@
 #include "db/DbError.h"
 #include "db/MemTable.h"
 #include "orders/FYeniSiparis.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "orders/OrderSaving.h"
 #include "ui/Prompts.h"
 
@@ -26,6 +27,7 @@
 #include <future>
 #include <thread>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::orders;
 using vt::test::ScriptedPrompts;
@@ -118,12 +120,12 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
         ++ticks;
         busyCursor = busyCursor
             || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-        inputRefused = inputRefused || !window->cxButton2->isEnabled();
+        inputRefused = inputRefused || !child<QPushButton>(window, "cxButton2")->isEnabled();
     });
     probe.start(50);
     prompts.expectMessage(QStringLiteral("Sipariş başarıyla kaydedildi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     probe.stop();
     EXPECT_GE(ticks, 5);
     EXPECT_TRUE(busyCursor);
@@ -132,7 +134,7 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
     EXPECT_GT(window->CurrentOrderId, 0);
     EXPECT_EQ(orders(), 1);
     // Input and the normal cursor are back.
-    EXPECT_TRUE(window->cxButton2->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(window, "cxButton2")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -162,23 +164,23 @@ const QString busyCause = QStringLiteral(
 
 TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
 {
-    const QString number = window->cxTextEdit1->text();
+    const QString number = child<QLineEdit>(window, "cxTextEdit1")->text();
     {
         OtherWriter other(db.path(), 60000);
         prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
                               applicationTitle(), PromptIcon::Error, PromptButton::Ok);
-        window->cxButton2->click();
+        child<QPushButton>(window, "cxButton2")->click();
         EXPECT_FALSE(window->OrderSaved);
         EXPECT_EQ(window->CurrentOrderId, -1);
-        EXPECT_EQ(window->DxHar->recordCount(), 1);
-        EXPECT_EQ(window->cxTextEdit1->text(), number);
-        EXPECT_TRUE(window->cxButton2->isEnabled());
+        EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
+        EXPECT_EQ(child<QLineEdit>(window, "cxTextEdit1")->text(), number);
+        EXPECT_TRUE(child<QPushButton>(window, "cxButton2")->isEnabled());
     }
     EXPECT_EQ(orders(), 0);
     // Once the other workstation is done, the same order saves.
     prompts.expectMessage(QStringLiteral("Sipariş başarıyla kaydedildi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    window->cxButton2->click();
+    child<QPushButton>(window, "cxButton2")->click();
     EXPECT_TRUE(window->OrderSaved);
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
@@ -194,8 +196,8 @@ TEST_F(SaveWaitTest, KapatDoesNotCloseOverAnOrderTheLockKeptFromSaving)
                           PromptButton::Yes);
     prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
                           applicationTitle(), PromptIcon::Error, PromptButton::Ok);
-    window->cxButton5->click();
+    child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->DxHar->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
     EXPECT_FALSE(window->OrderSaved);
 }

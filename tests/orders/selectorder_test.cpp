@@ -1,12 +1,13 @@
 #include "orders/FSipSec.h"
 #include "orders/FYeniSiparis.h"
 
+#include "Children.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
 #include "db/MemTable.h"
 #include "db/Query.h"
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using vt::test::child;
 using namespace vt;
 using namespace vt::orders;
 using vt::test::ScriptedPrompts;
@@ -37,8 +39,8 @@ const auto yesNoCancel = PromptButton::Yes | PromptButton::No | PromptButton::Ca
 std::function<void(TSipSec&)> pick(const QString& number, bool repeat)
 {
     return [number, repeat](TSipSec& picker) {
-        ASSERT_TRUE(picker.SipQ->locate(QStringLiteral("SIPARISNO"), number)) << number.toStdString();
-        QTest::mouseClick(repeat ? picker.cxButton4 : picker.cxButton1, Qt::LeftButton);
+        ASSERT_TRUE(child<vt::db::Query>(picker, "SipQ")->locate(QStringLiteral("SIPARISNO"), number)) << number.toStdString();
+        QTest::mouseClick(repeat ? child<QPushButton>(picker, "cxButton4") : child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
     };
 }
 
@@ -88,7 +90,7 @@ protected:
     QStringList lines() const
     {
         QStringList out;
-        const db::MemTable& t = *window->DxHar;
+        const db::MemTable& t = *child<vt::db::MemTable>(window, "DxHar");
         for (int i = 0; i < t.recordCount(); ++i) {
             const auto v = [&](const char* field) { return t.valueAt(i, t.fieldIndex(QString::fromLatin1(field))); };
             out << QStringLiteral("%1 %2 %3 %4 %5")
@@ -104,7 +106,7 @@ protected:
     // A product line typed on screen: the tomato button and "2" on the keypad.
     void addTomato()
     {
-        window->cxPageControl1->setCurrentIndex(1);
+        child<QTabWidget>(window, "cxPageControl1")->setCurrentIndex(1);
         for (QAbstractButton* b : window->productButtons(1)) {
             if (b->text() == q("Domates")) {
                 prompts.expectDialog<TMiktar>([](TMiktar& k) {
@@ -133,20 +135,20 @@ TEST_F(SelectOrderTest, EditLoadPutsTheStoredOrderOnScreen)
     // Today the meat comes from the grocer; the stored line keeps its own supplier.
     db.exec(QStringLiteral("UPDATE URUNLER SET TED_ID=%1 WHERE ID=%2").arg(grocer).arg(mince));
     prompts.expectDialog<TSipSec>(pick(q("MERKEZ ŞUBE-AYŞE-1"), false));
-    w.cxButton3->click();
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
 
     EXPECT_EQ(w.CurrentOrderId, own);
     EXPECT_TRUE(w.OrderSaved);
-    EXPECT_EQ(w.cxTextEdit1->text(), q("MERKEZ ŞUBE-AYŞE-1"));
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), q("MERKEZ ŞUBE-AYŞE-1"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 10), QTime(11, 20)));
-    EXPECT_EQ(w.cxComboBox1->currentText(), q("MERKEZ ŞUBE"));
-    EXPECT_EQ(w.cxMemo1->toPlainText(), q("SABAH TESLİM"));
+    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("MERKEZ ŞUBE"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), q("SABAH TESLİM"));
     EXPECT_EQ(lines(), (QStringList{q("Domates 3.5 Çınar Toptan 1 %1").arg(ownTomato),
                                     q("Kıyma 2 Öz Et 0 %1").arg(ownMince)}));
 
     // Nothing unsaved: closing at once asks nothing.
-    w.cxButton5->click();
+    child<QPushButton>(w, "cxButton5")->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompts.done());
 }
@@ -155,29 +157,29 @@ TEST_F(SelectOrderTest, AdministratorOpensAnotherBranchsOrderWithItsBranch)
 {
     TYeniSiparis& w = open(2);
     prompts.expectDialog<TSipSec>(pick(q("KADIKÖY-VELİ-1"), false));
-    w.cxButton3->click();
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_EQ(w.CurrentOrderId, other);
-    EXPECT_EQ(w.cxComboBox1->currentText(), q("KADIKÖY"));
+    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("KADIKÖY"));
     EXPECT_EQ(lines().size(), 2);
 }
 
 TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScreen)
 {
     TYeniSiparis& w = open(1);
-    w.cxMemo1->setPlainText(q("ÖĞLEN"));
+    child<QPlainTextEdit>(w, "cxMemo1")->setPlainText(q("ÖĞLEN"));
     const int orders = count(QStringLiteral("SIPARIS"));
     const int stored = count(QStringLiteral("SIPHAR"));
     prompts.expectDialog<TSipSec>(pick(q("KADIKÖY-VELİ-1"), true));
-    w.cxButton3->click();
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
 
     EXPECT_EQ(w.CurrentOrderId, -1);
     EXPECT_EQ(w.SingleSupplierId, -1);
     EXPECT_FALSE(w.OrderSaved);
-    EXPECT_EQ(w.cxTextEdit1->text(), q("MERKEZ ŞUBE-AYŞE-2"));
+    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), q("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
-    EXPECT_EQ(w.cxComboBox1->currentText(), q("MERKEZ ŞUBE"));
-    EXPECT_EQ(w.cxMemo1->toPlainText(), q("ÖĞLEN"));
+    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("MERKEZ ŞUBE"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), q("ÖĞLEN"));
     ASSERT_EQ(lines().size(), 2);
     EXPECT_TRUE(lines().at(0).startsWith(q("Kıyma 4 Çınar Toptan 0")));
     EXPECT_TRUE(lines().at(1).startsWith(q("Domates 1 Çınar Toptan 0")));
@@ -186,7 +188,7 @@ TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScr
     EXPECT_EQ(count(QStringLiteral("SIPHAR")), stored);
 
     prompts.expectMessage(savedText, q("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    w.cxButton2->click();
+    child<QPushButton>(w, "cxButton2")->click();
     ASSERT_GT(w.CurrentOrderId, other);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toInt(), merkez);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEKRARSAYI FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toInt(), 0);
@@ -214,14 +216,14 @@ TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
         db.exec(QStringLiteral("DELETE FROM SIPARIS WHERE ID NOT IN (%1,%2)").arg(own).arg(other));
         TYeniSiparis& w = open(1);
         addTomato();
-        const QString number = w.cxTextEdit1->text();
+        const QString number = child<QLineEdit>(w, "cxTextEdit1")->text();
         ASSERT_FALSE(w.OrderSaved);
 
         prompts.expectDialog<TSipSec>(pick(q("MERKEZ ŞUBE-AYŞE-1"), false));
         prompts.expectMessage(saveFirst, q("Onay"), PromptIcon::None, yesNoCancel, c.answer);
         if (c.saves)
             prompts.expectMessage(savedText, q("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-        w.cxButton3->click();
+        child<QPushButton>(w, "cxButton3")->click();
         EXPECT_TRUE(prompts.done());
 
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number)).toInt(),
@@ -233,7 +235,7 @@ TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
         } else {
             EXPECT_EQ(w.CurrentOrderId, -1);
             EXPECT_FALSE(w.OrderSaved);
-            EXPECT_EQ(w.cxTextEdit1->text(), number);
+            EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), number);
             EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
         }
     }
@@ -243,8 +245,8 @@ TEST_F(SelectOrderTest, CancelledPickerChangesNothing)
 {
     TYeniSiparis& w = open(1);
     addTomato();
-    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(picker.cxButton2, Qt::LeftButton); });
-    w.cxButton3->click();
+    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(child<QPushButton>(picker, "cxButton2"), Qt::LeftButton); });
+    child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
     EXPECT_FALSE(w.OrderSaved);

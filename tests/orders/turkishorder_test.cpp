@@ -2,6 +2,7 @@
 // alphabet on the embedded database, whether the sort key is a column, an
 // expression or a sub-select: windows' lists, the order sheet, the dispatch
 // grids, the SMS text and the mail PDF.
+#include "Children.h"
 #include "OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -38,6 +39,7 @@
 #include <memory>
 #include "Find.h"
 
+using vt::test::child;
 using namespace vt;
 
 namespace {
@@ -170,17 +172,17 @@ TEST_F(TurkishOrder, OrderWindowBranchBoxDepartmentTabsAndProductButtons)
     window->resize(1300, 700);
     window->FormCreate();
     window->show();
-    EXPECT_EQ(comboItems(window->cxComboBox1), turkishOrder);
+    EXPECT_EQ(comboItems(child<QComboBox>(window, "cxComboBox1")), turkishOrder);
     QStringList tabs;
     int mixedPage = -1;
-    for (int page = 0; page < window->cxPageControl1->count(); ++page) {
-        tabs << window->cxPageControl1->tabText(page);
+    for (int page = 0; page < child<QTabWidget>(window, "cxPageControl1")->count(); ++page) {
+        tabs << child<QTabWidget>(window, "cxPageControl1")->tabText(page);
         if (tabs.last() == mixedDepartment)
             mixedPage = page;
     }
     EXPECT_EQ(tabs, withMixedDepartment());
     ASSERT_GE(mixedPage, 0);
-    window->cxPageControl1->setCurrentIndex(mixedPage); // buttons are made when a tab is chosen
+    child<QTabWidget>(window, "cxPageControl1")->setCurrentIndex(mixedPage); // buttons are made when a tab is chosen
     QStringList buttons;
     for (QAbstractButton* b : window->productButtons(mixedPage))
         buttons << b->text();
@@ -255,22 +257,22 @@ TEST_F(TurkishOrder, ProductListDepartmentBoxAndMovements)
     products.FormCreate();
     products.show();
     // Products by department, then name: the first department's ÜRÜN leads.
-    const QStringList departments = gridColumn(products.cxGrid1, QStringLiteral("DEPARTMAN"));
+    const QStringList departments = gridColumn(child<vt::DataGrid>(products, "cxGrid1"), QStringLiteral("DEPARTMAN"));
     EXPECT_EQ(withoutRepeats(departments), withMixedDepartment());
     QStringList mixedNames;
     for (int row = 0; row < departments.size(); ++row) {
         if (departments[row] == mixedDepartment)
-            mixedNames << products.cxGrid1->cellText(row, QStringLiteral("ADI"));
+            mixedNames << child<vt::DataGrid>(products, "cxGrid1")->cellText(row, QStringLiteral("ADI"));
     }
     EXPECT_EQ(mixedNames, turkishOrder);
     // The movements of the current product (the first department's ÜRÜN,
     // ordered by every branch) come by branch.
-    products.cxButton5->click();
-    EXPECT_EQ(withoutRepeats(gridColumn(products.cxGrid2, QStringLiteral("SUBE"))), turkishOrder);
+    child<QPushButton>(products, "cxButton5")->click();
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(products, "cxGrid2"), QStringLiteral("SUBE"))), turkishOrder);
 
     masterdata::TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
-    QStringList box = comboItems(dialog.cxComboBox2);
+    QStringList box = comboItems(child<QComboBox>(dialog, "cxComboBox2"));
     box.removeAll(QString());
     EXPECT_EQ(box, withMixedDepartment());
 }
@@ -281,9 +283,9 @@ TEST_F(TurkishOrder, SupplierMovementsComeByBranch)
     suppliers.resize(1200, 700);
     suppliers.FormCreate();
     suppliers.show();
-    suppliers.cxButton5->click();
-    ASSERT_TRUE(suppliers.Tedarikci->locate(QStringLiteral("ID"), supplier[0]));
-    EXPECT_EQ(withoutRepeats(gridColumn(suppliers.cxGrid2, QStringLiteral("SUBE"))), turkishOrder);
+    child<QPushButton>(suppliers, "cxButton5")->click();
+    ASSERT_TRUE(child<vt::db::Query>(suppliers, "Tedarikci")->locate(QStringLiteral("ID"), supplier[0]));
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(suppliers, "cxGrid2"), QStringLiteral("SUBE"))), turkishOrder);
 }
 
 // The pickers list rows in the server's order; a click on a column header sorts
@@ -306,16 +308,16 @@ TEST_F(TurkishOrder, PickersSortByAClickedHeader)
 
     masterdata::TTedSec suppliers(db.connection());
     suppliers.resize(900, 600);
-    suppliers.TedSecQuery->close();
-    suppliers.TedSecQuery->open();
+    child<vt::db::Query>(suppliers, "TedSecQuery")->close();
+    child<vt::db::Query>(suppliers, "TedSecQuery")->open();
     suppliers.show();
-    EXPECT_EQ(sortedByHeader(suppliers.cxGrid1, QStringLiteral("UNVAN")), turkishOrder);
+    EXPECT_EQ(sortedByHeader(child<vt::DataGrid>(suppliers, "cxGrid1"), QStringLiteral("UNVAN")), turkishOrder);
 
     masterdata::TUrunSec products(db.connection());
     products.resize(900, 600);
     products.FormCreate();
     products.show();
-    QStringList names = sortedByHeader(products.cxGrid1, QStringLiteral("ADI"));
+    QStringList names = sortedByHeader(child<vt::DataGrid>(products, "cxGrid1"), QStringLiteral("ADI"));
     names.removeAll(QStringLiteral("ÜRÜN"));
     EXPECT_EQ(names, turkishOrder);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orders/Keypad.h"
+#include "ui/Keypad.h"
 
 #include <QDialog>
 
@@ -9,7 +9,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace vt::orders {
+namespace vt {
 
 // The quantity keypad: large keys for mouse and touch screen, a read-only
 // display, "Sil", ",", "Vazgeç" and "Onayla". Created for one use.
@@ -63,4 +63,4 @@ private:
 // Prompts. The confirmed text read by QuantityFromKeypadText; nothing on Cancel.
 std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine);
 
-} // namespace vt::orders
+} // namespace vt

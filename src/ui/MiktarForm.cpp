@@ -1,4 +1,4 @@
-#include "orders/MiktarForm.h"
+#include "ui/MiktarForm.h"
 
 #include "ui/Prompts.h"
 
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace vt::orders {
+namespace vt {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine)
     return QuantityFromKeypadText(keypad.cxCalcEdit1->text());
 }
 
-} // namespace vt::orders
+} // namespace vt

@@ -1,11 +1,11 @@
-#include "orders/Keypad.h"
+#include "ui/Keypad.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
 
-namespace vt::orders {
+namespace vt {
 
 void KeypadState::pressDigit(QChar digit)
 {
@@ -74,4 +74,4 @@ QString QuantityToKeypadText(double quantity)
     return text;
 }
 
-} // namespace vt::orders
+} // namespace vt

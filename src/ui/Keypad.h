@@ -3,7 +3,7 @@
 #include <QChar>
 #include <QString>
 
-namespace vt::orders {
+namespace vt {
 
 // The quantity keypad's text editing, without the window: the window feeds its
 // key presses through here and shows `display`.
@@ -32,4 +32,4 @@ double QuantityFromKeypadText(const QString& text);
 // as separator (5 -> "5", 2.5 -> "2,5").
 QString QuantityToKeypadText(double quantity);
 
-} // namespace vt::orders
+} // namespace vt
