@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include "db/DbError.h"
+#include "db/OdbcColumns.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -137,10 +138,11 @@ void Query::open()
         fields << name;
     }
     QVector<Row> rows;
+    const OdbcColumns odbc(q, record);
     while (q.next()) {
         Row row(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = q.value(i);
+            row[i] = odbc.any() ? odbc.value(q, i) : q.value(i);
         rows.append(std::move(row));
     }
     setFields(fields);
