@@ -1,6 +1,7 @@
 #include "TempDatabase.h"
 
 #include "db/DbError.h"
+#include "PostgresServer.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,13 +25,35 @@ TempDatabase::TempDatabase()
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("test-db-%1").arg(++counter);
-    m_connection = db::Connection::openSqlite(path(), name);
+    if (testsOnPostgreSql()) {
+        QString error;
+        PostgresServer* server = PostgresServer::shared(&error);
+        if (!server) {
+            ADD_FAILURE() << "no PostgreSQL for the tests: " << error.toStdString();
+            throw std::runtime_error("no PostgreSQL");
+        }
+        m_server = server->createDatabase();
+        m_connection = db::Connection::openPostgreSql(m_server, name);
+    } else {
+        m_connection = db::Connection::openSqlite(path(), name);
+    }
     m_connection.createSchema();
 }
 
 TempDatabase::~TempDatabase()
 {
     m_connection.remove();
+    if (!m_server.database.isEmpty()) {
+        if (PostgresServer* server = PostgresServer::shared())
+            server->dropDatabase(m_server.database);
+    }
+}
+
+db::Connection TempDatabase::openAnother(const QString& connectionName) const
+{
+    if (!m_server.database.isEmpty())
+        return db::Connection::openPostgreSql(m_server, connectionName);
+    return db::Connection::openSqlite(path(), connectionName);
 }
 
 QString TempDatabase::path() const
@@ -49,11 +72,14 @@ void TempDatabase::exec(const QString& sql) const
 int TempDatabase::insert(const QString& sql) const
 {
     QSqlQuery q(m_connection.database());
-    if (!q.exec(sql)) {
+    const bool returning = onPostgreSql() && !sql.contains(QLatin1String("AYARLAR"), Qt::CaseInsensitive);
+    if (!q.exec(returning ? sql + QStringLiteral(" RETURNING ID") : sql)) {
         ADD_FAILURE() << "fixture insert failed: " << sql.toStdString() << ": "
                       << q.lastError().text().toStdString();
         return -1;
     }
+    if (returning)
+        return q.next() ? q.value(0).toInt() : -1;
     return q.lastInsertId().toInt();
 }
 
