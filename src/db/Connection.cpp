@@ -239,6 +239,11 @@ Connection Connection::openPostgreSql(const PostgreSqlServer& server, const QStr
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(connectionName);
         DbError e = DbError::fromSql(error, SqlDialect::PostgreSql, failure);
+        // A refused connect carries no SQLSTATE; the server's words tell why.
+        if (e.cause().isEmpty() && failure.contains(QLatin1String("authentication failed")))
+            e = DbError(failure, postgreSqlErrorCause(QStringLiteral("28P01")));
+        if (e.cause().isEmpty() && failure.contains(QLatin1String("database \"")) && failure.contains(QLatin1String("does not exist")))
+            e = DbError(failure, postgreSqlErrorCause(QStringLiteral("3D000")));
         if (e.cause().isEmpty())
             e = DbError(failure, QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel "
                                                 "ayarlar dosyasındaki ServerHost ve ServerPort değerlerini denetleyin."));

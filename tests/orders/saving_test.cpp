@@ -385,7 +385,7 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
     const QString who = qEnvironmentVariable("VT_SAVE_WHO");
     const QString start = qEnvironmentVariable("VT_SAVE_START");
     ASSERT_FALSE(file.isEmpty());
-    vt::db::Connection c = vt::db::Connection::openSqlite(file, QStringLiteral("worker"));
+    vt::db::Connection c = TempDatabase::open(file, QStringLiteral("worker"));
     // Both processes start saving at the same moment.
     for (int i = 0; i < 3000 && !QFileInfo::exists(start); ++i)
         QThread::msleep(5);

@@ -21,6 +21,8 @@ public:
     // database: the file, or the PostgreSQL server and database.
     QString path() const;
     const db::PostgreSqlServer& server() const { return m_server; }
+    // Opens the database a path() names (in another process, too).
+    static db::Connection open(const QString& path, const QString& connectionName);
     // Another connection to the same database, opened in the calling thread.
     db::Connection openAnother(const QString& connectionName) const;
     QString dir() const { return m_dir.path(); }
