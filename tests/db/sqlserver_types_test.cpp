@@ -9,6 +9,7 @@
 #include "TdsLoginDouble.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
 
@@ -170,4 +171,30 @@ TEST_F(SqlServerTypes, StandardUserAfterTheCutOffIsRefused)
     EXPECT_FALSE(orders::CutOffApplies(2, cutOff));
     EXPECT_FALSE(orders::CutOffApplies(1, cutOff));
     EXPECT_TRUE(orders::CutOffApplies(0, cutOff));
+}
+
+// A new row's ID as SQL Server gives it (SCOPE_IDENTITY() is numeric(38,0)),
+// after an insert with bound parameters (sent as a remote procedure call).
+TEST_F(SqlServerTypes, NewIdsReadBackFromScopeIdentity)
+{
+    Result identity;
+    identity.match = QStringLiteral("SCOPE_IDENTITY()");
+    identity.columns = {{QString(), QStringLiteral("numeric(38,0)")}};
+    identity.rows = {{QStringLiteral("41")}};
+    connection = connect({identity});
+    ASSERT_TRUE(connection.isOpen());
+    const int id = db::Query::insertReturningId(
+        connection, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (:SUBE,:PASSW)"),
+        {{QStringLiteral("SUBE"), QStringLiteral("ÇANKAYA ŞUBE")}, {QStringLiteral("PASSW"), QString()}});
+    EXPECT_EQ(id, 41);
+    bool sent = false;
+    for (const QJsonObject& e : server.events()) {
+        const QString text = e.value(QStringLiteral("sql")).toString() + e.value(QStringLiteral("text")).toString();
+        sent = sent || (text.contains(QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2)"))
+                        && text.contains(QStringLiteral("SELECT SCOPE_IDENTITY()")));
+    }
+    if (!sent)
+        for (const QJsonObject& e : server.events())
+            ADD_FAILURE() << QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_TRUE(sent) << "the insert and the identity query reached the server in one batch";
 }

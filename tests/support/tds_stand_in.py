@@ -185,8 +185,14 @@ def statement_text(data):
     return " ".join(best)
 
 
+# What any SQL Server answers whatever the script: Qt's ODBC driver runs
+# "select 'test'" after connecting to learn whether the driver gives Unicode
+# text, and binds texts as NVARCHAR only when it does.
+BUILT_IN = [{"match": "select 'test'", "columns": [{"name": "", "type": "nvarchar(4)"}], "rows": [["test"]]}]
+
+
 def scripted_answer(script, text, proc):
-    for entry in script:
+    for entry in script + BUILT_IN:
         if entry["match"].lower() in text.lower():
             tokens, count = result_set(entry)
             if proc:
