@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -408,6 +409,10 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
                     done = true;
                 } else if (r.status == SaveStatus::NumberInUse) {
                     ++tally.numberTaken;
+                    // A person proposes again after a moment, not in lockstep
+                    // with the other workstation's next save (which on a server
+                    // with a fair lock queue would otherwise win every time).
+                    QThread::usleep(QRandomGenerator::global()->bounded(3000));
                 } else {
                     tally.failures << QStringLiteral("status %1").arg(int(r.status));
                     done = true;
