@@ -322,3 +322,31 @@ TEST(PostgreSqlInstances, AnOrderSavedOnOneIsListedByTheOthersDispatchWindow)
     }
     server().dropDatabase(target.database);
 }
+
+// A workstation whose settings name a password the server refuses: the
+// connection box with its own text, the Turkish cause after it, no login.
+TEST(PostgreSqlInstances, ARefusedLoginShowsTheConnectionBoxWithItsCause)
+{
+    const db::PostgreSqlServer target = server().createDatabase(QStringLiteral("refused"));
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("velmora-tedarik.ini"));
+    db::PostgreSqlServer wrong = target;
+    wrong.password = QStringLiteral("bu-sifre-yanlis");
+    writeSettings(config, wrong);
+
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(TDm::connectionFailedText() + QStringLiteral("\n\n")
+                              + db::postgreSqlErrorCause(QStringLiteral("28P01")),
+                          TDm::connectionFailedTitle(), PromptIcon::Warning, PromptButton::Ok);
+    DataModuleOptions options;
+    options.settings = LocalSettings(config);
+    {
+        TDm dm;
+        EXPECT_FALSE(dm.DataModuleCreate(options));
+        EXPECT_EQ(dm.lastFailure(), TDm::Failure::Connection);
+        EXPECT_FALSE(dm.lastError().contains(wrong.password));
+        EXPECT_FALSE(dm.isConnected());
+    }
+    EXPECT_TRUE(prompts.done());
+    server().dropDatabase(target.database);
+}
