@@ -9,6 +9,7 @@
 #include "ui/BackgroundTask.h"
 #include "ui/Prompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -162,10 +163,11 @@ bool TDm::DataModuleCreate(const DataModuleOptions& options)
     m_lastFailure = Failure::None;
     m_islem.reset();
     m_data.remove();
-    const bool ok = options.settings.hasDirectory() ? connectServer(options.settings)
-                                                    : openEmbedded(options.databaseFile.isEmpty()
-                                                                       ? defaultDatabaseFile()
-                                                                       : options.databaseFile);
+    const bool ok = options.settings.usesPostgreSql() ? connectPostgreSql(options.settings)
+        : options.settings.hasDirectory()             ? connectServer(options.settings)
+                                                      : openEmbedded(options.databaseFile.isEmpty()
+                                                                         ? defaultDatabaseFile()
+                                                                         : options.databaseFile);
     if (ok)
         m_islem = std::make_unique<db::Query>(m_data);
     return ok;
@@ -217,6 +219,48 @@ bool TDm::connectServer(const LocalSettings& settings)
     m_address = probe.address;
     m_login = probe.login;
     qCInfo(lcConnection, "İş veritabanına bağlanıldı: %s", qUtf8Printable(probe.address));
+    return true;
+}
+
+bool TDm::connectPostgreSql(const LocalSettings& settings)
+{
+    db::PostgreSqlServer server;
+    server.host = settings.serverHost();
+    server.port = settings.serverPort();
+    server.database = settings.serverDatabase();
+    server.user = settings.serverUser();
+    server.password = settings.serverPassword();
+    server.connectTimeout = settings.serverConnectTimeout();
+    logging::addSecret(server.password);
+    qCInfo(lcConnection, "PostgreSQL sunucusuna bağlanılıyor: %s:%d, veritabanı %s, kullanıcı %s",
+           qUtf8Printable(server.host), server.port, qUtf8Printable(server.database), qUtf8Printable(server.user));
+    QString cause;
+    {
+        ConnectingScreen screen;
+        screen.show();
+        QCoreApplication::processEvents();
+        try {
+            m_data = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+            if (m_data.isEmpty()) {
+                qCInfo(lcConnection, "PostgreSQL veritabanı boş, tablolar oluşturuluyor");
+                m_data.createSchema();
+            }
+        } catch (const db::DbError& e) {
+            cause = e.cause();
+            fail(e.message(), Failure::Connection);
+        }
+        screen.hide();
+    }
+    if (m_lastFailure != Failure::None) {
+        // The box's own text stays; the cause found follows it.
+        QString text = connectionFailedText();
+        if (!cause.isEmpty())
+            text += QStringLiteral("\n\n") + cause;
+        Prompts::instance().message(nullptr, text, connectionFailedTitle(), PromptIcon::Warning, PromptButton::Ok);
+        return false;
+    }
+    m_server = server;
+    qCInfo(lcConnection, "İş veritabanına bağlanıldı: PostgreSQL %s:%d", qUtf8Printable(server.host), server.port);
     return true;
 }
 
@@ -273,6 +317,8 @@ bool TDm::openEmbedded(const QString& file)
 
 db::Connection TDm::openConnection(const QString& connectionName) const
 {
+    if (m_data.dialect().isPostgreSql())
+        return db::Connection::openPostgreSql(m_server, connectionName);
     if (!m_sqliteFile.isEmpty() && !m_data.dialect().isSqlServer())
         return db::Connection::openSqlite(m_sqliteFile, connectionName);
     if (m_address.isEmpty())

@@ -50,7 +50,12 @@ public:
     // and events keep being processed; `Data` is then opened on this thread. Any
     // failure shows the "Bağlantı Hatası" box and returns false.
     //
-    // Without a directory: opens the embedded SQLite database (the options' file
+    // With ServerType=PostgreSQL in the local settings: connects the PostgreSQL
+    // server of the Server* keys (no directory, no login dialog) and creates the
+    // tables on an empty database; a failure shows the "Bağlantı Hatası" box with
+    // its Turkish cause and returns false.
+    //
+    // Without either: opens the embedded SQLite database (the options' file
     // or defaultDatabaseFile()), creating its tables when it is empty. A file
     // that cannot be opened, that this user cannot write (or whose folder it
     // cannot write, where the journal goes) or that is damaged shows the error
@@ -83,6 +88,7 @@ public:
 
 private:
     bool connectServer(const LocalSettings& settings);
+    bool connectPostgreSql(const LocalSettings& settings);
     bool openEmbedded(const QString& file);
     void fail(const QString& reason, Failure failure);
 
@@ -95,6 +101,7 @@ private:
     QString m_address;
     bootstrap::ServerLogin m_login;
     bootstrap::SqlServerOptions m_serverOptions;
+    db::PostgreSqlServer m_server;
 };
 
 // The data module of this run (the first TDm alive). Must exist.

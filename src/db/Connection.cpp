@@ -208,8 +208,62 @@ Connection Connection::openSqlite(const QString& file, const QString& connection
     return connection;
 }
 
+Connection Connection::openPostgreSql(const PostgreSqlServer& server, const QString& connectionName)
+{
+    QString failure;
+    QSqlError error;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(connectionName)
+            ? QSqlDatabase::database(connectionName, false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(server.database);
+        db.setUserName(server.user);
+        db.setPassword(server.password);
+        // Times and dates are the server's local ones, as on the other databases;
+        // a lock held by another workstation is waited for, not for ever.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=velmora-tedarik;"
+                                            "options='-c lock_timeout=%2'")
+                                 .arg(qMax(1, server.connectTimeout))
+                                 .arg(busyTimeoutMs()));
+        if (!db.open()) {
+            error = db.lastError();
+            failure = error.text();
+            if (!server.password.isEmpty())
+                failure.replace(server.password, QStringLiteral("***"));
+            if (failure.trimmed().isEmpty())
+                failure = QStringLiteral("PostgreSQL bağlantısı kurulamadı.");
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(connectionName);
+        DbError e = DbError::fromSql(error, SqlDialect::PostgreSql, failure);
+        // A refused connect carries no SQLSTATE; the server's words tell why.
+        if (e.cause().isEmpty() && failure.contains(QLatin1String("authentication failed")))
+            e = DbError(failure, postgreSqlErrorCause(QStringLiteral("28P01")));
+        if (e.cause().isEmpty() && failure.contains(QLatin1String("database \"")) && failure.contains(QLatin1String("does not exist")))
+            e = DbError(failure, postgreSqlErrorCause(QStringLiteral("3D000")));
+        if (e.cause().isEmpty())
+            e = DbError(failure, QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel "
+                                                "ayarlar dosyasındaki ServerHost ve ServerPort değerlerini denetleyin."));
+        throw e;
+    }
+    return Connection(connectionName, SqlDialect(SqlDialect::PostgreSql));
+}
+
 std::function<Connection(const QString&)> Connection::opener() const
 {
+    if (m_dialect.isPostgreSql()) {
+        const QSqlDatabase db = database();
+        PostgreSqlServer server;
+        server.host = db.hostName();
+        server.port = db.port();
+        server.database = db.databaseName();
+        server.user = db.userName();
+        server.password = db.password();
+        return [server](const QString& connectionName) { return openPostgreSql(server, connectionName); };
+    }
     if (!m_dialect.isSqlServer()) {
         const QString file = database().databaseName();
         return [file](const QString& connectionName) { return openSqlite(file, connectionName); };
@@ -252,9 +306,38 @@ bool Connection::isEmpty() const
     return false;
 }
 
+void Connection::inServerTransaction(const std::function<void()>& body) const
+{
+    // One transaction lock for all writers of the program, taken first: the
+    // order number checked inside the body stays unused until the commit.
+    static const QString lockKey = QStringLiteral("8410");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            execute(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+            try {
+                execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(lockKey));
+                body();
+                execute(QStringLiteral("COMMIT"));
+                return;
+            } catch (...) {
+                QSqlQuery rollback(database());
+                rollback.exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        } catch (const DbError& e) {
+            if (!e.isBusy() || attempt >= retryLimit())
+                throw;
+        }
+    }
+}
+
 void Connection::inTransaction(const std::function<void()>& body) const
 {
     QSqlDatabase db = database();
+    if (m_dialect.isPostgreSql()) {
+        inServerTransaction(body);
+        return;
+    }
     if (m_dialect.isSqlServer()) {
         if (!db.transaction())
             throw DbError::fromSql(db.lastError(), false);
@@ -291,7 +374,9 @@ void Connection::inTransaction(const std::function<void()>& body) const
 void Connection::createSchema() const
 {
     inTransaction([this] {
-        for (const QString& statement : schema::sqliteStatements())
+        const QStringList statements =
+            m_dialect.isPostgreSql() ? schema::postgreSqlStatements() : schema::sqliteStatements();
+        for (const QString& statement : statements)
             execute(statement);
     });
 }
@@ -301,7 +386,7 @@ void Connection::execute(const QString& sql) const
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DbError::fromSql(q.lastError(), !m_dialect.isSqlServer());
+        throw DbError::fromSql(q.lastError(), m_dialect.kind());
 }
 
 void Connection::remove()

@@ -111,6 +111,48 @@ DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& t
     return e;
 }
 
+DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QString& text)
+{
+    if (kind != SqlDialect::PostgreSql)
+        return fromSql(error, kind == SqlDialect::Sqlite, text);
+    DbError e = fromSql(error, false, text);
+    const QString state = error.nativeErrorCode();
+    e.m_cause = postgreSqlErrorCause(state);
+    e.m_busy = isPostgreSqlRetryable(state);
+    return e;
+}
+
+bool isPostgreSqlRetryable(const QString& sqlState)
+{
+    // serialization_failure, deadlock_detected, lock_not_available
+    return sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01")
+        || sqlState == QLatin1String("55P03");
+}
+
+QString postgreSqlErrorCause(const QString& sqlState)
+{
+    if (isPostgreSqlRetryable(sqlState))
+        return QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul. "
+                              "Bilgileriniz ekranda duruyor; birkaç saniye sonra yeniden kaydedin.");
+    if (sqlState == QLatin1String("23505"))
+        return QStringLiteral("Bu kayıt başka bir iş istasyonunda az önce aynı numarayla kaydedildi. "
+                              "Numarayı değiştirip yeniden kaydedin.");
+    if (sqlState == QLatin1String("28P01") || sqlState == QLatin1String("28000"))
+        return QStringLiteral("PostgreSQL sunucusu kullanıcı adını ya da şifreyi kabul etmedi. Yerel ayarlar "
+                              "dosyasındaki ServerUser ve ServerPassword değerlerini denetleyin.");
+    if (sqlState == QLatin1String("3D000"))
+        return QStringLiteral("PostgreSQL sunucusunda bu adla bir veritabanı yok. Yerel ayarlar dosyasındaki "
+                              "ServerDatabase değerini denetleyin.");
+    if (sqlState == QLatin1String("53100"))
+        return QStringLiteral("Veritabanı sunucusunun diski dolu. Sistem yöneticinize haber verin.");
+    if (sqlState == QLatin1String("57P01") || sqlState.startsWith(QLatin1String("08")))
+        return QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi. Ağ bağlantısını denetleyip yeniden deneyin.");
+    if (sqlState == QLatin1String("42501"))
+        return QStringLiteral("Veritabanı kullanıcısının bu tabloya yazma yetkisi yok. Sistem yöneticinize "
+                              "haber verin.");
+    return {};
+}
+
 QString DbError::userText() const
 {
     if (m_cause.isEmpty())

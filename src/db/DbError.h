@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/SqlDialect.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -22,10 +24,16 @@ public:
     // The error of a failed statement or connect; on the embedded database the
     // known native errors get their Turkish cause.
     static DbError fromSql(const QSqlError& error, bool embedded, const QString& text = QString());
+    // The error of a failed statement or connect on a database of this kind:
+    // the embedded one as above, PostgreSQL by its SQLSTATE (lock and
+    // serialization failures are busy, with their Turkish cause).
+    static DbError fromSql(const QSqlError& error, SqlDialect::Kind kind, const QString& text = QString());
 
     QString message() const { return m_message; }
     QString cause() const { return m_cause; }
-    // Whether another writer held the embedded database for longer than the wait.
+    // Whether another writer held the database for longer than the wait (or,
+    // on PostgreSQL, the transaction lost a lock or serialization conflict and
+    // may be run again).
     bool isBusy() const { return m_busy; }
     // Whether the embedded database file is damaged or is not a database at all.
     bool isDamaged() const { return m_damaged; }
@@ -39,6 +47,12 @@ private:
     bool m_busy = false;
     bool m_damaged = false;
 };
+
+// The Turkish cause of a PostgreSQL error from its SQLSTATE; empty when unknown.
+QString postgreSqlErrorCause(const QString& sqlState);
+// Whether the SQLSTATE means a lock or serialization conflict worth running the
+// transaction again for.
+bool isPostgreSqlRetryable(const QString& sqlState);
 
 // The Turkish cause of an error of the embedded (SQLite) database, from its
 // native result code (primary or extended) or, when the code is unknown, from

@@ -54,6 +54,21 @@ public:
     // True when a connection directory is configured (otherwise the embedded database is used).
     bool hasDirectory() const { return !directoryHost().isEmpty(); }
 
+    // A shared PostgreSQL server instead (ServerType=PostgreSQL): its host, port
+    // (5432), database, user, password and connect time-out in seconds (15).
+    // The password lives only in this owner-only file.
+    QString serverType() const { return text(QStringLiteral("ServerType")); }
+    bool usesPostgreSql() const
+    {
+        return serverType().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+    }
+    QString serverHost() const { return text(QStringLiteral("ServerHost"), QStringLiteral("localhost")); }
+    int serverPort() const { return integer(QStringLiteral("ServerPort"), 5432); }
+    QString serverDatabase() const { return text(QStringLiteral("ServerDatabase")); }
+    QString serverUser() const { return text(QStringLiteral("ServerUser")); }
+    QString serverPassword() const { return text(QStringLiteral("ServerPassword")); }
+    int serverConnectTimeout() const { return integer(QStringLiteral("ServerConnectTimeout"), 15); }
+
     // SQL Server client: the ODBC driver name (FreeTDS unless set), the login
     // time-out in seconds, and whether the server certificate must be verified.
     QString odbcDriver() const { return text(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS")); }

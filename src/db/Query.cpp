@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include "db/DbError.h"
+#include "db/OdbcColumns.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -24,7 +25,7 @@ QString errorText(const QSqlQuery& q)
 
 DbError queryError(const QSqlQuery& q, const Connection& connection)
 {
-    return DbError::fromSql(q.lastError(), !connection.dialect().isSqlServer(), errorText(q));
+    return DbError::fromSql(q.lastError(), connection.dialect().kind(), errorText(q));
 }
 
 bool isIdentifierChar(QChar c)
@@ -142,10 +143,11 @@ void Query::open()
         fields << name;
     }
     QVector<Row> rows;
+    const OdbcColumns odbc(q, record);
     while (q.next()) {
         Row row(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = q.value(i);
+            row[i] = odbc.any() ? odbc.value(q, i) : q.value(i);
         rows.append(std::move(row));
     }
     setFields(fields);
@@ -204,7 +206,10 @@ void Query::resolveWritable()
     m_idColumn = fieldIndex(QStringLiteral("ID"));
     if (m_updateTable.isEmpty() || fieldCount() == 0)
         return;
-    const QSqlRecord table = m_connection.database().record(m_updateTable);
+    QSqlRecord table = m_connection.database().record(m_updateTable);
+    // PostgreSQL keeps unquoted names in lower case.
+    if (table.isEmpty())
+        table = m_connection.database().record(m_updateTable.toLower());
     for (int i = 0; i < fieldCount(); ++i) {
         const QString name = fieldName(i);
         if (i == m_idColumn)
@@ -250,9 +255,15 @@ void Query::writeInsert(Row& row)
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(m_updateTable, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
     }
-    const int id = insertReturningId(m_connection, sql, params);
-    if (m_idColumn >= 0)
-        row[m_idColumn] = id;
+    if (m_idColumn < 0) {
+        // A table without an ID column (AYARLAR) has no new ID to read back.
+        Query plain(m_connection, sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            plain.setParam(it.key(), it.value());
+        plain.execute();
+        return;
+    }
+    row[m_idColumn] = insertReturningId(m_connection, sql, params);
 }
 
 void Query::writeUpdate(const Row& before, Row& row)
@@ -312,6 +323,16 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
             if (q.isSelect() && q.next())
                 return int(q.value(0).toDouble()); // may arrive as numeric/double
         } while (q.nextResult());
+        throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
+    }
+    const QString returning = connection.dialect().insertReturningId(insertSql);
+    if (!returning.isEmpty()) {
+        helper.prepareAndBind(q, returning, params);
+        const bool ok = placeholders(returning).isEmpty() ? q.exec(returning) : q.exec();
+        if (!ok)
+            throw queryError(q, connection);
+        if (q.next())
+            return q.value(0).toInt();
         throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
     }
     helper.prepareAndBind(q, insertSql, params);

@@ -47,7 +47,7 @@ TSubeler::TSubeler(const db::Connection& data, QWidget* parent)
     setObjectName(QStringLiteral("Subeler"));
     setWindowTitle(QStringLiteral("Subeler"));
 
-    Sube.setSql(QStringLiteral("SELECT * FROM SUBELER"));
+    Sube.setSql(QStringLiteral("SELECT * FROM SUBELER ORDER BY ID"));
     Sube.setUpdateTable(QStringLiteral("SUBELER"));
     const SqlDialect& dialect = data.dialect();
     Hareket.setSql(QStringLiteral("SELECT ID, SUBEID, TARIH, TEKRARSAYI, NOTLAR, (CASE WHEN ISLENDI=0 THEN ")

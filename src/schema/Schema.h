@@ -8,6 +8,10 @@ namespace vt::schema {
 // embedded (SQLite) database, in order.
 QStringList sqliteStatements();
 
+// The same on an empty PostgreSQL database; the DBA script postgresql.sql
+// holds these statements.
+QStringList postgreSqlStatements();
+
 // The business tables, in creation order.
 QStringList tableNames();
 

@@ -8,11 +8,15 @@ QString SqlDialect::dayOf(const QString& column) const
 {
     if (isSqlServer())
         return QStringLiteral("cast(floor(cast(%1 as float)) as datetime)").arg(column);
+    if (isPostgreSql())
+        return QStringLiteral("date_trunc('day',%1)").arg(column);
     return QStringLiteral("strftime('%Y-%m-%d 00:00:00',%1)").arg(column);
 }
 
 QString SqlDialect::textOrder(const QString& expression) const
 {
+    if (isPostgreSql())
+        return expression + QStringLiteral(" COLLATE \"") + postgreSqlCollationName() + QLatin1Char('"');
     if (isSqlServer() || !m_turkishCollation)
         return expression;
     return expression + QStringLiteral(" COLLATE ") + turkishCollationName();
@@ -22,6 +26,8 @@ QString SqlDialect::now() const
 {
     if (isSqlServer())
         return QStringLiteral("GETDATE()");
+    if (isPostgreSql())
+        return QStringLiteral("LOCALTIMESTAMP(0)");
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
 }
 
@@ -29,6 +35,8 @@ QString SqlDialect::serverTimeStatement() const
 {
     if (isSqlServer())
         return QStringLiteral("Select convert(varchar(10), GETDATE(), 108)");
+    if (isPostgreSql())
+        return QStringLiteral("SELECT to_char(LOCALTIMESTAMP,'HH24:MI:SS')");
     return QStringLiteral("SELECT strftime('%H:%M:%S','now','localtime')");
 }
 
@@ -36,6 +44,8 @@ QString SqlDialect::hourMinuteOf(const QString& column) const
 {
     if (isSqlServer())
         return QStringLiteral("CAST(%1 AS NVARCHAR(5))").arg(column);
+    if (isPostgreSql())
+        return QStringLiteral("to_char(%1,'HH24:MI')").arg(column);
     return QStringLiteral("substr(%1,1,5)").arg(column);
 }
 
@@ -43,16 +53,21 @@ QString SqlDialect::updateOneRow(const QString& table, const QString& assignment
 {
     if (isSqlServer())
         return QStringLiteral("UPDATE TOP (1) %1 SET %2 WHERE %3").arg(table, assignments, condition);
+    if (isPostgreSql())
+        return QStringLiteral("UPDATE %1 SET %2 WHERE ctid IN (SELECT ctid FROM %1 WHERE %3 LIMIT 1)")
+            .arg(table, assignments, condition);
     return QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (SELECT rowid FROM %1 WHERE %3 LIMIT 1)")
         .arg(table, assignments, condition);
 }
 
 QString SqlDialect::roleCaption(const QString& column) const
 {
-    return QStringLiteral("CASE %1 WHEN 0 THEN CAST(%2 as NVARCHAR(50)) WHEN 1 THEN CAST(%3 as "
-                          "NVARCHAR(50)) WHEN 2 THEN CAST(%4 as NVARCHAR(50)) END")
+    // PostgreSQL has no NVARCHAR; its VARCHAR holds any letter.
+    const QString type = isPostgreSql() ? QStringLiteral("VARCHAR(50)") : QStringLiteral("NVARCHAR(50)");
+    return QStringLiteral("CASE %1 WHEN 0 THEN CAST(%2 as %5) WHEN 1 THEN CAST(%3 as "
+                          "%5) WHEN 2 THEN CAST(%4 as %5) END")
         .arg(column, textLiteral(QStringLiteral("Standart")),
-             textLiteral(QStringLiteral("Şube Yetkilisi")), textLiteral(QStringLiteral("Yönetici")));
+             textLiteral(QStringLiteral("Şube Yetkilisi")), textLiteral(QStringLiteral("Yönetici")), type);
 }
 
 QString SqlDialect::textLiteral(const QString& text) const
@@ -65,11 +80,18 @@ QString SqlDialect::textLiteral(const QString& text) const
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString SqlDialect::insertReturningId(const QString& insert) const
+{
+    if (isPostgreSql())
+        return insert + QStringLiteral(" RETURNING ID");
+    return {};
+}
+
 QVariant SqlDialect::bindDateTime(const QDateTime& value) const
 {
     if (!value.isValid())
-        return QVariant(isSqlServer() ? QMetaType(QMetaType::QDateTime) : QMetaType(QMetaType::QString));
-    if (isSqlServer())
+        return QVariant(!isEmbedded() ? QMetaType(QMetaType::QDateTime) : QMetaType(QMetaType::QString));
+    if (!isEmbedded())
         return value;
     return value.toString(sqliteDateTimeFormat());
 }
@@ -83,6 +105,8 @@ QVariant SqlDialect::bindTimeOfDay(const QTime& value) const
 {
     if (isSqlServer())
         return QDateTime(QDate(1900, 1, 1), value);
+    if (isPostgreSql())
+        return value.isValid() ? QVariant(value) : QVariant(QMetaType(QMetaType::QTime));
     return value.toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -95,6 +119,12 @@ QVariant SqlDialect::bind(const QVariant& value) const
         return bindDate(value.toDate());
     case QMetaType::QTime:
         return bindTimeOfDay(value.toTime());
+    case QMetaType::Bool:
+        // The yes/no columns are smallint on PostgreSQL (statements compare
+        // them with 0 and 1 as on the other databases).
+        if (isPostgreSql())
+            return value.isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(value.toBool() ? 1 : 0);
+        return value;
     default:
         return value;
     }

@@ -9,11 +9,12 @@ class QTime;
 
 namespace vt {
 
-// The differences between the production server (SQL Server) and the embedded
-// database (SQLite). Everything else in the program's SQL is common to both.
+// The differences between the shared servers (SQL Server, PostgreSQL) and the
+// embedded database (SQLite). Everything else in the program's SQL is common to
+// all three.
 class SqlDialect {
 public:
-    enum Kind { SqlServer, Sqlite };
+    enum Kind { SqlServer, Sqlite, PostgreSql };
 
     // `turkishCollation`: the embedded connection has the Turkish collation
     // registered (see textOrder()).
@@ -21,14 +22,18 @@ public:
         : m_kind(kind), m_turkishCollation(turkishCollation) {}
     Kind kind() const { return m_kind; }
     bool isSqlServer() const { return m_kind == SqlServer; }
+    bool isPostgreSql() const { return m_kind == PostgreSql; }
+    bool isEmbedded() const { return m_kind == Sqlite; }
 
     // An ORDER BY term over a text that follows the Turkish alphabet (C < Ç < D,
     // I < İ, S < Ş < T) on both databases: the server sorts by its database
     // collation; SQLite by the collation registered on each embedded connection,
     // which is named in the query and never in the schema, so that the file stays
-    // usable by the standard sqlite3 tool.
+    // usable by the standard sqlite3 tool; PostgreSQL by the ICU collation
+    // named in the query (the database's own collation may be anything).
     QString textOrder(const QString& expression) const;
     static QString turkishCollationName() { return QStringLiteral("TR"); }
+    static QString postgreSqlCollationName() { return QStringLiteral("tr-TR-x-icu"); }
 
     // Midnight of the day of a datetime column, comparable with a bound date.
     QString dayOf(const QString& column) const;
@@ -45,6 +50,10 @@ public:
     QString updateOneRow(const QString& table, const QString& assignments, const QString& condition) const;
     // Text literal with Turkish letters as the server keeps it.
     QString textLiteral(const QString& text) const;
+    // An INSERT that gives the new row's ID as its one-row result, where the
+    // server can say it in the same statement (PostgreSQL: RETURNING); empty
+    // where the data layer asks for it another way.
+    QString insertReturningId(const QString& insert) const;
 
     // Values as they are bound: on SQLite dates and times travel as sortable text.
     QVariant bindDateTime(const QDateTime& value) const;

@@ -168,14 +168,17 @@ TEST(Query, DetailFollowsItsMastersCurrentRow)
 TEST(Query, AwkwardTextTravelsAsAParameterAndComesBackUnchanged)
 {
     test::TempDatabase db;
+    // The longest values fill the columns (UNVAN and ADRES hold 500): the
+    // embedded database keeps any length, a server refuses what does not fit.
+    const int longest = db.onPostgreSql() ? 500 : 1000;
     const QString values[] = {
         QStringLiteral("O'Reilly \"Gıda\" A.Ş."),
         QStringLiteral("x'); DROP TABLE URUNLER; --"),
         QStringLiteral("a;b;c :ID :ADI ?"),
         QStringLiteral("ĞÜŞİÖÇ ğüşıöç İı"),
         QStringLiteral("satır 1\r\nsatır 2\ttab"),
-        QString(1000, QChar(0x015E)),                       // 1,000 × "Ş"
-        QStringLiteral("Ürün ").repeated(200),              // 1,000 characters
+        QString(longest, QChar(0x015E)),                    // 1,000 × "Ş"
+        QStringLiteral("Ürün ").repeated(longest / 5),      // 1,000 characters
     };
     db::Query q(db.connection(), QStringLiteral("SELECT * FROM TEDARIKCI ORDER BY ID"));
     q.setUpdateTable(QStringLiteral("TEDARIKCI"));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -385,7 +386,7 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
     const QString who = qEnvironmentVariable("VT_SAVE_WHO");
     const QString start = qEnvironmentVariable("VT_SAVE_START");
     ASSERT_FALSE(file.isEmpty());
-    vt::db::Connection c = vt::db::Connection::openSqlite(file, QStringLiteral("worker"));
+    vt::db::Connection c = TempDatabase::open(file, QStringLiteral("worker"));
     // Both processes start saving at the same moment.
     for (int i = 0; i < 3000 && !QFileInfo::exists(start); ++i)
         QThread::msleep(5);
@@ -408,6 +409,10 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
                     done = true;
                 } else if (r.status == SaveStatus::NumberInUse) {
                     ++tally.numberTaken;
+                    // A person proposes again after a moment, not in lockstep
+                    // with the other workstation's next save (which on a server
+                    // with a fair lock queue would otherwise win every time).
+                    QThread::usleep(QRandomGenerator::global()->bounded(3000));
                 } else {
                     tally.failures << QStringLiteral("status %1").arg(int(r.status));
                     done = true;

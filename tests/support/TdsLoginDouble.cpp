@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #ifdef Q_OS_LINUX
@@ -21,7 +22,7 @@ TdsLoginDouble::~TdsLoginDouble()
 
 QString TdsLoginDouble::toolPath()
 {
-    return QStringLiteral(VT_SHARED_DIR "/tools/tds-login-double");
+    return QStringLiteral(VT_TEST_SUPPORT_DIR "/tds_stand_in.py");
 }
 
 bool TdsLoginDouble::start(const Options& options, QString* error)
@@ -39,6 +40,28 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
         args << QStringLiteral("--accept-password") << *options.acceptPassword;
     if (options.silent)
         args << QStringLiteral("--silent");
+    if (!options.results.isEmpty()) {
+        QJsonArray script;
+        for (const Options::Result& r : options.results) {
+            QJsonArray columns;
+            for (const auto& [name, type] : r.columns)
+                columns.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("type"), type}});
+            QJsonArray rows;
+            for (const QVariantList& row : r.rows) {
+                QJsonArray values;
+                for (const QVariant& v : row)
+                    values.append(v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v));
+                rows.append(values);
+            }
+            script.append(QJsonObject{{QStringLiteral("match"), r.match}, {QStringLiteral("columns"), columns},
+                                      {QStringLiteral("rows"), rows}});
+        }
+        QFile f(m_dir.filePath(QStringLiteral("script.json")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(script).toJson()) < 0)
+            return failed(QStringLiteral("cannot write the stand-in's script"));
+        f.close();
+        args << QStringLiteral("--script") << f.fileName();
+    }
 #ifdef Q_OS_LINUX
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 #endif

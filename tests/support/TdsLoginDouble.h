@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,14 +12,23 @@
 
 namespace vt::test {
 
-// The loopback SQL Server stand-in of the shared tools (tds-login-double): takes
-// a client through pre-login and login, records what arrived and accepts or
-// refuses the login. Stopped with the object.
+// The project's loopback SQL Server stand-in (tests/support/tds_stand_in.py):
+// takes a client through pre-login and login, records what arrived, accepts or
+// refuses the login and answers statements with scripted result sets in the
+// column types of the business schema. Stopped with the object.
 class TdsLoginDouble {
 public:
     struct Options {
         std::optional<QString> acceptPassword; // refuse any other password
         bool silent = false;                   // accept connections, never answer
+        // Result sets: a statement whose text contains `match` is answered with
+        // these columns ({"name", "type"} as in tds_stand_in.py) and rows.
+        struct Result {
+            QString match;
+            QList<QPair<QString, QString>> columns; // name, type ("time(0)", "nvarchar(50)", ...)
+            QList<QVariantList> rows;               // null QVariant: NULL
+        };
+        QList<Result> results = {};
     };
 
     TdsLoginDouble();

@@ -6,15 +6,25 @@
 
 namespace vt::test {
 
-// A real SQLite file in a temporary folder with the business schema, open on a
-// connection of its own; removed with the object.
+// A real database with the business schema, open on a connection of its own;
+// removed with the object. The embedded database (an SQLite file in a
+// temporary folder) unless the tests run on PostgreSQL (VT_TEST_BACKEND=
+// postgresql): then a new database on the test program's PostgreSQL 15.
 class TempDatabase {
 public:
     TempDatabase();
     ~TempDatabase();
 
     const db::Connection& connection() const { return m_connection; }
+    bool onPostgreSql() const { return m_connection.dialect().isPostgreSql(); }
+    // Where another connection (another thread or process) finds the same
+    // database: the file, or the PostgreSQL server and database.
     QString path() const;
+    const db::PostgreSqlServer& server() const { return m_server; }
+    // Opens the database a path() names (in another process, too).
+    static db::Connection open(const QString& path, const QString& connectionName);
+    // Another connection to the same database, opened in the calling thread.
+    db::Connection openAnother(const QString& connectionName) const;
     QString dir() const { return m_dir.path(); }
 
     // Runs a statement; fails the test on error.
@@ -38,6 +48,7 @@ public:
 private:
     QTemporaryDir m_dir;
     db::Connection m_connection;
+    db::PostgreSqlServer m_server;
 };
 
 } // namespace vt::test

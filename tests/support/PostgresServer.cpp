@@ -1,0 +1,250 @@
+#include "PostgresServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <fcntl.h>
+#include <vector>
+
+namespace vt::test {
+
+namespace {
+
+QString randomToken()
+{
+    QString s;
+    for (int i = 0; i < 24; ++i)
+        s += QLatin1Char("abcdefghijkmnpqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(32)]);
+    return s;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Runs a program of the server's as its owner: `postgres` when this process is
+// root, this user otherwise.
+QStringList asOwner(const QString& program, const QStringList& args)
+{
+    if (::geteuid() == 0)
+        return QStringList{QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=postgres"),
+                           QStringLiteral("--regid=postgres"), QStringLiteral("--init-groups"),
+                           QStringLiteral("--pdeathsig=TERM"), QStringLiteral("--"), program} + args;
+    return QStringList{program} + args;
+}
+
+bool run(const QStringList& command, QString* output, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::unique_ptr<PostgresServer> g_server;
+std::once_flag g_once;
+QString g_error;
+
+} // namespace
+
+bool testsOnPostgreSql()
+{
+    return qEnvironmentVariable("VT_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+}
+
+PostgresServer* PostgresServer::shared(QString* error)
+{
+    std::call_once(g_once, [] {
+        std::unique_ptr<PostgresServer> s(new PostgresServer);
+        if (s->start(&g_error))
+            g_server = std::move(s);
+        // Stopped when the program ends, whatever the tests did.
+        std::atexit([] { g_server.reset(); });
+    });
+    if (!g_server && error)
+        *error = g_error;
+    return g_server.get();
+}
+
+bool PostgresServer::start(QString* error)
+{
+    const QString initdb = binDir() + QStringLiteral("/initdb");
+    if (!QFile::exists(initdb)) {
+        *error = QStringLiteral("PostgreSQL 15 is not installed (scripts/setup --test)");
+        return false;
+    }
+    m_dir = QDir::tempPath() + QStringLiteral("/vt-pg-") + randomToken();
+    if (!QDir().mkpath(m_dir)) {
+        *error = QStringLiteral("cannot create ") + m_dir;
+        return false;
+    }
+    if (::geteuid() == 0) {
+        const passwd* pw = ::getpwnam("postgres");
+        if (!pw) {
+            *error = QStringLiteral("no postgres system user");
+            return false;
+        }
+        if (::chown(QFile::encodeName(m_dir).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+            *error = QStringLiteral("cannot give the data folder to postgres");
+            return false;
+        }
+    }
+    QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_password = randomToken();
+    const QString pwfile = m_dir + QStringLiteral("/pw");
+    {
+        QString out;
+        // The password file is written by the owner itself (the folder is its own).
+        if (!run(asOwner(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("umask 077; printf %s \"$1\" > \"$2\""), QStringLiteral("sh"),
+                          m_password, pwfile}),
+                 &out)) {
+            *error = QStringLiteral("cannot write the password file: ") + out;
+            return false;
+        }
+    }
+    QString out;
+    if (!run(asOwner(initdb, {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-U"), superUser(),
+                              QStringLiteral("--pwfile=") + pwfile, QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
+                              QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                              QStringLiteral("--no-sync")}),
+             &out)) {
+        *error = QStringLiteral("initdb failed: ") + out;
+        return false;
+    }
+    QFile::remove(pwfile);
+    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
+        m_port = freePort();
+        const QStringList command =
+            asOwner(binDir() + QStringLiteral("/postgres"),
+                    {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-p"), QString::number(m_port),
+                     QStringLiteral("-k"), m_dir, QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
+                     QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                     QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
+                     QStringLiteral("-c"), QStringLiteral("max_connections=200"), QStringLiteral("-c"),
+                     QStringLiteral("logging_collector=off")});
+        // Started by hand so that the server goes down with the test program,
+        // even when that is killed (the parent-death signal).
+        std::vector<QByteArray> bytes;
+        for (const QString& a : command)
+            bytes.push_back(QFile::encodeName(a));
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        const QByteArray logPath = QFile::encodeName(m_dir + QStringLiteral("/server.log"));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int fd = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (pid < 0)
+            continue;
+        const QDeadlineTimer deadline(30000);
+        bool ready = false;
+        while (!deadline.hasExpired()) {
+            if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-q")},
+                    nullptr, 5000)) {
+                ready = true;
+                break;
+            }
+            if (::kill(pid_t(pid), 0) != 0)
+                break; // gone (port taken)
+            QThread::msleep(100);
+        }
+        if (ready)
+            m_pid = pid;
+        else
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    if (m_pid == 0) {
+        QFile log(m_dir + QStringLiteral("/server.log"));
+        log.open(QIODevice::ReadOnly);
+        *error = QStringLiteral("postgres did not start: ") + QString::fromUtf8(log.readAll().right(2000));
+        return false;
+    }
+    return true;
+}
+
+PostgresServer::~PostgresServer()
+{
+    if (m_pid > 0) {
+        // SIGQUIT: immediate shutdown; nothing in it is kept.
+        ::kill(pid_t(m_pid), SIGQUIT);
+        for (int i = 0; i < 100 && ::kill(pid_t(m_pid), 0) == 0; ++i)
+            QThread::msleep(50);
+    }
+    if (!m_dir.isEmpty())
+        QDir(m_dir).removeRecursively();
+}
+
+QString PostgresServer::psql(const QString& database, const QString& sql) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), m_password);
+    p.setProcessEnvironment(env);
+    p.start(binDir() + QStringLiteral("/psql"),
+            {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+             QStringLiteral("-U"), superUser(), QStringLiteral("-d"), database, QStringLiteral("-v"),
+             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-XAtq"), QStringLiteral("-c"), sql});
+    p.waitForFinished(120000);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitCode() != 0)
+        ADD_FAILURE() << "psql failed: " << sql.toStdString() << ": " << err.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+db::PostgreSqlServer PostgresServer::createDatabase(const QString& prefix)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(::getpid()).arg(++counter);
+    psql(QStringLiteral("postgres"),
+         QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    db::PostgreSqlServer server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = m_port;
+    server.database = name;
+    server.user = superUser();
+    server.password = m_password;
+    server.connectTimeout = 10;
+    return server;
+}
+
+void PostgresServer::dropDatabase(const QString& name)
+{
+    psql(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+} // namespace vt::test

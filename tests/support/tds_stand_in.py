@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""The project's own loopback SQL Server stand-in, for tests of the client side.
+
+It speaks enough TDS 7.4 to take a client through pre-login and login: it
+records what the client sent (user, password, database, application, the
+pre-login instance name) and then accepts or refuses the login. Every batch or
+RPC after login is recorded; one whose statement text contains the "match" of
+an entry of the --script file is answered with that entry's result set, in the
+column types of the business schema; any other is answered with an empty DONE.
+It has no SQL behaviour behind it.
+
+Usage:
+  tds_stand_in.py [--port N] [--log FILE] [--accept-password P] [--silent] [--script FILE]
+
+  --port N              port on 127.0.0.1 (0: pick a free one); the chosen port is
+                        printed on the first line of stdout as "PORT <n>"
+  --log FILE            one JSON object a line: {"event": "prelogin"|"login"|"batch"|"rpc", ...}
+  --accept-password P   refuse (error 18456) any login whose password differs from P;
+                        without it every login is accepted
+  --silent              accept connections but never answer (for connect time-out tests)
+  --script FILE         JSON list of {"match": TEXT, "columns": [{"name": N, "type": T}...],
+                        "rows": [[value...]...]}; first match wins. Types: "int",
+                        "int identity", "smallint", "bit", "float", "datetime"
+                        ("YYYY-MM-DD HH:MM:SS[.mmm]"), "time(0)".."time(7)"
+                        ("HH:MM:SS[.fffffff]"), "nvarchar(n)", "nvarchar(max)",
+                        "numeric(p,s)" (value as a decimal text); null is NULL.
+
+Encryption is not offered (the pre-login reply says ENCRYPT_NOT_SUP), so a
+client that requires encryption fails in pre-login, as against a server
+without a certificate.
+"""
+import argparse
+import datetime
+import decimal
+import re
+import json
+import socket
+import struct
+import sys
+import threading
+
+PRELOGIN, LOGIN7, SQLBATCH, RPC, ATTENTION, REPLY = 0x12, 0x10, 0x01, 0x03, 0x06, 0x04
+
+
+def recv_exact(conn, n):
+    buf = b""
+    while len(buf) < n:
+        chunk = conn.recv(n - len(buf))
+        if not chunk:
+            return None
+        buf += chunk
+    return buf
+
+
+def recv_message(conn):
+    """One TDS message (possibly several packets); returns (type, payload) or (None, None)."""
+    payload, mtype = b"", None
+    while True:
+        header = recv_exact(conn, 8)
+        if header is None:
+            return None, None
+        mtype, status, length = header[0], header[1], struct.unpack(">H", header[2:4])[0]
+        body = recv_exact(conn, length - 8)
+        if body is None:
+            return None, None
+        payload += body
+        if status & 0x01:
+            return mtype, payload
+
+
+def send_message(conn, payload, packet_size=4096):
+    """One reply message, in packets of the client's default size."""
+    chunks = [payload[i:i + packet_size - 8] for i in range(0, len(payload), packet_size - 8)] or [b""]
+    for number, chunk in enumerate(chunks, 1):
+        status = 0x01 if number == len(chunks) else 0x00
+        conn.sendall(struct.pack(">BBHHBB", REPLY, status, len(chunk) + 8, 0, number % 256, 0) + chunk)
+
+
+def b_varchar(text):
+    return bytes([len(text)]) + text.encode("utf-16-le")
+
+
+def us_varchar(text):
+    return struct.pack("<H", len(text)) + text.encode("utf-16-le")
+
+
+def done(status=0x0000, token=0xFD, rows=0):
+    return struct.pack("<BHHQ", token, status, 0, rows)
+
+
+TURKISH_COLLATION = bytes([0x1F, 0x04, 0xD0, 0x00, 0x34])
+
+
+def column_meta(col):
+    """(flags, TYPE_INFO bytes, value encoder) of one scripted column."""
+    kind = col["type"].strip().lower()
+    flags = 0x0001 | 0x0008  # nullable, updatable
+    m = re.fullmatch(r"(int|smallint)( identity)?", kind)
+    if m:
+        size = 4 if m.group(1) == "int" else 2
+        if m.group(2):
+            flags = 0x0010  # identity, not null
+        return flags, bytes([0x26, size]), lambda v: bytes([size]) + struct.pack("<i" if size == 4 else "<h", int(v))
+    if kind == "bit":
+        return flags, bytes([0x68, 1]), lambda v: bytes([1, 1 if v else 0])
+    if kind == "float":
+        return flags, bytes([0x6D, 8]), lambda v: bytes([8]) + struct.pack("<d", float(v))
+    if kind == "datetime":
+        def enc_datetime(v):
+            text = v if "." in v else v + ".000"
+            dt = datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S.%f")
+            days = (dt.date() - datetime.date(1900, 1, 1)).days
+            ms = ((dt.hour * 60 + dt.minute) * 60 + dt.second) * 1000 + dt.microsecond // 1000
+            return bytes([8]) + struct.pack("<iI", days, round(ms * 300 / 1000))
+        return flags, bytes([0x6F, 8]), enc_datetime
+    m = re.fullmatch(r"time\((\d)\)", kind)
+    if m:
+        scale = int(m.group(1))
+        size = 3 if scale <= 2 else 4 if scale <= 4 else 5
+
+        def enc_time(v):
+            hms, _, frac = v.partition(".")
+            h, mi, se = (int(x) for x in hms.split(":"))
+            units = ((h * 60 + mi) * 60 + se) * 10 ** scale + int((frac + "0000000")[:scale] or 0)
+            return bytes([size]) + units.to_bytes(size, "little")
+        return flags, bytes([0x29, scale]), enc_time
+    m = re.fullmatch(r"nvarchar\((\d+|max)\)", kind)
+    if m:
+        if m.group(1) == "max":
+            def enc_plp(v):
+                data = str(v).encode("utf-16-le")
+                out = struct.pack("<Q", len(data))
+                for i in range(0, len(data), 2000):  # chunks as a server sends them
+                    out += struct.pack("<I", len(data[i:i + 2000])) + data[i:i + 2000]
+                return out + struct.pack("<I", 0)
+            return flags, bytes([0xE7]) + struct.pack("<H", 0xFFFF) + TURKISH_COLLATION, enc_plp
+        size = 2 * int(m.group(1))
+
+        def enc_nvarchar(v):
+            data = str(v).encode("utf-16-le")
+            return struct.pack("<H", len(data)) + data
+        return flags, bytes([0xE7]) + struct.pack("<H", size) + TURKISH_COLLATION, enc_nvarchar
+    m = re.fullmatch(r"numeric\((\d+),\s*(\d+)\)", kind)
+    if m:
+        precision, scale = int(m.group(1)), int(m.group(2))
+        size = 5 if precision <= 9 else 9 if precision <= 19 else 13 if precision <= 28 else 17
+
+        def enc_numeric(v):
+            d = decimal.Decimal(str(v)).scaleb(scale).to_integral_value()
+            return bytes([size, 1 if d >= 0 else 0]) + int(abs(d)).to_bytes(size - 1, "little")
+        return flags, bytes([0x6C, size, precision, scale]), enc_numeric
+    raise ValueError("unknown column type " + kind)
+
+
+def null_of(type_info):
+    if type_info[0] == 0xE7:
+        if type_info[1:3] == b"\xff\xff":
+            return struct.pack("<Q", 0xFFFFFFFFFFFFFFFF)
+        return struct.pack("<H", 0xFFFF)
+    return bytes([0])
+
+
+def result_set(entry):
+    """COLMETADATA and ROW tokens of a scripted result, and its row count."""
+    metas = [column_meta(c) for c in entry["columns"]]
+    out = bytes([0x81]) + struct.pack("<H", len(metas))
+    for col, (flags, type_info, _) in zip(entry["columns"], metas):
+        out += struct.pack("<IH", 0, flags) + type_info + b_varchar(col["name"])
+    rows = entry.get("rows", [])
+    for row in rows:
+        out += bytes([0xD1])
+        for value, (_, type_info, encode) in zip(row, metas):
+            out += null_of(type_info) if value is None else encode(value)
+    return out, len(rows)
+
+
+def statement_text(data):
+    """The readable UTF-16 text of a batch or RPC payload (statement and parameters)."""
+    best = []
+    for start in (0, 1):
+        chunk = data[start:]
+        chunk = chunk[:len(chunk) // 2 * 2]
+        text = chunk.decode("utf-16-le", "replace")
+        best.append("".join(ch if ch.isprintable() or ch in "\r\n\t" else " " for ch in text))
+    return " ".join(best)
+
+
+# What any SQL Server answers whatever the script: Qt's ODBC driver runs
+# "select 'test'" after connecting to learn whether the driver gives Unicode
+# text, and binds texts as NVARCHAR only when it does.
+BUILT_IN = [{"match": "select 'test'", "columns": [{"name": "", "type": "nvarchar(4)"}], "rows": [["test"]]}]
+
+
+def scripted_answer(script, text, proc):
+    for entry in script + BUILT_IN:
+        if entry["match"].lower() in text.lower():
+            tokens, count = result_set(entry)
+            if proc:
+                return tokens + done(status=0x0010, token=0xFF, rows=count) + bytes([0x79]) + struct.pack("<i", 0) \
+                    + done(token=0xFE)
+            return tokens + done(status=0x0010, rows=count)
+    return None
+
+
+def decode_login(data):
+    names = ["HostName", "UserName", "Password", "AppName", "ServerName",
+             "Extension", "CltIntName", "Language", "Database"]
+    out = {"TDSVersion": hex(struct.unpack("<I", data[4:8])[0])}
+    offset = 36
+    for name in names:
+        start, count = struct.unpack("<HH", data[offset:offset + 4])
+        offset += 4
+        raw = data[start:start + 2 * count]
+        if name == "Password":
+            raw = bytes((((b ^ 0xA5) >> 4) | (((b ^ 0xA5) & 0x0F) << 4)) & 0xFF for b in raw)
+        out[name] = raw.decode("utf-16-le", "replace")
+    return out
+
+
+def login_ack(database):
+    program = "SQL Server stand-in"
+    ack = bytes([1]) + struct.pack(">I", 0x74000004) + b_varchar(program) + bytes([15, 0, 0x07, 0xD0])
+    env_db = bytes([1]) + b_varchar(database or "master") + b_varchar("master")
+    collation = bytes([0x1F, 0x04, 0xD0, 0x00, 0x34])  # a Turkish collation, code page 1254
+    env_coll = bytes([7, 5]) + collation + bytes([0])
+    return (bytes([0xE3]) + struct.pack("<H", len(env_db)) + env_db
+            + bytes([0xE3]) + struct.pack("<H", len(env_coll)) + env_coll
+            + bytes([0xAD]) + struct.pack("<H", len(ack)) + ack
+            + done())
+
+
+def login_error(user):
+    text = "Login failed for user '%s'." % user
+    body = (struct.pack("<iBB", 18456, 1, 14) + us_varchar(text)
+            + b_varchar("stand-in") + b_varchar("") + struct.pack("<i", 1))
+    return bytes([0xAA]) + struct.pack("<H", len(body)) + body + done(status=0x0002)
+
+
+class Recorder:
+    def __init__(self, path):
+        self.lock = threading.Lock()
+        self.out = open(path, "a", encoding="utf-8") if path else None
+
+    def __call__(self, **event):
+        if self.out:
+            with self.lock:
+                self.out.write(json.dumps(event, ensure_ascii=False) + "\n")
+                self.out.flush()
+
+
+def serve(conn, record, accept_password, silent, script):
+    with conn:
+        if silent:
+            while conn.recv(4096):
+                pass
+            return
+        while True:
+            mtype, data = recv_message(conn)
+            if mtype is None:
+                return
+            if mtype == PRELOGIN:
+                options, i = {}, 0
+                while i < len(data) and data[i] != 0xFF:
+                    token = data[i]
+                    start, length = struct.unpack(">HH", data[i + 1:i + 5])
+                    options[token] = data[start:start + length]
+                    i += 5
+                instance = options.get(2, b"").rstrip(b"\0").decode("latin-1")
+                record(event="prelogin", instance=instance,
+                       encryption=options.get(1, b"").hex())
+                version = bytes([15, 0, 0x07, 0xD0, 0, 0])
+                header = bytes([0, 0, 11, 0, 6, 1, 0, 17, 0, 1, 0xFF])
+                send_message(conn, header + version + bytes([2]))
+            elif mtype == LOGIN7:
+                login = decode_login(data)
+                accepted = accept_password is None or login["Password"] == accept_password
+                record(event="login", accepted=accepted, user=login["UserName"],
+                       password=login["Password"], database=login["Database"],
+                       app=login["AppName"], server=login["ServerName"], tds=login["TDSVersion"])
+                send_message(conn, login_ack(login["Database"]) if accepted else login_error(login["UserName"]))
+                if not accepted:
+                    return
+            elif mtype == SQLBATCH:
+                skip = struct.unpack("<I", data[:4])[0]
+                sql = data[skip:].decode("utf-16-le", "replace")
+                answer = scripted_answer(script, sql, False)
+                record(event="batch", sql=sql, answered=answer is not None)
+                send_message(conn, answer if answer is not None else done())
+            elif mtype == RPC:
+                skip = struct.unpack("<I", data[:4])[0]
+                text = statement_text(data[skip:])
+                answer = scripted_answer(script, text, True)
+                record(event="rpc", bytes=len(data) - skip, text=text, answered=answer is not None)
+                send_message(conn, answer if answer is not None else done(token=0xFE))
+            elif mtype == ATTENTION:
+                send_message(conn, done(status=0x0020))
+            else:
+                send_message(conn, done())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--log")
+    parser.add_argument("--accept-password")
+    parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--script")
+    args = parser.parse_args()
+    script = []
+    if args.script:
+        with open(args.script, encoding="utf-8") as f:
+            script = json.load(f)
+        for entry in script:
+            result_set(entry)  # a bad script fails here, before the port is announced
+    record = Recorder(args.log)
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", args.port))
+    server.listen(16)
+    print("PORT %d" % server.getsockname()[1], flush=True)
+    while True:
+        conn, _ = server.accept()
+        threading.Thread(target=serve, args=(conn, record, args.accept_password, args.silent, script),
+                         daemon=True).start()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)

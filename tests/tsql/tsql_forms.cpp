@@ -1,0 +1,59 @@
+// Prints the SQL Server and PostgreSQL forms of the dialect, each inside a
+// statement as the program uses it, as JSON lines for the syntax check
+// ({"where", "sql", "database"}).
+#include "schema/SqlDialect.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void print(const QString& where, const QString& sql, const QString& database)
+{
+    const QJsonObject o{{QStringLiteral("where"), where}, {QStringLiteral("sql"), sql},
+                        {QStringLiteral("database"), database}};
+    std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int main()
+{
+    const struct {
+        vt::SqlDialect dialect;
+        QString database;
+    } servers[] = {{vt::SqlDialect(vt::SqlDialect::SqlServer), QStringLiteral("transactsql")},
+                   {vt::SqlDialect(vt::SqlDialect::PostgreSql), QStringLiteral("postgresql")}};
+    for (const auto& [d, database] : servers) {
+        const auto w = [&](const char* what) { return QStringLiteral("SqlDialect::") + QLatin1String(what); };
+        print(w("dayOf"), QStringLiteral("SELECT * FROM SIPARIS WHERE %1=@TARIH").arg(d.dayOf(QStringLiteral("TARIH"))),
+              database);
+        print(w("textOrder"),
+              QStringLiteral("SELECT * FROM SUBELER ORDER BY %1 ASC, %2")
+                  .arg(d.textOrder(QStringLiteral("SUBE")),
+                       d.textOrder(QStringLiteral("(SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID)"))),
+              database);
+        print(w("now"), QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=5").arg(d.now()), database);
+        print(w("serverTimeStatement"), d.serverTimeStatement(), database);
+        print(w("hourMinuteOf"), QStringLiteral("SELECT *,%1 AS SAATI FROM AYARLAR").arg(d.hourMinuteOf(QStringLiteral("SONSAAT"))),
+              database);
+        print(w("roleCaption"), QStringLiteral("SELECT ADI,%1 AS YETKIADI FROM KULLANICILAR").arg(d.roleCaption()), database);
+        print(w("updateOneRow"),
+              d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=@SMSUSER"), QStringLiteral("1=1")), database);
+        print(w("textLiteral"), QStringLiteral("SELECT %1 AS A").arg(d.textLiteral(QStringLiteral("Şube'nin ğüşıöç"))),
+              database);
+        const QString insert = QStringLiteral("INSERT INTO SIPARIS (SUBEID,SIPARISNO) VALUES (@SUBEID,@SIPARISNO)");
+        if (d.isSqlServer()) {
+            // Query::insertReturningId's batch.
+            print(QStringLiteral("Query::insertReturningId"),
+                  QStringLiteral("SET NOCOUNT ON; ") + insert + QStringLiteral("; SELECT SCOPE_IDENTITY()"), database);
+        } else {
+            print(w("insertReturningId"), d.insertReturningId(insert), database);
+        }
+    }
+    return 0;
+}
