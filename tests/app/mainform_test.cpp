@@ -322,13 +322,28 @@ TEST_F(MainFixture, ErrorWhileCreatingLeavesTheWindowEmbedded)
     EXPECT_TRUE(made[0]->isVisible());
 }
 
-TEST_F(MainFixture, AnalysisReportButtonsDoNothing)
+TEST_F(MainFixture, AnalysisReportButtonsOpenTheirWindows)
 {
-    test::ScriptedPrompts prompts;
-    for (QToolButton* b : {main.dxBarLargeButton9, main.dxBarLargeButton10, main.dxBarLargeButton11})
-        b->click();
-    EXPECT_EQ(main.embeddedWindow(), nullptr);
-    EXPECT_TRUE(main.dxRibbon1->showTabGroups());
+    for (auto kind : {TMain::WindowKind::UrunAnaliz, TMain::WindowKind::SubeAnaliz, TMain::WindowKind::TedarikciAnaliz}) {
+        main.setWindowFactory(kind, [this, kind](TMain&) {
+            auto* w = new TestWindow(TMain::roleName(kind));
+            made << w;
+            return w;
+        });
+    }
+    const QList<QPair<QToolButton*, QString>> buttons{{main.dxBarLargeButton9, QStringLiteral("UrunAnaliz")},
+                                                      {main.dxBarLargeButton10, QStringLiteral("SubeAnaliz")},
+                                                      {main.dxBarLargeButton11, QStringLiteral("TedarikciAnaliz")}};
+    for (const auto& [button, role] : buttons) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(main.embeddedRoleName(), role);
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_TRUE(made.last()->isVisible());
+        EXPECT_FALSE(main.dxRibbon1->showTabGroups());
+        made.last()->Kapat();
+        EXPECT_TRUE(main.dxRibbon1->showTabGroups());
+        EXPECT_TRUE(button->isVisible());
+    }
 }
 
 // The main window opens maximised over the whole available screen, also where no
