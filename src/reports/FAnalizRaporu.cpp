@@ -10,13 +10,14 @@
 #include "ui/Prompts.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -64,9 +65,11 @@ void fillChart(QChartView* view, const ChartData& data, bool line)
     chart->setTitle(data.title);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setVisible(data.series.size() > 1);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     auto* categories = new QBarCategoryAxis(chart);
-    categories->append(data.categories);
+    QFont small = categories->labelsFont();
+    small.setPointSizeF(7.5);
+    categories->setLabelsFont(small);
     auto* values = new QValueAxis(chart);
     values->setTitleText(data.valueTitle);
     values->setLabelFormat(QStringLiteral("%.0f"));
@@ -74,25 +77,35 @@ void fillChart(QChartView* view, const ChartData& data, bool line)
     for (const ChartSeries& s : data.series)
         for (double v : s.values)
             top = std::max(top, v);
-    values->setRange(0, top > 0 ? top * 1.1 : 1);
-    chart->addAxis(categories, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
+    values->setRange(0, top > 0 ? top * 1.1 : 5);
+    values->applyNiceNumbers();
     if (line) {
+        categories->append(data.categories);
+        chart->addAxis(categories, Qt::AlignBottom);
+        chart->addAxis(values, Qt::AlignLeft);
         for (const ChartSeries& s : data.series) {
             auto* series = new QLineSeries(chart);
             series->setName(s.name);
+            series->setPointsVisible(true);
             for (int i = 0; i < s.values.size(); ++i)
                 series->append(i, s.values[i]);
             chart->addSeries(series);
             series->attachAxis(categories);
             series->attachAxis(values);
         }
-    } else if (!data.series.isEmpty()) {
-        auto* series = new QBarSeries(chart);
+    } else {
+        // Bars lie down so that names stay readable; they are drawn from the
+        // bottom up, so the categories go in last first to read from the top.
+        QStringList names = data.categories;
+        std::reverse(names.begin(), names.end());
+        categories->append(names);
+        chart->addAxis(categories, Qt::AlignLeft);
+        chart->addAxis(values, Qt::AlignBottom);
+        auto* series = new QHorizontalBarSeries(chart);
         for (const ChartSeries& s : data.series) {
             auto* set = new QBarSet(s.name);
-            for (double v : s.values)
-                set->append(v);
+            for (qsizetype i = s.values.size() - 1; i >= 0; --i)
+                set->append(s.values[i]);
             series->append(set);
         }
         chart->addSeries(series);
@@ -215,8 +228,8 @@ void TAnalizRaporu::buildControls()
     }
     m_splitter->addWidget(cxGrid1);
     m_splitter->addWidget(charts);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 2);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 1);
     outer->addWidget(m_splitter, 1);
 
     auto reload = [this] {
@@ -381,8 +394,18 @@ void TAnalizRaporu::showTable()
     m_rows->enableControls();
 
     QList<DataGrid::Column> columns;
-    for (const ReportColumn& c : m_table.columns) {
+    const QFontMetrics cells(cxGrid1->view()->font());
+    QFont headerFont = cxGrid1->view()->font();
+    headerFont.setBold(true);
+    const QFontMetrics captions(headerFont);
+    for (int i = 0; i < m_table.columns.size(); ++i) {
+        const ReportColumn& c = m_table.columns[i];
         DataGrid::Column column;
+        // Wide enough for the caption, the cells and the totals of every unit.
+        int width = std::max(captions.horizontalAdvance(c.caption), cells.horizontalAdvance(m_table.footer.value(c.field)));
+        for (int r = 0; r < m_table.rows.size() && r < 1000; ++r)
+            width = std::max(width, cells.horizontalAdvance(m_table.cellText(r, i)));
+        column.width = width + 24;
         column.field = c.field;
         column.caption = c.caption;
         const ColumnType type = c.type;
@@ -397,14 +420,19 @@ void TAnalizRaporu::showTable()
         const QString total = m_table.footer.value(c.field);
         cxGrid1->setFooter(c.field, DataGrid::Summary::Count, [total](const QVariant&) { return total; });
     }
-    cxGrid1->fitToContent();
+    // Spread over the grid where everything fits; otherwise keep the widths
+    // that show the totals whole and let the grid scroll sideways.
+    int total = 0;
+    for (const DataGrid::Column& c : columns)
+        total += c.width;
+    cxGrid1->setFitToWidth(total <= cxGrid1->view()->viewport()->width());
 }
 
 void TAnalizRaporu::showCharts()
 {
     switch (m_kind) {
     case Kind::Urun:
-        fillChart(Chart1, TopProductsChart(m_products), false);
+        fillChart(Chart1, TopProductsChart(m_products, 8), false);
         showTrend();
         break;
     case Kind::Sube: fillChart(Chart1, BranchChart(m_branches), false); break;

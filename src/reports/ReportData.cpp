@@ -273,12 +273,19 @@ ProductReport LoadProductReport(const db::Connection& connection, const ReportFi
     if (period != Period::None) {
         db::Query days(connection);
         openBound(days, ProductByDaySql(connection.dialect(), filter));
+        QHash<QString, QDate> dayOf;
         for (int r = 0; r < days.recordCount(); ++r) {
             days.setCurrentRow(r);
             const auto it = rowOf.constFind(days.integer(QStringLiteral("URUNID")));
             if (it == rowOf.cend())
                 continue;
-            const QDate day = days.dateTime(QStringLiteral("GUN")).date();
+            // A year has few days but many product-days: read each day text once.
+            const QVariant value = days.value(QStringLiteral("GUN"));
+            const QString key = value.toString();
+            auto cached = dayOf.constFind(key);
+            if (cached == dayOf.cend())
+                cached = dayOf.insert(key, SqlDialect::readDateTime(value).date());
+            const QDate day = *cached;
             report.rows[*it].byPeriod[periodStart(day, period)] += days.number(QStringLiteral("MIKTAR"));
         }
     }

@@ -12,7 +12,7 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -42,10 +42,11 @@ QVector<double> barValues(QChartView* view, int set)
     const auto series = view->chart()->series();
     if (series.isEmpty())
         return values;
-    auto* bars = qobject_cast<QBarSeries*>(series.first());
+    auto* bars = qobject_cast<QAbstractBarSeries*>(series.first());
     if (!bars || set >= bars->count())
         return values;
-    for (int i = 0; i < bars->barSets()[set]->count(); ++i)
+    // Lying bars are kept from the bottom up: read them from the top.
+    for (int i = bars->barSets()[set]->count() - 1; i >= 0; --i)
         values << bars->barSets()[set]->at(i);
     return values;
 }
