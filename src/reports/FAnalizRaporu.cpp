@@ -456,18 +456,14 @@ void TAnalizRaporu::showTrend()
 
 QImage TAnalizRaporu::chartImage() const
 {
-    if (!Chart1 || !Chart1->chart())
+    if (!Chart1 || !Chart1->chart() || Chart1->width() <= 0 || Chart1->height() <= 0)
         return {};
-    QImage image(QSize(1600, 900), QImage::Format_ARGB32);
+    // Twice the size on screen, for print; the shape stays the one the user sees.
+    QImage image(Chart1->size() * 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
-    QChart* chart = Chart1->chart();
-    const QSizeF before = chart->size();
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        Chart1->render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
-    }
-    Q_UNUSED(before)
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    Chart1->render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
     return image;
 }
 

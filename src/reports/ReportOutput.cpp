@@ -54,7 +54,9 @@ QVector<double> naturalWidths(const ReportTable& table)
         double w = bold.horizontalAdvance(table.columns[c].caption);
         for (int r = 0; r < table.rows.size() && r < 500; ++r)
             w = std::max(w, plain.horizontalAdvance(table.cellText(r, c)));
-        w = std::max(w, bold.horizontalAdvance(table.footer.value(table.columns[c].field)));
+        // A total wider than its column (the totals of several units) goes under the table.
+        if (!table.footer.value(table.columns[c].field).contains(QLatin1Char(';')))
+            w = std::max(w, bold.horizontalAdvance(table.footer.value(table.columns[c].field)));
         widths << w * scale + 2 * cellPadding;
     }
     return widths;
@@ -175,6 +177,7 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& table, const QIm
         painter.setPen(Qt::black);
     };
     pageHeader(true);
+    QStringList spelledOut; // totals too wide for their column, in full under the table
     for (int r = 0; r <= table.rows.size(); ++r) {
         if (y + detailHeight > pageHeight + 1e-6) {
             if (!device.newPage())
@@ -183,13 +186,29 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& table, const QIm
         }
         frame(y);
         for (int c = 0; c < table.columns.size(); ++c) {
-            if (r < table.rows.size())
+            if (r < table.rows.size()) {
                 mm.text(plain, left[c], y, widths[c], detailHeight, table.cellText(r, c), alignOf(c));
-            else
-                mm.text(bold, left[c], y, widths[c], detailHeight, table.footer.value(table.columns[c].field),
-                        alignOf(c));
+                continue;
+            }
+            const QString total = table.footer.value(table.columns[c].field);
+            const double room = (widths[c] - 2 * cellPadding) * mm.sx;
+            if (QFontMetricsF(bold, painter.device()).horizontalAdvance(total) <= room) {
+                mm.text(bold, left[c], y, widths[c], detailHeight, total, alignOf(c));
+            } else {
+                mm.text(bold, left[c], y, widths[c], detailHeight, QStringLiteral("*"), alignOf(c));
+                spelledOut << QStringLiteral("* %1: %2").arg(table.columns[c].caption, total);
+            }
         }
         y += detailHeight;
+    }
+    for (const QString& line : spelledOut) {
+        if (y + criteriaLineHeight > pageHeight + 1e-6) {
+            if (!device.newPage())
+                return false;
+            pageHeader(false);
+        }
+        mm.text(bold, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
+        y += criteriaLineHeight;
     }
     if (!chart.isNull()) {
         if (!device.newPage())
