@@ -393,7 +393,7 @@ BoundSql BranchAggregateSql(const SqlDialect& dialect, const ReportFilter& filte
 BoundSql BranchOrdersSql(const SqlDialect& dialect, const ReportFilter& filter, const QVariant& cutoff)
 {
     BoundSql b;
-    const QString where = lineConditions(filter, b.params);
+    lineConditions(filter, b.params); // the range and branch values
     QHash<QString, QVariant> lineParams;
     const QString lineWhere = lineConditions(filter, lineParams, false);
     b.params.insert(lineParams);
@@ -407,7 +407,6 @@ BoundSql BranchOrdersSql(const SqlDialect& dialect, const ReportFilter& filter, 
     QString orderWhere = QStringLiteral("S.TARIH>=:BASLANGIC AND S.TARIH<:BITIS");
     if (filter.branchId != 0)
         orderWhere += QStringLiteral(" AND S.SUBEID=:SUBEID");
-    Q_UNUSED(where)
     b.sql = QStringLiteral("SELECT S.SUBEID, COUNT(*) AS SIPARIS, "
                            "SUM(CASE WHEN S.TEKRARSAYI>0 THEN 1 ELSE 0 END) AS TEKRAR, "
                            "SUM(CASE WHEN %1>:SONSAAT THEN 1 ELSE 0 END) AS GEC FROM SIPARIS S WHERE ")

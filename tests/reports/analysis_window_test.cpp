@@ -158,6 +158,18 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
 {
     TAnalizRaporu* branches = open(main.dxBarLargeButton10);
     ASSERT_NE(branches, nullptr);
+    // The choices follow the Turkish alphabet like the grid.
+    QStringList choices;
+    for (int i = 0; i < branches->cxSube->count(); ++i)
+        choices << branches->cxSube->itemText(i);
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"),
+                                    QStringLiteral("KADIKÖY")}));
+    choices.clear();
+    for (int i = 0; i < branches->cxTedarikci->count(); ++i)
+        choices << branches->cxTedarikci->itemText(i);
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("(Tedarikçisiz)"),
+                                    QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
+                                    QStringLiteral("UNCU LTD")}));
     EXPECT_EQ(gridColumn(branches->cxGrid1, QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));
     EXPECT_EQ(branches->cxGrid1->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
