@@ -370,7 +370,7 @@ ChartData ProductTrendChart(const ProductReport& report, int productId)
     c.valueTitle = it->unit.isEmpty() ? QStringLiteral("Miktar") : QStringLiteral("Miktar (%1)").arg(it->unit);
     ChartSeries s{it->name, {}};
     for (const QDate& start : periodStarts(report.filter.range, report.period)) {
-        c.categories << periodLabel(start, report.period);
+        c.categories << periodShortLabel(start, report.period);
         s.values << it->byPeriod.value(start);
     }
     c.series << s;

@@ -93,6 +93,13 @@ QString periodLabel(const QDate& start, Period period)
     }
 }
 
+QString periodShortLabel(const QDate& start, Period period)
+{
+    if (period == Period::Month)
+        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(start, QStringLiteral("MMM yyyy"));
+    return start.toString(QStringLiteral("dd.MM"));
+}
+
 QString rangeText(const DateRange& range)
 {
     return QStringLiteral("%1 - %2").arg(dateText(range.first), dateText(range.last));

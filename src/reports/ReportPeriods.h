@@ -33,6 +33,8 @@ QDate periodStart(const QDate& date, Period period);
 QVector<QDate> periodStarts(const DateRange& range, Period period);
 // A period's column caption: "03.03.2025", "03.03.2025 haftası", "Mart 2025".
 QString periodLabel(const QDate& start, Period period);
+// A short caption for a chart axis: "03.03", "03.03" (the week's Monday), "Mar 2025".
+QString periodShortLabel(const QDate& start, Period period);
 // The range as a caption line: "01.03.2025 - 31.03.2025".
 QString rangeText(const DateRange& range);
 

@@ -179,6 +179,9 @@ TEST_F(Reports, ProductChartsCountOrdersAndFollowOneProduct)
     EXPECT_EQ(trend.valueTitle, QStringLiteral("Miktar (KOLİ)"));
     ASSERT_EQ(trend.series.size(), 1);
     EXPECT_EQ(trend.series[0].values, (QVector<double>{0, 0, 2, 3, 0, 0}));
+    EXPECT_EQ(trend.categories, (QStringList{QStringLiteral("24.02"), QStringLiteral("03.03"), QStringLiteral("10.03"),
+                                             QStringLiteral("17.03"), QStringLiteral("24.03"), QStringLiteral("31.03")}));
+    EXPECT_EQ(periodShortLabel(d(2025, 8, 1), Period::Month), QStringLiteral("Ağu 2025"));
 }
 
 TEST_F(Reports, FiltersNarrowEveryReport)
