@@ -334,8 +334,25 @@ ReportTable ProductTable(const ProductReport& report)
     }
     t.footer.insert(QStringLiteral("ADI"), QStringLiteral("%1 ürün").arg(report.rows.size()));
     t.footer.insert(QStringLiteral("MIKTAR"), unitTotalsText(total));
-    for (const QDate& start : periods)
-        t.footer.insert(QStringLiteral("P_") + start.toString(Qt::ISODate), unitTotalsText(perPeriod.value(start)));
+    if (report.period != Period::None) {
+        // A period's total is one number per unit: one total row per unit under
+        // the products, and the footer only where a single unit was ordered.
+        QStringList units = total.keys();
+        std::stable_sort(units.begin(), units.end(),
+                         [](const QString& a, const QString& b) { return unitRank(a) < unitRank(b); });
+        for (const QString& unit : units) {
+            QVector<QVariant> values{QStringLiteral("TOPLAM"), unit};
+            for (const QDate& start : periods) {
+                const UnitTotals& sums = perPeriod[start];
+                values << (sums.contains(unit) ? QVariant(sums.value(unit)) : QVariant());
+            }
+            values << total.value(unit);
+            t.rows << values;
+        }
+        for (const QDate& start : periods)
+            if (perPeriod.value(start).size() == 1)
+                t.footer.insert(QStringLiteral("P_") + start.toString(Qt::ISODate), unitTotalsText(perPeriod.value(start)));
+    }
     return t;
 }
 

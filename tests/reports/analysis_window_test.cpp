@@ -130,7 +130,9 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     // The week cross-tab, and the trend of the product chosen in the grid.
     chooseByKeys(w->cxDonem, QStringLiteral("Haftalık"));
     EXPECT_EQ(w->cxGrid1->cellText(1, QStringLiteral("P_2025-03-17")), QStringLiteral("3,00"));
-    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("P_2025-03-10")), QStringLiteral("15,00 ADET; 31,50 KG; 2,00 KOLİ"));
+    // Under the products, one total row per unit.
+    EXPECT_EQ(w->cxGrid1->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(w->cxGrid1->cellText(6, QStringLiteral("P_2025-03-10")), QStringLiteral("31,50"));
     w->cxGrid1->view()->setFocus();
     QTest::keyClick(w->cxGrid1->view(), Qt::Key_Down);
     auto* trend = qobject_cast<QLineSeries*>(w->Chart2->chart()->series().value(0));

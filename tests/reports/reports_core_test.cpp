@@ -144,24 +144,43 @@ TEST_F(Reports, CrossTabPutsEachPeriodInItsColumn)
         Period period;
         QString field;
         QString ayranAdet, ayranKoli;
-        QString footer;
+        QStringList unitTotals; // the TOPLAM rows: ADET, KG, KOLİ
+        QString footer;         // only where one unit was ordered in the period
     };
-    for (const Case& c : {Case{Period::Day, QStringLiteral("P_2025-03-11"), QStringLiteral("5,00"), QString(),
-                               QStringLiteral("5,00 ADET; 26,50 KG")},
-                          Case{Period::Week, QStringLiteral("P_2025-03-10"), QStringLiteral("15,00"),
-                               QStringLiteral("2,00"), QStringLiteral("15,00 ADET; 31,50 KG; 2,00 KOLİ")},
-                          Case{Period::Week, QStringLiteral("P_2025-03-17"), QString(), QStringLiteral("3,00"),
-                               QStringLiteral("2,50 KG; 3,00 KOLİ")},
-                          Case{Period::Month, QStringLiteral("P_2025-03-01"), QStringLiteral("15,00"),
-                               QStringLiteral("5,00"), QStringLiteral("15,00 ADET; 34,00 KG; 5,00 KOLİ")}}) {
+    for (const Case& c :
+         {Case{Period::Day, QStringLiteral("P_2025-03-11"), QStringLiteral("5,00"), QString(),
+               {QStringLiteral("5,00"), QStringLiteral("26,50"), QString()}, QString()},
+          Case{Period::Week, QStringLiteral("P_2025-03-10"), QStringLiteral("15,00"), QStringLiteral("2,00"),
+               {QStringLiteral("15,00"), QStringLiteral("31,50"), QStringLiteral("2,00")}, QString()},
+          Case{Period::Week, QStringLiteral("P_2025-03-17"), QString(), QStringLiteral("3,00"),
+               {QString(), QStringLiteral("2,50"), QStringLiteral("3,00")}, QString()},
+          Case{Period::Day, QStringLiteral("P_2025-03-10"), QStringLiteral("10,00"), QStringLiteral("2,00"),
+               {QStringLiteral("10,00"), QStringLiteral("5,00"), QStringLiteral("2,00")}, QString()},
+          Case{Period::Day, QStringLiteral("P_2025-03-17"), QString(), QStringLiteral("3,00"),
+               {QString(), QStringLiteral("2,50"), QStringLiteral("3,00")}, QString()},
+          Case{Period::Month, QStringLiteral("P_2025-03-01"), QStringLiteral("15,00"), QStringLiteral("5,00"),
+               {QStringLiteral("15,00"), QStringLiteral("34,00"), QStringLiteral("5,00")}, QString()}}) {
         const ReportTable t = ProductTable(LoadProductReport(db.connection(), march(), c.period));
         const int col = t.columnIndex(c.field);
         ASSERT_GE(col, 0) << c.field.toStdString();
         EXPECT_EQ(t.cellText(0, col), c.ayranAdet) << c.field.toStdString();
         EXPECT_EQ(t.cellText(1, col), c.ayranKoli) << c.field.toStdString();
-        EXPECT_EQ(t.footer.value(c.field), c.footer) << c.field.toStdString();
+        ASSERT_EQ(t.rows.size(), 5 + 3);
+        EXPECT_EQ(column(t, QStringLiteral("ADI")).mid(5), QStringList(3, QStringLiteral("TOPLAM")));
+        EXPECT_EQ(column(t, QStringLiteral("BIRIM")).mid(5),
+                  (QStringList{QStringLiteral("ADET"), QStringLiteral("KG"), QStringLiteral("KOLİ")}));
+        EXPECT_EQ(column(t, c.field).mid(5), c.unitTotals) << c.field.toStdString();
+        EXPECT_EQ(column(t, QStringLiteral("MIKTAR")).mid(5),
+                  (QStringList{QStringLiteral("15,00"), QStringLiteral("34,00"), QStringLiteral("5,00")}));
         EXPECT_EQ(t.footer.value(QStringLiteral("MIKTAR")), QStringLiteral("15,00 ADET; 34,00 KG; 5,00 KOLİ"));
     }
+    // One unit in a period: its total fits the footer.
+    ReportFilter onlyKg = march();
+    onlyKg.department = QStringLiteral("KURU GIDA");
+    const ReportTable kg = ProductTable(LoadProductReport(db.connection(), onlyKg, Period::Week));
+    EXPECT_EQ(kg.footer.value(QStringLiteral("P_2025-03-10")), QStringLiteral("30,00 KG"));
+    EXPECT_EQ(kg.footer.value(QStringLiteral("P_2025-03-03")), QString());
+
     const ReportTable weeks = ProductTable(LoadProductReport(db.connection(), march(), Period::Week));
     EXPECT_EQ(weeks.columns[2].caption, QStringLiteral("24.02.2025 haftası"));
     EXPECT_EQ(weeks.columns.size(), 2 + 6 + 1);
