@@ -33,6 +33,9 @@ QString TMain::roleName(WindowKind kind)
     case WindowKind::UrunListe: return QStringLiteral("UrunListe");
     case WindowKind::YeniSiparis: return QStringLiteral("YeniSiparis");
     case WindowKind::SipGonder: return QStringLiteral("SipGonder");
+    case WindowKind::UrunAnaliz: return QStringLiteral("UrunAnaliz");
+    case WindowKind::SubeAnaliz: return QStringLiteral("SubeAnaliz");
+    case WindowKind::TedarikciAnaliz: return QStringLiteral("TedarikciAnaliz");
     }
     return {};
 }
@@ -84,6 +87,9 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     connect(dxBarLargeButton4, &QToolButton::clicked, this, &TMain::dxBarLargeButton4Click);
     connect(dxBarLargeButton7, &QToolButton::clicked, this, &TMain::dxBarLargeButton7Click);
     connect(dxBarLargeButton8, &QToolButton::clicked, this, &TMain::dxBarLargeButton8Click);
+    connect(dxBarLargeButton9, &QToolButton::clicked, this, &TMain::dxBarLargeButton9Click);
+    connect(dxBarLargeButton10, &QToolButton::clicked, this, &TMain::dxBarLargeButton10Click);
+    connect(dxBarLargeButton11, &QToolButton::clicked, this, &TMain::dxBarLargeButton11Click);
 
     JvPanel1 = new QWidget(this);
     JvPanel1->setObjectName(QStringLiteral("JvPanel1"));

@@ -24,8 +24,8 @@ class Ribbon;
 class TMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The five windows that are shown inside the main window, by role name.
-    enum class WindowKind { Subeler, Tedarikciler, UrunListe, YeniSiparis, SipGonder };
+    // The windows that are shown inside the main window, by role name.
+    enum class WindowKind { Subeler, Tedarikciler, UrunListe, YeniSiparis, SipGonder, UrunAnaliz, SubeAnaliz, TedarikciAnaliz };
     static QString roleName(WindowKind kind);
 
     using WindowFactory = std::function<EmbeddedWindow*(TMain& main)>;
@@ -84,6 +84,9 @@ private:
     void dxBarLargeButton4Click() { EmbedWindow(WindowKind::YeniSiparis); }
     void dxBarLargeButton7Click() { EmbedWindow(WindowKind::SipGonder); }
     void dxBarLargeButton8Click();
+    void dxBarLargeButton9Click() { EmbedWindow(WindowKind::UrunAnaliz); }
+    void dxBarLargeButton10Click() { EmbedWindow(WindowKind::SubeAnaliz); }
+    void dxBarLargeButton11Click() { EmbedWindow(WindowKind::TedarikciAnaliz); }
 
     db::Connection m_data;
     vt::CurrentLogin m_login;

@@ -8,6 +8,7 @@
 #include "masterdata/FTedarikciler.h"
 #include "masterdata/FUrunListe.h"
 #include "orders/FYeniSiparis.h"
+#include "reports/FAnalizRaporu.h"
 
 #include <memory>
 
@@ -41,6 +42,14 @@ void RegisterWindows(TMain& main)
     main.setWindowFactory(TMain::WindowKind::SipGonder, [](TMain& m) -> EmbeddedWindow* {
         return new dispatch::TSipGonder(m.data(), [](const QString& name) { return Dm().openConnection(name); });
     });
+
+    // The three analysis reports.
+    const auto report = [](reports::TAnalizRaporu::Kind kind) {
+        return [kind](TMain& m) -> EmbeddedWindow* { return new reports::TAnalizRaporu(kind, m.data(), m.CurrentLogin()); };
+    };
+    main.setWindowFactory(TMain::WindowKind::UrunAnaliz, report(reports::TAnalizRaporu::Kind::Urun));
+    main.setWindowFactory(TMain::WindowKind::SubeAnaliz, report(reports::TAnalizRaporu::Kind::Sube));
+    main.setWindowFactory(TMain::WindowKind::TedarikciAnaliz, report(reports::TAnalizRaporu::Kind::Tedarikci));
 
     // "Ayarlar": the settings dialog.
     main.setSettingsFactory([](TMain& m) -> QDialog* {

@@ -49,6 +49,20 @@ QString SqlDialect::hourMinuteOf(const QString& column) const
     return QStringLiteral("substr(%1,1,5)").arg(column);
 }
 
+QString SqlDialect::timeOfDayOf(const QString& column) const
+{
+    if (isSqlServer())
+        return QStringLiteral("convert(varchar(8), %1, 108)").arg(column);
+    return QStringLiteral("substr(%1,12,8)").arg(column);
+}
+
+QString SqlDialect::minutesBetween(const QString& from, const QString& to) const
+{
+    if (isSqlServer())
+        return QStringLiteral("DATEDIFF(minute, %1, %2)").arg(from, to);
+    return QStringLiteral("CAST(round((julianday(%2)-julianday(%1))*1440.0) AS INTEGER)").arg(from, to);
+}
+
 QString SqlDialect::updateOneRow(const QString& table, const QString& assignments, const QString& condition) const
 {
     if (isSqlServer())

@@ -43,6 +43,10 @@ public:
     QString serverTimeStatement() const;
     // A time column as "HH:MM" text.
     QString hourMinuteOf(const QString& column) const;
+    // The time of day of a datetime column as "HH:MM:SS" text.
+    QString timeOfDayOf(const QString& column) const;
+    // Whole minutes from one datetime column to another (negative when `to` is earlier).
+    QString minutesBetween(const QString& from, const QString& to) const;
     // The role caption of KULLANICILAR.YETKI.
     QString roleCaption(const QString& column = QStringLiteral("YETKI")) const;
     // An UPDATE of `table` that changes at most one row matching `condition`

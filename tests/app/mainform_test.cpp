@@ -325,13 +325,28 @@ TEST_F(MainFixture, ErrorWhileCreatingLeavesTheWindowEmbedded)
     EXPECT_TRUE(made[0]->isVisible());
 }
 
-TEST_F(MainFixture, AnalysisReportButtonsDoNothing)
+TEST_F(MainFixture, AnalysisReportButtonsOpenTheirWindows)
 {
-    test::ScriptedPrompts prompts;
-    for (QToolButton* b : {child<QToolButton>(&main, "dxBarLargeButton9"), child<QToolButton>(&main, "dxBarLargeButton10"), child<QToolButton>(&main, "dxBarLargeButton11")})
-        b->click();
-    EXPECT_EQ(main.embeddedWindow(), nullptr);
-    EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+    for (auto kind : {TMain::WindowKind::UrunAnaliz, TMain::WindowKind::SubeAnaliz, TMain::WindowKind::TedarikciAnaliz}) {
+        main.setWindowFactory(kind, [this, kind](TMain&) {
+            auto* w = new TestWindow(TMain::roleName(kind));
+            made << w;
+            return w;
+        });
+    }
+    const QList<QPair<QToolButton*, QString>> buttons{{child<QToolButton>(&main, "dxBarLargeButton9"), QStringLiteral("UrunAnaliz")},
+                                                      {child<QToolButton>(&main, "dxBarLargeButton10"), QStringLiteral("SubeAnaliz")},
+                                                      {child<QToolButton>(&main, "dxBarLargeButton11"), QStringLiteral("TedarikciAnaliz")}};
+    for (const auto& [button, role] : buttons) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(main.embeddedRoleName(), role);
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_TRUE(made.last()->isVisible());
+        EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+        made.last()->Kapat();
+        EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+        EXPECT_TRUE(button->isVisible());
+    }
 }
 
 // The main window opens maximised over the whole available screen, also where no

@@ -31,9 +31,9 @@ MAIN_TITLE = "Velmora Tedarik - Velmora Gıda Bilgi İşlem"
 LOGIN_TITLE = "Velmora Tedarik Yönetici Girişi"
 ADMIN_TAB = "Yönetici Menüsü"
 ORDERS_TAB = "Sipariş İşlemleri"
-ADMIN_WINDOWS = ["Şube Tanımları", "Tedarikçi Tanımları", "Stok Tanımları", "Sipariş Yönetimi"]
-ADMIN_BUTTONS = ADMIN_WINDOWS + ["Ayarlar", "Ürün Tedarik Analiz Raporu", "Şube Tedarik Analiz Raporu",
-                                 "Tedarikçi Analiz Raporu"]
+REPORT_WINDOWS = ["Ürün Tedarik Analiz Raporu", "Şube Tedarik Analiz Raporu", "Tedarikçi Analiz Raporu"]
+ADMIN_WINDOWS = ["Şube Tanımları", "Tedarikçi Tanımları", "Stok Tanımları", "Sipariş Yönetimi"] + REPORT_WINDOWS
+ADMIN_BUTTONS = ["Şube Tanımları", "Tedarikçi Tanımları", "Stok Tanımları", "Sipariş Yönetimi", "Ayarlar"] + REPORT_WINDOWS
 ORDER_BUTTONS = ["Sipariş Oluştur"]
 # Subtrees never searched: grid cells and list items are many and never needed here.
 SKIP_ROLES = {"table", "tree table", "tree", "list", "table cell", "menu"}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "reports/ReportData.h"
+#include "session/CurrentLogin.h"
+#include "ui/EmbeddedWindow.h"
+
+#include <QDate>
+
+#include <functional>
+#include <memory>
+
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QSplitter;
+
+namespace vt::db {
+class MemTable;
+}
+
+namespace vt {
+class DataGrid;
+}
+
+namespace vt::reports {
+
+// The three analysis reports of the administrator tab, shown inside the main
+// window: a date range with quick choices, filters, a grid with the totals in
+// its footer, a chart under it, and the outputs PDF, .xls and printer. Every
+// change of range or filter reads the report again.
+class TAnalizRaporu : public EmbeddedWindow {
+    Q_OBJECT
+public:
+    enum class Kind { Urun, Sube, Tedarikci };
+
+    TAnalizRaporu(Kind kind, const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent = nullptr);
+    ~TAnalizRaporu() override;
+
+    void FormCreate() override;
+
+    static QString title(Kind kind);
+    Kind kind() const { return m_kind; }
+    // The day the quick choices count from (today unless a test says otherwise).
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
+    // What is on screen and what the outputs write.
+    const ReportTable& table() const { return m_table; }
+    ReportFilter filter() const;
+
+    QDateEdit* cxDateEdit1 = nullptr;    // first day
+    QDateEdit* cxDateEdit2 = nullptr;    // last day
+    QComboBox* cxHizliSecim = nullptr;   // quick choices of the range
+    QComboBox* cxSube = nullptr;
+    QComboBox* cxDepartman = nullptr;
+    QComboBox* cxTedarikci = nullptr;
+    QComboBox* cxUrun = nullptr;
+    QComboBox* cxDonem = nullptr;        // period columns (products only)
+    QPushButton* cxButtonPdf = nullptr;   // "Pdf Yazdır"
+    QPushButton* cxButtonExcel = nullptr; // "Excel Yazdır"
+    QPushButton* cxButtonYazici = nullptr; // "Yazıcı"
+    QPushButton* cxButton1 = nullptr;     // "Kapat"
+    DataGrid* cxGrid1 = nullptr;
+    QChartView* Chart1 = nullptr;
+    QChartView* Chart2 = nullptr;        // the selected product's trend (products only)
+
+    void Raporla();
+    void applyPreset(RangePreset preset);
+    void cxButtonPdfClick();
+    void cxButtonExcelClick();
+    void cxButtonYaziciClick();
+    void cxButtonYaziciClick(QPrinter& printer);
+
+private:
+    void buildControls();
+    void fillFilterLists();
+    void showTable();
+    void showCharts();
+    void showTrend();
+    QImage chartImage() const;
+    void saveFile(const QString& filter, const QString& extension, const std::function<QByteArray()>& produce);
+
+    Kind m_kind;
+    db::Connection m_data;
+    vt::CurrentLogin m_login;
+    std::function<QDate()> m_today;
+    bool m_allowed = false;
+    bool m_loading = false;
+    ReportTable m_table;
+    ProductReport m_products;
+    BranchReport m_branches;
+    SupplierReport m_suppliers;
+    db::MemTable* m_rows = nullptr;
+    QSplitter* m_splitter = nullptr;
+};
+
+} // namespace vt::reports

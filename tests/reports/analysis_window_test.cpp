@@ -1,0 +1,278 @@
+// The three analysis report windows, opened from the ribbon with real clicks,
+// driven by keys on their choices, and their outputs read back.
+#include "app/MainForm.h"
+#include "app/Windows.h"
+#include "reports/FAnalizRaporu.h"
+#include "ui/DataGrid.h"
+#include "ui/Ribbon.h"
+
+#include "../orders/OutputReaders.h"
+#include "Find.h"
+#include "OnScreen.h"
+#include "ReportFixture.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineSeries>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+using vt::reports::TAnalizRaporu;
+
+namespace {
+
+const QString pdfFilter = QStringLiteral("Adobe Pdf Dosyaları|*.pdf");
+const QString xlsFilter = QStringLiteral("Excel Dosyaları|*.xls");
+const QString allMarch = QStringLiteral("15,00 ADET; 34,00 KG; 5,00 KOLİ");
+
+QVector<double> barValues(QChartView* view, int set)
+{
+    QVector<double> values;
+    const auto series = view->chart()->series();
+    if (series.isEmpty())
+        return values;
+    auto* bars = qobject_cast<QAbstractBarSeries*>(series.first());
+    if (!bars || set >= bars->count())
+        return values;
+    // Lying bars are kept from the bottom up: read them from the top.
+    for (int i = bars->barSets()[set]->count() - 1; i >= 0; --i)
+        values << bars->barSets()[set]->at(i);
+    return values;
+}
+
+QStringList gridColumn(DataGrid* grid, const QString& field)
+{
+    QStringList values;
+    for (int r = 0; r < grid->visibleRowCount(); ++r)
+        values << grid->cellText(r, field);
+    return values;
+}
+
+// Picks an entry of a combo box the way a keyboard user does: focus, then Up or Down.
+void chooseByKeys(QComboBox* box, const QString& text)
+{
+    const int target = box->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    box->setFocus();
+    for (int guard = 0; box->currentIndex() != target && guard < 200; ++guard)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(box->currentText(), text);
+}
+
+struct ReportWindows : ::testing::Test {
+    test::TempDatabase db;
+    test::ReportFixture data{db.connection()};
+    TMain main;
+
+    void SetUp() override
+    {
+        main.setData(db.connection());
+        vt::CurrentLogin login;
+        login.UserName = QStringLiteral("YÖNETİCİ");
+        login.Role = 2;
+        login.CanSeeOtherBranches = login.CanRepeatOtherBranches = true;
+        main.setCurrentLogin(login);
+        RegisterWindows(main);
+        main.resize(1366, 800);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+
+    // Opens a report from its ribbon button and shows March 2025 ("Bu Ay" on 12 March).
+    TAnalizRaporu* open(QToolButton* button)
+    {
+        EXPECT_EQ(test::whyNotReachable(button), QString());
+        test::clickWhereShown(button);
+        auto* w = qobject_cast<TAnalizRaporu*>(main.embeddedWindow());
+        if (!w)
+            return nullptr;
+        w->setToday([] { return QDate(2025, 3, 12); });
+        chooseByKeys(w->cxHizliSecim, QStringLiteral("Geçen Ay"));
+        chooseByKeys(w->cxHizliSecim, QStringLiteral("Bu Ay"));
+        return w;
+    }
+};
+
+TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
+{
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton9"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("UrunAnaliz"));
+    EXPECT_EQ(w->cxDateEdit1->date(), QDate(2025, 3, 1));
+    EXPECT_EQ(w->cxDateEdit2->date(), QDate(2025, 3, 31));
+    for (QWidget* control : QList<QWidget*>{w->cxDateEdit1, w->cxDateEdit2, w->cxHizliSecim, w->cxSube, w->cxDepartman,
+                                            w->cxTedarikci, w->cxUrun, w->cxDonem, w->cxButtonPdf, w->cxButtonExcel,
+                                            w->cxButtonYazici, w->cxButton1, w->Chart1->viewport(),
+                                            w->Chart2->viewport()})
+        EXPECT_EQ(test::whyNotReachable(control), QString()) << control->objectName().toStdString();
+
+    EXPECT_EQ(gridColumn(w->cxGrid1, QStringLiteral("ADI")),
+              (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"), QStringLiteral("ÇAY"), QStringLiteral("ŞEKER"),
+                           QStringLiteral("UN")}));
+    EXPECT_EQ(gridColumn(w->cxGrid1, QStringLiteral("MIKTAR")),
+              (QStringList{QStringLiteral("15,00"), QStringLiteral("5,00"), QStringLiteral("1,50"), QStringLiteral("7,50"),
+                           QStringLiteral("25,00")}));
+    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("MIKTAR")), allMarch);
+    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("5 ürün"));
+    EXPECT_EQ(barValues(w->Chart1, 0), (QVector<double>{2, 2, 2, 1, 1}));
+
+    // The week cross-tab, and the trend of the product chosen in the grid.
+    chooseByKeys(w->cxDonem, QStringLiteral("Haftalık"));
+    EXPECT_EQ(w->cxGrid1->cellText(1, QStringLiteral("P_2025-03-17")), QStringLiteral("3,00"));
+    // Under the products, one total row per unit.
+    EXPECT_EQ(w->cxGrid1->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(w->cxGrid1->cellText(6, QStringLiteral("P_2025-03-10")), QStringLiteral("31,50"));
+    w->cxGrid1->view()->setFocus();
+    QTest::keyClick(w->cxGrid1->view(), Qt::Key_Down);
+    auto* trend = qobject_cast<QLineSeries*>(w->Chart2->chart()->series().value(0));
+    ASSERT_NE(trend, nullptr);
+    QVector<double> points;
+    for (const QPointF& p : trend->points())
+        points << p.y();
+    EXPECT_EQ(points, (QVector<double>{0, 0, 2, 3, 0, 0}));
+
+    // A filter narrows the grid; "(Tümü)" brings every row back.
+    chooseByKeys(w->cxDonem, QStringLiteral("Dönem Yok"));
+    chooseByKeys(w->cxDepartman, QStringLiteral("KURU GIDA"));
+    EXPECT_EQ(gridColumn(w->cxGrid1, QStringLiteral("ADI")), (QStringList{QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
+    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("MIKTAR")), QStringLiteral("32,50 KG"));
+    chooseByKeys(w->cxDepartman, QStringLiteral("(Tümü)"));
+    EXPECT_EQ(w->cxGrid1->visibleRowCount(), 5);
+
+    // "Kapat" gives the ribbon back.
+    test::clickWhereShown(w->cxButton1);
+    EXPECT_TRUE(test::child<Ribbon>(&main, "dxRibbon1")->showTabGroups());
+    EXPECT_EQ(test::whyNotReachable(test::child<QToolButton>(&main, "dxBarLargeButton10")), QString());
+}
+
+TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
+{
+    TAnalizRaporu* branches = open(test::child<QToolButton>(&main, "dxBarLargeButton10"));
+    ASSERT_NE(branches, nullptr);
+    // The choices follow the Turkish alphabet like the grid.
+    QStringList choices;
+    for (int i = 0; i < branches->cxSube->count(); ++i)
+        choices << branches->cxSube->itemText(i);
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"),
+                                    QStringLiteral("KADIKÖY")}));
+    choices.clear();
+    for (int i = 0; i < branches->cxTedarikci->count(); ++i)
+        choices << branches->cxTedarikci->itemText(i);
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("(Tedarikçisiz)"),
+                                    QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
+                                    QStringLiteral("UNCU LTD")}));
+    EXPECT_EQ(gridColumn(branches->cxGrid1, QStringLiteral("SUBE")),
+              (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));
+    EXPECT_EQ(branches->cxGrid1->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
+    EXPECT_EQ(branches->cxGrid1->footerText(QStringLiteral("Q_3")), QStringLiteral("32,50 KG"));
+    EXPECT_EQ(barValues(branches->Chart1, 0), (QVector<double>{2, 1}));
+    EXPECT_EQ(barValues(branches->Chart1, 2), (QVector<double>{2, 1}));
+    test::clickWhereShown(branches->cxButton1);
+
+    TAnalizRaporu* suppliers = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("TedarikciAnaliz"));
+    EXPECT_EQ(suppliers->cxGrid1->footerText(QStringLiteral("AYNIGUN")), QStringLiteral("%25,0"));
+    EXPECT_EQ(suppliers->cxGrid1->footerText(QStringLiteral("ILETILMEYEN")), QStringLiteral("3"));
+    EXPECT_EQ(barValues(suppliers->Chart1, 0), (QVector<double>{0, 1, 1, 0}));
+    EXPECT_EQ(barValues(suppliers->Chart1, 1), (QVector<double>{2, 1, 0, 0}));
+    EXPECT_EQ(barValues(suppliers->Chart1, 2), (QVector<double>{2, 0, 0, 1}));
+    chooseByKeys(suppliers->cxTedarikci, QStringLiteral("UNCU LTD"));
+    EXPECT_EQ(gridColumn(suppliers->cxGrid1, QStringLiteral("ADI")), QStringList{QStringLiteral("UN")});
+}
+
+TEST_F(ReportWindows, ExportsReadBack)
+{
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton9"));
+    ASSERT_NE(w, nullptr);
+    const QDir dir(db.dir());
+    test::ScriptedPrompts prompts;
+    prompts.expectSaveFile(pdfFilter, dir.filePath(QStringLiteral("urunler")))
+        .expectSaveFile(xlsFilter, dir.filePath(QStringLiteral("urunler.xls")))
+        .expectSaveFile(pdfFilter, QString());
+    test::clickWhereShown(w->cxButtonPdf);
+    test::clickWhereShown(w->cxButtonExcel);
+    test::clickWhereShown(w->cxButtonPdf); // cancelled: nothing written
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+
+    const QString pdf = test::pdfText(dir.filePath(QStringLiteral("urunler.pdf")));
+    for (const QString& expected :
+         {QStringLiteral("Ürün Tedarik Analiz Raporu"), QStringLiteral("Tarih Aralığı: 01.03.2025 - 31.03.2025"),
+          QStringLiteral("Toplam Miktar"), QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("(Silinmiş tedarikçi, no 9)"),
+          allMarch, QStringLiteral("10.03.2025 23:59")})
+        EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
+    EXPECT_LT(pdf.indexOf(QStringLiteral("ÇAY")), pdf.indexOf(QStringLiteral("ŞEKER")));
+    EXPECT_LT(pdf.indexOf(QStringLiteral("ŞEKER")), pdf.indexOf(QStringLiteral("UN ")));
+
+    const QJsonObject book = test::readXls(dir.filePath(QStringLiteral("urunler.xls")));
+    const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows[4].toArray()[0].toObject()[QStringLiteral("value")].toString(), QStringLiteral("AYRAN"));
+    EXPECT_DOUBLE_EQ(rows[4].toArray()[4].toObject()[QStringLiteral("value")].toDouble(), 15.0);
+    EXPECT_EQ(rows[9].toArray()[4].toObject()[QStringLiteral("value")].toString(), allMarch);
+
+    // The printer: the same pages through the print dialog.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("yazici.pdf")));
+    prompts.expectPrintDialog(true);
+    w->cxButtonYaziciClick(printer);
+    EXPECT_TRUE(test::pdfText(dir.filePath(QStringLiteral("yazici.pdf"))).contains(allMarch));
+}
+
+TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
+{
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    ASSERT_NE(w, nullptr);
+    const QString target = QDir(db.dir()).filePath(QStringLiteral("yok/rapor.xls"));
+    test::ScriptedPrompts prompts;
+    prompts.expectSaveFile(xlsFilter, target)
+        .expectError(QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir programda açık "
+                                    "olmadığını ve yazma izninizin bulunduğunu kontrol ediniz.")
+                         .arg(target));
+    test::clickWhereShown(w->cxButtonExcel);
+}
+
+TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
+{
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton10"));
+    ASSERT_NE(w, nullptr);
+    test::ScriptedPrompts prompts;
+    prompts.expectError(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını düzeltip tekrar "
+                                       "deneyiniz."));
+    w->cxDateEdit2->setDate(QDate(2025, 2, 1));
+    EXPECT_EQ(w->cxHizliSecim->currentIndex(), -1);
+    EXPECT_EQ(w->cxGrid1->visibleRowCount(), 3); // the last good report stays
+}
+
+TEST(ReportRights, OnlyTheAdministratorSeesTheFigures)
+{
+    test::TempDatabase db;
+    test::ReportFixture data{db.connection()};
+    vt::CurrentLogin login;
+    login.Role = 1;
+    TAnalizRaporu w(TAnalizRaporu::Kind::Tedarikci, db.connection(), login);
+    w.resize(1200, 700);
+    w.show();
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Bu raporu yalnızca yönetici yetkisi olan kullanıcılar açabilir."),
+                          QStringLiteral("Yetki Yok"), PromptIcon::Error, PromptButton::Ok);
+    w.FormCreate();
+    EXPECT_EQ(w.cxGrid1->visibleRowCount(), 0);
+    EXPECT_FALSE(w.cxButtonExcel->isEnabled());
+    EXPECT_TRUE(w.cxButton1->isEnabled());
+}
+
+} // namespace
