@@ -23,6 +23,9 @@ STATEMENT = re.compile(r"^\s*(select|insert|update|delete|create|alter|drop|with
 LITERAL = re.compile(r'QStringLiteral\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)', re.DOTALL)
 PIECE = re.compile(r'"((?:[^"\\]|\\.)*)"', re.DOTALL)
 EMBEDDED_ONLY = {"src/db/Connection.cpp", "src/db/SqliteCollation.cpp", "src/schema/Schema.cpp"}
+# Files whose statements are put together from pieces at run time: their whole
+# statements, as built for each server, are printed by tsql_forms instead.
+ASSEMBLED = {"src/reports/ReportData.cpp"}
 # Statement texts that only the embedded database ever runs (chosen by the dialect).
 EMBEDDED_FORM = re.compile(r"\b(sqlite_master|sqlite_sequence|PRAGMA|strftime|BEGIN IMMEDIATE|rowid|LIMIT)\b",
                            re.IGNORECASE)
@@ -122,7 +125,7 @@ def continuation(code, i):
 def from_sources(root):
     for path in sorted((root / "src").rglob("*.cpp")):
         rel = path.relative_to(root).as_posix()
-        if rel in EMBEDDED_ONLY:
+        if rel in EMBEDDED_ONLY or rel in ASSEMBLED:
             continue
         code = path.read_text(encoding="utf-8")
         for m in LITERAL.finditer(code):

@@ -1,10 +1,12 @@
 // Prints the SQL Server and PostgreSQL forms of the dialect, each inside a
 // statement as the program uses it, as JSON lines for the syntax check
 // ({"where", "sql", "database"}).
+#include "reports/ReportData.h"
 #include "schema/SqlDialect.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -17,6 +19,33 @@ void print(const QString& where, const QString& sql, const QString& database)
                         {QStringLiteral("database"), database}};
     std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputc('\n', stdout);
+}
+
+// The report statements as the reports build them, with every filter and with
+// none; parameters as the drivers send them.
+void printReports(const vt::SqlDialect& d, const QString& database)
+{
+    using namespace vt::reports;
+    ReportFilter none;
+    none.range = {QDate(2026, 12, 1), QDate(2026, 12, 31)};
+    ReportFilter all = none;
+    all.branchId = 3;
+    all.department = QStringLiteral("KURU GIDA");
+    all.supplierId = 7;
+    all.productId = 11;
+    const auto bound = [](QString sql) {
+        return sql.replace(QRegularExpression(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)")),
+                           QStringLiteral("@\\1"));
+    };
+    for (const auto& [name, filter] : {std::pair(QStringLiteral("every filter"), all),
+                                       std::pair(QStringLiteral("no filter"), none)}) {
+        const auto w = [&](const char* what) { return QStringLiteral("reports::") + QLatin1String(what) + QStringLiteral(", ") + name; };
+        print(w("ProductAggregateSql"), bound(ProductAggregateSql(d, filter).sql), database);
+        print(w("ProductByDaySql"), bound(ProductByDaySql(d, filter).sql), database);
+        print(w("BranchAggregateSql"), bound(BranchAggregateSql(d, filter).sql), database);
+        print(w("BranchOrdersSql"), bound(BranchOrdersSql(d, filter, QVariant(QStringLiteral("16:30"))).sql), database);
+        print(w("SupplierAggregateSql"), bound(SupplierAggregateSql(d, filter).sql), database);
+    }
 }
 
 } // namespace
@@ -54,6 +83,7 @@ int main()
         } else {
             print(w("insertReturningId"), d.insertReturningId(insert), database);
         }
+        printReports(d, database);
     }
     return 0;
 }
