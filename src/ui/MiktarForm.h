@@ -21,6 +21,19 @@ public:
     // The caller's start value as text; see KeypadState::fiyati.
     QString fiyati = QStringLiteral("1");
 
+
+    // The digit key with this caption ('0' ... '9').
+    QPushButton* digitButton(QChar digit) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine);
+
+    // The keys and the display, under their designer names as object names.
     QLineEdit* cxCalcEdit1 = nullptr;   // display
     QPushButton* cxButton1 = nullptr;   // "1" ... "9"
     QPushButton* cxButton2 = nullptr;
@@ -37,15 +50,6 @@ public:
     QPushButton* cxButton10 = nullptr;  // "Vazgeç"
     QPushButton* cxButton12 = nullptr;  // "Onayla"
 
-    // The digit key with this caption ('0' ... '9').
-    QPushButton* digitButton(QChar digit) const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void cxButton1Click(QPushButton* key);
     void cxButton14Click();
     void cxButton13Click();

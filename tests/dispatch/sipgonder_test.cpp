@@ -279,14 +279,14 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
     QString caption, startShown;
     prompts.expectDialog<TMiktar>([&](TMiktar& k) {
         caption = k.windowTitle();
-        startShown = k.cxCalcEdit1->text();
+        startShown = vt::test::child<QLineEdit>(&k, "cxCalcEdit1")->text();
         for (char key : std::string(c.keys)) {
-            QPushButton* b = key == 'S'   ? k.cxButton13
-                             : key == ',' ? k.cxButton14
+            QPushButton* b = key == 'S'   ? vt::test::child<QPushButton>(&k, "cxButton13")
+                             : key == ',' ? vt::test::child<QPushButton>(&k, "cxButton14")
                                           : k.digitButton(QLatin1Char(key));
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        QTest::mouseClick(k.cxButton12, Qt::LeftButton);
+        QTest::mouseClick(vt::test::child<QPushButton>(&k, "cxButton12"), Qt::LeftButton);
     });
     child<QAction>(w.get(), "M1")->trigger();
     EXPECT_TRUE(prompts.done());
@@ -311,7 +311,7 @@ TEST_F(Window, QuantityCancelChangesNothing)
     ScriptedPrompts prompts;
     prompts.expectDialog<TMiktar>([](TMiktar& k) {
         QTest::mouseClick(k.digitButton(QLatin1Char('9')), Qt::LeftButton);
-        QTest::mouseClick(k.cxButton10, Qt::LeftButton);
+        QTest::mouseClick(vt::test::child<QPushButton>(&k, "cxButton10"), Qt::LeftButton);
     });
     child<QAction>(w.get(), "M1")->trigger();
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), 4);

@@ -60,13 +60,13 @@ std::function<void(TMiktar&)> keypad(const QString& keys, bool confirm = true)
     return [keys, confirm](TMiktar& k) {
         for (QChar c : keys) {
             if (c == QLatin1Char(','))
-                k.cxButton14->click();
+                vt::test::child<QPushButton>(&k, "cxButton14")->click();
             else if (c == QLatin1Char('<'))
-                k.cxButton13->click();
+                vt::test::child<QPushButton>(&k, "cxButton13")->click();
             else
                 k.digitButton(c)->click();
         }
-        (confirm ? k.cxButton12 : k.cxButton10)->click();
+        (confirm ? vt::test::child<QPushButton>(&k, "cxButton12") : vt::test::child<QPushButton>(&k, "cxButton10"))->click();
     };
 }
 
@@ -82,7 +82,7 @@ std::function<void(TMiktar&)> keypadShowing(const QString& display, const QStrin
 {
     return [display, keys](TMiktar& k) {
         EXPECT_EQ(k.windowTitle(), QStringLiteral("MİKTAR"));
-        EXPECT_EQ(k.cxCalcEdit1->text(), display);
+        EXPECT_EQ(vt::test::child<QLineEdit>(&k, "cxCalcEdit1")->text(), display);
         keypad(keys)(k);
     };
 }

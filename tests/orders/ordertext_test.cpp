@@ -5,6 +5,7 @@
 
 #include "Children.h"
 #include "Keys.h"
+#include "Find.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -102,7 +103,7 @@ protected:
     {
         prompts.expectDialog<TMiktar>([](TMiktar& k) {
             k.digitButton(QLatin1Char('2'))->click();
-            k.cxButton12->click();
+            vt::test::child<QPushButton>(&k, "cxButton12")->click();
         });
         window->productButtons(0).at(0)->click();
     }

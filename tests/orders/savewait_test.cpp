@@ -2,6 +2,7 @@
 // window waits without freezing, and a save that cannot get the lock in time
 // says so in Turkish and keeps the order on screen.
 #include "Children.h"
+#include "Find.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -93,7 +94,7 @@ protected:
         window->show();
         prompts.expectDialog<TMiktar>([](TMiktar& k) {
             k.digitButton(QLatin1Char('3'))->click();
-            k.cxButton12->click();
+            vt::test::child<QPushButton>(&k, "cxButton12")->click();
         });
         window->productButtons(0).value(0)->click();
     }

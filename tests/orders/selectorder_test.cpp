@@ -2,6 +2,7 @@
 #include "orders/FYeniSiparis.h"
 
 #include "Children.h"
+#include "Find.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -111,7 +112,7 @@ protected:
             if (b->text() == q("Domates")) {
                 prompts.expectDialog<TMiktar>([](TMiktar& k) {
                     k.digitButton(QLatin1Char('2'))->click();
-                    k.cxButton12->click();
+                    vt::test::child<QPushButton>(&k, "cxButton12")->click();
                 });
                 b->click();
                 return;
