@@ -15,6 +15,19 @@
 
 namespace vt::orders {
 
+QFont ReportFont(double points, bool bold, bool underline)
+{
+    // Liberation Sans has Arial's metrics where Arial is not installed.
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial")
+                                                                                     : QStringLiteral("Liberation Sans");
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
 namespace {
 
 // Layout of the sheet in millimetres.
@@ -24,22 +37,9 @@ constexpr double groupHeaderHeight = 9.79;
 constexpr double detailHeight = 6.35;
 constexpr double epsilon = 1e-6;
 
-QString reportFamily()
-{
-    // Liberation Sans has Arial's metrics where Arial is not installed.
-    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial")
-                                                                                     : QStringLiteral("Liberation Sans");
-    return family;
-}
-
 QFont reportFont(double points, bool bold = false, bool underline = false)
 {
-    QFont font(reportFamily());
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    font.setStyleStrategy(QFont::PreferOutline);
-    return font;
+    return ReportFont(points, bold, underline);
 }
 
 class MmPainter {

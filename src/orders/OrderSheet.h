@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 #include <QVector>
 
@@ -40,6 +41,10 @@ OrderSheet LoadOrderSheet(const db::Connection& connection, int orderId);
 // The quantity as the sheet shows it: "#,0.00" in the current locale's separators
 // (1000 -> "1.000,00" in Turkish).
 QString FormatSheetQuantity(double quantity);
+
+// The printed pages' font: Arial where installed, else Liberation Sans (Arial's
+// metrics), drawn as outlines.
+QFont ReportFont(double points, bool bold = false, bool underline = false);
 
 // Where the bands of the sheet fall, in millimetres from the top of the printable area.
 struct SheetBand {

@@ -1,5 +1,7 @@
 #include "reports/ReportOutput.h"
 
+#include "orders/OrderSheet.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -20,21 +22,10 @@ constexpr double columnBarHeight = 6.35;
 constexpr double detailHeight = 6.35;
 constexpr double cellPadding = 1.0;
 
-QString reportFamily()
-{
-    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial")
-                                                                                     : QStringLiteral("Liberation Sans");
-    return family;
-}
-
+// The order sheet's report font, so both kinds of pages look alike.
 QFont reportFont(double points, bool bold = false, bool underline = false)
 {
-    QFont font(reportFamily());
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    font.setStyleStrategy(QFont::PreferOutline);
-    return font;
+    return orders::ReportFont(points, bold, underline);
 }
 
 bool isNumeric(ColumnType type)
