@@ -51,6 +51,16 @@ public:
     const ReportTable& table() const { return m_table; }
     ReportFilter filter() const;
 
+
+    void Raporla();
+    void applyPreset(RangePreset preset);
+    void cxButtonPdfClick();
+    void cxButtonExcelClick();
+    void cxButtonYaziciClick();
+    void cxButtonYaziciClick(QPrinter& printer);
+
+private:
+    // The controls, under their designer names as object names.
     QDateEdit* cxDateEdit1 = nullptr;    // first day
     QDateEdit* cxDateEdit2 = nullptr;    // last day
     QComboBox* cxHizliSecim = nullptr;   // quick choices of the range
@@ -67,14 +77,6 @@ public:
     QChartView* Chart1 = nullptr;
     QChartView* Chart2 = nullptr;        // the selected product's trend (products only)
 
-    void Raporla();
-    void applyPreset(RangePreset preset);
-    void cxButtonPdfClick();
-    void cxButtonExcelClick();
-    void cxButtonYaziciClick();
-    void cxButtonYaziciClick(QPrinter& printer);
-
-private:
     void buildControls();
     void fillFilterLists();
     void showTable();

@@ -99,8 +99,8 @@ struct ReportWindows : ::testing::Test {
         if (!w)
             return nullptr;
         w->setToday([] { return QDate(2025, 3, 12); });
-        chooseByKeys(w->cxHizliSecim, QStringLiteral("Geçen Ay"));
-        chooseByKeys(w->cxHizliSecim, QStringLiteral("Bu Ay"));
+        chooseByKeys(test::child<QComboBox>(w, "cxHizliSecim"), QStringLiteral("Geçen Ay"));
+        chooseByKeys(test::child<QComboBox>(w, "cxHizliSecim"), QStringLiteral("Bu Ay"));
         return w;
     }
 };
@@ -110,33 +110,33 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton9"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("UrunAnaliz"));
-    EXPECT_EQ(w->cxDateEdit1->date(), QDate(2025, 3, 1));
-    EXPECT_EQ(w->cxDateEdit2->date(), QDate(2025, 3, 31));
-    for (QWidget* control : QList<QWidget*>{w->cxDateEdit1, w->cxDateEdit2, w->cxHizliSecim, w->cxSube, w->cxDepartman,
-                                            w->cxTedarikci, w->cxUrun, w->cxDonem, w->cxButtonPdf, w->cxButtonExcel,
-                                            w->cxButtonYazici, w->cxButton1, w->Chart1->viewport(),
-                                            w->Chart2->viewport()})
+    EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit1")->date(), QDate(2025, 3, 1));
+    EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit2")->date(), QDate(2025, 3, 31));
+    for (QWidget* control : QList<QWidget*>{test::child<QDateEdit>(w, "cxDateEdit1"), test::child<QDateEdit>(w, "cxDateEdit2"), test::child<QComboBox>(w, "cxHizliSecim"), test::child<QComboBox>(w, "cxSube"), test::child<QComboBox>(w, "cxDepartman"),
+                                            test::child<QComboBox>(w, "cxTedarikci"), test::child<QComboBox>(w, "cxUrun"), test::child<QComboBox>(w, "cxDonem"), test::child<QPushButton>(w, "cxButtonPdf"), test::child<QPushButton>(w, "cxButtonExcel"),
+                                            test::child<QPushButton>(w, "cxButtonYazici"), test::child<QPushButton>(w, "cxButton1"), test::child<QChartView>(w, "Chart1")->viewport(),
+                                            test::child<QChartView>(w, "Chart2")->viewport()})
         EXPECT_EQ(test::whyNotReachable(control), QString()) << control->objectName().toStdString();
 
-    EXPECT_EQ(gridColumn(w->cxGrid1, QStringLiteral("ADI")),
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")),
               (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"), QStringLiteral("ÇAY"), QStringLiteral("ŞEKER"),
                            QStringLiteral("UN")}));
-    EXPECT_EQ(gridColumn(w->cxGrid1, QStringLiteral("MIKTAR")),
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("MIKTAR")),
               (QStringList{QStringLiteral("15,00"), QStringLiteral("5,00"), QStringLiteral("1,50"), QStringLiteral("7,50"),
                            QStringLiteral("25,00")}));
-    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("MIKTAR")), allMarch);
-    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("ADI")), QStringLiteral("5 ürün"));
-    EXPECT_EQ(barValues(w->Chart1, 0), (QVector<double>{2, 2, 2, 1, 1}));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), allMarch);
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("5 ürün"));
+    EXPECT_EQ(barValues(test::child<QChartView>(w, "Chart1"), 0), (QVector<double>{2, 2, 2, 1, 1}));
 
     // The week cross-tab, and the trend of the product chosen in the grid.
-    chooseByKeys(w->cxDonem, QStringLiteral("Haftalık"));
-    EXPECT_EQ(w->cxGrid1->cellText(1, QStringLiteral("P_2025-03-17")), QStringLiteral("3,00"));
+    chooseByKeys(test::child<QComboBox>(w, "cxDonem"), QStringLiteral("Haftalık"));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(1, QStringLiteral("P_2025-03-17")), QStringLiteral("3,00"));
     // Under the products, one total row per unit.
-    EXPECT_EQ(w->cxGrid1->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(w->cxGrid1->cellText(6, QStringLiteral("P_2025-03-10")), QStringLiteral("31,50"));
-    w->cxGrid1->view()->setFocus();
-    QTest::keyClick(w->cxGrid1->view(), Qt::Key_Down);
-    auto* trend = qobject_cast<QLineSeries*>(w->Chart2->chart()->series().value(0));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("P_2025-03-10")), QStringLiteral("31,50"));
+    test::child<DataGrid>(w, "cxGrid1")->view()->setFocus();
+    QTest::keyClick(test::child<DataGrid>(w, "cxGrid1")->view(), Qt::Key_Down);
+    auto* trend = qobject_cast<QLineSeries*>(test::child<QChartView>(w, "Chart2")->chart()->series().value(0));
     ASSERT_NE(trend, nullptr);
     QVector<double> points;
     for (const QPointF& p : trend->points())
@@ -144,15 +144,15 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     EXPECT_EQ(points, (QVector<double>{0, 0, 2, 3, 0, 0}));
 
     // A filter narrows the grid; "(Tümü)" brings every row back.
-    chooseByKeys(w->cxDonem, QStringLiteral("Dönem Yok"));
-    chooseByKeys(w->cxDepartman, QStringLiteral("KURU GIDA"));
-    EXPECT_EQ(gridColumn(w->cxGrid1, QStringLiteral("ADI")), (QStringList{QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
-    EXPECT_EQ(w->cxGrid1->footerText(QStringLiteral("MIKTAR")), QStringLiteral("32,50 KG"));
-    chooseByKeys(w->cxDepartman, QStringLiteral("(Tümü)"));
-    EXPECT_EQ(w->cxGrid1->visibleRowCount(), 5);
+    chooseByKeys(test::child<QComboBox>(w, "cxDonem"), QStringLiteral("Dönem Yok"));
+    chooseByKeys(test::child<QComboBox>(w, "cxDepartman"), QStringLiteral("KURU GIDA"));
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")), (QStringList{QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("32,50 KG"));
+    chooseByKeys(test::child<QComboBox>(w, "cxDepartman"), QStringLiteral("(Tümü)"));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->visibleRowCount(), 5);
 
     // "Kapat" gives the ribbon back.
-    test::clickWhereShown(w->cxButton1);
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButton1"));
     EXPECT_TRUE(test::child<Ribbon>(&main, "dxRibbon1")->showTabGroups());
     EXPECT_EQ(test::whyNotReachable(test::child<QToolButton>(&main, "dxBarLargeButton10")), QString());
 }
@@ -163,34 +163,34 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
     ASSERT_NE(branches, nullptr);
     // The choices follow the Turkish alphabet like the grid.
     QStringList choices;
-    for (int i = 0; i < branches->cxSube->count(); ++i)
-        choices << branches->cxSube->itemText(i);
+    for (int i = 0; i < test::child<QComboBox>(branches, "cxSube")->count(); ++i)
+        choices << test::child<QComboBox>(branches, "cxSube")->itemText(i);
     EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"),
                                     QStringLiteral("KADIKÖY")}));
     choices.clear();
-    for (int i = 0; i < branches->cxTedarikci->count(); ++i)
-        choices << branches->cxTedarikci->itemText(i);
+    for (int i = 0; i < test::child<QComboBox>(branches, "cxTedarikci")->count(); ++i)
+        choices << test::child<QComboBox>(branches, "cxTedarikci")->itemText(i);
     EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("(Tedarikçisiz)"),
                                     QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
                                     QStringLiteral("UNCU LTD")}));
-    EXPECT_EQ(gridColumn(branches->cxGrid1, QStringLiteral("SUBE")),
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(branches, "cxGrid1"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));
-    EXPECT_EQ(branches->cxGrid1->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
-    EXPECT_EQ(branches->cxGrid1->footerText(QStringLiteral("Q_3")), QStringLiteral("32,50 KG"));
-    EXPECT_EQ(barValues(branches->Chart1, 0), (QVector<double>{2, 1}));
-    EXPECT_EQ(barValues(branches->Chart1, 2), (QVector<double>{2, 1}));
-    test::clickWhereShown(branches->cxButton1);
+    EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
+    EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("Q_3")), QStringLiteral("32,50 KG"));
+    EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 0), (QVector<double>{2, 1}));
+    EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 2), (QVector<double>{2, 1}));
+    test::clickWhereShown(test::child<QPushButton>(branches, "cxButton1"));
 
     TAnalizRaporu* suppliers = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
     ASSERT_NE(suppliers, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("TedarikciAnaliz"));
-    EXPECT_EQ(suppliers->cxGrid1->footerText(QStringLiteral("AYNIGUN")), QStringLiteral("%25,0"));
-    EXPECT_EQ(suppliers->cxGrid1->footerText(QStringLiteral("ILETILMEYEN")), QStringLiteral("3"));
-    EXPECT_EQ(barValues(suppliers->Chart1, 0), (QVector<double>{0, 1, 1, 0}));
-    EXPECT_EQ(barValues(suppliers->Chart1, 1), (QVector<double>{2, 1, 0, 0}));
-    EXPECT_EQ(barValues(suppliers->Chart1, 2), (QVector<double>{2, 0, 0, 1}));
-    chooseByKeys(suppliers->cxTedarikci, QStringLiteral("UNCU LTD"));
-    EXPECT_EQ(gridColumn(suppliers->cxGrid1, QStringLiteral("ADI")), QStringList{QStringLiteral("UN")});
+    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("AYNIGUN")), QStringLiteral("%25,0"));
+    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("ILETILMEYEN")), QStringLiteral("3"));
+    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 0), (QVector<double>{0, 1, 1, 0}));
+    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 1), (QVector<double>{2, 1, 0, 0}));
+    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 2), (QVector<double>{2, 0, 0, 1}));
+    chooseByKeys(test::child<QComboBox>(suppliers, "cxTedarikci"), QStringLiteral("UNCU LTD"));
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(suppliers, "cxGrid1"), QStringLiteral("ADI")), QStringList{QStringLiteral("UN")});
 }
 
 TEST_F(ReportWindows, ExportsReadBack)
@@ -202,9 +202,9 @@ TEST_F(ReportWindows, ExportsReadBack)
     prompts.expectSaveFile(pdfFilter, dir.filePath(QStringLiteral("urunler")))
         .expectSaveFile(xlsFilter, dir.filePath(QStringLiteral("urunler.xls")))
         .expectSaveFile(pdfFilter, QString());
-    test::clickWhereShown(w->cxButtonPdf);
-    test::clickWhereShown(w->cxButtonExcel);
-    test::clickWhereShown(w->cxButtonPdf); // cancelled: nothing written
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf"));
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf")); // cancelled: nothing written
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 
     const QString pdf = test::pdfText(dir.filePath(QStringLiteral("urunler.pdf")));
@@ -242,7 +242,7 @@ TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
         .expectError(QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir programda açık "
                                     "olmadığını ve yazma izninizin bulunduğunu kontrol ediniz.")
                          .arg(target));
-    test::clickWhereShown(w->cxButtonExcel);
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
 }
 
 TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
@@ -252,9 +252,9 @@ TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
     test::ScriptedPrompts prompts;
     prompts.expectError(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını düzeltip tekrar "
                                        "deneyiniz."));
-    w->cxDateEdit2->setDate(QDate(2025, 2, 1));
-    EXPECT_EQ(w->cxHizliSecim->currentIndex(), -1);
-    EXPECT_EQ(w->cxGrid1->visibleRowCount(), 3); // the last good report stays
+    test::child<QDateEdit>(w, "cxDateEdit2")->setDate(QDate(2025, 2, 1));
+    EXPECT_EQ(test::child<QComboBox>(w, "cxHizliSecim")->currentIndex(), -1);
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->visibleRowCount(), 3); // the last good report stays
 }
 
 TEST(ReportRights, OnlyTheAdministratorSeesTheFigures)
@@ -270,9 +270,9 @@ TEST(ReportRights, OnlyTheAdministratorSeesTheFigures)
     prompts.expectMessage(QStringLiteral("Bu raporu yalnızca yönetici yetkisi olan kullanıcılar açabilir."),
                           QStringLiteral("Yetki Yok"), PromptIcon::Error, PromptButton::Ok);
     w.FormCreate();
-    EXPECT_EQ(w.cxGrid1->visibleRowCount(), 0);
-    EXPECT_FALSE(w.cxButtonExcel->isEnabled());
-    EXPECT_TRUE(w.cxButton1->isEnabled());
+    EXPECT_EQ(test::child<DataGrid>(&w, "cxGrid1")->visibleRowCount(), 0);
+    EXPECT_FALSE(test::child<QPushButton>(&w, "cxButtonExcel")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(&w, "cxButton1")->isEnabled());
 }
 
 } // namespace
