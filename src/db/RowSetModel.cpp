@@ -12,8 +12,22 @@ RowSetModel::RowSetModel(RowSet* rows, QObject* parent) : QAbstractTableModel(pa
 {
     m_rowCount = rows->recordCount();
     m_columnCount = rows->fieldCount();
-    connect(rows, &RowSet::aboutToReset, this, [this] { beginResetModel(); });
+    m_batches = dynamic_cast<RowBatches*>(rows);
+    connect(rows, &RowSet::aboutToReset, this, [this] {
+        if (!m_fetching)
+            beginResetModel();
+    });
     connect(rows, &RowSet::reset, this, [this] {
+        if (m_fetching) {
+            // A batch appended at the end: new rows for the views, no reset.
+            const int count = m_rows ? m_rows->recordCount() : 0;
+            if (count > m_rowCount) {
+                beginInsertRows({}, m_rowCount, count - 1);
+                m_rowCount = count;
+                endInsertRows();
+            }
+            return;
+        }
         // A reset without its "about to" (emitted while views were suspended).
         resetFromRows();
         endResetModel();
@@ -127,6 +141,25 @@ bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int r
     m_rows->setValue(field, value);
     m_rows->post();
     return true;
+}
+
+bool RowSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_rows && m_batches && !m_fetching && m_batches->hasMoreRows();
+}
+
+void RowSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_fetching = true;
+    try {
+        m_batches->readMoreRows(batchRows);
+    } catch (...) {
+        m_fetching = false;
+        throw;
+    }
+    m_fetching = false;
 }
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const

@@ -9,6 +9,20 @@
 
 namespace vt::db {
 
+// A row set that reads its rows from the database a batch at a time implements
+// this as well. The model then shows the rows read so far and asks for the next
+// batch when a view scrolls to the end (canFetchMore / fetchMore).
+class RowBatches {
+public:
+    virtual ~RowBatches() = default;
+    // True while the statement has rows not read yet.
+    virtual bool hasMoreRows() const = 0;
+    // Appends up to `rows` more rows at the end. The current row stays where it
+    // was; views learn of the new rows through the row set's controls being
+    // disabled around the appending (one "reset" after it).
+    virtual void readMoreRows(int rows) = 0;
+};
+
 // A table model over a RowSet for the grids: one column per field. Display texts
 // use the Turkish formats (DateText.h, decimal comma) unless a column has its
 // own formatter; the edit role gives the raw value (used for sorting).
@@ -35,6 +49,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // Rows asked from a batch-reading row set per fetch.
+    static constexpr int batchRows = 256;
 
     static QString defaultText(const QVariant& value);
 
@@ -42,6 +61,8 @@ private:
     void resetFromRows();
 
     QPointer<RowSet> m_rows;
+    RowBatches* m_batches = nullptr;
+    bool m_fetching = false;
     int m_rowCount = 0;
     int m_columnCount = 0;
     QHash<QString, Formatter> m_formatters;

@@ -1,6 +1,8 @@
 #include "orders/FSipSec.h"
 
 #include "db/DateText.h"
+#include "db/DbError.h"
+#include "db/OdbcColumns.h"
 #include "db/Query.h"
 #include "orders/FSipDetay.h"
 #include "orders/OrderRights.h"
@@ -19,6 +21,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -39,6 +44,124 @@ QPushButton* barButton(QWidget* bar, const QString& name, const QString& caption
 
 } // namespace
 
+// The picker's order list. Its statement stays open after the first batch and
+// the grid's model reads further batches from it as the user scrolls, so the
+// first rows show without reading (and building) every order first.
+class OrderRows final : public db::Query, public db::RowBatches {
+public:
+    OrderRows(const db::Connection& connection, QWidget* owner) : db::Query(connection, owner), m_owner(owner) {}
+    ~OrderRows() override { finish(); }
+
+    // Runs the statement and reads its first `rows` rows.
+    void openFirstRows(int rows);
+    // Ends the statement; the rows read so far stay.
+    void finish()
+    {
+        m_cursor.reset();
+        m_odbc.reset();
+    }
+
+    bool hasMoreRows() const override { return m_cursor != nullptr; }
+    void readMoreRows(int rows) override;
+
+private:
+    QVector<Row> readRows(int rows);
+    db::DbError error() const;
+
+    QWidget* m_owner;
+    std::unique_ptr<QSqlQuery> m_cursor;
+    std::unique_ptr<db::OdbcColumns> m_odbc;
+    int m_width = 0;
+};
+
+db::DbError OrderRows::error() const
+{
+    const QSqlError e = m_cursor->lastError();
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.text();
+    return db::DbError::fromSql(e, connection().dialect().kind(), text.trimmed());
+}
+
+void OrderRows::openFirstRows(int rows)
+{
+    close();
+    finish();
+    m_cursor = std::make_unique<QSqlQuery>(connection().database());
+    m_cursor->setForwardOnly(true);
+    if (!m_cursor->prepare(sql())) {
+        const db::DbError failure = error();
+        finish();
+        throw failure;
+    }
+    for (const QString& name : paramNames())
+        m_cursor->bindValue(QLatin1Char(':') + name, connection().dialect().bind(param(name)));
+    if (!m_cursor->exec()) {
+        const db::DbError failure = error();
+        finish();
+        throw failure;
+    }
+    QStringList fields;
+    const QSqlRecord record = m_cursor->record();
+    for (int i = 0; i < record.count(); ++i) {
+        QString name = record.fieldName(i);
+        if (fields.contains(name, Qt::CaseInsensitive)) {
+            int n = 1;
+            while (fields.contains(name + QLatin1Char('_') + QString::number(n), Qt::CaseInsensitive))
+                ++n;
+            name += QLatin1Char('_') + QString::number(n);
+        }
+        fields << name;
+    }
+    m_width = int(fields.size());
+    m_odbc = std::make_unique<db::OdbcColumns>(*m_cursor, record);
+    setFields(fields);
+    setRows(readRows(rows));
+}
+
+QVector<db::RowSet::Row> OrderRows::readRows(int rows)
+{
+    QVector<Row> out;
+    if (!m_cursor)
+        return out;
+    out.reserve(rows);
+    while (out.size() < rows) {
+        if (!m_cursor->next()) {
+            if (m_cursor->lastError().isValid()) {
+                const db::DbError failure = error();
+                finish();
+                throw failure;
+            }
+            finish();
+            break;
+        }
+        Row row(m_width);
+        for (int i = 0; i < m_width; ++i)
+            row[i] = m_odbc->any() ? m_odbc->value(*m_cursor, i) : m_cursor->value(i);
+        out.append(std::move(row));
+    }
+    return out;
+}
+
+void OrderRows::readMoreRows(int rows)
+{
+    // Called from the view while it scrolls: a failure is shown here, not thrown at Qt.
+    guarded(m_owner, [&] {
+        QVector<Row> batch = readRows(rows);
+        if (batch.isEmpty())
+            return;
+        const int current = currentRow();
+        disableControls();
+        for (Row& row : batch) {
+            append();
+            currentRowData() = std::move(row);
+            post();
+        }
+        setCurrentRow(current);
+        enableControls();
+    });
+}
+
 TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
     : QDialog(parent)
     , m_data(data)
@@ -50,7 +173,7 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     resize(807, 526);
     setModal(true);
 
-    SipQ = new db::Query(data, this);
+    SipQ = new OrderRows(data, this);
     SipQ->setObjectName(QStringLiteral("SipQ"));
     SSorgu = new db::Query(data, this);
     SSorgu->setObjectName(QStringLiteral("SSorgu"));
@@ -103,6 +226,9 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
     connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
     connect(cxButton4, &QPushButton::clicked, this, [this] { cxButton4Click(); });
+    // A header click sorts the whole list, not the batches read so far.
+    connect(cxGrid1->view()->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this] { readAllOrders(); });
     connect(cxGrid1->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() == SipQ->fieldIndex(QStringLiteral("NOTLAR")))
             ShowNotes(cxGrid1->sourceRow(index.row()));
@@ -127,8 +253,28 @@ void TSipSec::FormCreate()
     SipQ->setSql(OrderListStatement(all));
     if (!all)
         SipQ->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
-    SipQ->open();
+    // The first batch only; the grid reads on as it scrolls. Columns fit that batch.
+    SipQ->openFirstRows(db::RowSetModel::batchRows);
     cxGrid1->fitToContent();
+}
+
+const db::Query& TSipSec::chosenOrder() const
+{
+    return *SipQ;
+}
+
+void TSipSec::readAllOrders()
+{
+    QAbstractItemModel* model = cxGrid1->view()->model();
+    while (SipQ->hasMoreRows() && model->canFetchMore({}))
+        model->fetchMore({});
+}
+
+void TSipSec::done(int result)
+{
+    // The caller reads the chosen order's lines on the same connection next.
+    SipQ->finish();
+    QDialog::done(result);
 }
 
 void TSipSec::keyPressEvent(QKeyEvent* event)
@@ -198,6 +344,9 @@ void TSipSec::cxButton3Click()
                                         QStringLiteral("İzin yok"), PromptIcon::Error, PromptButton::Ok);
             return;
         }
+        // A server connection runs one statement at a time: the list's is read to its end first.
+        if (!m_data.dialect().isEmbedded())
+            readAllOrders();
         auto details = std::make_unique<TSipDetay>(m_data, this);
         details->ShowOrder(SipQ->integer(QStringLiteral("ID")));
         Prompts::instance().execDialog(*details);

@@ -18,6 +18,8 @@ class Query;
 
 namespace vt::orders {
 
+class OrderRows;
+
 // The order picker: the orders the user may see, newest first. "Seç" chooses the
 // current order for editing, "Tekrarla" for repeating (tekrarla true); both refuse
 // what the user's rights do not allow. "Detaylar" shows the order's lines.
@@ -32,7 +34,7 @@ public:
     bool tekrarla = false;
 
     // The order on the current row (read after an OK).
-    const db::Query& chosenOrder() const { return *SipQ; }
+    const db::Query& chosenOrder() const;
 
     // The read-only pop-up of the "Notlar" cell, while it is open.
     QPointer<QFrame> NotesPopup;
@@ -43,12 +45,19 @@ public:
     void cxButton3Click();
     void cxButton4Click();
 
+    // Reads the orders not read yet (sorting needs every row; so does another
+    // statement on a server connection while the list's statement is open).
+    void readAllOrders();
+
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The controls and queries carry these names as object names.
-    db::Query* SipQ = nullptr;
+    // Reads the orders a batch at a time as the grid scrolls (see OrderRows).
+    OrderRows* SipQ = nullptr;
     db::Query* SSorgu = nullptr;
 
     QWidget* Panel1 = nullptr;

@@ -1,0 +1,156 @@
+#include "orders/FSipSec.h"
+
+#include "Children.h"
+#include "ScriptedPrompts.h"
+#include "TempDatabase.h"
+#include "db/Query.h"
+#include "db/RowSetModel.h"
+#include "ui/DataGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using vt::CurrentLogin;
+using vt::orders::TSipSec;
+using vt::test::child;
+using vt::test::ScriptedPrompts;
+using vt::test::TempDatabase;
+
+namespace {
+
+constexpr int orderCount = 5000;
+
+QString number(int i)
+{
+    return QStringLiteral("MERKEZ-%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// One branch with many orders, one a minute; the newest is the last number.
+class LongOrderList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        branch = db.addBranch(QStringLiteral("MERKEZ"));
+        const QDateTime start(QDate(2022, 1, 1), QTime(8, 0));
+        ASSERT_TRUE(db.connection().database().transaction());
+        for (int i = 1; i <= orderCount; ++i)
+            db.addOrder(branch, number(i), start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        ASSERT_TRUE(db.connection().database().commit());
+    }
+
+    std::unique_ptr<TSipSec> open()
+    {
+        CurrentLogin login;
+        login.UserName = QStringLiteral("AHMET");
+        login.BranchId = branch;
+        login.Role = 0;
+        auto picker = std::make_unique<TSipSec>(db.connection(), login);
+        picker->FormCreate();
+        picker->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
+        QApplication::processEvents();
+        return picker;
+    }
+
+    static vt::DataGrid* grid(TSipSec& picker) { return child<vt::DataGrid>(picker, "cxGrid1"); }
+    static vt::db::Query* rows(TSipSec& picker) { return child<vt::db::Query>(picker, "SipQ"); }
+
+    // Turns the mouse wheel over the grid until the list stops growing and the
+    // scroll bar is at its end; returns the wheel turns used.
+    static int wheelToEnd(TSipSec& picker)
+    {
+        QTableView* view = grid(picker)->view();
+        QWidget* viewport = view->viewport();
+        const QPointF at = viewport->rect().center();
+        int turns = 0;
+        for (int stillAtEnd = 0; stillAtEnd < 3 && turns < 20000; ++turns) {
+            const int before = rows(picker)->recordCount();
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * 5), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QApplication::processEvents();
+            const QScrollBar* bar = view->verticalScrollBar();
+            stillAtEnd = bar->value() == bar->maximum() && rows(picker)->recordCount() == before ? stillAtEnd + 1 : 0;
+        }
+        return turns;
+    }
+
+    TempDatabase db;
+    int branch = 0;
+};
+
+TEST_F(LongOrderList, ShowsTheFirstBatchAtOnceAndTheRestAsTheWheelTurns)
+{
+    ScriptedPrompts prompts;
+    auto picker = open();
+
+    // Shown after opening with only the first batch read: newest first, columns fitted.
+    EXPECT_EQ(rows(*picker)->recordCount(), vt::db::RowSetModel::batchRows);
+    ASSERT_EQ(grid(*picker)->visibleRowCount(), vt::db::RowSetModel::batchRows);
+    EXPECT_EQ(grid(*picker)->cellText(0, QStringLiteral("SIPARISNO")), number(orderCount));
+    EXPECT_EQ(grid(*picker)->cellText(1, QStringLiteral("SIPARISNO")), number(orderCount - 1));
+    EXPECT_EQ(rows(*picker)->text(QStringLiteral("SIPARISNO")), number(orderCount));
+    QTableView* view = grid(*picker)->view();
+    EXPECT_TRUE(view->visualRect(view->model()->index(0, rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO"))))
+                    .intersects(view->viewport()->rect()));
+
+    // The wheel reaches every order, in the statement's order, each once; the
+    // current order stays the one chosen before scrolling.
+    EXPECT_GT(wheelToEnd(*picker), 1);
+    ASSERT_EQ(rows(*picker)->recordCount(), orderCount);
+    ASSERT_EQ(grid(*picker)->visibleRowCount(), orderCount);
+    EXPECT_EQ(rows(*picker)->text(QStringLiteral("SIPARISNO")), number(orderCount));
+    QSet<QString> seen;
+    for (int r = 0; r < orderCount; ++r) {
+        const QString shown = grid(*picker)->cellText(r, QStringLiteral("SIPARISNO"));
+        ASSERT_EQ(shown, number(orderCount - r)) << "row " << r;
+        seen.insert(shown);
+    }
+    EXPECT_EQ(seen.size(), orderCount);
+
+    // The oldest order, now on screen, is chosen by clicking it.
+    const QModelIndex oldest = view->model()->index(orderCount - 1, rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO")));
+    ASSERT_TRUE(view->visualRect(oldest).intersects(view->viewport()->rect()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(oldest).center());
+    QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
+    EXPECT_EQ(picker->result(), QDialog::Accepted);
+    EXPECT_EQ(picker->chosenOrder().text(QStringLiteral("SIPARISNO")), number(1));
+    EXPECT_TRUE(prompts.done());
+}
+
+TEST_F(LongOrderList, AHeaderClickSortsEveryOrderNotOnlyTheFirstBatch)
+{
+    struct Case {
+        int clicks;       // on the "Sipariş No" header
+        QString first;    // shown on top afterwards
+    };
+    const Case cases[] = {
+        {1, number(1)},
+        {2, number(orderCount)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        ScriptedPrompts prompts;
+        auto picker = open();
+        ASSERT_LT(rows(*picker)->recordCount(), orderCount);
+        QHeaderView* header = grid(*picker)->view()->horizontalHeader();
+        const int column = rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO"));
+        for (int k = 0; k < c.clicks; ++k) {
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        }
+        EXPECT_EQ(rows(*picker)->recordCount(), orderCount);
+        EXPECT_EQ(grid(*picker)->visibleRowCount(), orderCount);
+        EXPECT_EQ(grid(*picker)->cellText(0, QStringLiteral("SIPARISNO")), c.first);
+    }
+}
+
+} // namespace
