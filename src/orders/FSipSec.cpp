@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -47,31 +48,53 @@ QPushButton* barButton(QWidget* bar, const QString& name, const QString& caption
 // The picker's order list. Its statement stays open after the first batch and
 // the grid's model reads further batches from it as the user scrolls, so the
 // first rows show without reading (and building) every order first.
+//
+// An open statement holds the embedded file's read lock (other workstations
+// could not save) and keeps a server connection busy, so the statement is put
+// aside when the list stands still for a moment and before any other statement
+// of the picker; the next batch runs it again and goes on after the last order
+// read (found by its ID).
 class OrderRows final : public db::Query, public db::RowBatches {
 public:
-    OrderRows(const db::Connection& connection, QWidget* owner) : db::Query(connection, owner), m_owner(owner) {}
-    ~OrderRows() override { finish(); }
+    OrderRows(const db::Connection& connection, QWidget* owner) : db::Query(connection, owner), m_owner(owner)
+    {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(1500);
+        QObject::connect(&m_idle, &QTimer::timeout, this, [this] { pause(); });
+    }
+    ~OrderRows() override { pause(); }
 
     // Runs the statement and reads its first `rows` rows.
     void openFirstRows(int rows);
-    // Ends the statement; the rows read so far stay.
-    void finish()
+    // Ends the statement for now; the rows read so far stay, the rest can follow.
+    void pause()
     {
+        m_idle.stop();
         m_cursor.reset();
         m_odbc.reset();
     }
+    // No more rows: the list stays as read.
+    void finish()
+    {
+        pause();
+        m_more = false;
+    }
 
-    bool hasMoreRows() const override { return m_cursor != nullptr; }
+    bool hasMoreRows() const override { return m_more; }
     void readMoreRows(int rows) override;
 
 private:
+    void execute();
+    void resume();
     QVector<Row> readRows(int rows);
     db::DbError error() const;
 
     QWidget* m_owner;
     std::unique_ptr<QSqlQuery> m_cursor;
     std::unique_ptr<db::OdbcColumns> m_odbc;
+    QTimer m_idle;
     int m_width = 0;
+    bool m_more = false;
 };
 
 db::DbError OrderRows::error() const
@@ -83,10 +106,8 @@ db::DbError OrderRows::error() const
     return db::DbError::fromSql(e, connection().dialect().kind(), text.trimmed());
 }
 
-void OrderRows::openFirstRows(int rows)
+void OrderRows::execute()
 {
-    close();
-    finish();
     m_cursor = std::make_unique<QSqlQuery>(connection().database());
     m_cursor->setForwardOnly(true);
     if (!m_cursor->prepare(sql())) {
@@ -101,6 +122,15 @@ void OrderRows::openFirstRows(int rows)
         finish();
         throw failure;
     }
+    m_odbc = std::make_unique<db::OdbcColumns>(*m_cursor, m_cursor->record());
+}
+
+void OrderRows::openFirstRows(int rows)
+{
+    close();
+    finish();
+    m_more = true;
+    execute();
     QStringList fields;
     const QSqlRecord record = m_cursor->record();
     for (int i = 0; i < record.count(); ++i) {
@@ -114,18 +144,42 @@ void OrderRows::openFirstRows(int rows)
         fields << name;
     }
     m_width = int(fields.size());
-    m_odbc = std::make_unique<db::OdbcColumns>(*m_cursor, record);
     setFields(fields);
     setRows(readRows(rows));
+}
+
+void OrderRows::resume()
+{
+    execute();
+    const int read = recordCount();
+    if (read == 0)
+        return;
+    // Goes on after the last order read; orders saved meanwhile above it are
+    // not shown twice. When that order is gone, by position instead.
+    const int id = fieldIndex(QStringLiteral("ID"));
+    const QVariant last = valueAt(read - 1, id);
+    for (int skipped = 0; id >= 0 && m_cursor->next(); ++skipped) {
+        if (sameValue(m_cursor->value(id), last))
+            return;
+    }
+    execute();
+    for (int skipped = 0; skipped < read; ++skipped) {
+        if (!m_cursor->next()) {
+            finish();
+            return;
+        }
+    }
 }
 
 QVector<db::RowSet::Row> OrderRows::readRows(int rows)
 {
     QVector<Row> out;
-    if (!m_cursor)
+    if (!m_more)
         return out;
+    if (!m_cursor)
+        resume();
     out.reserve(rows);
-    while (out.size() < rows) {
+    while (m_cursor && out.size() < rows) {
         if (!m_cursor->next()) {
             if (m_cursor->lastError().isValid()) {
                 const db::DbError failure = error();
@@ -140,6 +194,8 @@ QVector<db::RowSet::Row> OrderRows::readRows(int rows)
             row[i] = m_odbc->any() ? m_odbc->value(*m_cursor, i) : m_cursor->value(i);
         out.append(std::move(row));
     }
+    if (m_cursor)
+        m_idle.start();
     return out;
 }
 
@@ -273,7 +329,7 @@ void TSipSec::readAllOrders()
 void TSipSec::done(int result)
 {
     // The caller reads the chosen order's lines on the same connection next.
-    SipQ->finish();
+    SipQ->pause();
     QDialog::done(result);
 }
 
@@ -344,9 +400,8 @@ void TSipSec::cxButton3Click()
                                         QStringLiteral("İzin yok"), PromptIcon::Error, PromptButton::Ok);
             return;
         }
-        // A server connection runs one statement at a time: the list's is read to its end first.
-        if (!m_data.dialect().isEmbedded())
-            readAllOrders();
+        // The details read on the same connection: the list's statement waits aside.
+        SipQ->pause();
         auto details = std::make_unique<TSipDetay>(m_data, this);
         details->ShowOrder(SipQ->integer(QStringLiteral("ID")));
         Prompts::instance().execDialog(*details);

@@ -45,8 +45,7 @@ public:
     void cxButton3Click();
     void cxButton4Click();
 
-    // Reads the orders not read yet (sorting needs every row; so does another
-    // statement on a server connection while the list's statement is open).
+    // Reads the orders not read yet: a header click sorts the whole list.
     void readAllOrders();
 
     void done(int result) override;

@@ -1,3 +1,4 @@
+#include "orders/FSipDetay.h"
 #include "orders/FSipSec.h"
 
 #include "Children.h"
@@ -124,6 +125,34 @@ TEST_F(LongOrderList, ShowsTheFirstBatchAtOnceAndTheRestAsTheWheelTurns)
     EXPECT_EQ(picker->result(), QDialog::Accepted);
     EXPECT_EQ(picker->chosenOrder().text(QStringLiteral("SIPARISNO")), number(1));
     EXPECT_TRUE(prompts.done());
+}
+
+TEST_F(LongOrderList, TheListsStatementStepsAsideForOtherStatementsAndGoesOnAfterwards)
+{
+    ScriptedPrompts prompts;
+    auto picker = open();
+    ASSERT_EQ(rows(*picker)->recordCount(), vt::db::RowSetModel::batchRows);
+
+    // The details read on the same connection; meanwhile another workstation
+    // saves an order into the same file, which no open statement of ours holds.
+    bool shown = false;
+    prompts.expectDialog<vt::orders::TSipDetay>([&](vt::orders::TSipDetay&) {
+        shown = true;
+        vt::db::Connection other = db.openAnother(QStringLiteral("other-workstation"));
+        other.execute(QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                                     "VALUES (%1,'2030-01-01 00:00:00',0,'',0,'YENİ',NULL)")
+                          .arg(branch));
+        other.remove();
+    });
+    QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(prompts.done());
+
+    // Scrolling goes on after the last order read: each order once, none lost.
+    wheelToEnd(*picker);
+    ASSERT_EQ(rows(*picker)->recordCount(), orderCount);
+    for (int r = 0; r < orderCount; ++r)
+        ASSERT_EQ(grid(*picker)->cellText(r, QStringLiteral("SIPARISNO")), number(orderCount - r)) << "row " << r;
 }
 
 TEST_F(LongOrderList, AHeaderClickSortsEveryOrderNotOnlyTheFirstBatch)
