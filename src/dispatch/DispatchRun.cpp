@@ -48,6 +48,10 @@ QString TedListSql(const SqlDialect& dialect)
         .arg(dialect.textOrder(QStringLiteral("T.UNVAN")));
 }
 
+// The CROSS JOIN (an inner join by its WHERE) keeps SQLite on the day's orders
+// first, and the unary plus keeps it off the supplier index for the lines (it
+// reaches them by SIPARISID): left to itself it walks every line of the
+// supplier, of every year, through that index.
 QString TedHarSql(const SqlDialect& dialect)
 {
     return QStringLiteral(
@@ -55,8 +59,8 @@ QString TedHarSql(const SqlDialect& dialect)
                "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
                "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
                "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
-               "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S INNER JOIN SIPHAR H ON "
-               "H.SIPARISID=S.ID WHERE S.TARIH>=:GUN AND S.TARIH<:ERTESI AND H.TED_ID=:TED_ID "
+               "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
+               "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND +H.TED_ID=:TED_ID "
                "ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
         .arg(dialect.dayOf(QStringLiteral("S.TARIH")),
              dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
