@@ -68,7 +68,9 @@ World& world()
 QString literal(QString sql)
 {
     const World& w = world();
-    sql.replace(QStringLiteral(":TARIH"), QStringLiteral("timestamp '%1'").arg(w.day));
+    sql.replace(QStringLiteral(":GUN"), QStringLiteral("timestamp '%1'").arg(w.day));
+    sql.replace(QStringLiteral(":ERTESI"), QStringLiteral("timestamp '%1'")
+                                              .arg(QDate::fromString(w.day, Qt::ISODate).addDays(1).toString(Qt::ISODate)));
     sql.replace(QStringLiteral(":TED_ID"), QString::number(w.supplier));
     sql.replace(QStringLiteral(":SUBEID"), QString::number(w.branch));
     return sql;
@@ -95,8 +97,8 @@ void throughDataLayer(benchmark::State& state, const QString& sql)
     int rows = 0;
     for (auto _ : state) {
         db::Query q(w.connection, sql);
-        if (sql.contains(QLatin1String(":TARIH")))
-            q.setParam(QStringLiteral("TARIH"), QDate::fromString(w.day, Qt::ISODate));
+        if (sql.contains(QLatin1String(":GUN")))
+            dispatch::BindDay(q, QDate::fromString(w.day, Qt::ISODate));
         if (sql.contains(QLatin1String(":TED_ID")))
             q.setParam(QStringLiteral("TED_ID"), w.supplier);
         if (sql.contains(QLatin1String(":SUBEID")))

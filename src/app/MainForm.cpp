@@ -193,11 +193,20 @@ void TMain::CloseEmbeddedWindow()
 
 void TMain::RemoveOrphanOrders()
 {
+    // Orders without lines, then lines without their order, each probed through
+    // an index (SIPHAR.SIPARISID, SIPARIS.ID) instead of a list of every ID.
+    // The clauses on null keep the rows of a NOT IN over the same columns: a line
+    // without an order number stops the first clean-up, and is itself removed only
+    // when no order is left.
     db::Query islem(m_data);
-    islem.setSql(QStringLiteral("DELETE FROM SIPARIS WHERE ID NOT IN (SELECT SIPARISID FROM SIPHAR)"));
+    islem.setSql(QStringLiteral("DELETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
+                                "SIPHAR.SIPARISID=SIPARIS.ID) AND NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
+                                "SIPHAR.SIPARISID IS NULL)"));
     islem.execute();
     islem.clearSql();
-    islem.setSql(QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID NOT IN (SELECT ID FROM SIPARIS)"));
+    islem.setSql(QStringLiteral("DELETE FROM SIPHAR WHERE NOT EXISTS (SELECT 1 FROM SIPARIS WHERE "
+                                "SIPARIS.ID=SIPHAR.SIPARISID) AND (SIPHAR.SIPARISID IS NOT NULL OR NOT EXISTS "
+                                "(SELECT 1 FROM SIPARIS))"));
     islem.execute();
 }
 

@@ -18,13 +18,17 @@ const QString crlf = QStringLiteral("\r\n");
 
 } // namespace
 
+// The day's statements select the day by a half-open range on SIPARIS.TARIH
+// (:GUN, :ERTESI; see BindDay), which its index serves, and reach the lines and
+// suppliers from the day's orders. The last ORDER BY term (the row's ID) only
+// fixes the order of rows that tie on every earlier term.
 QString SipListSql(const SqlDialect& dialect)
 {
     // SAAT repeats TARIH so that the grid can show the time in a column of its own.
     return QStringLiteral("SELECT *, (SELECT SUBE FROM SUBELER WHERE ID=SUBEID) AS SUBE, TARIH AS SAAT "
-                          "FROM SIPARIS WHERE %1=:TARIH ORDER BY %2 ASC, TARIH DESC, ISLENDI ASC")
-        .arg(dialect.dayOf(QStringLiteral("TARIH")),
-             dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=SUBEID)")));
+                          "FROM SIPARIS WHERE TARIH>=:GUN AND TARIH<:ERTESI ORDER BY %1 ASC, TARIH DESC, "
+                          "ISLENDI ASC, ID ASC")
+        .arg(dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=SUBEID)")));
 }
 
 QString SipHarSql()
@@ -37,29 +41,38 @@ QString SipHarSql()
 
 QString TedListSql(const SqlDialect& dialect)
 {
-    return QStringLiteral("SELECT TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM FROM SIPHAR H LEFT "
-                          "JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID "
-                          "WHERE %1=:TARIH GROUP BY TED_ID,UNVAN,T.GSM,T.MAIL,T.MAIL2,YONTEM ORDER BY %2")
-        .arg(dialect.dayOf(QStringLiteral("TARIH")), dialect.textOrder(QStringLiteral("UNVAN")));
+    return QStringLiteral("SELECT H.TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM FROM SIPARIS S "
+                          "INNER JOIN SIPHAR H ON H.SIPARISID=S.ID LEFT JOIN TEDARIKCI T ON T.ID=H.TED_ID "
+                          "WHERE S.TARIH>=:GUN AND S.TARIH<:ERTESI GROUP BY H.TED_ID,T.UNVAN,T.GSM,T.MAIL,"
+                          "T.MAIL2,T.YONTEM ORDER BY %1, H.TED_ID")
+        .arg(dialect.textOrder(QStringLiteral("T.UNVAN")));
 }
 
+// The CROSS JOIN (an inner join by its WHERE) keeps SQLite on the day's orders
+// first, and the unary plus keeps it off the supplier index for the lines (it
+// reaches them by SIPARISID): left to itself it walks every line of the
+// supplier, of every year, through that index.
 QString TedHarSql(const SqlDialect& dialect)
 {
-    const QString day = dialect.dayOf(QStringLiteral("TARIH"));
     return QStringLiteral(
-               "select *, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
+               "select H.*, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
                "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
                "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
-               "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=(SELECT "
-               "SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID)) AS SUBESI, (SELECT SIPARISNO FROM "
-               "SIPARIS WHERE ID=SIPARISID) AS SIPARISNO, (SELECT %1 FROM SIPARIS WHERE "
-               "SIPARIS.ID=SIPARISID) TARIH FROM SIPHAR WHERE (SELECT %1 FROM SIPARIS WHERE "
-               "SIPARIS.ID=SIPARISID)=:TARIH AND TED_ID=:TED_ID ORDER BY %2 ASC,%3 ASC, %4 ASC")
-        .arg(day,
-             dialect.textOrder(QStringLiteral(
-                 "(SELECT SUBE FROM SUBELER WHERE ID=(SELECT SUBEID FROM SIPARIS WHERE SIPARIS.ID=SIPARISID))")),
+               "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
+               "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
+               "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND +H.TED_ID=:TED_ID "
+               "ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
+        .arg(dialect.dayOf(QStringLiteral("S.TARIH")),
+             dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
              dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
              dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
+}
+
+void BindDay(db::Query& query, const QDate& day)
+{
+    const SqlDialect& dialect = query.connection().dialect();
+    query.setParam(QStringLiteral("GUN"), dialect.dayStart(day));
+    query.setParam(QStringLiteral("ERTESI"), dialect.dayStart(day.addDays(1)));
 }
 
 Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)
@@ -170,7 +183,7 @@ void DispatchRun::readSmsAccount()
 void DispatchRun::ReadLines(int supplierId)
 {
     m_tedHar->close();
-    m_tedHar->setParam(QStringLiteral("TARIH"), m_day);
+    BindDay(*m_tedHar, m_day);
     m_tedHar->setParam(QStringLiteral("TED_ID"), supplierId);
     m_tedHar->open();
 }
@@ -222,7 +235,7 @@ QStringList DispatchRun::RunBatch()
 {
     readSmsAccount();
     db::Query TedList(m_connection, TedListSql(m_connection.dialect()));
-    TedList.setParam(QStringLiteral("TARIH"), m_day);
+    BindDay(TedList, m_day);
     TedList.open();
     // The supplier list is read once; each supplier's lines are re-read before use.
     QList<Supplier> suppliers;

@@ -25,6 +25,8 @@ QString SipListSql(const SqlDialect& dialect);
 QString SipHarSql();
 QString TedListSql(const SqlDialect& dialect);
 QString TedHarSql(const SqlDialect& dialect);
+// Binds the day of SipListSql, TedListSql and TedHarSql (:GUN and :ERTESI).
+void BindDay(db::Query& query, const QDate& day);
 
 // One supplier of the day as the supplier list shows it.
 struct Supplier {

@@ -260,16 +260,16 @@ void TSipGonder::cxDateEdit1PropertiesChange()
     const QDate day = cxDateEdit1->date();
     SipList->close();
     SipList->setSql(SipListSql(m_data.dialect()));
-    SipList->setParam(QStringLiteral("TARIH"), day);
+    BindDay(*SipList, day);
     SipList->open();
     SipHar->close();
     SipHar->open();
     cxGrid2->fitToContent();
     TedList->close();
-    TedList->setParam(QStringLiteral("TARIH"), day);
+    BindDay(*TedList, day);
     TedList->open();
     TedHar->close();
-    TedHar->setParam(QStringLiteral("TARIH"), day);
+    BindDay(*TedHar, day);
     TedHar->open();
     cxGrid4->fitToContent();
 }

@@ -13,6 +13,13 @@ QString SqlDialect::dayOf(const QString& column) const
     return QStringLiteral("strftime('%Y-%m-%d 00:00:00',%1)").arg(column);
 }
 
+QVariant SqlDialect::dayStart(const QDate& day) const
+{
+    if (isEmbedded())
+        return day.toString(Qt::ISODate);
+    return QDateTime(day, QTime(0, 0));
+}
+
 QString SqlDialect::textOrder(const QString& expression) const
 {
     if (isPostgreSql())

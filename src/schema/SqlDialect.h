@@ -37,6 +37,11 @@ public:
 
     // Midnight of the day of a datetime column, comparable with a bound date.
     QString dayOf(const QString& column) const;
+    // The start of `day` as bound for a half-open range on a stored datetime
+    // (`column >= start of day AND column < start of next day`), which the
+    // column's index serves. On SQLite the bare "yyyy-MM-dd" text: it sorts
+    // before every stored text of that day, with or without its time.
+    QVariant dayStart(const QDate& day) const;
     // The server's current date and time, for writing into a datetime column.
     QString now() const;
     // A one-row, one-column statement giving the server time of day as "HH:MM:SS".

@@ -3,6 +3,7 @@
 #include "TempDatabase.h"
 
 #include "app/MainForm.h"
+#include "db/Query.h"
 #include "ui/DataGrid.h"
 #include "ui/EmbeddedWindow.h"
 #include "ui/PictureBox.h"
@@ -292,6 +293,48 @@ TEST_F(MainFixture, OrphanOrdersAreRemovedBeforeTheOrderWindowsOnly)
     db.addOrder(branch, QStringLiteral("3"), QStringLiteral("2026-01-01 10:00:00"));
     child<QToolButton>(&main, "dxBarLargeButton4")->click();
     EXPECT_EQ(counts(), std::pair(1, 1));
+}
+
+// Lines without an order number: they stop the removal of orders without lines
+// and go themselves only with the last order, as they always have.
+TEST_F(MainFixture, OrphanCleanUpAroundLinesWithoutAnOrderNumber)
+{
+    const int branch = db.addBranch(QStringLiteral("A"));
+    const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("K"));
+    const int kept = db.addOrder(branch, QStringLiteral("1"), QStringLiteral("2026-01-01 10:00:00"));
+    db.addLine(kept, product, 1, -1);
+    const int empty = db.addOrder(branch, QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:00"));
+    db.addLine(999, product, 1, -1);
+    db.exec(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,%1,1,-1,0)").arg(product));
+    const auto ids = [&](const QString& table) {
+        QStringList out;
+        db::Query q(db.connection(), QStringLiteral("SELECT COALESCE(%1,0) FROM %2 ORDER BY ID")
+                                         .arg(table == QStringLiteral("SIPHAR") ? QStringLiteral("SIPARISID")
+                                                                                 : QStringLiteral("ID"),
+                                              table));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, 0).toString();
+        return out;
+    };
+    const struct {
+        const char* step;
+        QString sql;
+        QStringList orders;
+        QStringList lines;
+    } steps[] = {
+        {"null line present", QString(), {QString::number(kept), QString::number(empty)}, {QString::number(kept), QStringLiteral("0")}},
+        {"null line gone", QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID IS NULL"), {QString::number(kept)}, {QString::number(kept)}},
+        {"no order left", QStringLiteral("DELETE FROM SIPARIS; INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,1,1,-1,0)"),
+         {}, {}},
+    };
+    for (const auto& step : steps) {
+        for (const QString& sql : step.sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            db.exec(sql);
+        child<QToolButton>(&main, "dxBarLargeButton7")->click();
+        EXPECT_EQ(ids(QStringLiteral("SIPARIS")), step.orders) << step.step;
+        EXPECT_EQ(ids(QStringLiteral("SIPHAR")), step.lines) << step.step;
+    }
 }
 
 TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)

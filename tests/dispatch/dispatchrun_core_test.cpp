@@ -109,7 +109,7 @@ TEST_F(Marks, OrderClosedByItsLastSupplier)
     db.exec(QStringLiteral("UPDATE SIPHAR SET ILETIM_TARIHI='2000-01-01 00:00:00' WHERE ID=%1").arg(a));
 
     db::Query first(db.connection(), TedHarSql(db.connection().dialect()));
-    first.setParam(QStringLiteral("TARIH"), fixtureDay);
+    BindDay(first, fixtureDay);
     first.setParam(QStringLiteral("TED_ID"), mailer);
     first.open();
     MarkLinesSent(db.connection(), first);
@@ -120,7 +120,7 @@ TEST_F(Marks, OrderClosedByItsLastSupplier)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ISLENDI FROM SIPARIS WHERE ID=%1").arg(order)).toInt(), 0);
 
     db::Query second(db.connection(), TedHarSql(db.connection().dialect()));
-    second.setParam(QStringLiteral("TARIH"), fixtureDay);
+    BindDay(second, fixtureDay);
     second.setParam(QStringLiteral("TED_ID"), texter);
     second.open();
     MarkLinesSent(db.connection(), second);
@@ -141,7 +141,7 @@ TEST_F(Marks, AllOrNothing)
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                 .arg(o2));
     db::Query q(db.connection(), TedHarSql(db.connection().dialect()));
-    q.setParam(QStringLiteral("TARIH"), fixtureDay);
+    BindDay(q, fixtureDay);
     q.setParam(QStringLiteral("TED_ID"), s);
     q.open();
     ASSERT_EQ(q.recordCount(), 2);

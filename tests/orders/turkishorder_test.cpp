@@ -211,13 +211,13 @@ TEST_F(TurkishOrder, DispatchGridsSmsTextAndMailPdf)
 {
     const SqlDialect& d = db.connection().dialect();
     // Orders of the day, by branch.
-    auto sipList = open(dispatch::SipListSql(d), {{QStringLiteral("TARIH"), day}});
+    auto sipList = open(dispatch::SipListSql(d), {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}});
     EXPECT_EQ(rowSetColumn(*sipList, QStringLiteral("SUBE")), turkishOrder);
     // Suppliers of the day, by title.
-    auto tedList = open(dispatch::TedListSql(d), {{QStringLiteral("TARIH"), day}});
+    auto tedList = open(dispatch::TedListSql(d), {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}});
     EXPECT_EQ(rowSetColumn(*tedList, QStringLiteral("UNVAN")), turkishOrder);
     // The first supplier's lines: by branch, then department, then product.
-    auto tedHar = open(dispatch::TedHarSql(d), {{QStringLiteral("TARIH"), day}, {QStringLiteral("TED_ID"), supplier[0]}});
+    auto tedHar = open(dispatch::TedHarSql(d), {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}, {QStringLiteral("TED_ID"), supplier[0]}});
     EXPECT_EQ(withoutRepeats(rowSetColumn(*tedHar, QStringLiteral("SUBESI"))), turkishOrder);
     EXPECT_EQ(rowSetColumn(*tedHar, QStringLiteral("DEPARTMAN")).mid(0, 2),
               (QStringList{turkishOrder[0], mixedDepartment}));
@@ -332,12 +332,11 @@ TEST(TurkishOrderOnServer, StatementsKeepTheirPlainOrderBy)
         QString orderBy;
     } statements[] = {
         {dispatch::SipListSql(server),
-         QStringLiteral(" ORDER BY (SELECT SUBE FROM SUBELER WHERE ID=SUBEID) ASC, TARIH DESC, ISLENDI ASC")},
-        {dispatch::TedListSql(server), QStringLiteral(" ORDER BY UNVAN")},
+         QStringLiteral(" ORDER BY (SELECT SUBE FROM SUBELER WHERE ID=SUBEID) ASC, TARIH DESC, ISLENDI ASC, ID ASC")},
+        {dispatch::TedListSql(server), QStringLiteral(" ORDER BY T.UNVAN, H.TED_ID")},
         {dispatch::TedHarSql(server),
-         QStringLiteral(" ORDER BY (SELECT SUBE FROM SUBELER WHERE ID=(SELECT SUBEID FROM SIPARIS WHERE "
-                        "SIPARIS.ID=SIPARISID)) ASC,(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) ASC, (SELECT "
-                        "ADI FROM URUNLER WHERE ID=URUNID) ASC")},
+         QStringLiteral(" ORDER BY (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) ASC,(SELECT DEPARTMAN FROM URUNLER "
+                        "WHERE ID=URUNID) ASC, (SELECT ADI FROM URUNLER WHERE ID=URUNID) ASC, H.ID ASC")},
         {orders::OrderSheetSql(server),
          QStringLiteral(" ORDER BY (SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID) ASC, (SELECT ADI FROM "
                         "URUNLER WHERE URUNLER.ID=H.URUNID) ASC")},

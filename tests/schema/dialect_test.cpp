@@ -12,6 +12,33 @@
 using namespace vt;
 
 
+// The start of a day as bound for a range on a stored date: a typed value on the
+// servers, the bare date text on the embedded file (it sorts before every text
+// of that day, "2026-12-15", "2026-12-15 00:00:00" and "2026-12-15T..." alike).
+TEST(SqlDialect, DayStartForARange)
+{
+    const QDate day(2026, 12, 15);
+    const struct {
+        SqlDialect::Kind kind;
+        QVariant want;
+    } cases[] = {
+        {SqlDialect::Sqlite, QStringLiteral("2026-12-15")},
+        {SqlDialect::PostgreSql, QDateTime(day, QTime(0, 0))},
+        {SqlDialect::SqlServer, QDateTime(day, QTime(0, 0))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SqlDialect(c.kind).dayStart(day), c.want) << int(c.kind);
+        EXPECT_EQ(SqlDialect(c.kind).dayStart(day).typeId(), c.want.typeId()) << int(c.kind);
+    }
+    for (const char* stored : {"2026-12-15", "2026-12-15 00:00:00", "2026-12-15T23:59:59.999", "2026-12-15 23:59:59"}) {
+        const QString text = QString::fromLatin1(stored);
+        EXPECT_GE(text, SqlDialect().dayStart(day).toString()) << stored;
+        EXPECT_LT(text, SqlDialect().dayStart(day.addDays(1)).toString()) << stored;
+    }
+    EXPECT_LT(QStringLiteral("2026-12-14 23:59:59"), SqlDialect().dayStart(day).toString());
+    EXPECT_GE(QStringLiteral("2026-12-16"), SqlDialect().dayStart(day.addDays(1)).toString());
+}
+
 TEST(SqlDialect, ServerFormsAreTheProductionExpressions)
 {
     const SqlDialect d(SqlDialect::SqlServer);
