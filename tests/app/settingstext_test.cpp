@@ -4,6 +4,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
+#include "TextInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,35 +21,15 @@ using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
 using vt::test::child;
 
+using vt::test::pasteOver;
+using vt::test::unprintable;
+
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-void pasteOver(QWidget* editor, const QString& text)
-{
-    QGuiApplication::clipboard()->setText(text);
-    editor->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    settle();
-}
-
-QString unprintable(const QString& caption, const QString& where)
-{
-    return caption + QStringLiteral(" görünmeyen veya yazı yönünü değiştiren karakter içeremez (") + where
-           + QStringLiteral("). Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın.");
-}
-
+// The settings' texts are all bounded at 50 characters.
 QString tooLong(const QString& caption, int length)
 {
-    return QStringLiteral("%1 en fazla 50 karakter olabilir; girilen metin %2 karakter. Metni kısaltıp yeniden "
-                          "deneyin.")
-        .arg(caption)
-        .arg(length);
+    return vt::test::tooLong(caption, 50, length);
 }
 
 const char* const kColumns[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "MAILSMTP"};

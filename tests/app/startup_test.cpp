@@ -2,6 +2,7 @@
 #include "MariaDbServer.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
+#include "TextInput.h"
 
 #include "app/FIlkKurulum.h"
 #include "app/FirstRun.h"
@@ -171,11 +172,7 @@ TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
 {
     const QString tooLong = QString(201, QLatin1Char('A'));
     const QString spoofed = QStringLiteral("MERKEZ") + QChar(0x202E) + QStringLiteral("EBUŞ");
-    const auto paste = [](QWidget* editor, const QString& text) {
-        QGuiApplication::clipboard()->setText(text);
-        editor->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    };
+    using vt::test::paste;
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TIlkKurulum>([&](TIlkKurulum& d) {
         paste(child<QLineEdit>(&d, "cxTextEdit1"), tooLong);

@@ -6,6 +6,7 @@
 #include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
+#include "TextInput.h"
 
 #include "db/Query.h"
 #include "masterdata/ContactRules.h"
@@ -39,45 +40,20 @@ using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
+using vt::test::settle;
+using vt::test::paste;
+using vt::test::unprintable;
+using vt::test::tooLong;
+
 namespace {
 
 const QString kNul = QString(QChar(0));
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
 
 // Makes the dialog the active window, so that focus moves as a user's would.
 void activate(QWidget* dialog)
 {
     QApplication::setActiveWindow(dialog);
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-}
-
-// Ctrl+V into the editor, as a user pastes from another program.
-void paste(QWidget* editor, const QString& text)
-{
-    QGuiApplication::clipboard()->setText(text);
-    editor->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    settle();
-}
-
-QString unprintable(const QString& caption, const QString& where)
-{
-    return caption + QStringLiteral(" görünmeyen veya yazı yönünü değiştiren karakter içeremez (") + where
-           + QStringLiteral("). Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın.");
-}
-
-QString tooLong(const QString& caption, int limit, int length)
-{
-    return QStringLiteral("%1 en fazla %2 karakter olabilir; girilen metin %3 karakter. Metni kısaltıp yeniden "
-                          "deneyin.")
-        .arg(caption)
-        .arg(limit)
-        .arg(length);
 }
 
 std::string show(const QString& text)

@@ -8,6 +8,7 @@
 #include "Find.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
+#include "TextInput.h"
 
 #include "db/MemTable.h"
 #include "ui/MiktarForm.h"
@@ -28,40 +29,14 @@ using namespace vt::orders;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
 
+using vt::test::settle;
+using vt::test::pasteOver;
+using vt::test::unprintable;
+using vt::test::tooLong;
+
 namespace {
 
 const QString savedText = QStringLiteral("Sipariş başarıyla kaydedildi.");
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-// Ctrl+A and Ctrl+V: the pasted text replaces what the editor holds.
-void pasteOver(QWidget* editor, const QString& text)
-{
-    QGuiApplication::clipboard()->setText(text);
-    editor->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    settle();
-}
-
-QString unprintable(const QString& caption, const QString& where)
-{
-    return caption + QStringLiteral(" görünmeyen veya yazı yönünü değiştiren karakter içeremez (") + where
-           + QStringLiteral("). Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın.");
-}
-
-QString tooLong(const QString& caption, int limit, int length)
-{
-    return QStringLiteral("%1 en fazla %2 karakter olabilir; girilen metin %3 karakter. Metni kısaltıp yeniden "
-                          "deneyin.")
-        .arg(caption)
-        .arg(limit)
-        .arg(length);
-}
 
 struct TextCase {
     bool note;       // the note memo, else the order number
