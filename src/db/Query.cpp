@@ -130,18 +130,8 @@ void Query::open()
         if (!q.nextResult())
             break;
     }
-    QStringList fields;
     const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i) {
-        QString name = record.fieldName(i);
-        if (fields.contains(name, Qt::CaseInsensitive)) {
-            int n = 1;
-            while (fields.contains(name + QLatin1Char('_') + QString::number(n), Qt::CaseInsensitive))
-                ++n;
-            name += QLatin1Char('_') + QString::number(n);
-        }
-        fields << name;
-    }
+    const QStringList fields = fieldNamesOf(record);
     QVector<Row> rows;
     const OdbcColumns odbc(q, record);
     while (q.next()) {
@@ -369,6 +359,22 @@ void Query::masterChanged()
         if (m_master->hasField(name))
             setParam(name, m_master->value(name));
     }
+}
+
+QStringList Query::fieldNamesOf(const QSqlRecord& record)
+{
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i) {
+        QString name = record.fieldName(i);
+        if (fields.contains(name, Qt::CaseInsensitive)) {
+            int n = 1;
+            while (fields.contains(name + QLatin1Char('_') + QString::number(n), Qt::CaseInsensitive))
+                ++n;
+            name += QLatin1Char('_') + QString::number(n);
+        }
+        fields << name;
+    }
+    return fields;
 }
 
 } // namespace vt::db

@@ -9,6 +9,8 @@
 
 class QSqlQuery;
 
+class QSqlRecord;
+
 namespace vt::db {
 
 // A statement on a connection with named parameters (":ID"). open() reads every
@@ -59,6 +61,8 @@ public:
 
     // Extracts ":NAME" placeholders outside string literals, upper-cased, in order.
     static QStringList placeholders(const QString& sql);
+    // The field names of a result: a name already taken gets "_1", "_2", ...
+    static QStringList fieldNamesOf(const QSqlRecord& record);
 
 protected:
     void writeInsert(Row& row) override;

@@ -131,18 +131,7 @@ void OrderRows::openFirstRows(int rows)
     finish();
     m_more = true;
     execute();
-    QStringList fields;
-    const QSqlRecord record = m_cursor->record();
-    for (int i = 0; i < record.count(); ++i) {
-        QString name = record.fieldName(i);
-        if (fields.contains(name, Qt::CaseInsensitive)) {
-            int n = 1;
-            while (fields.contains(name + QLatin1Char('_') + QString::number(n), Qt::CaseInsensitive))
-                ++n;
-            name += QLatin1Char('_') + QString::number(n);
-        }
-        fields << name;
-    }
+    const QStringList fields = fieldNamesOf(m_cursor->record());
     m_width = int(fields.size());
     setFields(fields);
     setRows(readRows(rows));
