@@ -9,6 +9,7 @@
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "dispatch/MailSmtp.h"
+#include "dispatch/RunSummary.h"
 #include "dispatch/SmsGateway.h"
 
 #include <QDate>
@@ -91,6 +92,21 @@ struct SingleOutcome {
     QString mailFailure;
 };
 
+// How a run goes. The defaults are the window's batch run.
+struct RunOptions {
+    // Only these suppliers (TED_ID); empty: every supplier of the day.
+    QList<int> suppliers;
+    // Lists what would be sent, sends nothing, marks and records nothing.
+    bool dryRun = false;
+    // Suppliers on the wire at once (1: one after the other).
+    int parallel = 4;
+    // Recorded as the one who ran it (ILETIM.KULLANICI).
+    QString user;
+    // The local journal of accepted marks not yet written (empty: the default
+    // file beside the local settings).
+    QString journalPath;
+};
+
 // A supplier the batch run could not tell, and why.
 struct SupplierFailure {
     QString unvan;
@@ -115,6 +131,14 @@ public:
 
     // Sends `supplier` all its lines of the day, sent before or not.
     SingleOutcome RunSingle(const Supplier& supplier);
+
+    // The same runs with their full outcome. Batch sends each supplier of the
+    // day (or of options.suppliers) its un-sent lines; Single sends one supplier
+    // all its lines of the day. Every supplier is tried whatever happens to the
+    // others; the marks of each supplier go in a transaction of their own, and
+    // each attempt is written to the dispatch record.
+    RunSummary Batch(const RunOptions& options);
+    RunSummary Single(const Supplier& supplier, const RunOptions& options);
 
     // The supplier's lines of the day, read afresh.
     const db::Query& TedHar() const { return *m_tedHar; }

@@ -1,0 +1,4 @@
+#include "dispatch/DispatchRecord.h"
+
+namespace vt::dispatch {
+} // namespace vt::dispatch

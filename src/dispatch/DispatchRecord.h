@@ -1,0 +1,42 @@
+#pragma once
+
+// The dispatch record: one ILETIM row per attempt per supplier and channel,
+// and one ILETIMHAR row per order line the attempt carried.
+//
+//   ILETIM     ID, CALISMA (the run: one text for all its attempts), TARIH (when
+//              the answer came, server time), GUN (the day dispatched),
+//              KULLANICI, TED_ID, UNVAN (the supplier's title then), KANAL
+//              ("SMS" / "MAIL"), ALICI (recipients, comma separated), KABUL
+//              (1 accepted, 0 not), NEDENKODU (failureKindCode), NEDEN (the
+//              Turkish reason), TEKNIK (technical text), KOD (gateway result
+//              code or the e-mail's Message-ID)
+//   ILETIMHAR  ID, ILETIMID, SIPHARID, SIPARISID, MIKTAR (as sent),
+//              ISARETLENDI (1 when this attempt marked the line sent)
+//
+// Indexes: ILETIM (TARIH), ILETIM (TED_ID, TARIH), ILETIMHAR (ILETIMID),
+// ILETIMHAR (SIPHARID).
+
+#include "db/Connection.h"
+#include "dispatch/RunSummary.h"
+
+namespace vt::dispatch {
+
+// Creates the record tables and their indexes when the database lacks them
+// (a database made before the record existed); does nothing otherwise.
+void EnsureRecordTables(const db::Connection& connection);
+
+// Writes one attempt with its lines in the caller's transaction and returns
+// the new ILETIM.ID.
+qlonglong WriteAttempt(const db::Connection& connection, const QString& runId, const QDate& day,
+                       const QString& user, int supplierId, const QString& supplierTitle,
+                       const ChannelAttempt& attempt);
+
+// The record's statements for the history view; each binds the values named.
+// Attempts of a supplier, newest first (:TED_ID, :BAS, :BIT as dialect day starts).
+QString SupplierHistorySql(const SqlDialect& dialect);
+// Attempts that carried an order line, newest first (:SIPHARID).
+QString LineHistorySql(const SqlDialect& dialect);
+// Attempts of a day's run(s), newest first (:GUN as a dialect day start).
+QString DayHistorySql(const SqlDialect& dialect);
+
+} // namespace vt::dispatch

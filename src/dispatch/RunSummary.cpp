@@ -1,0 +1,4 @@
+#include "dispatch/RunSummary.h"
+
+namespace vt::dispatch {
+} // namespace vt::dispatch

@@ -1,0 +1,110 @@
+#pragma once
+
+// What a dispatch run did, supplier by supplier: the window's summary, the
+// headless run's printout and the dispatch record are all made from this.
+// Nothing here shows or sends anything.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vt::dispatch {
+
+// ILETIM.KANAL
+enum class Channel { Sms, Mail };
+QString channelCode(Channel channel);    // "SMS", "MAIL" (stored)
+QString channelCaption(Channel channel); // "SMS", "E-posta" (shown)
+
+// Why a channel did not go, in the user's terms. The reason text says it in
+// Turkish with what to check; the kind lets the summary and the reports group.
+enum class FailureKind {
+    None,                 // accepted
+    SettingsMissing,      // no mail server or SMS account set
+    NoRecipient,          // the supplier has no GSM number or e-mail address
+    LoginRefused,         // the mail server or the gateway refused the account
+    CertificateUntrusted, // the server's certificate is not trusted
+    WrongHost,            // the certificate does not name the server
+    Unreachable,          // no connection (refused, no route, name not found)
+    TimedOut,             // the server stopped answering
+    RecipientRefused,     // the mail server refused an address
+    ServerClosed,         // the connection ended in the middle of the exchange
+    GatewayRefused,       // the gateway answered with a result code other than success
+    GatewayFault,         // HTTP error, SOAP Fault or an answer that could not be read
+    PdfFailed,            // the order list could not be written
+    Other,
+};
+// A short Turkish name of the kind for lists and report columns ("Giriş reddedildi", ...).
+QString failureKindCaption(FailureKind kind);
+// Stored in ILETIM.NEDENKODU.
+QString failureKindCode(FailureKind kind);
+FailureKind failureKindFromCode(const QString& code);
+
+// A line a message carried.
+struct CarriedLine {
+    qlonglong lineId = 0;  // SIPHAR.ID
+    qlonglong orderId = 0; // SIPHAR.SIPARISID
+    double quantity = 0;   // SIPHAR.MIKTAR as sent
+    QString product;       // the product's name as sent
+    QString unit;
+    QString branch;
+};
+
+// One message to one supplier by one channel.
+struct ChannelAttempt {
+    Channel channel = Channel::Mail;
+    QStringList recipients; // GSM number, or the e-mail addresses
+    bool accepted = false;
+    FailureKind kind = FailureKind::None;
+    QString reason;    // Turkish, what went wrong and what to check; empty when accepted
+    QString technical; // the library's or gateway's own text, no secret in it
+    QString code;      // the gateway's result code, or the e-mail's Message-ID
+    QDateTime at;      // when the answer came
+    QList<CarriedLine> lines;
+    qlonglong recordId = 0; // ILETIM.ID once written
+};
+
+// A supplier of the run.
+struct SupplierOutcome {
+    int supplierId = 0;
+    QString title;  // TEDARIKCI.UNVAN
+    QString method; // TEDARIKCI.YONTEM
+    QList<ChannelAttempt> attempts;
+    // Lines an accepted message carried that were changed or deleted while it
+    // was on the wire: not marked, they go with the next run.
+    QList<CarriedLine> changedInFlight;
+    int linesMarked = 0;
+    // The marks could not be written after the supplier accepted: kept in the
+    // local journal and written before the next run sends anything.
+    bool marksJournaled = false;
+    // Nothing to send (every line sent already).
+    bool nothingToSend() const { return attempts.isEmpty(); }
+    bool anyFailed() const;
+    bool allAccepted() const; // at least one attempt and none failed
+};
+
+struct RunSummary {
+    enum class Kind { Batch, Single, Resend };
+    Kind kind = Kind::Batch;
+    QDate day;
+    bool dryRun = false;
+    QString user;
+    QDateTime started;
+    QDateTime finished;
+    QList<SupplierOutcome> suppliers; // in title order (Turkish)
+    // The day's lines whose product has no supplier: never sent by any run.
+    int linesWithoutSupplier = 0;
+    // Marks of an earlier run found in the local journal and written first.
+    int journalLinesApplied = 0;
+    // The dispatch record could not be written (the run went on); Turkish.
+    QString recordProblem;
+
+    bool anyFailed() const;
+    QStringList failedTitles() const; // title order
+    // Plain Turkish text, one block per supplier: for the headless run's
+    // standard output and the log.
+    QString text() const;
+};
+
+} // namespace vt::dispatch
