@@ -15,7 +15,10 @@
 #include "ui/Icons.h"
 #include "ui/Prompts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +33,21 @@
 #include <atomic>
 
 namespace vt::dispatch {
+
+QString TSipGonder::noSupplierCaption()
+{
+    return QStringLiteral("Tedarikçisi yok");
+}
+
+QString TSipGonder::noSupplierAdvice()
+{
+    return QStringLiteral("Bu satırların tedarikçisi yok. Ürün kartında tedarikçi seçip yeniden deneyin.");
+}
+
+QColor TSipGonder::noSupplierColor()
+{
+    return QColor(255, 224, 130);
+}
 
 namespace {
 const QString deleteTitle = QStringLiteral("Silme işlemi");
@@ -47,6 +65,68 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& title, Prompt
     return Prompts::instance().message(parent, text, title, icon, PromptButton::Yes | PromptButton::No)
         == PromptButton::Yes;
 }
+
+// The supplier tab's list: the day's suppliers in title order, then one row
+// (TED_ID -1, UNVAN empty) for every line whose product has no supplier: TED_ID
+// -1 or NULL, or a supplier deleted since. Such lines all have no TEDARIKCI row,
+// so grouping by T.ID puts them together.
+QString supplierListSql(const SqlDialect& dialect)
+{
+    return QStringLiteral("SELECT COALESCE(T.ID,-1) AS TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM "
+                          "FROM SIPARIS S INNER JOIN SIPHAR H ON H.SIPARISID=S.ID LEFT JOIN TEDARIKCI T ON "
+                          "T.ID=H.TED_ID WHERE S.TARIH>=:GUN AND S.TARIH<:ERTESI GROUP BY T.ID,T.UNVAN,T.GSM,"
+                          "T.MAIL,T.MAIL2,T.YONTEM ORDER BY CASE WHEN T.ID IS NULL THEN 1 ELSE 0 END, %1, T.ID")
+        .arg(dialect.textOrder(QStringLiteral("T.UNVAN")));
+}
+
+// The lines of the current row of that list: those of a supplier, or (TED_ID
+// -1) those without one.
+QString supplierLinesSql(const SqlDialect& dialect)
+{
+    return QStringLiteral(
+               "select H.*, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
+               "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
+               "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
+               "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
+               "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
+               "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND COALESCE((SELECT T.ID "
+               "FROM TEDARIKCI T WHERE T.ID=H.TED_ID),-1)=:TED_ID ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
+        .arg(dialect.dayOf(QStringLiteral("S.TARIH")),
+             dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
+             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
+}
+
+QString supplierOrMissing(const QVariant& title)
+{
+    return title.isNull() ? TSipGonder::noSupplierCaption() : title.toString();
+}
+
+// Paints the row of the lines without a supplier in a warning colour, with a
+// warning sign before its caption.
+class NoSupplierRows : public QStyledItemDelegate {
+public:
+    NoSupplierRows(const db::RowSet* rows, QObject* parent) : QStyledItemDelegate(parent), m_rows(rows) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int idColumn = m_rows->fieldIndex(QStringLiteral("TED_ID"));
+        if (idColumn < 0 || index.siblingAtColumn(idColumn).data(Qt::EditRole).toInt() != TSipGonder::noSupplierId)
+            return;
+        option->backgroundBrush = TSipGonder::noSupplierColor();
+        option->palette.setColor(QPalette::Text, Qt::black);
+        if (index.column() == m_rows->fieldIndex(QStringLiteral("UNVAN"))) {
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+            option->decorationSize = QSize(option->fontMetrics.height(), option->fontMetrics.height());
+        }
+    }
+
+private:
+    const db::RowSet* m_rows;
+};
 } // namespace
 
 TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnection, QWidget* parent)
@@ -58,8 +138,8 @@ TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnect
     SipHar = new db::Query(m_data, SipHarSql(), this);
     SipHar->setUpdateTable(QStringLiteral("SIPHAR"));
     SipHar->setMaster(SipList);
-    TedList = new db::Query(m_data, TedListSql(dialect), this);
-    TedHar = new db::Query(m_data, TedHarSql(dialect), this);
+    TedList = new db::Query(m_data, supplierListSql(dialect), this);
+    TedHar = new db::Query(m_data, supplierLinesSql(dialect), this);
     TedHar->setMaster(TedList);
     Ayar = new db::Query(m_data, QStringLiteral("SELECT * FROM AYARLAR"), this);
     SipList->setObjectName(QStringLiteral("SipList"));
@@ -158,7 +238,7 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 65},
         Column{QStringLiteral("MIKTAR"), QStringLiteral("Miktar")},
         Column{QStringLiteral("BIRIM"), QStringLiteral("Birim")},
-        Column{QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçi"), 59},
+        Column{QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçi"), 59, false, supplierOrMissing},
         Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
         Column{QStringLiteral("DURUM"), QStringLiteral("İetildi"), -1, true},
     });
@@ -167,9 +247,10 @@ void TSipGonder::buildUi()
 
     cxGrid3->setRowSet(TedList);
     cxGrid3->setColumns({
-        Column{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi Ünvanı"), 100},
+        Column{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi Ünvanı"), 100, false, supplierOrMissing},
         Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
     });
+    cxGrid3->view()->setItemDelegate(new NoSupplierRows(TedList, cxGrid3->view()));
 
     cxGrid4->setRowSet(TedHar);
     cxGrid4->setColumns({
@@ -471,6 +552,11 @@ void TSipGonder::T2Click()
     if (!TedList->isActive() || TedList->isEmpty())
         return;
     const Supplier supplier = Supplier::fromCurrentRow(*TedList);
+    if (supplier.id == noSupplierId) {
+        Prompts::instance().message(this, noSupplierAdvice(), titles::warning, PromptIcon::Warning,
+                                    PromptButton::Ok);
+        return;
+    }
     const QStringList methods{codes::methodSms, codes::methodMail, codes::methodBoth};
     if (!methods.contains(supplier.yontem))
         return;

@@ -4,6 +4,7 @@
 #include "dispatch/DispatchRun.h"
 #include "ui/EmbeddedWindow.h"
 
+#include <QColor>
 #include <QDateTime>
 
 #include <functional>
@@ -50,6 +51,15 @@ public:
     std::function<RunSettings()> runSettings = [] { return RunSettings::fromLocal(); };
 
     bool isRunning() const { return m_running; }
+
+    // The supplier tab lists the day's lines whose product has no supplier
+    // (none set, or the supplier deleted) as one row of this TED_ID, captioned
+    // and painted as needing a supplier; a run never sends them.
+    static constexpr int noSupplierId = -1;
+    static QString noSupplierCaption();
+    // What "Siparişleri İlet" says on that row.
+    static QString noSupplierAdvice();
+    static QColor noSupplierColor();
 
     // Handlers
     void cxDateEdit1PropertiesChange();

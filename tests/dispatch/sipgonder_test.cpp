@@ -24,6 +24,9 @@
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,38 @@ protected:
     int merkez = 0;
     int sisli = 0;
 };
+
+// A real left click on a grid row.
+void clickRow(DataGrid* grid, int viewRow)
+{
+    const QRect cell = grid->view()->visualRect(grid->view()->model()->index(viewRow, 0).siblingAtColumn(
+        grid->view()->horizontalHeader()->logicalIndexAt(2)));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// A right click on a grid row, then a left click on `item` of the menu it opens.
+void chooseFromRowMenu(DataGrid* grid, int viewRow, const QString& item)
+{
+    QWidget* viewport = grid->view()->viewport();
+    const QRect cell = grid->view()->visualRect(grid->view()->model()->index(viewRow, 0).siblingAtColumn(
+        grid->view()->horizontalHeader()->logicalIndexAt(2)));
+    QTest::mousePress(viewport, Qt::RightButton, {}, cell.center());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), viewport->mapToGlobal(cell.center()));
+    QApplication::sendEvent(viewport, &event);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, cell.center());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu opened";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == item) {
+            ASSERT_TRUE(action->isEnabled());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    menu->hide();
+    FAIL() << "no menu item " << item.toStdString();
+}
 
 TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
 {
@@ -533,6 +568,58 @@ TEST_F(Window, ErrorEndsTheRunAndFreesTheWindow)
     QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(durum(lb).toInt(), 1);
+}
+
+// Lines whose product has no supplier (none set, -1, or the supplier deleted)
+// are one row at the end of the supplier list, captioned and painted as needing
+// a supplier, with their lines below; "Siparişleri İlet" on it sends nothing and
+// says what to do.
+TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
+{
+    const int a = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int gone = supplier(QStringLiteral("Kapanan Firma"), QStringLiteral("Sms"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    line(o, a, QStringLiteral("Domates"), 1);
+    line(o, -1, QStringLiteral("Kiraz"), 2);
+    const int unset = line(o, -1, QStringLiteral("Ayva"), 3);
+    db.exec(QStringLiteral("UPDATE SIPHAR SET TED_ID=NULL WHERE ID=%1").arg(unset));
+    line(order(sisli, QStringLiteral("S-1")), gone, QStringLiteral("Nar"), 4);
+    db.exec(QStringLiteral("DELETE FROM TEDARIKCI WHERE ID=%1").arg(gone));
+
+    auto w = open();
+    w->resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto* suppliers = child<DataGrid>(w.get(), "cxGrid3");
+    ASSERT_EQ(column(suppliers, QStringLiteral("UNVAN")),
+              (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption()}));
+    EXPECT_EQ(clippedCaptions(*suppliers), QStringList());
+
+    // The row is painted in the warning colour while it is not selected.
+    QTableView* view = suppliers->view();
+    const QRect methodCell = view->visualRect(view->model()->index(
+        1, child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))));
+    const QImage painted = view->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(painted.pixel(methodCell.right() - 3, methodCell.center().y())), TSipGonder::noSupplierColor());
+    const QRect firstRow = view->visualRect(view->model()->index(0, 0));
+    EXPECT_NE(QColor(painted.pixel(methodCell.right() - 3, firstRow.center().y())), TSipGonder::noSupplierColor());
+
+    clickRow(suppliers, 1);
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")),
+              (QStringList{QStringLiteral("Ayva"), QStringLiteral("Kiraz"), QStringLiteral("Nar")}));
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Bu satırların tedarikçisi yok. Ürün kartında tedarikçi seçip yeniden "
+                                         "deneyin."),
+                          titles::warning, PromptIcon::Warning, PromptButton::Ok);
+    chooseFromRowMenu(suppliers, 1, QStringLiteral("Siparişleri İlet"));
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(gateway.requests().isEmpty());
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=1")).toInt(), 0);
+
+    // The order's lines name the missing supplier too.
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("TEDARIKCI")),
+              (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption(), TSipGonder::noSupplierCaption()}));
 }
 
 TEST_F(Window, KapatHidesTheWindow)
