@@ -103,7 +103,10 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
     Sorgu = new db::Query(m_data, this);
     m_lines = new OrderLines(m_data, this);
     DxHar = &m_lines->table();
-    connect(m_lines, &OrderLines::changed, this, [this] { OrderSaved = false; });
+    connect(m_lines, &OrderLines::changed, this, [this] {
+        OrderSaved = false;
+        updateNoSupplierNotice();
+    });
     buildUi();
 }
 
@@ -224,6 +227,14 @@ void TYeniSiparis::buildUi()
     cxButton9 = barButton(QStringLiteral("Satır Sil"));
     barLayout->addStretch(1);
     left->addWidget(bar);
+    // Says, without stopping the user, which lines will not reach any supplier.
+    NoSupplierNotice = new QLabel(Panel3);
+    NoSupplierNotice->setWordWrap(true);
+    NoSupplierNotice->setTextFormat(Qt::PlainText);
+    NoSupplierNotice->setContentsMargins(6, 4, 6, 4);
+    NoSupplierNotice->setStyleSheet(QStringLiteral("QLabel { background: #ffe082; color: black; }"));
+    NoSupplierNotice->hide();
+    left->addWidget(NoSupplierNotice);
     cxGrid1 = new DataGrid(Panel3);
     left->addWidget(cxGrid1, 1);
     cxPageControl1 = new DepartmentPages(cxSplitter1);
@@ -274,7 +285,7 @@ void TYeniSiparis::buildUi()
         {Y1, "Y1"}, {P1, "P1"}, {E1, "E1"}, {PopupMenu2, "PopupMenu2"}, {T1, "T1"}, {Panel2, "Panel2"},
         {cxTextEdit1, "cxTextEdit1"}, {cxDateEdit1, "cxDateEdit1"}, {cxComboBox1, "cxComboBox1"},
         {cxMemo1, "cxMemo1"}, {cxDBTimeEdit1, "cxDBTimeEdit1"}, {cxLabelTedarikci, "cxLabelTedarikci"},
-        {cxButtonEdit1, "cxButtonEdit1"}, {Panel3, "Panel3"}, {cxButton7, "cxButton7"}, {cxButton8, "cxButton8"},
+        {cxButtonEdit1, "cxButtonEdit1"}, {Panel3, "Panel3"}, {NoSupplierNotice, "NoSupplierNotice"}, {cxButton7, "cxButton7"}, {cxButton8, "cxButton8"},
         {cxButton9, "cxButton9"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
         {cxPageControl1, "cxPageControl1"}, {urungrup, "urungrup"}, {urunler, "urunler"}, {Ayar, "Ayar"},
         {Sorgu, "Sorgu"}, {DxHar, "DxHar"}};
@@ -565,7 +576,42 @@ void TYeniSiparis::emptyLineTable()
             new ButtonCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
         m_nameCellReady = true;
     }
+    updateNoSupplierNotice();
     fitGridColumns();
+}
+
+QStringList TYeniSiparis::linesWithoutSupplier() const
+{
+    QStringList products;
+    const int product = DxHar->fieldIndex(f("URUNID"));
+    const int title = DxHar->fieldIndex(f("UNVAN"));
+    const int name = DxHar->fieldIndex(f("URUNADI"));
+    if (product < 0 || title < 0 || name < 0)
+        return products;
+    // The supplier's title is read with the line: none means no supplier, or one deleted since.
+    for (int r = 0; r < DxHar->recordCount(); ++r) {
+        if (!DxHar->valueAt(r, product).isNull() && DxHar->valueAt(r, title).toString().trimmed().isEmpty())
+            products << DxHar->valueAt(r, name).toString();
+    }
+    return products;
+}
+
+void TYeniSiparis::updateNoSupplierNotice()
+{
+    const QStringList products = linesWithoutSupplier();
+    if (products.isEmpty()) {
+        NoSupplierNotice->hide();
+        return;
+    }
+    NoSupplierNotice->setText(
+        products.size() == 1
+            ? QStringLiteral("⚠ %1 ürününün tedarikçisi yok. Bu satır, ürün kartında tedarikçi seçilene kadar "
+                             "tedarikçiye iletilmez.")
+                  .arg(products.first())
+            : QStringLiteral("⚠ Şu ürünlerin tedarikçisi yok: %1. Bu satırlar, ürün kartında tedarikçi seçilene "
+                             "kadar tedarikçiye iletilmez.")
+                  .arg(products.join(QStringLiteral(", "))));
+    NoSupplierNotice->show();
 }
 
 void TYeniSiparis::startNewOrder()

@@ -151,6 +151,7 @@ private:
     DataGrid* cxGrid1 = nullptr;
     QSplitter* cxSplitter1 = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
+    QLabel* NoSupplierNotice = nullptr; // lines that no run will send
 
     // Queries and the line table.
     db::Query* urungrup = nullptr;
@@ -165,6 +166,9 @@ private:
     void emptyLineTable();
     void fitGridColumns();
     bool hasLine() const;
+    // Products of the lines without a supplier (none set, or deleted), in line order.
+    QStringList linesWithoutSupplier() const;
+    void updateNoSupplierNotice();
     // "İşlem kayıt edilmedi. Kayıt edilsin mi?": saves on Yes; false on Cancel.
     bool askSaveUnsaved();
 

@@ -2,6 +2,7 @@
 
 #include "Children.h"
 #include "Keys.h"
+#include "OnScreen.h"
 #include "OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -255,6 +257,72 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     EXPECT_EQ(child<vt::DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
     EXPECT_EQ(child<vt::DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
 }
+
+struct NoSupplierCase {
+    const char* name;
+    bool supplierDeleted; // else the product has none (-1)
+};
+
+class NoSupplierNotice : public NewOrderTest, public ::testing::WithParamInterface<NoSupplierCase> {};
+
+// Adding a product without a supplier (none set, or deleted since) by a touch
+// button and the keypad adds the line and shows a notice line in the window,
+// no box; the notice follows the lines and saving is not held up.
+TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
+{
+    const NoSupplierCase& c = GetParam();
+    QString product = QStringLiteral("Çarliston Biber Uzun Adlı Ürün");
+    if (c.supplierDeleted) {
+        product = QStringLiteral("Kıyma");
+        db.exec(QStringLiteral("DELETE FROM TEDARIKCI WHERE ID=%1").arg(meat));
+    }
+    TYeniSiparis& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* notice = child<QLabel>(w, "NoSupplierNotice");
+    auto* pages = child<QTabWidget>(w, "cxPageControl1");
+    const auto press = [&](const QString& caption, const QString& department, const QString& keys) {
+        for (int page = 0; page < pages->count(); ++page) {
+            if (pages->tabText(page) == department)
+                pages->setCurrentIndex(page);
+        }
+        if (!keys.isEmpty())
+            prompts.expectDialog<TMiktar>(keypadShowing(QStringLiteral("1"), keys));
+        QAbstractButton* b = button(caption);
+        ASSERT_TRUE(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_FALSE(notice->isVisible());
+
+    press(QStringLiteral("Domates"), QStringLiteral("SEBZE"), QStringLiteral("2"));
+    EXPECT_FALSE(notice->isVisible());
+    press(product, c.supplierDeleted ? QStringLiteral("ET") : QStringLiteral("SEBZE"), QStringLiteral("3"));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(vt::test::whyNotReachable(notice), QString());
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+    EXPECT_EQ(notice->text(), QStringLiteral("⚠ %1 ürününün tedarikçisi yok. Bu satır, ürün kartında tedarikçi "
+                                             "seçilene kadar tedarikçiye iletilmez.")
+                                  .arg(product));
+    // The grid keeps its rows in view under the notice.
+    EXPECT_GT(child<vt::DataGrid>(w, "cxGrid1")->view()->viewport()->height(), 40);
+
+    // Saving goes on as before.
+    save();
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 2);
+    EXPECT_TRUE(notice->isVisible());
+
+    // "Satır Sil" on that line: the notice goes with it.
+    clickRow(child<vt::DataGrid>(w, "cxGrid1"), 1);
+    vt::test::clickWhereShown(child<QPushButton>(w, "cxButton9"));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoSupplierNotice,
+                         ::testing::Values(NoSupplierCase{"noneSet", false}, NoSupplierCase{"deleted", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StepCase {
     double quantity;
