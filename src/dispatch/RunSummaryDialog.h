@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dispatch/RunSummary.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace vt::dispatch {
+
+// "İletim Özeti": what a run did, one row per supplier in the summary's order
+// (channels, recipients, result, the reason in Turkish), the selected row's
+// technical text to copy for support, the run's notes (lines changed while on
+// the wire, marks kept in the journal, lines without a supplier, a record that
+// could not be written), and "resend only what failed".
+class RunSummaryDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The result of exec() when "Yalnızca Başarısızları Yeniden Gönder" closed it.
+    static constexpr int Resend = 2;
+
+    explicit RunSummaryDialog(const RunSummary& summary, QWidget* parent = nullptr);
+
+    static QString caption() { return QStringLiteral("İletim Özeti"); }
+
+    // Suppliers with a failed attempt, in the summary's order.
+    QList<int> failedSupplierIds() const { return m_failed; }
+    // The text the details area shows for a row of the grid.
+    QString detailsText(int row) const;
+
+    // Result words of the grid.
+    static QString acceptedText() { return QStringLiteral("Kabul edildi"); }
+    static QString failedText() { return QStringLiteral("Gönderilemedi"); }
+    static QString nothingText() { return QStringLiteral("Gönderilecek satır yok"); }
+    static QString dryRunText() { return QStringLiteral("Gönderilecekti (deneme)"); }
+
+Q_SIGNALS:
+    // "Yalnızca Başarısızları Yeniden Gönder": the failed suppliers' TED_IDs.
+    void resendRequested(const QList<int>& supplierIds);
+
+private:
+    void showDetails(int row);
+
+    RunSummary m_summary;
+    QList<int> m_failed;
+    QLabel* m_headline = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QPlainTextEdit* m_details = nullptr;
+    QLabel* m_notes = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_resend = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
+} // namespace vt::dispatch
