@@ -3,6 +3,8 @@
 #include "db/DateText.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "dispatch/DispatchHistoryView.h"
+#include "dispatch/MailReport.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/SupplierMail.h"
@@ -215,8 +217,11 @@ void TSipGonder::buildUi()
     cxSplitter2->addWidget(cxGrid4);
     cxSplitter2->setSizes({417, 569});
 
+    cxTabSheet3 = new DispatchHistoryView(cxPageControl1);
+
     cxPageControl1->addTab(cxTabSheet1, QStringLiteral("     Siparişler     "));
     cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Tedarikçi Gruplu"));
+    cxPageControl1->addTab(cxTabSheet3, DispatchHistoryView::caption());
     cxPageControl1->setCurrentIndex(1);
 
     using Column = DataGrid::Column;
@@ -275,10 +280,15 @@ void TSipGonder::buildUi()
     PopupMenu2 = new QMenu(this);
     M1 = PopupMenu2->addAction(QStringLiteral("Miktar Değiştir"));
     S1 = PopupMenu2->addAction(QStringLiteral("Ürünü Sil"));
+    PopupMenu2->addSeparator();
+    H1 = PopupMenu2->addAction(DispatchHistoryView::caption());
     cxGrid2->setContextMenu(PopupMenu2);
     PopupMenu3 = new QMenu(this);
     T2 = PopupMenu3->addAction(QStringLiteral("Siparişleri İlet"));
     cxGrid3->setContextMenu(PopupMenu3);
+    PopupMenu4 = new QMenu(this);
+    H2 = PopupMenu4->addAction(DispatchHistoryView::caption());
+    cxGrid4->setContextMenu(PopupMenu4);
 
     JvProgressDialog1 = new RunProgressDialog(this);
 
@@ -293,6 +303,7 @@ void TSipGonder::buildUi()
         {cxPageControl1, "cxPageControl1"},
         {cxTabSheet1, "cxTabSheet1"},
         {cxTabSheet2, "cxTabSheet2"},
+        {cxTabSheet3, "cxTabSheet3"},
         {cxSplitter1, "cxSplitter1"},
         {cxSplitter2, "cxSplitter2"},
         {cxGrid1, "cxGrid1"},
@@ -306,6 +317,9 @@ void TSipGonder::buildUi()
         {M1, "M1"},
         {S1, "S1"},
         {T2, "T2"},
+        {PopupMenu4, "PopupMenu4"},
+        {H1, "H1"},
+        {H2, "H2"},
         {JvProgressDialog1, "JvProgressDialog1"},
     };
     for (const auto& [object, name] : named)
@@ -319,6 +333,53 @@ void TSipGonder::buildUi()
     connect(M1, &QAction::triggered, this, [this] { M1Click(); });
     connect(S1, &QAction::triggered, this, [this] { S1Click(); });
     connect(T2, &QAction::triggered, this, [this] { T2Click(); });
+    connect(H1, &QAction::triggered, this, [this] { H1Click(); });
+    connect(H2, &QAction::triggered, this, [this] { H2Click(); });
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (cxPageControl1->currentWidget() == cxTabSheet3 && m_historyStale)
+            guarded(this, [this] { readHistory(); });
+    });
+}
+
+void TSipGonder::historyChanged()
+{
+    m_historyStale = true;
+    if (cxPageControl1->currentWidget() == cxTabSheet3)
+        readHistory();
+}
+
+void TSipGonder::readHistory()
+{
+    m_historyStale = false;
+    const QDate day = cxDateEdit1->date();
+    cxTabSheet3->setAttempts(day, ReadDayAttempts(m_data, day));
+}
+
+void TSipGonder::showLineHistory(db::Query& rows)
+{
+    guarded(this, [&] {
+        if (!rows.isActive() || rows.isEmpty())
+            return;
+        const QString caption = QStringLiteral("%1 %2 %3 (Sipariş No %4)")
+                                    .arg(rows.text(QStringLiteral("URUNADI")),
+                                         quantityText(rows.number(QStringLiteral("MIKTAR"))),
+                                         rows.text(QStringLiteral("BIRIM")),
+                                         &rows == SipHar ? SipList->text(QStringLiteral("SIPARISNO"))
+                                                         : rows.text(QStringLiteral("SIPARISNO")));
+        LineHistoryDialog dialog(caption, ReadLineAttempts(m_data, rows.value(QStringLiteral("ID")).toLongLong()),
+                                 this);
+        Prompts::instance().execDialog(dialog);
+    });
+}
+
+void TSipGonder::H1Click()
+{
+    showLineHistory(*SipHar);
+}
+
+void TSipGonder::H2Click()
+{
+    showLineHistory(*TedHar);
 }
 
 void TSipGonder::FormCreate()
@@ -353,6 +414,7 @@ void TSipGonder::cxDateEdit1PropertiesChange()
     BindDay(*TedHar, day);
     TedHar->open();
     cxGrid4->fitToContent();
+    historyChanged();
 }
 
 void TSipGonder::cxButton1Click()
@@ -418,6 +480,7 @@ void TSipGonder::setRunning(bool running)
     m_running = running;
     cxButton2->setEnabled(!running);
     T2->setEnabled(!running);
+    cxTabSheet3->setEnabled(!running);
     T1->setEnabled(!running);
     M1->setEnabled(!running);
     S1->setEnabled(!running);
@@ -536,6 +599,7 @@ void TSipGonder::cxButton2Click()
         }
         if (TedList->isActive())
             reopenSuppliers(0);
+        historyChanged();
         showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
@@ -583,6 +647,7 @@ void TSipGonder::T2Click()
         }
         // Lines marked before an error are shown marked too.
         reopenSuppliers(supplier.id);
+        historyChanged();
         showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);

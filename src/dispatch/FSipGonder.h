@@ -26,6 +26,7 @@ class Query;
 
 namespace vt::dispatch {
 
+class DispatchHistoryView;
 class RunProgressDialog;
 struct RunMessage;
 
@@ -69,6 +70,10 @@ public:
     void M1Click();
     void S1Click();
     void T2Click();
+    // "İletim Geçmişi" on a line of the order lines grid (cxGrid2) or the
+    // supplier lines grid (cxGrid4).
+    void H1Click();
+    void H2Click();
 
 Q_SIGNALS:
     // A run has ended and its boxes have been shown.
@@ -86,6 +91,11 @@ private:
     std::exception_ptr runOffThread(const std::function<void(DispatchRun&)>& body, int* mailSettingsMissing);
     void reopenSuppliers(int keepSupplierId);
     void showMessage(const RunMessage& message);
+    // The history tab reads the record when it is shown, after the day or a
+    // run changed it.
+    void historyChanged();
+    void readHistory();
+    void showLineHistory(db::Query& rows);
 
     db::Connection m_data;
     ConnectionFactory m_openConnection;
@@ -101,6 +111,7 @@ private:
     QTabWidget* cxPageControl1 = nullptr;
     QWidget* cxTabSheet1 = nullptr;
     QWidget* cxTabSheet2 = nullptr;
+    DispatchHistoryView* cxTabSheet3 = nullptr; // "İletim Geçmişi"
     QSplitter* cxSplitter1 = nullptr;
     QSplitter* cxSplitter2 = nullptr;
     DataGrid* cxGrid1 = nullptr;       // SipList
@@ -114,6 +125,10 @@ private:
     QAction* M1 = nullptr;             // "Miktar Değiştir"
     QAction* S1 = nullptr;             // "Ürünü Sil"
     QAction* T2 = nullptr;             // "Siparişleri İlet"
+    QMenu* PopupMenu4 = nullptr;
+    QAction* H1 = nullptr;             // "İletim Geçmişi" of an order line
+    QAction* H2 = nullptr;             // "İletim Geçmişi" of a supplier line
+    bool m_historyStale = true;
     RunProgressDialog* JvProgressDialog1 = nullptr;
 
     // Queries

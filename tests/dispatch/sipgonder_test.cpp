@@ -7,6 +7,7 @@
 #include "ScriptedPrompts.h"
 
 #include "db/Query.h"
+#include "dispatch/DispatchHistoryView.h"
 #include "dispatch/FSipGonder.h"
 #include "dispatch/RunProgressDialog.h"
 #include "ui/DataGrid.h"
@@ -22,7 +23,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -621,6 +627,205 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
     EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("TEDARIKCI")),
               (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption(), TSipGonder::noSupplierCaption()}));
 }
+
+// The dispatch record as the runs write it (see DispatchRecord.h), made by
+// hand: one attempt with the lines it carried.
+class History : public Window {
+protected:
+    void SetUp() override
+    {
+        Window::SetUp();
+        db.exec(QStringLiteral("CREATE TABLE ILETIM (ID INTEGER PRIMARY KEY AUTOINCREMENT, CALISMA TEXT, TARIH "
+                               "DATETIME, GUN DATETIME, KULLANICI TEXT, TED_ID INTEGER, UNVAN TEXT, KANAL TEXT, ALICI "
+                               "TEXT, KABUL INTEGER, NEDENKODU TEXT, NEDEN TEXT, TEKNIK TEXT, KOD TEXT)"));
+        db.exec(QStringLiteral("CREATE TABLE ILETIMHAR (ID INTEGER PRIMARY KEY AUTOINCREMENT, ILETIMID INTEGER, "
+                               "SIPHARID INTEGER, SIPARISID INTEGER, MIKTAR FLOAT, ISARETLENDI INTEGER)"));
+    }
+
+    struct Attempt {
+        QString run;
+        QString at; // time of the fixture day, or a whole date and time
+        int supplier;
+        QString title;
+        QString channel;
+        QString to;
+        bool accepted;
+        QString reason;
+        QString code;
+        QList<QPair<int, double>> lines; // SIPHAR.ID, quantity as sent
+    };
+
+    void record(const Attempt& a, const QString& user = QStringLiteral("YÖNETİCİ"))
+    {
+        const QString at = a.at.size() > 8 ? a.at : QStringLiteral("2026-12-15 ") + a.at;
+        QSqlQuery q(QSqlDatabase::database(db.connection().name()));
+        q.prepare(QStringLiteral("INSERT INTO ILETIM (CALISMA,TARIH,GUN,KULLANICI,TED_ID,UNVAN,KANAL,ALICI,KABUL,"
+                                 "NEDENKODU,NEDEN,TEKNIK,KOD) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        for (const QVariant& v : QVariantList{a.run, at, at.left(10), user, a.supplier, a.title, a.channel, a.to,
+                                              a.accepted ? 1 : 0, a.accepted ? QString() : QStringLiteral("RED"),
+                                              a.reason, QStringLiteral("teknik ") + a.code, a.code})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        const qlonglong id = q.lastInsertId().toLongLong();
+        for (const auto& [lineId, quantity] : a.lines)
+            db.exec(QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID,SIPHARID,SIPARISID,MIKTAR,ISARETLENDI) SELECT "
+                                   "%1,ID,SIPARISID,%2,%3 FROM SIPHAR WHERE ID=%4")
+                        .arg(id)
+                        .arg(quantity)
+                        .arg(a.accepted ? 1 : 0)
+                        .arg(lineId));
+    }
+
+    static void clickTab(TSipGonder* w, int index)
+    {
+        QTabBar* bar = child<QTabWidget>(w, "cxPageControl1")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    // A tree item's texts, empty columns left out.
+    static QString texts(const QTreeWidgetItem* item)
+    {
+        QStringList out;
+        for (int c = 0; c < item->columnCount(); ++c) {
+            if (!item->text(c).isEmpty())
+                out << item->text(c);
+        }
+        return out.join(QStringLiteral(" | "));
+    }
+};
+
+const QString gatewaySaysNo = QStringLiteral("SMS servisi mesajı kabul etmedi (yanıt kodu 30).");
+
+// The third tab shows the chosen day's attempts by supplier, newest first, and
+// resends to the suppliers whose last attempt failed.
+TEST_F(History, DayTabGroupsAttemptsBySupplier)
+{
+    const int a = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("Bakkal"), QStringLiteral("Sms"));
+    const int c = supplier(QStringLiteral("Cemil"), QStringLiteral("Tümü"), QStringLiteral("c@firma.test"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int la = line(o, a, QStringLiteral("Domates"), 2);
+    const int lb = line(o, b, QStringLiteral("Ekmek"), 5);
+    const int lc = line(o, c, QStringLiteral("Un"), 1);
+    record({QStringLiteral("R1"), QStringLiteral("11:00:00"), a, QStringLiteral("Anadolu"), QStringLiteral("MAIL"),
+            QStringLiteral("a@firma.test"), true, {}, QStringLiteral("<m1@velmora.test>"), {{la, 2}}});
+    record({QStringLiteral("R1"), QStringLiteral("11:00:05"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
+            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{lb, 5}}});
+    // The SMS of a "Tümü" supplier failed, its mail of the same run went.
+    record({QStringLiteral("R1"), QStringLiteral("11:00:07"), c, QStringLiteral("Cemil"), QStringLiteral("SMS"),
+            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{lc, 1}}});
+    record({QStringLiteral("R1"), QStringLiteral("11:00:09"), c, QStringLiteral("Cemil"), QStringLiteral("MAIL"),
+            QStringLiteral("c@firma.test"), true, {}, QStringLiteral("<m2@velmora.test>"), {{lc, 1}}});
+    record({QStringLiteral("R2"), QStringLiteral("11:10:00"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
+            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{lb, 5}}});
+    // Another day's attempt is not shown.
+    record({QStringLiteral("R0"), QStringLiteral("2026-12-14 18:00:00"), a, QStringLiteral("Anadolu"),
+            QStringLiteral("MAIL"), QStringLiteral("a@firma.test"), true, {}, QStringLiteral("<m0@velmora.test>"), {}});
+
+    auto w = open();
+    w->resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->tabText(2), QStringLiteral("İletim Geçmişi"));
+    clickTab(w.get(), 2);
+    ASSERT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->currentWidget(), child<QWidget>(w.get(), "cxTabSheet3"));
+
+    auto* tree = child<QTreeWidget>(w.get(), "historyTree");
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = tree->topLevelItem(i);
+        shown << texts(top);
+        for (int k = 0; k < top->childCount(); ++k) {
+            shown << QStringLiteral("  ") + texts(top->child(k));
+            EXPECT_TRUE(tree->visualItemRect(top->child(k)).isValid()) << "expanded";
+        }
+    }
+    EXPECT_EQ(shown,
+              (QStringList{
+                  QStringLiteral("Bakkal | Son iletim başarısız | 2 deneme"),
+                  QStringLiteral("  11:10:00 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | ") + gatewaySaysNo
+                      + QStringLiteral(" | 30 | 1"),
+                  QStringLiteral("  11:00:05 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | ") + gatewaySaysNo
+                      + QStringLiteral(" | 30 | 1"),
+                  QStringLiteral("Cemil | Son iletim kabul edildi | 2 deneme"),
+                  QStringLiteral("  11:00:09 | YÖNETİCİ | E-posta | c@firma.test | Kabul edildi | <m2@velmora.test> | 1"),
+                  QStringLiteral("  11:00:07 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | ") + gatewaySaysNo
+                      + QStringLiteral(" | 30 | 1"),
+                  QStringLiteral("Anadolu | Son iletim kabul edildi | 1 deneme"),
+                  QStringLiteral("  11:00:00 | YÖNETİCİ | E-posta | a@firma.test | Kabul edildi | <m1@velmora.test> | 1"),
+              }));
+    EXPECT_EQ(child<QLabel>(w.get(), "historyHeading")->text(),
+              QStringLiteral("15.12.2026 günü: 3 tedarikçiye 5 iletim denemesi, son denemesi başarısız olan 1 "
+                             "tedarikçi."));
+    auto* resend = child<QPushButton>(w.get(), "historyResend");
+    EXPECT_TRUE(resend->isEnabled());
+    EXPECT_EQ(child<DispatchHistoryView>(w.get(), "cxTabSheet3")->failedSuppliers(), QList<int>{b});
+
+    // Another day: read again at once, nothing to resend.
+    child<QDateEdit>(w.get(), "cxDateEdit1")->setDate(fixtureDay.addDays(-1));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(texts(tree->topLevelItem(0)), QStringLiteral("Anadolu | Son iletim kabul edildi | 1 deneme"));
+    EXPECT_FALSE(resend->isEnabled());
+}
+
+struct LineHistoryCase {
+    const char* name;
+    const char* grid; // where the menu is opened
+    int tab;
+    int row;
+    QStringList rows; // Zaman | Tedarikçi | Kanal | Alıcı | Miktar | Sonuç | İşaretlendi | Neden
+};
+
+class LineHistory : public History, public ::testing::WithParamInterface<LineHistoryCase> {};
+
+// "İletim Geçmişi" on a line of either lines grid: when, how, to whom and with
+// what quantity it went, accepted or not, and whether that marked it.
+TEST_P(LineHistory, MenuOpensTheLinesAttempts)
+{
+    const LineHistoryCase& c = GetParam();
+    const int b = supplier(QStringLiteral("Bakkal"), QStringLiteral("Tümü"), QStringLiteral("b@firma.test"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int first = line(o, b, QStringLiteral("Ekmek"), 5);
+    line(o, b, QStringLiteral("Simit"), 8);
+    record({QStringLiteral("R1"), QStringLiteral("10:00:00"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
+            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{first, 4}}});
+    record({QStringLiteral("R1"), QStringLiteral("10:00:03"), b, QStringLiteral("Bakkal"), QStringLiteral("MAIL"),
+            QStringLiteral("b@firma.test"), true, {}, QStringLiteral("<m1@velmora.test>"), {{first, 4}}});
+
+    auto w = open();
+    w->resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    clickTab(w.get(), c.tab);
+    QStringList shown;
+    QString heading;
+    ScriptedPrompts prompts;
+    prompts.expectDialog<LineHistoryDialog>([&](LineHistoryDialog& d) {
+        heading = child<QLabel>(&d, "lineHeading")->text();
+        auto* grid = child<QTableWidget>(&d, "lineGrid");
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int k = 0; k < grid->columnCount(); ++k)
+                cells << grid->item(r, k)->text();
+            shown << cells.join(QStringLiteral(" | "));
+        }
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lineNone")) != nullptr, c.rows.isEmpty());
+        QTest::mouseClick(child<QPushButton>(&d, "lineClose"), Qt::LeftButton);
+    });
+    chooseFromRowMenu(child<DataGrid>(w.get(), c.grid), c.row, QStringLiteral("İletim Geçmişi"));
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(heading.endsWith(QStringLiteral("(Sipariş No M-1)"))) << heading.toStdString();
+    EXPECT_EQ(shown, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, LineHistory,
+    ::testing::Values(
+        LineHistoryCase{"supplierLinesSent", "cxGrid4", 1, 0,
+                        {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | b@firma.test | 4 | Kabul edildi | "
+                                        "Evet | "),
+                         QStringLiteral("15.12.2026 10:00 | Bakkal | SMS | 905321112233 | 4 | Gönderilemedi | "
+                                        "Hayır | ") + gatewaySaysNo}},
+        LineHistoryCase{"orderLineNeverSent", "cxGrid2", 0, 1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, KapatHidesTheWindow)
 {
