@@ -40,7 +40,10 @@ void RegisterWindows(TMain& main)
     // "Sipariş Yönetimi": the dispatch window. Its runs work on connections of
     // their own, opened on the run's thread.
     main.setWindowFactory(TMain::WindowKind::SipGonder, [](TMain& m) -> EmbeddedWindow* {
-        return new dispatch::TSipGonder(m.data(), [](const QString& name) { return Dm().openConnection(name); });
+        auto* window =
+            new dispatch::TSipGonder(m.data(), [](const QString& name) { return Dm().openConnection(name); });
+        window->user = m.CurrentLogin().UserName;
+        return window;
     });
 
     // The three analysis reports.

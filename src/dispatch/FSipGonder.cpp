@@ -4,10 +4,13 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "dispatch/DispatchHistoryView.h"
+#include "dispatch/DispatchRecord.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
+#include "dispatch/RunSummaryDialog.h"
 #include "dispatch/SupplierMail.h"
+#include "dispatch/TransportFailure.h"
 #include "ui/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
@@ -335,6 +338,8 @@ void TSipGonder::buildUi()
     connect(T2, &QAction::triggered, this, [this] { T2Click(); });
     connect(H1, &QAction::triggered, this, [this] { H1Click(); });
     connect(H2, &QAction::triggered, this, [this] { H2Click(); });
+    connect(cxTabSheet3, &DispatchHistoryView::resendRequested, this,
+            [this](const QList<int>& supplierIds) { resendFailed(supplierIds); });
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this] {
         if (cxPageControl1->currentWidget() == cxTabSheet3 && m_historyStale)
             guarded(this, [this] { readHistory(); });
@@ -351,6 +356,11 @@ void TSipGonder::historyChanged()
 void TSipGonder::readHistory()
 {
     m_historyStale = false;
+    // A database made before the record existed gets its tables here.
+    if (!m_recordReady) {
+        EnsureRecordTables(m_data);
+        m_recordReady = true;
+    }
     const QDate day = cxDateEdit1->date();
     cxTabSheet3->setAttempts(day, ReadDayAttempts(m_data, day));
 }
@@ -554,6 +564,93 @@ void TSipGonder::showMessage(const RunMessage& message)
 }
 
 namespace {
+// The mail that found no server was told in a box of its own.
+bool settingsTold(const ChannelAttempt& a)
+{
+    return a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing;
+}
+
+// A gateway call that got no answer it could read (not a refusal).
+bool smsCallFailed(const ChannelAttempt& a)
+{
+    return a.channel == Channel::Sms && a.failed() && a.kind != FailureKind::GatewayRefused;
+}
+
+// The Part's "Eksik İşlem" list: failed suppliers in the run's order.
+QStringList notNotifiedOf(const RunSummary& summary)
+{
+    QStringList out;
+    for (const SupplierOutcome& s : summary.suppliers) {
+        if (s.anyFailed())
+            out << s.title;
+    }
+    return out;
+}
+
+QList<SupplierFailure> failuresOf(const RunSummary& summary)
+{
+    QList<SupplierFailure> out;
+    for (const SupplierOutcome& s : summary.suppliers) {
+        for (const ChannelAttempt& a : s.attempts) {
+            if (a.failed() && !settingsTold(a))
+                out << SupplierFailure{s.title, TransportFailure{a.reason, a.technical}.text()};
+        }
+    }
+    return out;
+}
+
+// The single run's box is chosen by the method and what each channel did.
+SingleOutcome singleOutcomeOf(const RunSummary& summary, const QString& method)
+{
+    SingleOutcome out;
+    out.method = method == codes::methodSms    ? SingleOutcome::Method::Sms
+                 : method == codes::methodMail ? SingleOutcome::Method::Mail
+                 : method == codes::methodBoth ? SingleOutcome::Method::Both
+                                               : SingleOutcome::Method::None;
+    for (const SupplierOutcome& s : summary.suppliers) {
+        for (const ChannelAttempt& a : s.attempts) {
+            const QString why =
+                a.accepted || settingsTold(a) ? QString() : TransportFailure{a.reason, a.technical}.text();
+            if (a.channel == Channel::Sms) {
+                out.smsSent = a.accepted;
+                out.smsFailure = why;
+            } else {
+                out.mailSent = a.accepted;
+                out.mailFailure = why;
+            }
+        }
+    }
+    return out;
+}
+
+// The single run, channel after channel as the Part has it: a "Tümü" supplier
+// gets its SMS, then its e-mail, unless the gateway could not be called.
+RunSummary runSingle(DispatchRun& run, const Supplier& supplier, const RunOptions& options)
+{
+    if (supplier.yontem != codes::methodBoth)
+        return run.Single(supplier, options);
+    Supplier bySms = supplier;
+    bySms.yontem = codes::methodSms;
+    RunSummary summary = run.Single(bySms, options);
+    SupplierOutcome& total = summary.suppliers.first();
+    total.method = supplier.yontem;
+    if (total.attempts.isEmpty() || !smsCallFailed(total.attempts.first())) {
+        Supplier byMail = supplier;
+        byMail.yontem = codes::methodMail;
+        const RunSummary mail = run.Single(byMail, options);
+        const SupplierOutcome& m = mail.suppliers.first();
+        total.attempts << m.attempts;
+        total.changedInFlight << m.changedInFlight;
+        total.linesMarked += m.linesMarked;
+        total.marksJournaled = total.marksJournaled || m.marksJournaled;
+        summary.linesWithoutSupplier = mail.linesWithoutSupplier;
+        if (!mail.recordProblem.isEmpty())
+            summary.recordProblem = mail.recordProblem;
+        summary.finished = mail.finished;
+    }
+    return summary;
+}
+
 // The box of missing mail settings, once per e-mail that found no server.
 void showMailSettingsMissing(int times)
 {
@@ -564,10 +661,22 @@ void showMailSettingsMissing(int times)
 
 void TSipGonder::cxButton2Click()
 {
+    runBatch({});
+}
+
+void TSipGonder::resendFailed(const QList<int>& supplierIds)
+{
+    if (!supplierIds.isEmpty())
+        runBatch(supplierIds);
+}
+
+void TSipGonder::runBatch(const QList<int>& only)
+{
     if (m_running)
         return;
     setRunning(true);
-    guarded(this, [this] {
+    std::optional<RunSummary> finished;
+    guarded(this, [&] {
         struct Resume {
             TSipGonder* w;
             ~Resume()
@@ -581,8 +690,7 @@ void TSipGonder::cxButton2Click()
         TedList->disableControls();
         TedHar->disableControls();
         std::exception_ptr error;
-        QStringList notNotified;
-        QList<SupplierFailure> failures;
+        RunSummary summary;
         int mailSettingsMissing = 0;
         {
             Resume resume{this};
@@ -590,12 +698,10 @@ void TSipGonder::cxButton2Click()
             JvProgressDialog1->setRange(0, 0);
             JvProgressDialog1->setPosition(0);
             JvProgressDialog1->show();
-            error = runOffThread(
-                [&](DispatchRun& run) {
-                    notNotified = run.RunBatch();
-                    failures = run.failures();
-                },
-                &mailSettingsMissing);
+            RunOptions options;
+            options.suppliers = only;
+            options.user = user;
+            error = runOffThread([&](DispatchRun& run) { summary = run.Batch(options); }, &mailSettingsMissing);
         }
         if (TedList->isActive())
             reopenSuppliers(0);
@@ -603,10 +709,31 @@ void TSipGonder::cxButton2Click()
         showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
-        for (const RunMessage& message : BatchMessages(notNotified, failures))
+        if (!only.isEmpty())
+            summary.kind = RunSummary::Kind::Resend;
+        for (const RunMessage& message : BatchMessages(notNotifiedOf(summary), failuresOf(summary)))
             showMessage(message);
+        finished = summary;
     });
     Q_EMIT runFinished();
+    if (finished)
+        showSummary(*finished);
+}
+
+bool TSipGonder::worthASummary(const RunSummary& summary)
+{
+    return !summary.suppliers.isEmpty() || summary.linesWithoutSupplier > 0 || summary.journalLinesApplied > 0
+        || !summary.recordProblem.isEmpty();
+}
+
+void TSipGonder::showSummary(const RunSummary& summary)
+{
+    // An empty day keeps the Part's single box.
+    if (!worthASummary(summary))
+        return;
+    RunSummaryDialog dialog(summary, this);
+    if (Prompts::instance().execDialog(dialog) == RunSummaryDialog::Resend)
+        resendFailed(dialog.failedSupplierIds());
 }
 
 void TSipGonder::T2Click()
@@ -625,8 +752,9 @@ void TSipGonder::T2Click()
     if (!methods.contains(supplier.yontem))
         return;
     setRunning(true);
+    std::optional<RunSummary> finished;
     guarded(this, [&] {
-        SingleOutcome outcome;
+        RunSummary summary;
         std::exception_ptr error;
         int mailSettingsMissing = 0;
         {
@@ -643,7 +771,10 @@ void TSipGonder::T2Click()
             JvProgressDialog1->setRange(0, 0);
             JvProgressDialog1->setPosition(0);
             JvProgressDialog1->show();
-            error = runOffThread([&](DispatchRun& run) { outcome = run.RunSingle(supplier); }, &mailSettingsMissing);
+            RunOptions options;
+            options.user = user;
+            error = runOffThread([&](DispatchRun& run) { summary = runSingle(run, supplier, options); },
+                                 &mailSettingsMissing);
         }
         // Lines marked before an error are shown marked too.
         reopenSuppliers(supplier.id);
@@ -651,10 +782,20 @@ void TSipGonder::T2Click()
         showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
-        if (const auto message = SingleOutcomeMessage(outcome))
+        summary.kind = RunSummary::Kind::Single;
+        finished = summary;
+        // A gateway call that failed ends the single run with the error box.
+        for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
+            if (smsCallFailed(a))
+                throw sms::SmsError(sms::SmsError::Kind::Transport, TransportFailure{a.reason, a.technical}.text(),
+                                    a.kind);
+        }
+        if (const auto message = SingleOutcomeMessage(singleOutcomeOf(summary, supplier.yontem)))
             showMessage(*message);
     });
     Q_EMIT runFinished();
+    if (finished)
+        showSummary(*finished);
 }
 
 } // namespace vt::dispatch

@@ -51,7 +51,12 @@ public:
     // The installation settings a run uses (gateway, SMTP transport, PDF folder).
     std::function<RunSettings()> runSettings = [] { return RunSettings::fromLocal(); };
 
+    // Who runs the window's dispatch runs (the dispatch record's user).
+    QString user;
+
     bool isRunning() const { return m_running; }
+    // "Yalnızca Başarısızları Yeniden Gönder": the batch run for these suppliers only.
+    void resendFailed(const QList<int>& supplierIds);
 
     // The supplier tab lists the day's lines whose product has no supplier
     // (none set, or the supplier deleted) as one row of this TED_ID, captioned
@@ -81,6 +86,11 @@ Q_SIGNALS:
 
 private:
     void buildUi();
+    // The batch run, for every supplier of the day or only these; its boxes,
+    // then its summary.
+    void runBatch(const QList<int>& only);
+    static bool worthASummary(const RunSummary& summary);
+    void showSummary(const RunSummary& summary);
     void setRunning(bool running);
     // Deletes the current row of `rows` after two confirmations and reads the
     // orders (when an order went) and the lines again.
@@ -129,6 +139,7 @@ private:
     QAction* H1 = nullptr;             // "İletim Geçmişi" of an order line
     QAction* H2 = nullptr;             // "İletim Geçmişi" of a supplier line
     bool m_historyStale = true;
+    bool m_recordReady = false;
     RunProgressDialog* JvProgressDialog1 = nullptr;
 
     // Queries

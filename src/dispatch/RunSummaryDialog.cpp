@@ -24,12 +24,12 @@ enum Col { ColSupplier, ColChannel, ColRecipients, ColResult, ColReason, ColCoun
 
 QString channelName(Channel channel)
 {
-    return channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("E-posta");
+    return channelCaption(channel);
 }
 
 bool failed(const SupplierOutcome& s)
 {
-    return std::any_of(s.attempts.cbegin(), s.attempts.cend(), [](const ChannelAttempt& a) { return !a.accepted; });
+    return s.anyFailed();
 }
 
 QString quantityText(double quantity)

@@ -4,12 +4,14 @@
 #include "DispatchWorld.h"
 #include "Find.h"
 #include "GridChecks.h"
+#include "OnScreen.h"
 #include "ScriptedPrompts.h"
 
 #include "db/Query.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/FSipGonder.h"
 #include "dispatch/RunProgressDialog.h"
+#include "dispatch/RunSummaryDialog.h"
 #include "ui/DataGrid.h"
 #include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
@@ -126,6 +128,28 @@ void chooseFromRowMenu(DataGrid* grid, int viewRow, const QString& item)
     FAIL() << "no menu item " << item.toStdString();
 }
 
+// "Supplier | Sonuç" per row of a run's summary.
+QStringList summaryRows(RunSummaryDialog& d)
+{
+    auto* grid = vt::test::child<QTableWidget>(&d, "summaryGrid");
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->item(r, 0)->text() + QStringLiteral(" | ") + grid->item(r, 3)->text();
+    return out;
+}
+
+// The run's summary comes after the boxes: its rows are kept in `rows`, then
+// `button` ("closeButton" or "resendButton") is clicked.
+void expectSummary(ScriptedPrompts& prompts, QStringList* rows, const char* button = "closeButton")
+{
+    prompts.expectDialog<RunSummaryDialog>([rows, button](RunSummaryDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("İletim Özeti"));
+        if (rows)
+            *rows = summaryRows(d);
+        QTest::mouseClick(vt::test::child<QPushButton>(&d, button), Qt::LeftButton);
+    });
+}
+
 TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
 {
     const int b = supplier(QStringLiteral("Bakkal"), QStringLiteral("Sms"));
@@ -202,7 +226,10 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Mesaj başarıyla gönderildi."), titles::success, PromptIcon::Information,
                           PromptButton::Ok);
+    QStringList summary;
+    expectSummary(prompts, &summary);
     child<QAction>(w.get(), "T2")->trigger();
+    EXPECT_EQ(summary, QStringList{title + QStringLiteral(" | Kabul edildi")});
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(progressText, title + QStringLiteral(" - Sms"));
     EXPECT_TRUE(progressWhole);
@@ -365,14 +392,15 @@ TEST_F(Window, BatchRunReportsAndRereads)
     const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
     const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"));
     const int c = supplier(QStringLiteral("C Ret"), QStringLiteral("Mail"), QStringLiteral("refused@firma.test"));
-    const int d = supplier(QStringLiteral("D Mesaj"), QStringLiteral("Sms"));
+    const int d = supplier(QStringLiteral("D Mesaj"), QStringLiteral("Sms"), QString(), QStringLiteral("5329990000"));
     const int o = order(merkez, QStringLiteral("M-1"));
     const int la = line(o, a, QStringLiteral("Domates"), 1);
     const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
     const int lc = line(o, c, QStringLiteral("Un"), 3);
     const int ld = line(o, d, QStringLiteral("Süt"), 4);
-    gateway.enqueue(smsReply("00"));
-    gateway.enqueue(smsReply("30"));
+    // Suppliers go out side by side: each number has its answer.
+    gateway.replyFor("5321112233", smsReply("00"));
+    gateway.replyFor("5329990000", smsReply("30"));
     auto w = open();
     ASSERT_EQ(child<db::Query>(w.get(), "TedHar")->recordCount(), 1);
     EXPECT_FALSE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
@@ -385,6 +413,8 @@ TEST_F(Window, BatchRunReportsAndRereads)
                                       "bilgilerini kontrol ediniz\n\nC Ret: ")
                            + recipientRefused + QStringLiteral("\n\nD Mesaj: ") + smsRefused("30"),
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
+    QStringList summary;
+    expectSummary(prompts, &summary);
     QObject::connect(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown, w.get(), [&] {
         dialogShownDuringRun = child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible() && w->isRunning() && !child<QPushButton>(w.get(), "cxButton2")->isEnabled();
         // A second run cannot start while this one works.
@@ -399,6 +429,8 @@ TEST_F(Window, BatchRunReportsAndRereads)
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 
     EXPECT_TRUE(dialogShownDuringRun);
+    EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Kabul edildi"),
+                                    QStringLiteral("C Ret | Gönderilemedi"), QStringLiteral("D Mesaj | Gönderilemedi")}));
     EXPECT_EQ(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
     QStringList shown;
     for (const QList<QVariant>& args : texts)
@@ -449,7 +481,10 @@ TEST_F(Window, MissingMailSettingsBoxPerSupplier)
         .expectMessage(QStringLiteral("A Posta\nB Posta\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim "
                                       "bilgilerini kontrol ediniz"),
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::No);
+    QStringList summary;
+    expectSummary(prompts, &summary);
     QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Gönderilemedi"), QStringLiteral("B Posta | Gönderilemedi")}));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(smtp->messages().isEmpty());
 }
@@ -484,7 +519,11 @@ TEST_P(SingleRunBox, OneBoxByOutcome)
 
     ScriptedPrompts prompts;
     prompts.expectMessage(QString::fromUtf8(c.text) + c.why, QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
+    QStringList summary;
+    expectSummary(prompts, &summary);
     child<QAction>(w.get(), "T2")->trigger();
+    ASSERT_EQ(summary.size(), 1);
+    EXPECT_TRUE(summary.first().startsWith(QStringLiteral("B Seçili | "))) << summary.first().toStdString();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(child<db::Query>(w.get(), "TedList")->integer(QStringLiteral("TED_ID")), s);
     EXPECT_EQ(child<db::Query>(w.get(), "TedHar")->text(QStringLiteral("URUNADI")), QStringLiteral("Ayva"));
@@ -564,7 +603,12 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
                                           "kontrol ediniz\n\nB Mesaj: ")
                                + errorText,
                            QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
+        QStringList summary;
+        expectSummary(prompts, &summary);
         QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+        EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Kabul edildi"),
+                                        QStringLiteral("B Mesaj | Gönderilemedi"),
+                                        QStringLiteral("C Posta | Kabul edildi")}));
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
@@ -580,6 +624,7 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
     gateway.enqueue(smsReply("00"));
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
+    expectSummary(prompts, nullptr);
     QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(durum(lb).toInt(), 1);
@@ -637,20 +682,10 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
               (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption(), TSipGonder::noSupplierCaption()}));
 }
 
-// The dispatch record as the runs write it (see DispatchRecord.h), made by
-// hand: one attempt with the lines it carried.
+// Rows of the dispatch record (see DispatchRecord.h) made by hand: one attempt
+// with the lines it carried.
 class History : public Window {
 protected:
-    void SetUp() override
-    {
-        Window::SetUp();
-        db.exec(QStringLiteral("CREATE TABLE ILETIM (ID INTEGER PRIMARY KEY AUTOINCREMENT, CALISMA TEXT, TARIH "
-                               "DATETIME, GUN DATETIME, KULLANICI TEXT, TED_ID INTEGER, UNVAN TEXT, KANAL TEXT, ALICI "
-                               "TEXT, KABUL INTEGER, NEDENKODU TEXT, NEDEN TEXT, TEKNIK TEXT, KOD TEXT)"));
-        db.exec(QStringLiteral("CREATE TABLE ILETIMHAR (ID INTEGER PRIMARY KEY AUTOINCREMENT, ILETIMID INTEGER, "
-                               "SIPHARID INTEGER, SIPARISID INTEGER, MIKTAR FLOAT, ISARETLENDI INTEGER)"));
-    }
-
     struct Attempt {
         QString run;
         QString at; // time of the fixture day, or a whole date and time
@@ -835,6 +870,86 @@ INSTANTIATE_TEST_SUITE_P(
                                         "Hayır | ") + gatewaySaysNo}},
         LineHistoryCase{"orderLineNeverSent", "cxGrid2", 0, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ResendCase {
+    const char* name;
+    bool fromHistory; // the history tab's button, else the summary's
+};
+
+class ResendFailed : public Window, public ::testing::WithParamInterface<ResendCase> {};
+
+// A batch run from the button with one supplier failing among others: the
+// Part's boxes, then the summary; "resend only what failed" (in the summary or
+// on the history tab) sends to that supplier only. Each attempt is recorded
+// with the logged-in user.
+TEST_P(ResendFailed, SendsOnlyToTheFailedSupplier)
+{
+    const ResendCase& c = GetParam();
+    const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"));
+    const int d = supplier(QStringLiteral("D Posta"), QStringLiteral("Mail"), QStringLiteral("d@firma.test"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int la = line(o, a, QStringLiteral("Domates"), 1);
+    const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
+    const int ld = line(o, d, QStringLiteral("Süt"), 4);
+    gateway.enqueue(smsReply("30"));
+    auto w = open();
+    w->user = QStringLiteral("AYŞE");
+    w->resize(1366, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
+        .expectMessage(QStringLiteral("B Mesaj\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim bilgilerini "
+                                      "kontrol ediniz\n\nB Mesaj: ")
+                           + smsRefused("30"),
+                       QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
+    QStringList first;
+    expectSummary(prompts, &first, c.fromHistory ? "closeButton" : "resendButton");
+    QStringList second;
+    if (!c.fromHistory) {
+        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information,
+                              PromptButton::Ok);
+        expectSummary(prompts, &second);
+    }
+    gateway.enqueue(smsReply("00"));
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    EXPECT_EQ(first, (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Gönderilemedi"),
+                                  QStringLiteral("D Posta | Kabul edildi")}));
+    if (c.fromHistory) {
+        ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+        QTabBar* bar = child<QTabWidget>(w.get(), "cxPageControl1")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        auto* resend = child<QPushButton>(w.get(), "historyResend");
+        ASSERT_TRUE(resend->isEnabled());
+        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information,
+                              PromptButton::Ok);
+        expectSummary(prompts, &second);
+        vt::test::clickWhereShown(resend);
+    }
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second, QStringList{QStringLiteral("B Mesaj | Kabul edildi")});
+
+    // The gateway was called twice for B, each mailed supplier got one message.
+    EXPECT_EQ(gateway.requests().size(), 2);
+    QStringList mailed = mailRecipients();
+    mailed.sort();
+    EXPECT_EQ(mailed, (QStringList{QStringLiteral("a@firma.test"), QStringLiteral("d@firma.test")}));
+    for (int l : {la, lb, ld})
+        EXPECT_EQ(durum(l).toInt(), 1) << l;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE KULLANICI='AYŞE'")).toInt(), 4);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE TED_ID=%1").arg(b)).toInt(), 2);
+
+    // The history tab, read again after the resend, has nothing left to resend.
+    QTabBar* bar = child<QTabWidget>(w.get(), "cxPageControl1")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_FALSE(child<QPushButton>(w.get(), "historyResend")->isEnabled());
+    EXPECT_EQ(child<QTreeWidget>(w.get(), "historyTree")->topLevelItemCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(From, ResendFailed,
+                         ::testing::Values(ResendCase{"summary", false}, ResendCase{"historyTab", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, KapatHidesTheWindow)
 {
