@@ -1,6 +1,7 @@
 #include "dispatch/DispatchHistory.h"
 
 #include "db/Query.h"
+#include "dispatch/DispatchRecord.h"
 #include "schema/SqlDialect.h"
 
 #include <QHash>
@@ -9,10 +10,6 @@
 namespace vt::dispatch {
 
 namespace {
-
-const QString attemptColumns = QStringLiteral(
-    "I.ID, I.CALISMA, I.TARIH, I.KULLANICI, I.TED_ID, I.UNVAN, I.KANAL, I.ALICI, I.KABUL, I.NEDENKODU, I.NEDEN, "
-    "I.TEKNIK, I.KOD");
 
 RecordedAttempt readAttempt(const db::Query& q)
 {
@@ -37,13 +34,8 @@ RecordedAttempt readAttempt(const db::Query& q)
 
 QList<RecordedAttempt> ReadDayAttempts(const db::Connection& connection, const QDate& day)
 {
-    // The day by a half-open range, as the window's views select their day.
-    db::Query q(connection,
-                QStringLiteral("SELECT %1, (SELECT COUNT(*) FROM ILETIMHAR H WHERE H.ILETIMID=I.ID) AS SATIR "
-                               "FROM ILETIM I WHERE I.GUN>=:GUN AND I.GUN<:ERTESI ORDER BY I.TARIH DESC, I.ID DESC")
-                    .arg(attemptColumns));
+    db::Query q(connection, DayHistorySql(connection.dialect()));
     q.setParam(QStringLiteral("GUN"), connection.dialect().dayStart(day));
-    q.setParam(QStringLiteral("ERTESI"), connection.dialect().dayStart(day.addDays(1)));
     q.open();
     QList<RecordedAttempt> out;
     for (bool more = q.first(); more; more = q.next()) {
@@ -56,10 +48,7 @@ QList<RecordedAttempt> ReadDayAttempts(const db::Connection& connection, const Q
 
 QList<RecordedAttempt> ReadLineAttempts(const db::Connection& connection, qlonglong lineId)
 {
-    db::Query q(connection,
-                QStringLiteral("SELECT %1, H.MIKTAR, H.ISARETLENDI FROM ILETIMHAR H INNER JOIN ILETIM I ON "
-                               "I.ID=H.ILETIMID WHERE H.SIPHARID=:SIPHARID ORDER BY I.TARIH DESC, I.ID DESC")
-                    .arg(attemptColumns));
+    db::Query q(connection, LineHistorySql(connection.dialect()));
     q.setParam(QStringLiteral("SIPHARID"), lineId);
     q.open();
     QList<RecordedAttempt> out;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Reading the dispatch record (ILETIM, ILETIMHAR; see DispatchRecord.h) for the
-// dispatch window's history: the attempts of a day by supplier, and the
-// attempts that carried one order line. Nothing here shows anything.
+// Reading the dispatch record (ILETIM, ILETIMHAR) by the statements of
+// DispatchRecord.h for the dispatch window's history: the attempts of a day by
+// supplier, and the attempts that carried one order line. Nothing here shows
+// anything.
 
 #include "db/Connection.h"
 
