@@ -52,8 +52,10 @@ DispatchHistoryView::DispatchHistoryView(QWidget* parent) : QWidget(parent)
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("historyTree"));
     m_tree->setHeaderLabels({QStringLiteral("Tedarikçi / Zaman"), QStringLiteral("Kullanıcı"), QStringLiteral("Kanal"),
-                             QStringLiteral("Alıcı"), QStringLiteral("Sonuç"), QStringLiteral("Neden"),
-                             QStringLiteral("Kod"), QStringLiteral("Satır")});
+                             QStringLiteral("Alıcı"), QStringLiteral("Sonuç"), QStringLiteral("Kod"),
+                             QStringLiteral("Satır"), QStringLiteral("Neden")});
+    // The reason takes what is left; its whole text and the technical one are in the tool tip.
+    m_tree->header()->setStretchLastSection(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setUniformRowHeights(false);
     m_tree->setWordWrap(true);
@@ -82,7 +84,7 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
         auto* top = new QTreeWidgetItem(m_tree);
         top->setText(0, list.first().supplier);
         top->setText(4, failedLast ? QStringLiteral("Son iletim başarısız") : QStringLiteral("Son iletim kabul edildi"));
-        top->setText(7, QString::number(list.size()) + QStringLiteral(" deneme"));
+        top->setText(6, QString::number(list.size()) + QStringLiteral(" deneme"));
         QFont bold = top->font(0);
         bold.setBold(true);
         for (int c = 0; c < columns; ++c)
@@ -96,9 +98,9 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
             item->setText(2, recordedChannelCaption(a.channel));
             item->setText(3, a.recipients);
             item->setText(4, acceptedCaption(a.accepted));
-            item->setText(5, a.reason);
-            item->setText(6, a.code);
-            item->setText(7, QString::number(a.lineCount));
+            item->setText(5, a.code);
+            item->setText(6, QString::number(a.lineCount));
+            item->setText(7, a.reason);
             QString tip = a.reason;
             if (!a.technical.isEmpty())
                 tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Teknik ayrıntı: ")
@@ -110,8 +112,10 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
         }
     }
     m_tree->expandAll();
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c + 1 < columns; ++c) {
         m_tree->resizeColumnToContents(c);
+        m_tree->setColumnWidth(c, qMin(m_tree->columnWidth(c), 360));
+    }
     const int day_count = int(attempts.size());
     m_heading->setText(attempts.isEmpty()
                            ? QStringLiteral("%1 günü için iletim kaydı yok.").arg(dateText(day))

@@ -26,7 +26,7 @@ public:
     QList<int> failedSuppliers() const { return m_failed; }
 
     static QString caption() { return QStringLiteral("İletim Geçmişi"); }
-    static QString resendCaption() { return QStringLiteral("Başarısız Olanları Yeniden Gönder"); }
+    static QString resendCaption() { return QStringLiteral("Yalnızca Başarısızları Yeniden Gönder"); }
 
 Q_SIGNALS:
     void resendRequested(const QList<int>& supplierIds);

@@ -202,8 +202,8 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
     }
     QHeaderView* header = m_grid->horizontalHeader();
     m_grid->resizeColumnsToContents();
-    for (int c : {ColSupplier, ColRecipients})
-        header->resizeSection(c, qMin(header->sectionSize(c), 260));
+    header->resizeSection(ColSupplier, qMin(header->sectionSize(ColSupplier), 260));
+    header->resizeSection(ColRecipients, qMin(header->sectionSize(ColRecipients), 380));
     header->resizeSection(ColResult, qMin(header->sectionSize(ColResult), 200));
     header->setStretchLastSection(true);
     m_grid->resizeRowsToContents();

@@ -786,14 +786,14 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
     EXPECT_EQ(shown,
               (QStringList{
                   QStringLiteral("Bakkal | Son iletim başarısız | 2 deneme"),
-                  QStringLiteral("  11:10:00 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | ") + gatewaySaysNo
-                      + QStringLiteral(" | 30 | 1"),
-                  QStringLiteral("  11:00:05 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | ") + gatewaySaysNo
-                      + QStringLiteral(" | 30 | 1"),
+                  QStringLiteral("  11:10:00 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ")
+                      + gatewaySaysNo,
+                  QStringLiteral("  11:00:05 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ")
+                      + gatewaySaysNo,
                   QStringLiteral("Cemil | Son iletim kabul edildi | 2 deneme"),
                   QStringLiteral("  11:00:09 | YÖNETİCİ | E-posta | c@firma.test | Kabul edildi | <m2@velmora.test> | 1"),
-                  QStringLiteral("  11:00:07 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | ") + gatewaySaysNo
-                      + QStringLiteral(" | 30 | 1"),
+                  QStringLiteral("  11:00:07 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ")
+                      + gatewaySaysNo,
                   QStringLiteral("Anadolu | Son iletim kabul edildi | 1 deneme"),
                   QStringLiteral("  11:00:00 | YÖNETİCİ | E-posta | a@firma.test | Kabul edildi | <m1@velmora.test> | 1"),
               }));
@@ -801,7 +801,12 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
               QStringLiteral("15.12.2026 günü: 3 tedarikçiye 5 iletim denemesi, son denemesi başarısız olan 1 "
                              "tedarikçi."));
     auto* resend = child<QPushButton>(w.get(), "historyResend");
-    EXPECT_TRUE(resend->isEnabled());
+    EXPECT_EQ(vt::test::whyNotReachable(resend), QString());
+    // Every column is in view at 1366 pixels, the reason taking what is left.
+    QHeaderView* header = tree->header();
+    for (int col = 0; col < header->count(); ++col)
+        EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), tree->viewport()->width())
+            << col;
     EXPECT_EQ(child<DispatchHistoryView>(w.get(), "cxTabSheet3")->failedSuppliers(), QList<int>{b});
 
     // Another day: read again at once, nothing to resend.
