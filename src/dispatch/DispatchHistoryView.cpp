@@ -173,7 +173,10 @@ LineHistoryDialog::LineHistoryDialog(const QString& lineCaption, const QList<Rec
             m_grid->setItem(r, c, item);
         }
     }
+    // Long texts are cut at 300 pixels (whole in the tool tip); the reason takes what is left.
     m_grid->resizeColumnsToContents();
+    for (int c = 0; c + 1 < m_grid->columnCount(); ++c)
+        m_grid->setColumnWidth(c, qMin(m_grid->columnWidth(c), 300));
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->resizeRowsToContents();
     root->addWidget(m_grid, 1);
@@ -185,10 +188,10 @@ LineHistoryDialog::LineHistoryDialog(const QString& lineCaption, const QList<Rec
     buttons->addWidget(close);
     root->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    int wanted = 40;
-    for (int c = 0; c < m_grid->columnCount(); ++c)
+    int wanted = 40 + 360; // the reason
+    for (int c = 0; c + 1 < m_grid->columnCount(); ++c)
         wanted += m_grid->horizontalHeader()->sectionSize(c);
-    resize(qBound(600, wanted, 1280), 360);
+    resize(qBound(600, wanted, 1300), 360);
 }
 
 } // namespace vt::dispatch

@@ -816,6 +816,10 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
     EXPECT_FALSE(resend->isEnabled());
 }
 
+// Two addresses of a long domain: wider than a column may be.
+const QString longRecipients = QStringLiteral("siparis@anadolu-un-sanayi-ve-ticaret.example, "
+                                              "muhasebe@anadolu-un-sanayi-ve-ticaret.example");
+
 struct LineHistoryCase {
     const char* name;
     const char* grid; // where the menu is opened
@@ -838,7 +842,7 @@ TEST_P(LineHistory, MenuOpensTheLinesAttempts)
     record({QStringLiteral("R1"), QStringLiteral("10:00:00"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
             QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{first, 4}}});
     record({QStringLiteral("R1"), QStringLiteral("10:00:03"), b, QStringLiteral("Bakkal"), QStringLiteral("MAIL"),
-            QStringLiteral("b@firma.test"), true, {}, QStringLiteral("<m1@velmora.test>"), {{first, 4}}});
+            longRecipients, true, {}, QStringLiteral("<m1@velmora.test>"), {{first, 4}}});
 
     auto w = open();
     w->resize(1366, 700);
@@ -857,6 +861,11 @@ TEST_P(LineHistory, MenuOpensTheLinesAttempts)
             shown << cells.join(QStringLiteral(" | "));
         }
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lineNone")) != nullptr, c.rows.isEmpty());
+        // Every column in view, within a 1366 pixel screen.
+        EXPECT_LE(d.frameGeometry().width(), 1366);
+        QHeaderView* header = grid->horizontalHeader();
+        for (int k = 0; k < header->count(); ++k)
+            EXPECT_LE(header->sectionViewportPosition(k) + header->sectionSize(k), grid->viewport()->width()) << k;
         QTest::mouseClick(child<QPushButton>(&d, "lineClose"), Qt::LeftButton);
     });
     chooseFromRowMenu(child<DataGrid>(w.get(), c.grid), c.row, QStringLiteral("İletim Geçmişi"));
@@ -869,8 +878,8 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, LineHistory,
     ::testing::Values(
         LineHistoryCase{"supplierLinesSent", "cxGrid4", 1, 0,
-                        {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | b@firma.test | 4 | Kabul edildi | "
-                                        "Evet | "),
+                        {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | ") + longRecipients
+                             + QStringLiteral(" | 4 | Kabul edildi | Evet | "),
                          QStringLiteral("15.12.2026 10:00 | Bakkal | SMS | 905321112233 | 4 | Gönderilemedi | "
                                         "Hayır | ") + gatewaySaysNo}},
         LineHistoryCase{"orderLineNeverSent", "cxGrid2", 0, 1, {}}),
