@@ -965,6 +965,40 @@ INSTANTIATE_TEST_SUITE_P(From, ResendFailed,
                          ::testing::Values(ResendCase{"summary", false}, ResendCase{"historyTab", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// "Siparişleri İlet" on a "Tümü" supplier when the gateway cannot be called:
+// the run ends there with the error box as it always did (the e-mail is not
+// tried, nothing is marked), and the summary says what happened.
+TEST_F(Window, SingleRunEndsAtAGatewayThatCannotBeCalled)
+{
+    const int s = supplier(QStringLiteral("B Her İkisi"), QStringLiteral("Tümü"), QStringLiteral("b@firma.test"));
+    const int l = line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Ekmek"), 2);
+    RunSettings broken = settings();
+    broken.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
+                                 .arg(SmsGatewayDouble::closedPort())
+                                 .arg(QLatin1String(SmsGatewayDouble::servicePath));
+    QString errorText;
+    try {
+        sms::SendOrderSms({smsUser, smsPass}, QStringLiteral("5321112233"), QStringLiteral("x"), broken.gateway);
+    } catch (const sms::SmsError& e) {
+        errorText = e.message();
+    }
+    ASSERT_FALSE(errorText.isEmpty());
+    auto w = open();
+    w->runSettings = [broken] { return broken; };
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
+    QStringList summary;
+    expectSummary(prompts, &summary);
+    chooseFromRowMenu(child<DataGrid>(w.get(), "cxGrid3"), 0, QStringLiteral("Siparişleri İlet"));
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(summary, QStringList{QStringLiteral("B Her İkisi | Gönderilemedi")});
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_EQ(durum(l).toInt(), 0);
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE TED_ID=%1 AND KABUL=0").arg(s)).toInt(), 1);
+}
+
 TEST_F(Window, KapatHidesTheWindow)
 {
     auto w = open();
