@@ -112,7 +112,7 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
         }
     }
     m_tree->expandAll();
-    for (int c = 0; c + 1 < columns; ++c) {
+    for (int c = 0; c < columns; ++c) {
         m_tree->resizeColumnToContents(c);
         m_tree->setColumnWidth(c, qMin(m_tree->columnWidth(c), 360));
     }
@@ -175,7 +175,7 @@ LineHistoryDialog::LineHistoryDialog(const QString& lineCaption, const QList<Rec
     }
     // Long texts are cut at 300 pixels (whole in the tool tip); the reason takes what is left.
     m_grid->resizeColumnsToContents();
-    for (int c = 0; c + 1 < m_grid->columnCount(); ++c)
+    for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnWidth(c, qMin(m_grid->columnWidth(c), 300));
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->resizeRowsToContents();

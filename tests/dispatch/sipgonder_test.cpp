@@ -820,6 +820,10 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
 const QString longRecipients = QStringLiteral("siparis@anadolu-un-sanayi-ve-ticaret.example, "
                                               "muhasebe@anadolu-un-sanayi-ve-ticaret.example");
 
+const QString longReason = QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına "
+                                          "SmsGatewayAddress değerini giriniz; sonra Ayarlar'da SMS kullanıcı adını "
+                                          "ve şifresini kontrol edip yeniden deneyin.");
+
 struct LineHistoryCase {
     const char* name;
     const char* grid; // where the menu is opened
@@ -840,7 +844,7 @@ TEST_P(LineHistory, MenuOpensTheLinesAttempts)
     const int first = line(o, b, QStringLiteral("Ekmek"), 5);
     line(o, b, QStringLiteral("Simit"), 8);
     record({QStringLiteral("R1"), QStringLiteral("10:00:00"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
-            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{first, 4}}});
+            QStringLiteral("905321112233"), false, longReason, QStringLiteral("30"), {{first, 4}}});
     record({QStringLiteral("R1"), QStringLiteral("10:00:03"), b, QStringLiteral("Bakkal"), QStringLiteral("MAIL"),
             longRecipients, true, {}, QStringLiteral("<m1@velmora.test>"), {{first, 4}}});
 
@@ -881,7 +885,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | ") + longRecipients
                              + QStringLiteral(" | 4 | Kabul edildi | Evet | "),
                          QStringLiteral("15.12.2026 10:00 | Bakkal | SMS | 905321112233 | 4 | Gönderilemedi | "
-                                        "Hayır | ") + gatewaySaysNo}},
+                                        "Hayır | ") + longReason}},
         LineHistoryCase{"orderLineNeverSent", "cxGrid2", 0, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
