@@ -283,7 +283,14 @@ ChannelAttempt sendSms(const sms::Account& account, const sms::GatewaySettings& 
         }
     } catch (const sms::SmsError& e) {
         a.kind = e.failureKind();
-        splitText(e.message(), a);
+        if (e.kind() == sms::SmsError::Kind::Fault || e.kind() == sms::SmsError::Kind::NotSoap) {
+            a.reason = QStringLiteral("SMS servisi isteği işleyemedi: hata bildirdi ya da anlaşılamayan bir yanıt verdi. "
+                                      "Daha sonra tekrar deneyiniz; sorun sürerse SMS servis sağlayıcınıza teknik "
+                                      "ayrıntıyla başvurunuz.");
+            a.technical = e.message();
+        } else {
+            splitText(e.message(), a);
+        }
     } catch (const std::exception& e) {
         a.kind = FailureKind::Other;
         a.reason = QStringLiteral("SMS gönderilemedi.");
