@@ -173,7 +173,20 @@ RunSettings RunSettings::fromLocal()
     RunSettings s;
     s.gateway = sms::GatewaySettings::fromLocal(LocalSettings::current());
     s.smtp = SmtpOptions::fromLocalSettings();
+    s.journalPath = defaultJournalPath();
     return s;
+}
+
+RunOptions RunOptions::resendFailed(const RunSummary& summary)
+{
+    RunOptions o;
+    o.resend = true;
+    o.user = summary.user;
+    for (const SupplierOutcome& s : summary.suppliers) {
+        if (s.anyFailed())
+            o.suppliers << s.supplierId;
+    }
+    return o;
 }
 
 QString defaultJournalPath()
@@ -486,7 +499,9 @@ void DispatchRun::ReadLines(int supplierId)
 
 QString DispatchRun::journalFile(const RunOptions& options) const
 {
-    return options.journalPath.isEmpty() ? defaultJournalPath() : options.journalPath;
+    if (!options.journalPath.isEmpty())
+        return options.journalPath;
+    return m_settings.journalPath.isEmpty() ? defaultJournalPath() : m_settings.journalPath;
 }
 
 DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary)
@@ -495,7 +510,7 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
     QSet<qlonglong> journaled;
     if (options.dryRun) {
         // What the journal holds has gone already: a dry run lists it as sent.
-        for (qlonglong id : DispatchJournal(journalFile(options)).acceptedLineIds())
+        for (qlonglong id : DispatchJournal(journalFile(options)).acceptedLineIds(m_connection))
             journaled.insert(id);
     }
 
@@ -612,7 +627,8 @@ void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
     }
     // Accepted and not marked: kept locally, written before anything goes again.
     outcome.attempts << attempts;
-    JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts};
+    JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts,
+                       DispatchJournal::databaseOf(m_connection)};
     QString journalError;
     if (DispatchJournal(journalFile(options)).append(entry, &journalError)) {
         outcome.marksJournaled = true;
@@ -713,22 +729,34 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
     tell();
     if (!tasks.empty()) {
         WorkerPool<QList<ChannelAttempt>> pool(std::move(tasks), std::max(1, options.parallel));
+        // Every result is written (or journaled) whatever else goes wrong on
+        // this thread: a message on the wire has gone; the first error is
+        // raised once all are in.
+        std::exception_ptr error;
         for (int n = 0; n < jobOfTask.size(); ++n) {
             auto [task, attempts] = pool.take();
             const Job& job = prepared.jobs[jobOfTask[int(task)]];
-            for (const ChannelAttempt& a : attempts)
-                logAttempt(job.supplier, a);
-            writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary);
-            done[jobOfTask[int(task)]] = true;
-            tell();
+            try {
+                for (const ChannelAttempt& a : attempts)
+                    logAttempt(job.supplier, a);
+                writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary);
+                done[jobOfTask[int(task)]] = true;
+                if (!error)
+                    tell();
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
         }
+        if (error)
+            std::rethrow_exception(error);
     }
 }
 
 RunSummary DispatchRun::Batch(const RunOptions& options)
 {
     RunSummary summary;
-    summary.kind = RunSummary::Kind::Batch;
+    summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
     summary.day = m_day;
     summary.dryRun = options.dryRun;
     summary.user = options.user;

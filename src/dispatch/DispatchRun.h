@@ -66,6 +66,9 @@ struct RunSettings {
     sms::GatewaySettings gateway;
     SmtpOptions smtp;
     QString pdfFolder; // empty: the private temporary folder
+    // The local journal of marks (fromLocal: beside the local settings file;
+    // empty: the same); RunOptions::journalPath goes before it.
+    QString journalPath;
 
     static RunSettings fromLocal();
 };
@@ -110,6 +113,12 @@ struct RunOptions {
     // busy time). After the last the marks go to the journal.
     int markAttempts = 3;
     int markRetryPauseMs = 1000;
+    // "Resend only what failed": the summary's kind is Resend.
+    bool resend = false;
+
+    // The suppliers of `summary` that failed, for "resend only what failed":
+    // a batch run over them sends their lines still unsent.
+    static RunOptions resendFailed(const RunSummary& summary);
 };
 
 // The journal file beside the local settings file.

@@ -227,7 +227,7 @@ TEST_F(Marks2, LockedAtMarkingGoesToTheJournalAndNothingIsSentTwice)
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_TRUE(QFileInfo(journal()).permissions() & QFileDevice::ReadOwner);
     EXPECT_FALSE(QFileInfo(journal()).permissions() & others);
-    EXPECT_EQ(DispatchJournal(journal()).acceptedLineIds(), (QList<qlonglong>{la, lb}));
+    EXPECT_EQ(DispatchJournal(journal()).acceptedLineIds(db.connection()), (QList<qlonglong>{la, lb}));
 
     // Still locked: the next run writes nothing, sends nothing.
     gateway.setOnRequest({});
@@ -287,7 +287,8 @@ TEST_F(Marks2, DryRunListsWhatWouldGo)
     // What the journal holds as accepted has gone: the dry run does not list it.
     ChannelAttempt accepted = s.attempts[0];
     accepted.accepted = true;
-    ASSERT_TRUE(DispatchJournal(journal()).append({QStringLiteral("r"), fixtureDay, {}, a, QStringLiteral("A"), {accepted}}));
+    ASSERT_TRUE(DispatchJournal(journal()).append({QStringLiteral("r"), fixtureDay, {}, a, QStringLiteral("A"), {accepted},
+                                                   DispatchJournal::databaseOf(db.connection())}));
     EXPECT_TRUE(batch(dry).suppliers.value(0).nothingToSend());
     EXPECT_EQ(durum(la).toInt(), 0);
 }

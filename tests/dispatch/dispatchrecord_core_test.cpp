@@ -64,7 +64,7 @@ TEST_F(Record, RowsPerAttemptWithTheirLines)
     const int la1 = line(o, a, QStringLiteral("Elma"), 2);
     const int la2 = line(o, a, QStringLiteral("Ayva"), 1.5);
     const int lb = line(o, b, QStringLiteral("Nar"), 3);
-    gateway.replyFor("905320000002", smsReply("05"));
+    gateway.enqueue(smsReply("05"));
 
     DispatchRun run(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
     RunOptions options;
@@ -110,6 +110,19 @@ TEST_F(Record, RowsPerAttemptWithTheirLines)
     EXPECT_EQ(rows(c, LineHistorySql(d), {{QStringLiteral("SIPHARID"), la1}}).size(), 1);
     EXPECT_EQ(rows(c, DayHistorySql(d), {{QStringLiteral("GUN"), d.dayStart(fixtureDay)}}).size(), 3);
     EXPECT_TRUE(rows(c, DayHistorySql(d), {{QStringLiteral("GUN"), d.dayStart(fixtureDay.addDays(-1))}}).isEmpty());
+
+    // "Resend only what failed": B alone, its SMS accepted now.
+    gateway.replyFor("905320000002", smsReply("00"));
+    const RunOptions again = RunOptions::resendFailed(summary);
+    EXPECT_EQ(again.suppliers, QList<int>{b});
+    const RunSummary resent = run.Batch(again);
+    EXPECT_EQ(resent.kind, RunSummary::Kind::Resend);
+    ASSERT_EQ(resent.suppliers.size(), 1);
+    EXPECT_TRUE(resent.suppliers[0].allAccepted());
+    EXPECT_EQ(gateway.requests().size(), 2);
+    EXPECT_EQ(smtp->messages().size(), 1);
+    EXPECT_EQ(durum(lb).toInt(), 1);
+    EXPECT_EQ(rows(c, LineHistorySql(d), {{QStringLiteral("SIPHARID"), lb}}).size(), 3);
 }
 
 } // namespace
