@@ -217,8 +217,6 @@ QString DayLinesSql(const SqlDialect& dialect)
 struct DayLine {
     CarriedLine carried;
     bool sent = false;
-    bool quantityNull = false;
-    bool productNull = false;
 };
 
 // A supplier's lines as the SMS text and the mail table read them.
@@ -504,7 +502,8 @@ QString DispatchRun::journalFile(const RunOptions& options) const
     return m_settings.journalPath.isEmpty() ? defaultJournalPath() : m_settings.journalPath;
 }
 
-DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary)
+DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary,
+                                           const Supplier* single)
 {
     Prepared prepared;
     QSet<qlonglong> journaled;
@@ -532,12 +531,9 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
         DayLine l;
         l.carried.lineId = lines.valueAt(r, fId).toLongLong();
         l.carried.orderId = lines.valueAt(r, fOrder).toLongLong();
-        const QVariant product = lines.valueAt(r, fProduct);
-        l.productNull = product.isNull();
-        l.carried.productId = product.toInt();
-        const QVariant quantity = lines.valueAt(r, fQty);
-        l.quantityNull = quantity.isNull();
-        l.carried.quantity = quantity.toDouble();
+        // A NULL product or quantity is carried (and compared when marking) as 0.
+        l.carried.productId = lines.valueAt(r, fProduct).toInt();
+        l.carried.quantity = lines.valueAt(r, fQty).toDouble();
         l.carried.product = lines.valueAt(r, fName).toString();
         l.carried.unit = lines.valueAt(r, fUnit).toString();
         l.carried.branch = lines.valueAt(r, fBranch).toString();
@@ -546,37 +542,47 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
     }
     lines.close();
 
-    db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
-    BindDay(tedList, m_day);
-    tedList.open();
+    QList<Supplier> suppliers;
+    if (single) {
+        suppliers << *single;
+    } else {
+        db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
+        BindDay(tedList, m_day);
+        tedList.open();
+        for (bool more = tedList.first(); more; more = tedList.next()) {
+            const Supplier s = Supplier::fromCurrentRow(tedList);
+            if (!bySupplier.contains(s.id))
+                continue; // lines without a supplier, counted above
+            if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
+                continue;
+            suppliers << s;
+        }
+    }
     db::MemTable table;
-    for (bool more = tedList.first(); more; more = tedList.next()) {
-        const Supplier s = Supplier::fromCurrentRow(tedList);
-        if (!bySupplier.contains(s.id))
-            continue; // lines without a supplier, counted above
-        if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
-            continue;
+    for (const Supplier& s : std::as_const(suppliers)) {
         SupplierOutcome outcome;
         outcome.supplierId = s.id;
         outcome.title = s.unvan;
         outcome.method = s.yontem;
-        const QList<DayLine>& own = bySupplier.value(s.id);
+        const QList<DayLine> own = bySupplier.value(s.id);
         Job job;
         job.outcome = int(summary.suppliers.size());
         job.supplier = s;
         const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
         const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
         fillLineTable(table, own);
+        // The single run sends by each channel even when the day has no line
+        // for the supplier (the SMS is then its first line alone).
         if (smsWay) {
             const OrderSmsText text = BuildOrderSms(m_dayText, table, onlyUnsent);
-            if (text.lineCount > 1) {
+            if (text.lineCount > 1 || single) {
                 job.sms = SmsWork{text.text, s.gsm};
                 job.smsLines = carriedOf(own, onlyUnsent);
             }
         }
         if (mailWay) {
             FillMailTable(table, onlyUnsent, m_dxMail);
-            if (!m_dxMail.isEmpty()) {
+            if (!m_dxMail.isEmpty() || single) {
                 job.mail = MailWork{mailReportRows(m_dxMail), s.mail, s.mail2};
                 job.mailLines = carriedOf(own, onlyUnsent);
             }
@@ -801,25 +807,6 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
     RunOptions one = options;
     one.suppliers = {supplier.id};
     one.parallel = 1;
-    // The supplier as the caller knows it (its list row), with the day's lines read afresh.
-    const auto prepareOne = [&](RunSummary& part) {
-        Prepared p = prepare(one, false, part);
-        if (p.jobs.isEmpty()) {
-            Job job;
-            job.supplier = supplier;
-            SupplierOutcome outcome;
-            outcome.supplierId = supplier.id;
-            outcome.title = supplier.unvan;
-            outcome.method = supplier.yontem;
-            part.suppliers << outcome;
-            p.jobs << job;
-        }
-        Job& job = p.jobs.first();
-        job.supplier = supplier;
-        part.suppliers.first().title = supplier.unvan;
-        part.suppliers.first().method = supplier.yontem;
-        return p;
-    };
     // Each channel after the other, the lines read afresh before each, so that
     // a quantity changed in the meantime goes out as changed. The observer
     // hears of one supplier: started and named before the first channel,
@@ -846,25 +833,14 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         RunSummary part = summary;
         part.suppliers.clear();
         part.linesWithoutSupplier = 0;
-        Prepared p = prepareOne(part);
+        // The supplier as the caller knows it (its list row), its lines read afresh.
+        Prepared p = prepare(one, false, part, &supplier);
         Job& job = p.jobs.first();
         job.mailOnlyIfSmsRefused = false;
-        if (smsStep) {
-            job.mail.reset();
-            // The single run sends the SMS even when the day has no lines.
-            if (!job.sms)
-                job.sms = SmsWork{BuildOrderSms(m_dayText, db::MemTable(), false).text, supplier.gsm};
-        } else {
-            job.sms.reset();
-            if (!job.mail)
-                job.mail = MailWork{{}, supplier.mail, supplier.mail2};
-        }
         if (smsStep)
-            job.sms->gsm = supplier.gsm;
-        else {
-            job.mail->mail = supplier.mail;
-            job.mail->mail2 = supplier.mail2;
-        }
+            job.mail.reset();
+        else
+            job.sms.reset();
         execute(p, one, part);
         const SupplierOutcome& o = part.suppliers.first();
         total.supplierId = supplier.id;

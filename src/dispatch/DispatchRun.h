@@ -166,8 +166,10 @@ public:
 private:
     struct Prepared;
     struct Job;
-    // Reads the day's lines and suppliers and builds what each supplier gets.
-    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary);
+    // Reads the day's lines and suppliers and builds what each supplier gets;
+    // with `single`, that supplier alone as given, by each of its channels.
+    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary,
+                     const Supplier* single = nullptr);
     // Sends the jobs (on up to `parallel` worker threads), writing each
     // supplier's marks and record rows on this thread as its result comes.
     void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary);
