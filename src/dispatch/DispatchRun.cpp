@@ -856,6 +856,15 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         if (smsStep && m_singleStopsOnCallError && smsCallFailed(o.attempts.value(0)))
             break;
     }
+    // Both channels carry every line: a line counts once.
+    QSet<qlonglong> marked;
+    for (const ChannelAttempt& a : std::as_const(total.attempts)) {
+        for (const CarriedLine& l : a.lines) {
+            if (l.marked)
+                marked.insert(l.lineId);
+        }
+    }
+    total.linesMarked = int(marked.size());
     summary.suppliers = {total};
     summary.finished = QDateTime::currentDateTime();
     return summary;

@@ -125,4 +125,44 @@ TEST_F(Record, RowsPerAttemptWithTheirLines)
     EXPECT_EQ(rows(c, LineHistorySql(d), {{QStringLiteral("SIPHARID"), lb}}).size(), 3);
 }
 
+// The single run sends every line of the day by each channel of a "Tümü"
+// supplier, one after the other: two record rows, each naming both lines; the
+// observer hears of one supplier.
+TEST_F(Record, SingleRunRecordsEachChannelWithEveryLine)
+{
+    const int s = supplier(QStringLiteral("A"), QStringLiteral("Tümü"), QStringLiteral("a@firma.test"),
+                           QStringLiteral("5320000001"));
+    const int o = order(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("M-1"));
+    const int earlier = line(o, s, QStringLiteral("Elma"), 1, true);
+    db.exec(QStringLiteral("UPDATE SIPHAR SET ILETIM_TARIHI='2026-12-15 08:00:00' WHERE ID=%1").arg(earlier));
+    const int fresh = line(o, s, QStringLiteral("Ayva"), 2);
+    gateway.setDefaultReply(smsReply("00"));
+
+    DispatchRun run(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
+    QStringList heard;
+    run.setObserver({[&](int n) { heard << QStringLiteral("started %1").arg(n); },
+                     [&](const QString& t) { heard << t; },
+                     [&](int p) { heard << QStringLiteral("advanced %1").arg(p); }});
+    Supplier sup{s, QStringLiteral("A"), QStringLiteral("5320000001"), QStringLiteral("a@firma.test"), {},
+                 QStringLiteral("Tümü")};
+    const RunSummary summary = run.Single(sup, RunOptions{});
+    EXPECT_EQ(summary.kind, RunSummary::Kind::Single);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("started 1"), QStringLiteral("A - Tümü"), QStringLiteral("advanced 1")}));
+    ASSERT_EQ(summary.suppliers.size(), 1);
+    const SupplierOutcome& out = summary.suppliers[0];
+    ASSERT_EQ(out.attempts.size(), 2);
+    EXPECT_EQ(out.attempts[0].channel, Channel::Sms);
+    EXPECT_EQ(out.attempts[1].channel, Channel::Mail);
+    EXPECT_TRUE(out.allAccepted());
+    EXPECT_EQ(out.linesMarked, 2);
+    EXPECT_EQ(gateway.requests().size(), 1);
+    EXPECT_EQ(smtp->messages().size(), 1);
+    // Carried by an accepted message: the earlier line gets the new time too.
+    EXPECT_NE(sentAt(earlier), QStringLiteral("2026-12-15 08:00:00"));
+    EXPECT_EQ(durum(fresh).toInt(), 1);
+    EXPECT_EQ(rows(db.connection(), QStringLiteral("SELECT I.KANAL, COUNT(*), SUM(H.ISARETLENDI) FROM ILETIM I INNER JOIN "
+                                                   "ILETIMHAR H ON H.ILETIMID=I.ID GROUP BY I.KANAL ORDER BY I.KANAL")),
+              (QStringList{QStringLiteral("MAIL|2|2"), QStringLiteral("SMS|2|2")}));
+}
+
 } // namespace
