@@ -97,6 +97,10 @@ struct RunSummary {
     enum class Kind { Batch, Single, Resend };
     Kind kind = Kind::Batch;
     QDate day;
+    // Nothing was sent, marked or recorded: each supplier's attempts list what
+    // would go (accepted false, kind None, reason "Deneme: gönderilmedi", the
+    // lines it would carry; a "Tümü" supplier's e-mail says it goes only if
+    // the SMS is not accepted).
     bool dryRun = false;
     QString user;
     QDateTime started;

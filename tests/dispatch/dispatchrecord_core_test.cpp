@@ -7,6 +7,7 @@
 #include "dispatch/DispatchRun.h"
 #include "schema/Schema.h"
 
+#include <QFile>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,35 @@ TEST(RecordTables, AddedToAnOlderDatabase)
         EXPECT_TRUE(tables.contains(t, Qt::CaseInsensitive)) << t.toStdString();
     db.exec(QStringLiteral("INSERT INTO ILETIM (CALISMA,KABUL) VALUES ('x',1)"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM")).toInt(), 1);
+}
+
+// The statements a run uses to add the tables to an older server database are
+// those of the DBA scripts (which the T-SQL check and the PostgreSQL schema
+// test run).
+TEST(RecordTables, ServerFormsAreThoseOfTheDbaScripts)
+{
+    const auto scriptStatements = [](const QString& file) {
+        QFile f(QStringLiteral(VT_SOURCE_DIR "/src/schema/") + file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QStringList kept;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().startsWith(QLatin1String("--")))
+                kept << line;
+        }
+        QStringList out;
+        for (const QString& st : kept.join(QLatin1Char(' ')).split(QLatin1Char(';')))
+            out << st.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+        return out;
+    };
+    const auto normal = [](QString st) {
+        return st.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+    };
+    const QStringList tsql = scriptStatements(QStringLiteral("sqlserver.sql"));
+    for (const QString& st : schema::recordSqlServerStatements())
+        EXPECT_TRUE(tsql.contains(normal(st))) << st.toStdString();
+    const QStringList pg = scriptStatements(QStringLiteral("postgresql.sql"));
+    for (const QString& st : schema::recordPostgreSqlStatements())
+        EXPECT_TRUE(pg.contains(normal(st))) << st.toStdString();
 }
 
 class Record : public DispatchWorld {};
