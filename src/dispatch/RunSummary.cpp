@@ -148,6 +148,8 @@ QString RunSummary::text() const
             } else {
                 ++failed;
                 line += QStringLiteral("GÖNDERİLEMEDİ - ") + failureKindCaption(a.kind);
+                if (!a.code.isEmpty())
+                    line += QStringLiteral(" (kod: ") + a.code + QLatin1Char(')');
                 out << line;
                 if (!a.reason.isEmpty())
                     out << QStringLiteral("    Neden: ") + a.reason;

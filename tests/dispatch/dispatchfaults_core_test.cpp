@@ -125,7 +125,12 @@ TEST_P(Faults, ReasonRecordAndMarks)
         EXPECT_TRUE(at.reason.contains(QString::fromUtf8(c.reasonHas))) << at.reason.toStdString();
         EXPECT_FALSE(at.reason.contains(mailPass) || at.technical.contains(mailPass));
         EXPECT_FALSE(at.reason.contains(smsPass) || at.technical.contains(smsPass));
-        EXPECT_TRUE(summary.text().contains(failureKindCaption(at.kind)));
+        // The printout names the kind, the reason and the gateway's code.
+        const QString text = summary.text();
+        EXPECT_TRUE(text.contains(failureKindCaption(at.kind)));
+        EXPECT_TRUE(text.contains(at.reason));
+        if (!at.code.isEmpty())
+            EXPECT_TRUE(text.contains(QStringLiteral("(kod: ") + at.code + QLatin1Char(')'))) << text.toStdString();
         ASSERT_EQ(at.lines.size(), 1);
         EXPECT_EQ(at.lines[0].lineId, lb);
     }
