@@ -400,12 +400,19 @@ public:
     }
     ~WorkerPool()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_next = m_tasks.size(); // nothing more starts
-        }
+        stopStarting();
         for (std::thread& t : m_threads)
             t.join();
+    }
+    // No task starts any more; gives those that never started.
+    std::vector<size_t> stopStarting()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<size_t> never;
+        for (size_t i = m_next; i < m_tasks.size(); ++i)
+            never.push_back(i);
+        m_next = m_tasks.size();
+        return never;
     }
     // Blocks until the next task has finished.
     std::pair<size_t, Result> take()
@@ -599,7 +606,7 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
     return prepared;
 }
 
-void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts,
+bool DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts,
                                const RunOptions& options, const QString& runId, const QString& user,
                                RunSummary& summary)
 {
@@ -612,7 +619,12 @@ void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
         marked = MarkAndRecord(m_connection, written, changed, runId, m_day, user, outcome.supplierId, outcome.title);
     };
     QString problem;
-    for (int attempt = 1; attempt <= std::max(1, options.markAttempts); ++attempt) {
+    // Once the database has refused a supplier's marks after every try, the
+    // later results of the run go straight to the journal.
+    const int tries = m_marksFailing ? 0 : std::max(1, options.markAttempts);
+    if (tries == 0)
+        problem = summary.recordProblem;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
         try {
             m_connection.inTransaction(body);
             problem.clear();
@@ -629,21 +641,24 @@ void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
         outcome.attempts << written;
         outcome.changedInFlight << changed;
         outcome.linesMarked += marked;
-        return;
+        return true;
     }
-    // Accepted and not marked: kept locally, written before anything goes again.
+    // Accepted and not marked: kept locally (with the record rows), written
+    // before anything goes again.
+    m_marksFailing = true;
     outcome.attempts << attempts;
     JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts,
                        DispatchJournal::databaseOf(m_connection)};
     QString journalError;
-    if (DispatchJournal(journalFile(options)).append(entry, &journalError)) {
-        outcome.marksJournaled = true;
-    } else {
+    if (!DispatchJournal(journalFile(options)).append(entry, &journalError)) {
         qCCritical(lcDispatch, "Yerel günlüğe yazılamadı: %s", qUtf8Printable(journalError));
         summary.recordProblem = QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(problem, journalError);
-        return;
+        return false;
     }
+    outcome.marksJournaled = std::any_of(attempts.cbegin(), attempts.cend(),
+                                         [](const ChannelAttempt& a) { return a.accepted; });
     summary.recordProblem = problem;
+    return true;
 }
 
 void DispatchRun::applyJournal(const RunOptions& options, RunSummary& summary)
@@ -745,7 +760,18 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
             try {
                 for (const ChannelAttempt& a : attempts)
                     logAttempt(job.supplier, a);
-                writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary);
+                if (!writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary)) {
+                    // Neither the database nor the journal keeps what goes: nothing more starts.
+                    for (size_t t : pool.stopStarting()) {
+                        const int j = jobOfTask[int(t)];
+                        SupplierOutcome& stopped = summary.suppliers[prepared.jobs[j].outcome];
+                        stopped.stopped = true;
+                        stopped.note = QStringLiteral("Gönderilmedi: işaretler ne veritabanına ne yerel günlüğe "
+                                                      "yazılabildiği için gönderim durduruldu.");
+                        done[j] = true;
+                        ++n;
+                    }
+                }
                 done[jobOfTask[int(task)]] = true;
                 if (!error)
                     tell();
@@ -761,6 +787,7 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
 
 RunSummary DispatchRun::Batch(const RunOptions& options)
 {
+    m_marksFailing = false;
     RunSummary summary;
     summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
     summary.day = m_day;
@@ -802,6 +829,7 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         EnsureRecordTables(m_connection);
         applyJournal(options, summary);
     }
+    m_marksFailing = false;
     readSmsAccount();
     m_mailAccount = SupplierMail::readAccount(m_connection);
     RunOptions one = options;

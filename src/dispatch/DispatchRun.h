@@ -173,7 +173,8 @@ private:
     // Sends the jobs (on up to `parallel` worker threads), writing each
     // supplier's marks and record rows on this thread as its result comes.
     void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary);
-    void writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
+    // False when neither the database nor the journal took an outcome.
+    bool writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
                       const QString& runId, const QString& user, RunSummary& summary);
     void applyJournal(const RunOptions& options, RunSummary& summary);
     QString journalFile(const RunOptions& options) const;
@@ -194,6 +195,7 @@ private:
     SmtpAccount m_mailAccount;
     QString m_user;
     bool m_singleStopsOnCallError = false;
+    bool m_marksFailing = false; // this run's marks went to the journal
     std::unique_ptr<db::Query> m_tedHar;
     db::MemTable m_dxMail;
     QList<SupplierFailure> m_failures;

@@ -87,8 +87,11 @@ struct SupplierOutcome {
     // Why nothing was tried although lines are waiting (a method the run does
     // not know); Turkish, empty otherwise.
     QString note;
+    // The run stopped before this supplier's turn (neither the database nor
+    // the local journal kept what went): nothing was sent; counts as failed.
+    bool stopped = false;
     // Nothing to send (every line sent already).
-    bool nothingToSend() const { return attempts.isEmpty(); }
+    bool nothingToSend() const { return attempts.isEmpty() && !stopped; }
     bool anyFailed() const;
     bool allAccepted() const; // at least one attempt and none failed
 };

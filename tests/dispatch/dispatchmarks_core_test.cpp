@@ -251,6 +251,41 @@ TEST_F(Marks2, LockedAtMarkingGoesToTheJournalAndNothingIsSentTwice)
     EXPECT_FALSE(QFileInfo::exists(journal()));
 }
 
+// When neither the database nor the journal takes what a supplier accepted,
+// nothing more starts: the suppliers not yet on the wire are stopped and
+// count as failed.
+TEST_F(Marks2, NeitherDatabaseNorJournalStopsTheRun)
+{
+    if (db.onPostgreSql())
+        GTEST_SKIP() << "an embedded database trigger refuses the marks";
+    const int o = order(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("M-1"));
+    for (const char* name : {"A", "B", "C", "D"}) {
+        const int s = supplier(QString::fromLatin1(name), QStringLiteral("Sms"));
+        line(o, s, QStringLiteral("Elma"), 1);
+    }
+    db.exec(QStringLiteral("CREATE TRIGGER NO_MARKS BEFORE UPDATE ON SIPHAR BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    gateway.setDefaultReply(smsReply("00"));
+    gateway.setDelayMs(1000); // the next supplier is on the wire while the first one's marks fail
+
+    RunOptions options;
+    options.parallel = 1;
+    options.markAttempts = 1;
+    options.journalPath = QStringLiteral("/proc/velmora-yok/gunluk.jsonl");
+    const RunSummary summary = batch(options);
+    ASSERT_EQ(summary.suppliers.size(), 4);
+    EXPECT_FALSE(summary.suppliers[0].stopped);
+    EXPECT_TRUE(summary.suppliers[2].stopped);
+    EXPECT_TRUE(summary.suppliers[3].stopped);
+    int started = 0;
+    for (const SupplierOutcome& s : summary.suppliers)
+        started += s.stopped ? 0 : 1;
+    EXPECT_EQ(gateway.requests().size(), started);
+    EXPECT_TRUE(summary.failedTitles().contains(QStringLiteral("C")));
+    EXPECT_TRUE(summary.failedTitles().contains(QStringLiteral("D")));
+    EXPECT_TRUE(summary.recordProblem.contains(QStringLiteral("yerel günlük"))) << summary.recordProblem.toStdString();
+    EXPECT_TRUE(summary.text().contains(QStringLiteral("gönderim durduruldu"))) << summary.text().toStdString();
+}
+
 // A dry run reads and builds everything and sends, marks and records nothing;
 // lines without a supplier are counted and never go.
 TEST_F(Marks2, DryRunListsWhatWouldGo)
