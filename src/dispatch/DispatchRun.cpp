@@ -90,6 +90,21 @@ void BindDay(db::Query& query, const QDate& day)
     query.setParam(QStringLiteral("ERTESI"), dialect.dayStart(day.addDays(1)));
 }
 
+// The run reads the day's lines once for all its suppliers (TedHarSql per
+// supplier would cost a statement each).
+QString DayLinesSql(const SqlDialect& dialect)
+{
+    return QStringLiteral(
+               "SELECT H.ID, H.SIPARISID, H.URUNID, H.MIKTAR, H.TED_ID, H.DURUM, (SELECT T.ID FROM TEDARIKCI T "
+               "WHERE T.ID=H.TED_ID) AS TEDARIKCI_ID, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, "
+               "(SELECT BIRIM FROM URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT SUBE FROM SUBELER WHERE "
+               "ID=S.SUBEID) AS SUBESI FROM SIPARIS S CROSS JOIN SIPHAR H WHERE H.SIPARISID=S.ID AND "
+               "S.TARIH>=:GUN AND S.TARIH<:ERTESI ORDER BY H.TED_ID ASC, %1 ASC, %2 ASC, %3 ASC, H.ID ASC")
+        .arg(dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
+             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
+}
+
 Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)
 {
     Supplier s;
@@ -197,22 +212,6 @@ QString defaultJournalPath()
 namespace {
 
 const QString dryRunReason = QStringLiteral("Deneme: gönderilmedi");
-
-// The day's lines of every supplier in one statement, grouped by supplier;
-// within a supplier in the order of TedHarSql. TEDARIKCI_ID is NULL for a line
-// whose supplier is not set (-1, NULL) or no longer exists.
-QString DayLinesSql(const SqlDialect& dialect)
-{
-    return QStringLiteral(
-               "SELECT H.ID, H.SIPARISID, H.URUNID, H.MIKTAR, H.TED_ID, H.DURUM, (SELECT T.ID FROM TEDARIKCI T "
-               "WHERE T.ID=H.TED_ID) AS TEDARIKCI_ID, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, "
-               "(SELECT BIRIM FROM URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT SUBE FROM SUBELER WHERE "
-               "ID=S.SUBEID) AS SUBESI FROM SIPARIS S CROSS JOIN SIPHAR H WHERE H.SIPARISID=S.ID AND "
-               "S.TARIH>=:GUN AND S.TARIH<:ERTESI ORDER BY H.TED_ID ASC, %1 ASC, %2 ASC, %3 ASC, H.ID ASC")
-        .arg(dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
-             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
-             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
-}
 
 struct DayLine {
     CarriedLine carried;

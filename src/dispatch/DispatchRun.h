@@ -26,7 +26,11 @@ QString SipListSql(const SqlDialect& dialect);
 QString SipHarSql();
 QString TedListSql(const SqlDialect& dialect);
 QString TedHarSql(const SqlDialect& dialect);
-// Binds the day of SipListSql, TedListSql and TedHarSql (:GUN and :ERTESI).
+// The day's lines of every supplier in one statement (the runs read this),
+// by TED_ID, then in TedHarSql's order; TEDARIKCI_ID is NULL for a line whose
+// supplier is not set (-1, NULL) or no longer exists. Binds :GUN, :ERTESI.
+QString DayLinesSql(const SqlDialect& dialect);
+// Binds the day of SipListSql, TedListSql, TedHarSql and DayLinesSql (:GUN and :ERTESI).
 void BindDay(db::Query& query, const QDate& day);
 
 // One supplier of the day as the supplier list shows it.
