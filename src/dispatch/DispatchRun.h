@@ -4,6 +4,9 @@
 // SMS order text, the e-mail with the PDF order list, and the marks DURUM,
 // ILETIM_TARIHI and ISLENDI. Everything here works on the connection it is
 // given, so a run can go on a worker thread with a connection of its own.
+// That thread (the run's) keeps the connection and does every read and write;
+// the PDFs and the exchanges with the servers go on a few threads of the run's
+// own (RunOptions::parallel), which touch neither the database nor the observer.
 
 #include "db/Connection.h"
 #include "db/MemTable.h"
@@ -158,8 +161,14 @@ public:
     // The same runs with their full outcome. Batch sends each supplier of the
     // day (or of options.suppliers) its un-sent lines; Single sends one supplier
     // all its lines of the day. Every supplier is tried whatever happens to the
-    // others; the marks of each supplier go in a transaction of their own, and
-    // each attempt is written to the dispatch record.
+    // others; the marks of each supplier go in a transaction of their own as
+    // its answer comes, and each attempt is written to the dispatch record.
+    // Before anything is sent the record's tables are made where missing and
+    // the local journal is written (raising db::DbError, nothing sent, while
+    // it cannot be). A line is marked only when an accepted message carried it
+    // and it still holds what went (SupplierOutcome::changedInFlight). The
+    // summary lists the suppliers in title order; the observer hears of them
+    // in that order too.
     RunSummary Batch(const RunOptions& options);
     RunSummary Single(const Supplier& supplier, const RunOptions& options);
 
