@@ -129,13 +129,15 @@ TEST_P(Faults, ReasonRecordAndMarks)
         const QString text = summary.text();
         EXPECT_TRUE(text.contains(failureKindCaption(at.kind)));
         EXPECT_TRUE(text.contains(at.reason));
-        if (!at.code.isEmpty())
+        if (!at.code.isEmpty()) {
             EXPECT_TRUE(text.contains(QStringLiteral("(kod: ") + at.code + QLatin1Char(')'))) << text.toStdString();
+        }
         ASSERT_EQ(at.lines.size(), 1);
         EXPECT_EQ(at.lines[0].lineId, lb);
     }
-    if (c.smsTried)
+    if (c.smsTried) {
         EXPECT_EQ(fb.attempts[0].code, QString::fromLatin1(c.code));
+    }
 
     // The record: one row per attempt with the reason's code.
     QStringList wantRows, gotRows;

@@ -172,7 +172,8 @@ TEST_F(Record, SingleRunRecordsEachChannelWithEveryLine)
     QStringList heard;
     run.setObserver({[&](int n) { heard << QStringLiteral("started %1").arg(n); },
                      [&](const QString& t) { heard << t; },
-                     [&](int p) { heard << QStringLiteral("advanced %1").arg(p); }});
+                     [&](int p) { heard << QStringLiteral("advanced %1").arg(p); },
+                     {}});
     Supplier sup{s, QStringLiteral("A"), QStringLiteral("5320000001"), QStringLiteral("a@firma.test"), {},
                  QStringLiteral("Tümü")};
     const RunSummary summary = run.Single(sup, RunOptions{});
