@@ -110,7 +110,8 @@ QList<Case> cases()
     const SqlDialect& d = world().connection.dialect();
     return {{"day_orders", dispatch::SipListSql(d)},
             {"day_suppliers", dispatch::TedListSql(d)},
-            {"day_supplier_lines", dispatch::TedHarSql(d)}};
+            {"day_supplier_lines", dispatch::TedHarSql(d)},
+            {"day_all_lines", dispatch::DayLinesSql(d)}};
 }
 
 void throughDataLayer(benchmark::State& state, const QString& sql)

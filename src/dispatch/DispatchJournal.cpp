@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSqlDatabase>
+
+#include <optional>
 
 namespace vt::dispatch {
 
@@ -46,6 +49,7 @@ QJsonObject toJson(const JournalEntry& e)
             {QStringLiteral("user"), e.user},
             {QStringLiteral("supplier"), e.supplierId},
             {QStringLiteral("title"), e.title},
+            {QStringLiteral("database"), e.database},
             {QStringLiteral("attempts"), attempts}};
 }
 
@@ -57,6 +61,7 @@ JournalEntry fromJson(const QJsonObject& o)
     e.user = o.value(QStringLiteral("user")).toString();
     e.supplierId = o.value(QStringLiteral("supplier")).toInt();
     e.title = o.value(QStringLiteral("title")).toString();
+    e.database = o.value(QStringLiteral("database")).toString();
     for (const QJsonValue& v : o.value(QStringLiteral("attempts")).toArray()) {
         const QJsonObject ao = v.toObject();
         ChannelAttempt a;
@@ -107,14 +112,12 @@ bool DispatchJournal::append(const JournalEntry& entry, QString* error) const
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     JournalLock lock(m_path);
     QFile file(m_path);
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Made owner-only from the start (it names suppliers and their addresses).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    if (!existed)
-        file.setPermissions(ownerOnly);
     const QByteArray line = QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact) + '\n';
     if (file.write(line) != line.size() || !file.flush()) {
         if (error)
@@ -143,10 +146,21 @@ QList<JournalEntry> DispatchJournal::entries() const
     return out;
 }
 
-QList<qlonglong> DispatchJournal::acceptedLineIds() const
+QString DispatchJournal::databaseOf(const db::Connection& connection)
+{
+    const QSqlDatabase db = connection.database();
+    if (connection.dialect().isEmbedded())
+        return QFileInfo(db.databaseName()).absoluteFilePath();
+    return QStringLiteral("%1:%2/%3").arg(db.hostName()).arg(db.port()).arg(db.databaseName());
+}
+
+QList<qlonglong> DispatchJournal::acceptedLineIds(const db::Connection& connection) const
 {
     QList<qlonglong> ids;
+    const QString database = databaseOf(connection);
     for (const JournalEntry& e : entries()) {
+        if (e.database != database)
+            continue;
         for (const ChannelAttempt& a : e.attempts) {
             if (!a.accepted)
                 continue;
@@ -162,10 +176,15 @@ int DispatchJournal::apply(const db::Connection& connection) const
     if (!QFileInfo::exists(m_path))
         return 0;
     JournalLock lock(m_path);
-    const QList<JournalEntry> all = entries();
+    const QString database = databaseOf(connection);
+    QList<JournalEntry> kept;
     int applied = 0;
-    for (int i = 0; i < all.size(); ++i) {
-        const JournalEntry& e = all[i];
+    std::optional<db::DbError> failure;
+    for (const JournalEntry& e : entries()) {
+        if (e.database != database || failure) {
+            kept << e;
+            continue;
+        }
         try {
             int marked = 0;
             connection.inTransaction([&] {
@@ -177,21 +196,28 @@ int DispatchJournal::apply(const db::Connection& connection) const
             applied += marked;
             qCInfo(lcDispatch, "Yerel günlükten yazıldı: %s, %d satır", qUtf8Printable(e.title), marked);
         } catch (const db::DbError& error) {
-            // Keep this entry and those after it.
-            QSaveFile rest(m_path);
-            if (rest.open(QIODevice::WriteOnly)) {
-                for (int j = i; j < all.size(); ++j)
-                    rest.write(QJsonDocument(toJson(all[j])).toJson(QJsonDocument::Compact) + '\n');
-                rest.setPermissions(ownerOnly);
-                rest.commit();
-            }
-            throw db::DbError(error.message(), QStringLiteral("Önceki bir gönderimde tedarikçilerin kabul ettiği siparişlerin işaretleri "
-                                             "hâlâ veritabanına yazılamıyor; aynı siparişler ikinci kez gitmesin diye "
-                                             "hiçbir şey gönderilmedi. Veritabanı bağlantısını kontrol edip tekrar "
-                                             "deneyiniz."));
+            failure = error;
+            kept << e;
         }
     }
-    QFile::remove(m_path);
+    if (kept.isEmpty()) {
+        QFile::remove(m_path);
+    } else {
+        QSaveFile rest(m_path);
+        if (rest.open(QIODevice::WriteOnly)) {
+            for (const JournalEntry& e : std::as_const(kept))
+                rest.write(QJsonDocument(toJson(e)).toJson(QJsonDocument::Compact) + '\n');
+            rest.setPermissions(ownerOnly);
+            rest.commit();
+        }
+    }
+    if (failure) {
+        // Nothing may go while an accepted order is not marked.
+        throw db::DbError(failure->message(),
+                          QStringLiteral("Önceki bir gönderimde tedarikçilerin kabul ettiği siparişlerin işaretleri hâlâ "
+                                         "veritabanına yazılamıyor; aynı siparişler ikinci kez gitmesin diye hiçbir şey "
+                                         "gönderilmedi. Veritabanı bağlantısını kontrol edip tekrar deneyiniz."));
+    }
     return applied;
 }
 

@@ -22,6 +22,9 @@ struct JournalEntry {
     int supplierId = 0;
     QString title;
     QList<ChannelAttempt> attempts;
+    // The database the lines are in (databaseOf): an entry is written only
+    // to its own database.
+    QString database;
 };
 
 class DispatchJournal {
@@ -32,12 +35,15 @@ public:
     // the file cannot be written.
     bool append(const JournalEntry& entry, QString* error = nullptr) const;
     QList<JournalEntry> entries() const;
-    // The lines the journal's accepted attempts carried.
-    QList<qlonglong> acceptedLineIds() const;
+    // The lines the journal's accepted attempts carried, of the connection's database.
+    QList<qlonglong> acceptedLineIds(const db::Connection& connection) const;
+    // Names the connection's database (server and database, or the file).
+    static QString databaseOf(const db::Connection& connection);
 
-    // Writes each entry (marks and record rows, MarkAndRecord) in a transaction
-    // of its own and returns the number of lines marked; the file goes when all
-    // are written. Raises db::DbError (Turkish) when an entry cannot be
+    // Writes each entry of the connection's database (marks and record rows,
+    // MarkAndRecord) in a transaction of its own and returns the number of
+    // lines marked; the file goes when no entry is left (entries of another
+    // database stay). Raises db::DbError (Turkish) when an entry cannot be
     // written yet, keeping it and those after it: the caller must not send.
     int apply(const db::Connection& connection) const;
 

@@ -112,8 +112,9 @@ int MarkAndRecord(const db::Connection& connection, QList<ChannelAttempt>& attem
                 continue; // marked by the supplier's earlier message of this run
             // The line must still hold what went: the order window's save
             // rewrites a line in place (UPDATE ... WHERE ID) or deletes it.
+            // A NULL product or quantity went as 0.
             db::Query mark(connection, QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=:ID AND "
-                                                      "URUNID=:URUNID AND MIKTAR=:MIKTAR")
+                                                      "COALESCE(URUNID,0)=:URUNID AND COALESCE(MIKTAR,0)=:MIKTAR")
                                            .arg(when));
             mark.setParam(QStringLiteral("ID"), l.lineId);
             mark.setParam(QStringLiteral("URUNID"), l.productId);

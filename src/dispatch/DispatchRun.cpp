@@ -90,6 +90,21 @@ void BindDay(db::Query& query, const QDate& day)
     query.setParam(QStringLiteral("ERTESI"), dialect.dayStart(day.addDays(1)));
 }
 
+// The run reads the day's lines once for all its suppliers (TedHarSql per
+// supplier would cost a statement each).
+QString DayLinesSql(const SqlDialect& dialect)
+{
+    return QStringLiteral(
+               "SELECT H.ID, H.SIPARISID, H.URUNID, H.MIKTAR, H.TED_ID, H.DURUM, (SELECT T.ID FROM TEDARIKCI T "
+               "WHERE T.ID=H.TED_ID) AS TEDARIKCI_ID, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, "
+               "(SELECT BIRIM FROM URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT SUBE FROM SUBELER WHERE "
+               "ID=S.SUBEID) AS SUBESI FROM SIPARIS S CROSS JOIN SIPHAR H WHERE H.SIPARISID=S.ID AND "
+               "S.TARIH>=:GUN AND S.TARIH<:ERTESI ORDER BY H.TED_ID ASC, %1 ASC, %2 ASC, %3 ASC, H.ID ASC")
+        .arg(dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
+             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
+}
+
 Supplier Supplier::fromCurrentRow(const db::RowSet& tedList)
 {
     Supplier s;
@@ -173,7 +188,20 @@ RunSettings RunSettings::fromLocal()
     RunSettings s;
     s.gateway = sms::GatewaySettings::fromLocal(LocalSettings::current());
     s.smtp = SmtpOptions::fromLocalSettings();
+    s.journalPath = defaultJournalPath();
     return s;
+}
+
+RunOptions RunOptions::resendFailed(const RunSummary& summary)
+{
+    RunOptions o;
+    o.resend = true;
+    o.user = summary.user;
+    for (const SupplierOutcome& s : summary.suppliers) {
+        if (s.anyFailed())
+            o.suppliers << s.supplierId;
+    }
+    return o;
 }
 
 QString defaultJournalPath()
@@ -185,27 +213,9 @@ namespace {
 
 const QString dryRunReason = QStringLiteral("Deneme: gönderilmedi");
 
-// The day's lines of every supplier in one statement, grouped by supplier;
-// within a supplier in the order of TedHarSql. TEDARIKCI_ID is NULL for a line
-// whose supplier is not set (-1, NULL) or no longer exists.
-QString DayLinesSql(const SqlDialect& dialect)
-{
-    return QStringLiteral(
-               "SELECT H.ID, H.SIPARISID, H.URUNID, H.MIKTAR, H.TED_ID, H.DURUM, (SELECT T.ID FROM TEDARIKCI T "
-               "WHERE T.ID=H.TED_ID) AS TEDARIKCI_ID, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, "
-               "(SELECT BIRIM FROM URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT SUBE FROM SUBELER WHERE "
-               "ID=S.SUBEID) AS SUBESI FROM SIPARIS S CROSS JOIN SIPHAR H WHERE H.SIPARISID=S.ID AND "
-               "S.TARIH>=:GUN AND S.TARIH<:ERTESI ORDER BY H.TED_ID ASC, %1 ASC, %2 ASC, %3 ASC, H.ID ASC")
-        .arg(dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
-             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
-             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
-}
-
 struct DayLine {
     CarriedLine carried;
     bool sent = false;
-    bool quantityNull = false;
-    bool productNull = false;
 };
 
 // A supplier's lines as the SMS text and the mail table read them.
@@ -283,7 +293,14 @@ ChannelAttempt sendSms(const sms::Account& account, const sms::GatewaySettings& 
         }
     } catch (const sms::SmsError& e) {
         a.kind = e.failureKind();
-        splitText(e.message(), a);
+        if (e.kind() == sms::SmsError::Kind::Fault || e.kind() == sms::SmsError::Kind::NotSoap) {
+            a.reason = QStringLiteral("SMS servisi isteği işleyemedi: hata bildirdi ya da anlaşılamayan bir yanıt verdi. "
+                                      "Daha sonra tekrar deneyiniz; sorun sürerse SMS servis sağlayıcınıza teknik "
+                                      "ayrıntıyla başvurunuz.");
+            a.technical = e.message();
+        } else {
+            splitText(e.message(), a);
+        }
     } catch (const std::exception& e) {
         a.kind = FailureKind::Other;
         a.reason = QStringLiteral("SMS gönderilemedi.");
@@ -382,12 +399,19 @@ public:
     }
     ~WorkerPool()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_next = m_tasks.size(); // nothing more starts
-        }
+        stopStarting();
         for (std::thread& t : m_threads)
             t.join();
+    }
+    // No task starts any more; gives those that never started.
+    std::vector<size_t> stopStarting()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<size_t> never;
+        for (size_t i = m_next; i < m_tasks.size(); ++i)
+            never.push_back(i);
+        m_next = m_tasks.size();
+        return never;
     }
     // Blocks until the next task has finished.
     std::pair<size_t, Result> take()
@@ -479,16 +503,19 @@ void DispatchRun::ReadLines(int supplierId)
 
 QString DispatchRun::journalFile(const RunOptions& options) const
 {
-    return options.journalPath.isEmpty() ? defaultJournalPath() : options.journalPath;
+    if (!options.journalPath.isEmpty())
+        return options.journalPath;
+    return m_settings.journalPath.isEmpty() ? defaultJournalPath() : m_settings.journalPath;
 }
 
-DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary)
+DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary,
+                                           const Supplier* single)
 {
     Prepared prepared;
     QSet<qlonglong> journaled;
     if (options.dryRun) {
         // What the journal holds has gone already: a dry run lists it as sent.
-        for (qlonglong id : DispatchJournal(journalFile(options)).acceptedLineIds())
+        for (qlonglong id : DispatchJournal(journalFile(options)).acceptedLineIds(m_connection))
             journaled.insert(id);
     }
 
@@ -510,12 +537,9 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
         DayLine l;
         l.carried.lineId = lines.valueAt(r, fId).toLongLong();
         l.carried.orderId = lines.valueAt(r, fOrder).toLongLong();
-        const QVariant product = lines.valueAt(r, fProduct);
-        l.productNull = product.isNull();
-        l.carried.productId = product.toInt();
-        const QVariant quantity = lines.valueAt(r, fQty);
-        l.quantityNull = quantity.isNull();
-        l.carried.quantity = quantity.toDouble();
+        // A NULL product or quantity is carried (and compared when marking) as 0.
+        l.carried.productId = lines.valueAt(r, fProduct).toInt();
+        l.carried.quantity = lines.valueAt(r, fQty).toDouble();
         l.carried.product = lines.valueAt(r, fName).toString();
         l.carried.unit = lines.valueAt(r, fUnit).toString();
         l.carried.branch = lines.valueAt(r, fBranch).toString();
@@ -524,37 +548,47 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
     }
     lines.close();
 
-    db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
-    BindDay(tedList, m_day);
-    tedList.open();
+    QList<Supplier> suppliers;
+    if (single) {
+        suppliers << *single;
+    } else {
+        db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
+        BindDay(tedList, m_day);
+        tedList.open();
+        for (bool more = tedList.first(); more; more = tedList.next()) {
+            const Supplier s = Supplier::fromCurrentRow(tedList);
+            if (!bySupplier.contains(s.id))
+                continue; // lines without a supplier, counted above
+            if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
+                continue;
+            suppliers << s;
+        }
+    }
     db::MemTable table;
-    for (bool more = tedList.first(); more; more = tedList.next()) {
-        const Supplier s = Supplier::fromCurrentRow(tedList);
-        if (!bySupplier.contains(s.id))
-            continue; // lines without a supplier, counted above
-        if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
-            continue;
+    for (const Supplier& s : std::as_const(suppliers)) {
         SupplierOutcome outcome;
         outcome.supplierId = s.id;
         outcome.title = s.unvan;
         outcome.method = s.yontem;
-        const QList<DayLine>& own = bySupplier.value(s.id);
+        const QList<DayLine> own = bySupplier.value(s.id);
         Job job;
         job.outcome = int(summary.suppliers.size());
         job.supplier = s;
         const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
         const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
         fillLineTable(table, own);
+        // The single run sends by each channel even when the day has no line
+        // for the supplier (the SMS is then its first line alone).
         if (smsWay) {
             const OrderSmsText text = BuildOrderSms(m_dayText, table, onlyUnsent);
-            if (text.lineCount > 1) {
+            if (text.lineCount > 1 || single) {
                 job.sms = SmsWork{text.text, s.gsm};
                 job.smsLines = carriedOf(own, onlyUnsent);
             }
         }
         if (mailWay) {
             FillMailTable(table, onlyUnsent, m_dxMail);
-            if (!m_dxMail.isEmpty()) {
+            if (!m_dxMail.isEmpty() || single) {
                 job.mail = MailWork{mailReportRows(m_dxMail), s.mail, s.mail2};
                 job.mailLines = carriedOf(own, onlyUnsent);
             }
@@ -571,7 +605,7 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
     return prepared;
 }
 
-void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts,
+bool DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts,
                                const RunOptions& options, const QString& runId, const QString& user,
                                RunSummary& summary)
 {
@@ -584,7 +618,12 @@ void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
         marked = MarkAndRecord(m_connection, written, changed, runId, m_day, user, outcome.supplierId, outcome.title);
     };
     QString problem;
-    for (int attempt = 1; attempt <= std::max(1, options.markAttempts); ++attempt) {
+    // Once the database has refused a supplier's marks after every try, the
+    // later results of the run go straight to the journal.
+    const int tries = m_marksFailing ? 0 : std::max(1, options.markAttempts);
+    if (tries == 0)
+        problem = summary.recordProblem;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
         try {
             m_connection.inTransaction(body);
             problem.clear();
@@ -601,20 +640,24 @@ void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
         outcome.attempts << written;
         outcome.changedInFlight << changed;
         outcome.linesMarked += marked;
-        return;
+        return true;
     }
-    // Accepted and not marked: kept locally, written before anything goes again.
+    // Accepted and not marked: kept locally (with the record rows), written
+    // before anything goes again.
+    m_marksFailing = true;
     outcome.attempts << attempts;
-    JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts};
+    JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts,
+                       DispatchJournal::databaseOf(m_connection)};
     QString journalError;
-    if (DispatchJournal(journalFile(options)).append(entry, &journalError)) {
-        outcome.marksJournaled = true;
-    } else {
+    if (!DispatchJournal(journalFile(options)).append(entry, &journalError)) {
         qCCritical(lcDispatch, "Yerel günlüğe yazılamadı: %s", qUtf8Printable(journalError));
         summary.recordProblem = QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(problem, journalError);
-        return;
+        return false;
     }
+    outcome.marksJournaled = std::any_of(attempts.cbegin(), attempts.cend(),
+                                         [](const ChannelAttempt& a) { return a.accepted; });
     summary.recordProblem = problem;
+    return true;
 }
 
 void DispatchRun::applyJournal(const RunOptions& options, RunSummary& summary)
@@ -706,22 +749,46 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
     tell();
     if (!tasks.empty()) {
         WorkerPool<QList<ChannelAttempt>> pool(std::move(tasks), std::max(1, options.parallel));
+        // Every result is written (or journaled) whatever else goes wrong on
+        // this thread: a message on the wire has gone; the first error is
+        // raised once all are in.
+        std::exception_ptr error;
         for (int n = 0; n < jobOfTask.size(); ++n) {
             auto [task, attempts] = pool.take();
             const Job& job = prepared.jobs[jobOfTask[int(task)]];
-            for (const ChannelAttempt& a : attempts)
-                logAttempt(job.supplier, a);
-            writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary);
-            done[jobOfTask[int(task)]] = true;
-            tell();
+            try {
+                for (const ChannelAttempt& a : attempts)
+                    logAttempt(job.supplier, a);
+                if (!writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary)) {
+                    // Neither the database nor the journal keeps what goes: nothing more starts.
+                    for (size_t t : pool.stopStarting()) {
+                        const int j = jobOfTask[int(t)];
+                        SupplierOutcome& stopped = summary.suppliers[prepared.jobs[j].outcome];
+                        stopped.stopped = true;
+                        stopped.note = QStringLiteral("Gönderilmedi: işaretler ne veritabanına ne yerel günlüğe "
+                                                      "yazılabildiği için gönderim durduruldu.");
+                        done[j] = true;
+                        ++n;
+                    }
+                }
+                done[jobOfTask[int(task)]] = true;
+                if (!error)
+                    tell();
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
         }
+        if (error)
+            std::rethrow_exception(error);
     }
 }
 
 RunSummary DispatchRun::Batch(const RunOptions& options)
 {
+    m_marksFailing = false;
     RunSummary summary;
-    summary.kind = RunSummary::Kind::Batch;
+    summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
     summary.day = m_day;
     summary.dryRun = options.dryRun;
     summary.user = options.user;
@@ -761,30 +828,12 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         EnsureRecordTables(m_connection);
         applyJournal(options, summary);
     }
+    m_marksFailing = false;
     readSmsAccount();
     m_mailAccount = SupplierMail::readAccount(m_connection);
     RunOptions one = options;
     one.suppliers = {supplier.id};
     one.parallel = 1;
-    // The supplier as the caller knows it (its list row), with the day's lines read afresh.
-    const auto prepareOne = [&](RunSummary& part) {
-        Prepared p = prepare(one, false, part);
-        if (p.jobs.isEmpty()) {
-            Job job;
-            job.supplier = supplier;
-            SupplierOutcome outcome;
-            outcome.supplierId = supplier.id;
-            outcome.title = supplier.unvan;
-            outcome.method = supplier.yontem;
-            part.suppliers << outcome;
-            p.jobs << job;
-        }
-        Job& job = p.jobs.first();
-        job.supplier = supplier;
-        part.suppliers.first().title = supplier.unvan;
-        part.suppliers.first().method = supplier.yontem;
-        return p;
-    };
     // Each channel after the other, the lines read afresh before each, so that
     // a quantity changed in the meantime goes out as changed. The observer
     // hears of one supplier: started and named before the first channel,
@@ -811,25 +860,14 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         RunSummary part = summary;
         part.suppliers.clear();
         part.linesWithoutSupplier = 0;
-        Prepared p = prepareOne(part);
+        // The supplier as the caller knows it (its list row), its lines read afresh.
+        Prepared p = prepare(one, false, part, &supplier);
         Job& job = p.jobs.first();
         job.mailOnlyIfSmsRefused = false;
-        if (smsStep) {
-            job.mail.reset();
-            // The single run sends the SMS even when the day has no lines.
-            if (!job.sms)
-                job.sms = SmsWork{BuildOrderSms(m_dayText, db::MemTable(), false).text, supplier.gsm};
-        } else {
-            job.sms.reset();
-            if (!job.mail)
-                job.mail = MailWork{{}, supplier.mail, supplier.mail2};
-        }
         if (smsStep)
-            job.sms->gsm = supplier.gsm;
-        else {
-            job.mail->mail = supplier.mail;
-            job.mail->mail2 = supplier.mail2;
-        }
+            job.mail.reset();
+        else
+            job.sms.reset();
         execute(p, one, part);
         const SupplierOutcome& o = part.suppliers.first();
         total.supplierId = supplier.id;
@@ -845,6 +883,15 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         if (smsStep && m_singleStopsOnCallError && smsCallFailed(o.attempts.value(0)))
             break;
     }
+    // Both channels carry every line: a line counts once.
+    QSet<qlonglong> marked;
+    for (const ChannelAttempt& a : std::as_const(total.attempts)) {
+        for (const CarriedLine& l : a.lines) {
+            if (l.marked)
+                marked.insert(l.lineId);
+        }
+    }
+    total.linesMarked = int(marked.size());
     summary.suppliers = {total};
     summary.finished = QDateTime::currentDateTime();
     return summary;

@@ -4,6 +4,9 @@
 // SMS order text, the e-mail with the PDF order list, and the marks DURUM,
 // ILETIM_TARIHI and ISLENDI. Everything here works on the connection it is
 // given, so a run can go on a worker thread with a connection of its own.
+// That thread (the run's) keeps the connection and does every read and write;
+// the PDFs and the exchanges with the servers go on a few threads of the run's
+// own (RunOptions::parallel), which touch neither the database nor the observer.
 
 #include "db/Connection.h"
 #include "db/MemTable.h"
@@ -26,7 +29,11 @@ QString SipListSql(const SqlDialect& dialect);
 QString SipHarSql();
 QString TedListSql(const SqlDialect& dialect);
 QString TedHarSql(const SqlDialect& dialect);
-// Binds the day of SipListSql, TedListSql and TedHarSql (:GUN and :ERTESI).
+// The day's lines of every supplier in one statement (the runs read this),
+// by TED_ID, then in TedHarSql's order; TEDARIKCI_ID is NULL for a line whose
+// supplier is not set (-1, NULL) or no longer exists. Binds :GUN, :ERTESI.
+QString DayLinesSql(const SqlDialect& dialect);
+// Binds the day of SipListSql, TedListSql, TedHarSql and DayLinesSql (:GUN and :ERTESI).
 void BindDay(db::Query& query, const QDate& day);
 
 // One supplier of the day as the supplier list shows it.
@@ -66,6 +73,9 @@ struct RunSettings {
     sms::GatewaySettings gateway;
     SmtpOptions smtp;
     QString pdfFolder; // empty: the private temporary folder
+    // The local journal of marks (fromLocal: beside the local settings file;
+    // empty: the same); RunOptions::journalPath goes before it.
+    QString journalPath;
 
     static RunSettings fromLocal();
 };
@@ -110,6 +120,12 @@ struct RunOptions {
     // busy time). After the last the marks go to the journal.
     int markAttempts = 3;
     int markRetryPauseMs = 1000;
+    // "Resend only what failed": the summary's kind is Resend.
+    bool resend = false;
+
+    // The suppliers of `summary` that failed, for "resend only what failed":
+    // a batch run over them sends their lines still unsent.
+    static RunOptions resendFailed(const RunSummary& summary);
 };
 
 // The journal file beside the local settings file.
@@ -145,8 +161,14 @@ public:
     // The same runs with their full outcome. Batch sends each supplier of the
     // day (or of options.suppliers) its un-sent lines; Single sends one supplier
     // all its lines of the day. Every supplier is tried whatever happens to the
-    // others; the marks of each supplier go in a transaction of their own, and
-    // each attempt is written to the dispatch record.
+    // others; the marks of each supplier go in a transaction of their own as
+    // its answer comes, and each attempt is written to the dispatch record.
+    // Before anything is sent the record's tables are made where missing and
+    // the local journal is written (raising db::DbError, nothing sent, while
+    // it cannot be). A line is marked only when an accepted message carried it
+    // and it still holds what went (SupplierOutcome::changedInFlight). The
+    // summary lists the suppliers in title order; the observer hears of them
+    // in that order too.
     RunSummary Batch(const RunOptions& options);
     RunSummary Single(const Supplier& supplier, const RunOptions& options);
 
@@ -157,12 +179,15 @@ public:
 private:
     struct Prepared;
     struct Job;
-    // Reads the day's lines and suppliers and builds what each supplier gets.
-    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary);
+    // Reads the day's lines and suppliers and builds what each supplier gets;
+    // with `single`, that supplier alone as given, by each of its channels.
+    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary,
+                     const Supplier* single = nullptr);
     // Sends the jobs (on up to `parallel` worker threads), writing each
     // supplier's marks and record rows on this thread as its result comes.
     void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary);
-    void writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
+    // False when neither the database nor the journal took an outcome.
+    bool writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
                       const QString& runId, const QString& user, RunSummary& summary);
     void applyJournal(const RunOptions& options, RunSummary& summary);
     QString journalFile(const RunOptions& options) const;
@@ -183,6 +208,7 @@ private:
     SmtpAccount m_mailAccount;
     QString m_user;
     bool m_singleStopsOnCallError = false;
+    bool m_marksFailing = false; // this run's marks went to the journal
     std::unique_ptr<db::Query> m_tedHar;
     db::MemTable m_dxMail;
     QList<SupplierFailure> m_failures;

@@ -83,7 +83,8 @@ bool ChannelAttempt::failed() const
 
 bool SupplierOutcome::anyFailed() const
 {
-    return std::any_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) { return a.failed(); });
+    return stopped
+        || std::any_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) { return a.failed(); });
 }
 
 bool SupplierOutcome::allAccepted() const
@@ -127,8 +128,11 @@ QString RunSummary::text() const
         if (!s.method.isEmpty())
             title += QStringLiteral(" (") + s.method + QLatin1Char(')');
         out << title;
-        if (s.nothingToSend()) {
-            out << QStringLiteral("  Gönderilecek satır yok.");
+        if (!s.note.isEmpty())
+            out << QStringLiteral("  ") + s.note;
+        if (s.attempts.isEmpty()) {
+            if (s.note.isEmpty())
+                out << QStringLiteral("  Gönderilecek satır yok.");
             continue;
         }
         for (const ChannelAttempt& a : s.attempts) {
@@ -148,6 +152,8 @@ QString RunSummary::text() const
             } else {
                 ++failed;
                 line += QStringLiteral("GÖNDERİLEMEDİ - ") + failureKindCaption(a.kind);
+                if (!a.code.isEmpty())
+                    line += QStringLiteral(" (kod: ") + a.code + QLatin1Char(')');
                 out << line;
                 if (!a.reason.isEmpty())
                     out << QStringLiteral("    Neden: ") + a.reason;

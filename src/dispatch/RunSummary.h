@@ -87,8 +87,11 @@ struct SupplierOutcome {
     // Why nothing was tried although lines are waiting (a method the run does
     // not know); Turkish, empty otherwise.
     QString note;
+    // The run stopped before this supplier's turn (neither the database nor
+    // the local journal kept what went): nothing was sent; counts as failed.
+    bool stopped = false;
     // Nothing to send (every line sent already).
-    bool nothingToSend() const { return attempts.isEmpty(); }
+    bool nothingToSend() const { return attempts.isEmpty() && !stopped; }
     bool anyFailed() const;
     bool allAccepted() const; // at least one attempt and none failed
 };
@@ -97,6 +100,10 @@ struct RunSummary {
     enum class Kind { Batch, Single, Resend };
     Kind kind = Kind::Batch;
     QDate day;
+    // Nothing was sent, marked or recorded: each supplier's attempts list what
+    // would go (accepted false, kind None, reason "Deneme: gönderilmedi", the
+    // lines it would carry; a "Tümü" supplier's e-mail says it goes only if
+    // the SMS is not accepted).
     bool dryRun = false;
     QString user;
     QDateTime started;

@@ -71,6 +71,7 @@ protected:
         o.user = mailUser;
         o.password = mailPass;
         o.refusePrefix = QStringLiteral("refused");
+        o.closePrefix = QStringLiteral("dropped");
         smtp = std::make_unique<SmtpTestServer>(o);
         QString error;
         ASSERT_TRUE(smtp->start(&error)) << error.toStdString();

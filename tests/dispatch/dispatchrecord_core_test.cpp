@@ -7,6 +7,7 @@
 #include "dispatch/DispatchRun.h"
 #include "schema/Schema.h"
 
+#include <QFile>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,35 @@ TEST(RecordTables, AddedToAnOlderDatabase)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM")).toInt(), 1);
 }
 
+// The statements a run uses to add the tables to an older server database are
+// those of the DBA scripts (which the T-SQL check and the PostgreSQL schema
+// test run).
+TEST(RecordTables, ServerFormsAreThoseOfTheDbaScripts)
+{
+    const auto scriptStatements = [](const QString& file) {
+        QFile f(QStringLiteral(VT_SOURCE_DIR "/src/schema/") + file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QStringList kept;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().startsWith(QLatin1String("--")))
+                kept << line;
+        }
+        QStringList out;
+        for (const QString& st : kept.join(QLatin1Char(' ')).split(QLatin1Char(';')))
+            out << st.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+        return out;
+    };
+    const auto normal = [](QString st) {
+        return st.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+    };
+    const QStringList tsql = scriptStatements(QStringLiteral("sqlserver.sql"));
+    for (const QString& st : schema::recordSqlServerStatements())
+        EXPECT_TRUE(tsql.contains(normal(st))) << st.toStdString();
+    const QStringList pg = scriptStatements(QStringLiteral("postgresql.sql"));
+    for (const QString& st : schema::recordPostgreSqlStatements())
+        EXPECT_TRUE(pg.contains(normal(st))) << st.toStdString();
+}
+
 class Record : public DispatchWorld {};
 
 // One row per attempt and channel, one line row per carried line; the three
@@ -64,7 +94,7 @@ TEST_F(Record, RowsPerAttemptWithTheirLines)
     const int la1 = line(o, a, QStringLiteral("Elma"), 2);
     const int la2 = line(o, a, QStringLiteral("Ayva"), 1.5);
     const int lb = line(o, b, QStringLiteral("Nar"), 3);
-    gateway.replyFor("905320000002", smsReply("05"));
+    gateway.enqueue(smsReply("05"));
 
     DispatchRun run(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
     RunOptions options;
@@ -110,6 +140,60 @@ TEST_F(Record, RowsPerAttemptWithTheirLines)
     EXPECT_EQ(rows(c, LineHistorySql(d), {{QStringLiteral("SIPHARID"), la1}}).size(), 1);
     EXPECT_EQ(rows(c, DayHistorySql(d), {{QStringLiteral("GUN"), d.dayStart(fixtureDay)}}).size(), 3);
     EXPECT_TRUE(rows(c, DayHistorySql(d), {{QStringLiteral("GUN"), d.dayStart(fixtureDay.addDays(-1))}}).isEmpty());
+
+    // "Resend only what failed": B alone, its SMS accepted now.
+    gateway.replyFor("905320000002", smsReply("00"));
+    const RunOptions again = RunOptions::resendFailed(summary);
+    EXPECT_EQ(again.suppliers, QList<int>{b});
+    const RunSummary resent = run.Batch(again);
+    EXPECT_EQ(resent.kind, RunSummary::Kind::Resend);
+    ASSERT_EQ(resent.suppliers.size(), 1);
+    EXPECT_TRUE(resent.suppliers[0].allAccepted());
+    EXPECT_EQ(gateway.requests().size(), 2);
+    EXPECT_EQ(smtp->messages().size(), 1);
+    EXPECT_EQ(durum(lb).toInt(), 1);
+    EXPECT_EQ(rows(c, LineHistorySql(d), {{QStringLiteral("SIPHARID"), lb}}).size(), 3);
+}
+
+// The single run sends every line of the day by each channel of a "Tümü"
+// supplier, one after the other: two record rows, each naming both lines; the
+// observer hears of one supplier.
+TEST_F(Record, SingleRunRecordsEachChannelWithEveryLine)
+{
+    const int s = supplier(QStringLiteral("A"), QStringLiteral("Tümü"), QStringLiteral("a@firma.test"),
+                           QStringLiteral("5320000001"));
+    const int o = order(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("M-1"));
+    const int earlier = line(o, s, QStringLiteral("Elma"), 1, true);
+    db.exec(QStringLiteral("UPDATE SIPHAR SET ILETIM_TARIHI='2026-12-15 08:00:00' WHERE ID=%1").arg(earlier));
+    const int fresh = line(o, s, QStringLiteral("Ayva"), 2);
+    gateway.setDefaultReply(smsReply("00"));
+
+    DispatchRun run(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
+    QStringList heard;
+    run.setObserver({[&](int n) { heard << QStringLiteral("started %1").arg(n); },
+                     [&](const QString& t) { heard << t; },
+                     [&](int p) { heard << QStringLiteral("advanced %1").arg(p); },
+                     {}});
+    Supplier sup{s, QStringLiteral("A"), QStringLiteral("5320000001"), QStringLiteral("a@firma.test"), {},
+                 QStringLiteral("Tümü")};
+    const RunSummary summary = run.Single(sup, RunOptions{});
+    EXPECT_EQ(summary.kind, RunSummary::Kind::Single);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("started 1"), QStringLiteral("A - Tümü"), QStringLiteral("advanced 1")}));
+    ASSERT_EQ(summary.suppliers.size(), 1);
+    const SupplierOutcome& out = summary.suppliers[0];
+    ASSERT_EQ(out.attempts.size(), 2);
+    EXPECT_EQ(out.attempts[0].channel, Channel::Sms);
+    EXPECT_EQ(out.attempts[1].channel, Channel::Mail);
+    EXPECT_TRUE(out.allAccepted());
+    EXPECT_EQ(out.linesMarked, 2);
+    EXPECT_EQ(gateway.requests().size(), 1);
+    EXPECT_EQ(smtp->messages().size(), 1);
+    // Carried by an accepted message: the earlier line gets the new time too.
+    EXPECT_NE(sentAt(earlier), QStringLiteral("2026-12-15 08:00:00"));
+    EXPECT_EQ(durum(fresh).toInt(), 1);
+    EXPECT_EQ(rows(db.connection(), QStringLiteral("SELECT I.KANAL, COUNT(*), SUM(H.ISARETLENDI) FROM ILETIM I INNER JOIN "
+                                                   "ILETIMHAR H ON H.ILETIMID=I.ID GROUP BY I.KANAL ORDER BY I.KANAL")),
+              (QStringList{QStringLiteral("MAIL|2|2"), QStringLiteral("SMS|2|2")}));
 }
 
 } // namespace

@@ -390,17 +390,17 @@ TEST_F(Window, QuantityCancelChangesNothing)
 TEST_F(Window, BatchRunReportsAndRereads)
 {
     const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
-    const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"));
+    const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"), {}, QStringLiteral("5320000002"));
     const int c = supplier(QStringLiteral("C Ret"), QStringLiteral("Mail"), QStringLiteral("refused@firma.test"));
-    const int d = supplier(QStringLiteral("D Mesaj"), QStringLiteral("Sms"), QString(), QStringLiteral("5329990000"));
+    const int d = supplier(QStringLiteral("D Mesaj"), QStringLiteral("Sms"), {}, QStringLiteral("5320000004"));
     const int o = order(merkez, QStringLiteral("M-1"));
     const int la = line(o, a, QStringLiteral("Domates"), 1);
     const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
     const int lc = line(o, c, QStringLiteral("Un"), 3);
     const int ld = line(o, d, QStringLiteral("Süt"), 4);
-    // Suppliers go out side by side: each number has its answer.
-    gateway.replyFor("5321112233", smsReply("00"));
-    gateway.replyFor("5329990000", smsReply("30"));
+    // Suppliers go several at once: each SMS gets its answer by its number.
+    gateway.replyFor("905320000002", smsReply("00"));
+    gateway.replyFor("905320000004", smsReply("30"));
     auto w = open();
     ASSERT_EQ(child<db::Query>(w.get(), "TedHar")->recordCount(), 1);
     EXPECT_FALSE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));

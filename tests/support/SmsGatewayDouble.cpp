@@ -152,6 +152,13 @@ void SmsGatewayDouble::serve(qintptr descriptor)
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
     }
+    std::function<void(const RecordedRequest&)> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        hook = m_onRequest;
+    }
+    if (hook)
+        hook(request);
     const ScriptedReply reply = nextReply(request.body);
     if (reply.silent) {
         while (!m_stop && socket.state() == QAbstractSocket::ConnectedState)
@@ -199,6 +206,12 @@ QList<RecordedRequest> SmsGatewayDouble::requests() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+void SmsGatewayDouble::setOnRequest(std::function<void(const RecordedRequest&)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_onRequest = std::move(hook);
 }
 
 void SmsGatewayDouble::replyFor(const QByteArray& text, const ScriptedReply& reply)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,6 +64,9 @@ public:
     // Every request whose body contains `text` (a recipient's number) gets
     // this reply, before the queue is asked.
     void replyFor(const QByteArray& text, const ScriptedReply& reply);
+    // Called on the connection's thread with each request before it is
+    // answered: something that happens while a message is on the wire.
+    void setOnRequest(std::function<void(const RecordedRequest&)> hook);
     // Every reply waits this long first (on top of its own delay).
     void setDelayMs(int ms) { m_delayMs = ms; }
     QList<RecordedRequest> requests() const;
@@ -87,6 +91,7 @@ private:
     ScriptedReply m_defaultReply;
     QList<QPair<QByteArray, ScriptedReply>> m_byContent;
     std::atomic<int> m_delayMs{0};
+    std::function<void(const RecordedRequest&)> m_onRequest;
     std::vector<std::thread> m_connections;
     QList<RecordedRequest> m_requests;
     std::atomic<bool> m_stop{false};

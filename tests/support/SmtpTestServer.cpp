@@ -99,6 +99,10 @@ bool SmtpTestServer::start(QString* error)
     }
     if (!m_options.refusePrefix.isEmpty())
         args << QStringLiteral("--refuse-prefix") << m_options.refusePrefix;
+    if (!m_options.closePrefix.isEmpty())
+        args << QStringLiteral("--close-prefix") << m_options.closePrefix;
+    if (m_options.delayMs > 0)
+        args << QStringLiteral("--delay-ms") << QString::number(m_options.delayMs);
 
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

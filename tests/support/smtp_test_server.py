@@ -8,7 +8,9 @@ STARTTLS later); "silent" accepts connections and never says a word.
 Prints "PORT <n>" on stdout once listening. Every accepted message is stored in
 --outdir as <n>.eml (as received) and <n>.json (envelope, login and the message
 read back by Python's MIME parser). Recipients starting with --refuse-prefix are
-refused with 550. The password is read from the environment variable
+refused with 550; at a recipient starting with --close-prefix the server drops
+the connection without a reply. --delay-ms holds each message's final reply
+that long (a slow server). The password is read from the environment variable
 VT_SMTP_PASSWORD and never printed. Exits when its parent process goes away.
 """
 import argparse
@@ -59,18 +61,25 @@ def describe(raw):
 
 
 class Handler:
-    def __init__(self, outdir, refuse_prefix):
+    def __init__(self, outdir, refuse_prefix, close_prefix="", delay_ms=0):
         self.outdir = outdir
         self.refuse_prefix = refuse_prefix
+        self.close_prefix = close_prefix
+        self.delay_ms = delay_ms
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.refuse_prefix and address.startswith(self.refuse_prefix):
             return "550 5.1.1 Recipient refused"
+        if self.close_prefix and address.startswith(self.close_prefix):
+            server.transport.abort()
+            return "421 closing"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.delay_ms:
+            await asyncio.sleep(self.delay_ms / 1000.0)
         self.count += 1
         raw = envelope.original_content or envelope.content
         base = os.path.join(self.outdir, str(self.count))
@@ -101,6 +110,8 @@ def main():
     parser.add_argument("--user", default="")
     parser.add_argument("--outdir", required=True)
     parser.add_argument("--refuse-prefix", default="")
+    parser.add_argument("--close-prefix", default="")
+    parser.add_argument("--delay-ms", type=int, default=0)
     args = parser.parse_args()
     password = os.environ.get("VT_SMTP_PASSWORD", "")
     logging.basicConfig(level=logging.ERROR)
@@ -116,7 +127,7 @@ def main():
             session.vt_login = args.user
         return AuthResult(success=ok, handled=False)
 
-    handler = Handler(args.outdir, args.refuse_prefix)
+    handler = Handler(args.outdir, args.refuse_prefix, args.close_prefix, args.delay_ms)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     if args.mode == "silent":
