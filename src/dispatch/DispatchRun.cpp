@@ -451,12 +451,6 @@ private:
     size_t m_next = 0;
 };
 
-// The gateway call itself failed (no reply record): not a refusal.
-bool smsCallFailed(const ChannelAttempt& a)
-{
-    return a.channel == Channel::Sms && a.failed() && a.kind != FailureKind::GatewayRefused;
-}
-
 } // namespace
 
 // One supplier's work in a run.
@@ -880,7 +874,7 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         summary.linesWithoutSupplier = part.linesWithoutSupplier;
         if (!part.recordProblem.isEmpty())
             summary.recordProblem = part.recordProblem;
-        if (smsStep && m_singleStopsOnCallError && smsCallFailed(o.attempts.value(0)))
+        if (smsStep && options.stopAfterSmsCallError && o.attempts.value(0).smsCallFailed())
             break;
     }
     // Both channels carry every line: a line counts once.
@@ -897,13 +891,9 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
     return summary;
 }
 
-QStringList DispatchRun::RunBatch()
+QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures)
 {
-    RunOptions options;
-    options.user = m_user;
-    const RunSummary summary = Batch(options);
     QStringList notNotified;
-    m_failures.clear();
     for (const SupplierOutcome& s : summary.suppliers) {
         bool listed = false;
         for (const ChannelAttempt& a : s.attempts) {
@@ -913,41 +903,30 @@ QStringList DispatchRun::RunBatch()
                 notNotified << s.title;
             listed = true;
             // The missing mail settings have been told in a box of their own.
-            if (!(a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing))
-                m_failures.push_back({s.title, TransportFailure{a.reason, a.technical}.text()});
+            if (failures && !(a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing))
+                failures->push_back({s.title, TransportFailure{a.reason, a.technical}.text()});
         }
     }
     return notNotified;
 }
 
-SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
+void ThrowIfSmsCallFailed(const RunSummary& summary)
+{
+    for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
+        if (a.smsCallFailed())
+            throw sms::SmsError(sms::SmsError::Kind::Transport, TransportFailure{a.reason, a.technical}.text(), a.kind);
+    }
+}
+
+SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method)
 {
     using Method = SingleOutcome::Method;
     SingleOutcome outcome;
-    if (supplier.yontem == codes::methodSms)
-        outcome.method = Method::Sms;
-    else if (supplier.yontem == codes::methodMail)
-        outcome.method = Method::Mail;
-    else if (supplier.yontem == codes::methodBoth)
-        outcome.method = Method::Both;
-    else
-        return outcome;
-    RunOptions options;
-    options.user = m_user;
-    // As the window's single run always did: a failed gateway call ends the
-    // run (the e-mail of a "Tümü" supplier is not tried) and goes to the caller
-    // as the gateway's error; the attempt is in the record all the same.
-    m_singleStopsOnCallError = true;
-    const RunSummary summary = [&] {
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{m_singleStopsOnCallError};
-        return Single(supplier, options);
-    }();
+    outcome.method = method == codes::methodSms    ? Method::Sms
+                     : method == codes::methodMail ? Method::Mail
+                     : method == codes::methodBoth ? Method::Both
+                                                   : Method::None;
     for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
-        if (smsCallFailed(a))
-            throw sms::SmsError(sms::SmsError::Kind::Transport, TransportFailure{a.reason, a.technical}.text(), a.kind);
         const bool settingsTold = a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing;
         const QString why = a.accepted || settingsTold ? QString() : TransportFailure{a.reason, a.technical}.text();
         if (a.channel == Channel::Sms) {
@@ -959,6 +938,29 @@ SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
         }
     }
     return outcome;
+}
+
+QStringList DispatchRun::RunBatch()
+{
+    RunOptions options;
+    options.user = m_user;
+    m_failures.clear();
+    return NotNotifiedOf(Batch(options), &m_failures);
+}
+
+SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
+{
+    const QStringList methods{codes::methodSms, codes::methodMail, codes::methodBoth};
+    if (!methods.contains(supplier.yontem))
+        return SingleOutcomeOf({}, supplier.yontem);
+    RunOptions options;
+    options.user = m_user;
+    // A failed gateway call ends the run and goes to the caller as the
+    // gateway's error; the attempt is in the record all the same.
+    options.stopAfterSmsCallError = true;
+    const RunSummary summary = Single(supplier, options);
+    ThrowIfSmsCallFailed(summary);
+    return SingleOutcomeOf(summary, supplier.yontem);
 }
 
 } // namespace vt::dispatch

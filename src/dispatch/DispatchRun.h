@@ -122,6 +122,10 @@ struct RunOptions {
     int markRetryPauseMs = 1000;
     // "Resend only what failed": the summary's kind is Resend.
     bool resend = false;
+    // The single run as the window has it: a gateway call that got no answer
+    // it could read ends the run, and the e-mail of a "Tümü" supplier is not
+    // tried (the attempt is recorded all the same).
+    bool stopAfterSmsCallError = false;
 
     // The suppliers of `summary` that failed, for "resend only what failed":
     // a batch run over them sends their lines still unsent.
@@ -136,6 +140,15 @@ struct SupplierFailure {
     QString unvan;
     QString why; // as SingleOutcome's texts
 };
+
+// The Part's boxes from a run's outcome: the suppliers that failed in the
+// summary's order, with each failure's cause in `failures` (the missing mail
+// settings, told in a box of their own, left out).
+QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures = nullptr);
+// What the single run's box is chosen by: the supplier's method and what each channel did.
+SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method);
+// Raises the gateway's error when the single run's SMS call got no answer it could read.
+void ThrowIfSmsCallFailed(const RunSummary& summary);
 
 class DispatchRun {
 public:
@@ -207,7 +220,6 @@ private:
     sms::Account m_smsAccount;
     SmtpAccount m_mailAccount;
     QString m_user;
-    bool m_singleStopsOnCallError = false;
     bool m_marksFailing = false; // this run's marks went to the journal
     std::unique_ptr<db::Query> m_tedHar;
     db::MemTable m_dxMail;

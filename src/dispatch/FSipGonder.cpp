@@ -564,93 +564,6 @@ void TSipGonder::showMessage(const RunMessage& message)
 }
 
 namespace {
-// The mail that found no server was told in a box of its own.
-bool settingsTold(const ChannelAttempt& a)
-{
-    return a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing;
-}
-
-// A gateway call that got no answer it could read (not a refusal).
-bool smsCallFailed(const ChannelAttempt& a)
-{
-    return a.channel == Channel::Sms && a.failed() && a.kind != FailureKind::GatewayRefused;
-}
-
-// The Part's "Eksik İşlem" list: failed suppliers in the run's order.
-QStringList notNotifiedOf(const RunSummary& summary)
-{
-    QStringList out;
-    for (const SupplierOutcome& s : summary.suppliers) {
-        if (s.anyFailed())
-            out << s.title;
-    }
-    return out;
-}
-
-QList<SupplierFailure> failuresOf(const RunSummary& summary)
-{
-    QList<SupplierFailure> out;
-    for (const SupplierOutcome& s : summary.suppliers) {
-        for (const ChannelAttempt& a : s.attempts) {
-            if (a.failed() && !settingsTold(a))
-                out << SupplierFailure{s.title, TransportFailure{a.reason, a.technical}.text()};
-        }
-    }
-    return out;
-}
-
-// The single run's box is chosen by the method and what each channel did.
-SingleOutcome singleOutcomeOf(const RunSummary& summary, const QString& method)
-{
-    SingleOutcome out;
-    out.method = method == codes::methodSms    ? SingleOutcome::Method::Sms
-                 : method == codes::methodMail ? SingleOutcome::Method::Mail
-                 : method == codes::methodBoth ? SingleOutcome::Method::Both
-                                               : SingleOutcome::Method::None;
-    for (const SupplierOutcome& s : summary.suppliers) {
-        for (const ChannelAttempt& a : s.attempts) {
-            const QString why =
-                a.accepted || settingsTold(a) ? QString() : TransportFailure{a.reason, a.technical}.text();
-            if (a.channel == Channel::Sms) {
-                out.smsSent = a.accepted;
-                out.smsFailure = why;
-            } else {
-                out.mailSent = a.accepted;
-                out.mailFailure = why;
-            }
-        }
-    }
-    return out;
-}
-
-// The single run, channel after channel as the Part has it: a "Tümü" supplier
-// gets its SMS, then its e-mail, unless the gateway could not be called.
-RunSummary runSingle(DispatchRun& run, const Supplier& supplier, const RunOptions& options)
-{
-    if (supplier.yontem != codes::methodBoth)
-        return run.Single(supplier, options);
-    Supplier bySms = supplier;
-    bySms.yontem = codes::methodSms;
-    RunSummary summary = run.Single(bySms, options);
-    SupplierOutcome& total = summary.suppliers.first();
-    total.method = supplier.yontem;
-    if (total.attempts.isEmpty() || !smsCallFailed(total.attempts.first())) {
-        Supplier byMail = supplier;
-        byMail.yontem = codes::methodMail;
-        const RunSummary mail = run.Single(byMail, options);
-        const SupplierOutcome& m = mail.suppliers.first();
-        total.attempts << m.attempts;
-        total.changedInFlight << m.changedInFlight;
-        total.linesMarked += m.linesMarked;
-        total.marksJournaled = total.marksJournaled || m.marksJournaled;
-        summary.linesWithoutSupplier = mail.linesWithoutSupplier;
-        if (!mail.recordProblem.isEmpty())
-            summary.recordProblem = mail.recordProblem;
-        summary.finished = mail.finished;
-    }
-    return summary;
-}
-
 // The box of missing mail settings, once per e-mail that found no server.
 void showMailSettingsMissing(int times)
 {
@@ -711,7 +624,9 @@ void TSipGonder::runBatch(const QList<int>& only)
             std::rethrow_exception(error);
         if (!only.isEmpty())
             summary.kind = RunSummary::Kind::Resend;
-        for (const RunMessage& message : BatchMessages(notNotifiedOf(summary), failuresOf(summary)))
+        QList<SupplierFailure> failures;
+        const QStringList notNotified = NotNotifiedOf(summary, &failures);
+        for (const RunMessage& message : BatchMessages(notNotified, failures))
             showMessage(message);
         finished = summary;
     });
@@ -773,7 +688,8 @@ void TSipGonder::T2Click()
             JvProgressDialog1->show();
             RunOptions options;
             options.user = user;
-            error = runOffThread([&](DispatchRun& run) { summary = runSingle(run, supplier, options); },
+            options.stopAfterSmsCallError = true;
+            error = runOffThread([&](DispatchRun& run) { summary = run.Single(supplier, options); },
                                  &mailSettingsMissing);
         }
         // Lines marked before an error are shown marked too.
@@ -785,12 +701,8 @@ void TSipGonder::T2Click()
         summary.kind = RunSummary::Kind::Single;
         finished = summary;
         // A gateway call that failed ends the single run with the error box.
-        for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
-            if (smsCallFailed(a))
-                throw sms::SmsError(sms::SmsError::Kind::Transport, TransportFailure{a.reason, a.technical}.text(),
-                                    a.kind);
-        }
-        if (const auto message = SingleOutcomeMessage(singleOutcomeOf(summary, supplier.yontem)))
+        ThrowIfSmsCallFailed(summary);
+        if (const auto message = SingleOutcomeMessage(SingleOutcomeOf(summary, supplier.yontem)))
             showMessage(*message);
     });
     Q_EMIT runFinished();

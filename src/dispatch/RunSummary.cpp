@@ -76,6 +76,11 @@ FailureKind failureKindFromCode(const QString& code)
     return FailureKind::Other;
 }
 
+bool ChannelAttempt::smsCallFailed() const
+{
+    return channel == Channel::Sms && failed() && kind != FailureKind::GatewayRefused;
+}
+
 bool ChannelAttempt::failed() const
 {
     return !accepted && kind != FailureKind::None;

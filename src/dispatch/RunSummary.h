@@ -69,6 +69,8 @@ struct ChannelAttempt {
     // Not accepted for a reason. An attempt of a dry run is neither accepted nor
     // failed: kind None, reason "Deneme: gönderilmedi", the lines it would carry.
     bool failed() const;
+    // An SMS whose gateway call got no answer it could read (not a refusal).
+    bool smsCallFailed() const;
 };
 
 // A supplier of the run.
