@@ -108,6 +108,38 @@ QString SqlDialect::insertReturningId(const QString& insert) const
     return {};
 }
 
+QString SqlDialect::beginTransaction() const
+{
+    if (isSqlServer())
+        return QStringLiteral("BEGIN TRANSACTION");
+    if (isPostgreSql())
+        return QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqlDialect::writeLock() const
+{
+    // One lock for every writer of the program, on every workstation.
+    if (isSqlServer())
+        return QStringLiteral("DECLARE @KILIT int; EXEC @KILIT=sp_getapplock @Resource=N'VelmoraTedarik.Yazma', "
+                              "@LockMode='Exclusive', @LockOwner='Transaction', @LockTimeout=%1; "
+                              "SELECT @KILIT AS KILIT")
+            .arg(writeLockWaitMs());
+    if (isPostgreSql())
+        return QStringLiteral("SELECT pg_advisory_xact_lock(8410)");
+    return {};
+}
+
+QString SqlDialect::commitTransaction() const
+{
+    return isSqlServer() ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("COMMIT");
+}
+
+QString SqlDialect::rollbackTransaction() const
+{
+    return isSqlServer() ? QStringLiteral("ROLLBACK TRANSACTION") : QStringLiteral("ROLLBACK");
+}
+
 QVariant SqlDialect::bindDateTime(const QDateTime& value) const
 {
     if (!value.isValid())

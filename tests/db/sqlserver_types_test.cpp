@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QTime>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace vt;
@@ -197,4 +199,93 @@ TEST_F(SqlServerTypes, NewIdsReadBackFromScopeIdentity)
         for (const QJsonObject& e : server.events())
             ADD_FAILURE() << QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
     EXPECT_TRUE(sent) << "the insert and the identity query reached the server in one batch";
+}
+
+// Every write transaction on SQL Server takes the program's one write lock
+// right after it begins, before its first statement; the procedure's answer
+// decides what follows. The stand-in answers the lock batch with each case's
+// answers in turn (the last one for every later attempt).
+TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
+{
+    const QString busyCause = QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul. "
+                                             "Bilgileriniz ekranda duruyor; birkaç saniye sonra yeniden kaydedin.");
+    const struct {
+        const char* name;
+        QList<int> answers;
+        QString steps; // B begin, L lock, U the body's update, C commit, R rollback
+        bool fails;
+        bool busy;
+        QString cause;
+    } cases[] = {
+        {"granted at once", {0}, QStringLiteral("BLUC"), false, false, {}},
+        {"granted after waiting", {1}, QStringLiteral("BLUC"), false, false, {}},
+        {"not granted in time, then granted", {-1, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"deadlock victim, then granted", {-3, 1}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"never granted in time", {-1}, QStringLiteral("BLRBLRBLR"), true, true, busyCause},
+        {"call refused", {-999}, QStringLiteral("BLR"), true, false,
+         QStringLiteral("SQL Server yazma kilidini vermedi. Sistem yöneticinize haber verin.")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TdsLoginDouble server;
+        TdsLoginDouble::Options options;
+        for (int i = 0; i < c.answers.size(); ++i) {
+            Result lock;
+            lock.match = QStringLiteral("sp_getapplock");
+            lock.columns = {{QStringLiteral("KILIT"), QStringLiteral("int")}};
+            lock.rows = {{c.answers[i]}};
+            lock.times = i + 1 < c.answers.size() ? 1 : 0;
+            options.results.append(lock);
+        }
+        QString error;
+        ASSERT_TRUE(server.start(options, &error)) << error.toStdString();
+        bootstrap::SqlServerOptions sql;
+        sql.loginTimeout = 5;
+        const bootstrap::ServerLogin login = loginFor(server.port());
+        db::Connection connection = bootstrap::openSqlServer(
+            bootstrap::composeAddress(login), login, sql, QStringLiteral("lock-%1").arg(++n));
+        ASSERT_TRUE(connection.isOpen());
+
+        int bodies = 0;
+        std::optional<db::DbError> failure;
+        try {
+            connection.inTransaction([&] {
+                ++bodies;
+                connection.execute(QStringLiteral("UPDATE AYARLAR SET SMSUSER='x'"));
+            });
+        } catch (const db::DbError& e) {
+            failure = e;
+        }
+        connection.remove();
+
+        QString steps;
+        QString lockBatch;
+        for (const QJsonObject& e : server.events()) {
+            const QString text = e.value(QStringLiteral("sql")).toString() + e.value(QStringLiteral("text")).toString();
+            if (text.contains(QStringLiteral("sp_getapplock"))) {
+                steps += QLatin1Char('L');
+                lockBatch = text;
+            } else if (text.contains(QStringLiteral("BEGIN TRANSACTION"))) {
+                steps += QLatin1Char('B');
+            } else if (text.contains(QStringLiteral("UPDATE AYARLAR"))) {
+                steps += QLatin1Char('U');
+            } else if (text.contains(QStringLiteral("COMMIT TRANSACTION"))) {
+                steps += QLatin1Char('C');
+            } else if (text.contains(QStringLiteral("ROLLBACK TRANSACTION"))) {
+                steps += QLatin1Char('R');
+            }
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(bodies, int(c.steps.count(QLatin1Char('U'))));
+        for (const char* part : {"EXEC @KILIT=sp_getapplock @Resource=N'VelmoraTedarik.Yazma'", "@LockMode='Exclusive'",
+                                 "@LockOwner='Transaction'", "@LockTimeout=5000", "SELECT @KILIT"})
+            EXPECT_TRUE(lockBatch.contains(QLatin1String(part))) << part << " in " << lockBatch.toStdString();
+        ASSERT_EQ(failure.has_value(), c.fails);
+        if (failure) {
+            EXPECT_EQ(failure->isBusy(), c.busy);
+            EXPECT_EQ(failure->cause(), c.cause);
+            EXPECT_TRUE(failure->userText().startsWith(c.cause));
+        }
+    }
 }

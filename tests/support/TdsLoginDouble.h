@@ -27,6 +27,7 @@ public:
             QString match;
             QList<QPair<QString, QString>> columns; // name, type ("time(0)", "nvarchar(50)", ...)
             QList<QVariantList> rows;               // null QVariant: NULL
+            int times = 0; // answers its first `times` matches only (0: every one)
         };
         QList<Result> results = {};
     };

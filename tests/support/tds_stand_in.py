@@ -24,6 +24,8 @@ Usage:
                         ("YYYY-MM-DD HH:MM:SS[.mmm]"), "time(0)".."time(7)"
                         ("HH:MM:SS[.fffffff]"), "nvarchar(n)", "nvarchar(max)",
                         "numeric(p,s)" (value as a decimal text); null is NULL.
+                        An entry with "times": n answers its first n matches only;
+                        later ones go on to the next matching entry.
 
 Encryption is not offered (the pre-login reply says ENCRYPT_NOT_SUP), so a
 client that requires encryption fails in pre-login, as against a server
@@ -191,9 +193,25 @@ def statement_text(data):
 BUILT_IN = [{"match": "select 'test'", "columns": [{"name": "", "type": "nvarchar(4)"}], "rows": [["test"]]}]
 
 
+USES = {}
+USES_LOCK = threading.Lock()
+
+
+def take(entry):
+    """Whether the entry still answers (an entry with "times" answers that often)."""
+    if "times" not in entry:
+        return True
+    with USES_LOCK:
+        used = USES.get(id(entry), 0)
+        if used >= entry["times"]:
+            return False
+        USES[id(entry)] = used + 1
+        return True
+
+
 def scripted_answer(script, text, proc):
     for entry in script + BUILT_IN:
-        if entry["match"].lower() in text.lower():
+        if entry["match"].lower() in text.lower() and take(entry):
             tokens, count = result_set(entry)
             if proc:
                 return tokens + done(status=0x0010, token=0xFF, rows=count) + bytes([0x79]) + struct.pack("<i", 0) \
