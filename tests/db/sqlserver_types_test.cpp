@@ -211,7 +211,7 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
                                              "Bilgileriniz ekranda duruyor; birkaç saniye sonra yeniden kaydedin.");
     const struct {
         const char* name;
-        QList<int> answers;
+        QList<int> answers; // the procedure's return value, or -1222 / -1205: that error
         QString steps; // B begin, L lock, U the body's update, C commit, R rollback
         bool fails;
         bool busy;
@@ -222,6 +222,9 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
         {"not granted in time, then granted", {-1, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
         {"deadlock victim, then granted", {-3, 1}, QStringLiteral("BLRBLUC"), false, false, {}},
         {"never granted in time", {-1}, QStringLiteral("BLRBLRBLR"), true, true, busyCause},
+        {"time-out error, then granted", {-1222, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"deadlock error, then granted", {-1205, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"deadlock error every time", {-1205}, QStringLiteral("BLRBLRBLR"), true, true, busyCause},
         {"call refused", {-999}, QStringLiteral("BLR"), true, false,
          QStringLiteral("SQL Server yazma kilidini vermedi. Sistem yöneticinize haber verin.")},
     };
@@ -233,8 +236,16 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
         for (int i = 0; i < c.answers.size(); ++i) {
             Result lock;
             lock.match = QStringLiteral("sp_getapplock");
-            lock.columns = {{QStringLiteral("KILIT"), QStringLiteral("int")}};
-            lock.rows = {{c.answers[i]}};
+            if (c.answers[i] < -1000) {
+                lock.errorNumber = -c.answers[i];
+                lock.errorText = lock.errorNumber == 1222
+                    ? QStringLiteral("Lock request time out period exceeded.")
+                    : QStringLiteral("Transaction (Process ID 57) was deadlocked on lock resources with another "
+                                     "process and has been chosen as the deadlock victim. Rerun the transaction.");
+            } else {
+                lock.columns = {{QStringLiteral("KILIT"), QStringLiteral("int")}};
+                lock.rows = {{c.answers[i]}};
+            }
             lock.times = i + 1 < c.answers.size() ? 1 : 0;
             options.results.append(lock);
         }

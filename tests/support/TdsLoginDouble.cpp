@@ -57,6 +57,9 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
                               {QStringLiteral("rows"), rows}};
             if (r.times > 0)
                 entry.insert(QStringLiteral("times"), r.times);
+            if (r.errorNumber != 0)
+                entry.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), r.errorNumber},
+                                                                  {QStringLiteral("message"), r.errorText}});
             script.append(entry);
         }
         QFile f(m_dir.filePath(QStringLiteral("script.json")));

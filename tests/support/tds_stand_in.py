@@ -25,7 +25,9 @@ Usage:
                         ("HH:MM:SS[.fffffff]"), "nvarchar(n)", "nvarchar(max)",
                         "numeric(p,s)" (value as a decimal text); null is NULL.
                         An entry with "times": n answers its first n matches only;
-                        later ones go on to the next matching entry.
+                        later ones go on to the next matching entry. An entry with
+                        "error": {"number": N, "message": TEXT} (and no columns)
+                        answers with that server error instead of a result.
 
 Encryption is not offered (the pre-login reply says ENCRYPT_NOT_SUP), so a
 client that requires encryption fails in pre-login, as against a server
@@ -162,8 +164,17 @@ def null_of(type_info):
     return bytes([0])
 
 
+def server_error(number, text, severity=16):
+    """An ERROR token as the server sends it for a refused statement."""
+    body = (struct.pack("<iBB", number, 1, severity) + us_varchar(text)
+            + b_varchar("stand-in") + b_varchar("") + struct.pack("<i", 1))
+    return bytes([0xAA]) + struct.pack("<H", len(body)) + body
+
+
 def result_set(entry):
     """COLMETADATA and ROW tokens of a scripted result, and its row count."""
+    if "error" in entry:
+        return server_error(entry["error"]["number"], entry["error"]["message"]), 0
     metas = [column_meta(c) for c in entry["columns"]]
     out = bytes([0x81]) + struct.pack("<H", len(metas))
     for col, (flags, type_info, _) in zip(entry["columns"], metas):
@@ -213,10 +224,11 @@ def scripted_answer(script, text, proc):
     for entry in script + BUILT_IN:
         if entry["match"].lower() in text.lower() and take(entry):
             tokens, count = result_set(entry)
+            status = 0x0002 if "error" in entry else 0x0010  # DONE_ERROR or DONE_COUNT
             if proc:
-                return tokens + done(status=0x0010, token=0xFF, rows=count) + bytes([0x79]) + struct.pack("<i", 0) \
+                return tokens + done(status=status, token=0xFF, rows=count) + bytes([0x79]) + struct.pack("<i", 0) \
                     + done(token=0xFE)
-            return tokens + done(status=0x0010, rows=count)
+            return tokens + done(status=status, rows=count)
     return None
 
 
@@ -248,10 +260,7 @@ def login_ack(database):
 
 
 def login_error(user):
-    text = "Login failed for user '%s'." % user
-    body = (struct.pack("<iBB", 18456, 1, 14) + us_varchar(text)
-            + b_varchar("stand-in") + b_varchar("") + struct.pack("<i", 1))
-    return bytes([0xAA]) + struct.pack("<H", len(body)) + body + done(status=0x0002)
+    return server_error(18456, "Login failed for user '%s'." % user, severity=14) + done(status=0x0002)
 
 
 class Recorder:
