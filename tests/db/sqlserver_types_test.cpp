@@ -9,6 +9,7 @@
 #include "TdsLoginDouble.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
@@ -298,5 +299,90 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
             EXPECT_EQ(failure->cause(), c.cause);
             EXPECT_TRUE(failure->userText().startsWith(c.cause));
         }
+    }
+}
+
+// The parameters of the statements the stand-in received whose text has `match`.
+static QList<QJsonArray> paramsOf(const TdsLoginDouble& server, const QString& match)
+{
+    QList<QJsonArray> out;
+    for (const QJsonObject& e : server.events(QStringLiteral("rpc"))) {
+        if (e.value(QStringLiteral("text")).toString().contains(match))
+            out << e.value(QStringLiteral("params")).toArray();
+    }
+    return out;
+}
+
+// Texts reach SQL Server whole, whatever their characters: Qt's ODBC driver
+// binds texts over FreeTDS as VARCHAR in the database's code page, so a text
+// beyond ASCII goes as NVARCHAR instead, and the statement's other values as
+// Qt binds them. Both ways of writing: a statement run with its values, and an
+// insert that reads its new ID back.
+TEST_F(SqlServerTypes, TextsReachTheServerWholeAsNvarchar)
+{
+    Result identity;
+    identity.match = QStringLiteral("SCOPE_IDENTITY()");
+    identity.columns = {{QString(), QStringLiteral("numeric(38,0)")}};
+    identity.rows = {{QStringLiteral("41")}};
+    connection = connect({identity});
+    ASSERT_TRUE(connection.isOpen());
+
+    const struct {
+        const char* name;
+        QString text;
+        QString type; // as the server receives it
+    } cases[] = {
+        {"ASCII", QStringLiteral("ANKARA 1. SUBE"), QStringLiteral("varchar")},
+        {"Turkish letters", QStringLiteral("ÇANKAYA ŞUBESİ ğüşıöç"), QStringLiteral("nvarchar")},
+        {"emoji", QStringLiteral("Ayşe \U0001F600 not"), QStringLiteral("nvarchar")},
+        {"other scripts", QStringLiteral("Ωμέγα Кириллица 中文 €"), QStringLiteral("nvarchar")},
+        {"empty", QString(QLatin1String("")), QStringLiteral("varchar")},
+        {"longer than 4000", QStringLiteral("Ş") + QString(4500, QLatin1Char('x')), QStringLiteral("nvarchar(max)")},
+    };
+    const QDateTime when(QDate(2026, 12, 15), QTime(9, 41, 7));
+    QJsonArray asciiParams;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("/*%1*/").arg(++n);
+        db::Query update(connection, QStringLiteral("UPDATE SIPARIS SET NOTLAR=:NOTLAR,TARIH=:TARIH,ISLENDI=:ISLENDI,"
+                                                    "TEKRARSAYI=:TEKRARSAYI,KAYDEDEN=:KAYDEDEN WHERE ID=:ID ")
+                                         + tag);
+        update.setParam(QStringLiteral("NOTLAR"), c.text);
+        update.setParam(QStringLiteral("TARIH"), when);
+        update.setParam(QStringLiteral("ISLENDI"), true);
+        update.setParam(QStringLiteral("TEKRARSAYI"), 2.5);
+        update.setParam(QStringLiteral("KAYDEDEN"), QVariant(QMetaType(QMetaType::QString)));
+        update.setParam(QStringLiteral("ID"), 7);
+        EXPECT_NO_THROW(update.execute());
+        const QList<QJsonArray> sent = paramsOf(server, tag);
+        ASSERT_EQ(sent.size(), 1);
+        // sp_prepexec: handle, definitions, statement, then the values in order.
+        const QJsonArray params = sent.first();
+        ASSERT_EQ(params.size(), 9) << QJsonDocument(params).toJson().toStdString();
+        const QString definitions = params[1].toObject()[QStringLiteral("value")].toString();
+        EXPECT_EQ(params[3].toObject()[QStringLiteral("type")].toString(), c.type) << definitions.toStdString();
+        EXPECT_EQ(params[3].toObject()[QStringLiteral("value")].toString(), c.text);
+        EXPECT_TRUE(params[7].toObject()[QStringLiteral("value")].isNull());
+        // The values that are not texts, as sent.
+        QJsonArray others = params;
+        others.removeAt(7);
+        for (int i = 0; i < 4; ++i)
+            others.removeAt(0); // the handle, the definitions, the statement, the text
+        if (asciiParams.isEmpty())
+            asciiParams = others;
+        else
+            EXPECT_EQ(QJsonDocument(others).toJson(QJsonDocument::Compact).toStdString(),
+                      QJsonDocument(asciiParams).toJson(QJsonDocument::Compact).toStdString())
+                << "the other values are bound as Qt binds them";
+
+        const int id = db::Query::insertReturningId(
+            connection, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (:SUBE,:PASSW) ") + tag,
+            {{QStringLiteral("SUBE"), c.text}, {QStringLiteral("PASSW"), QStringLiteral("x")}});
+        EXPECT_EQ(id, 41);
+        const QList<QJsonArray> inserted = paramsOf(server, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2) ") + tag);
+        ASSERT_EQ(inserted.size(), 1);
+        EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("type")].toString(), c.type);
+        EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("value")].toString(), c.text);
     }
 }
