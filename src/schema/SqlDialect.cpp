@@ -60,6 +60,8 @@ QString SqlDialect::timeOfDayOf(const QString& column) const
 {
     if (isSqlServer())
         return QStringLiteral("convert(varchar(8), %1, 108)").arg(column);
+    if (isPostgreSql())
+        return QStringLiteral("to_char(%1,'HH24:MI:SS')").arg(column);
     return QStringLiteral("substr(%1,12,8)").arg(column);
 }
 
@@ -67,6 +69,8 @@ QString SqlDialect::minutesBetween(const QString& from, const QString& to) const
 {
     if (isSqlServer())
         return QStringLiteral("DATEDIFF(minute, %1, %2)").arg(from, to);
+    if (isPostgreSql())
+        return QStringLiteral("CAST(round(EXTRACT(EPOCH FROM (%2-%1))/60.0) AS INTEGER)").arg(from, to);
     return QStringLiteral("CAST(round((julianday(%2)-julianday(%1))*1440.0) AS INTEGER)").arg(from, to);
 }
 

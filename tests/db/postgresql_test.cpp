@@ -137,6 +137,19 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
     ASSERT_EQ(day.recordCount(), 1);
     EXPECT_EQ(day.valueAt(0, 0).toString(), QStringLiteral("A-1"));
 
+    // The time of day of a date-time, and whole minutes from one to another
+    // (rounded, as on the embedded database), as the reports use them.
+    db::Query times(connection, QStringLiteral("SELECT %1 AS SAAT, %2 AS DAKIKA FROM SIPARIS ORDER BY SIPARISNO")
+                                    .arg(d.timeOfDayOf(QStringLiteral("TARIH")),
+                                         d.minutesBetween(QStringLiteral("TARIH"),
+                                                          QStringLiteral("TIMESTAMP '2026-12-16 00:30:00'"))));
+    times.open();
+    ASSERT_EQ(times.recordCount(), 2);
+    EXPECT_EQ(times.valueAt(0, 0).toString(), QStringLiteral("23:59:59"));
+    EXPECT_EQ(times.valueAt(0, 1).toInt(), 30);
+    EXPECT_EQ(times.valueAt(1, 0).toString(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(times.valueAt(1, 1).toInt(), 30);
+
     // The server's time and the cut-off time (time(0)) as the saving reads them.
     const QTime before = QTime::currentTime().addSecs(-2);
     const QTime serverTime = orders::ServerTimeOfDay(connection);
