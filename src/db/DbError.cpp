@@ -135,9 +135,12 @@ DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QS
 {
     if (kind == SqlDialect::SqlServer) {
         DbError e = fromSql(error, false, text);
-        if (isSqlServerRetryable(error.nativeErrorCode().toInt())) {
-            e.m_cause = sharedServerBusyCause();
-            e.m_busy = true;
+        // The driver may join the numbers of several messages with ';'.
+        for (const QString& code : error.nativeErrorCode().split(QLatin1Char(';'))) {
+            if (isSqlServerRetryable(code.trimmed().toInt())) {
+                e.m_cause = sharedServerBusyCause();
+                e.m_busy = true;
+            }
         }
         return e;
     }
