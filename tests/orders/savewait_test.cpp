@@ -181,9 +181,12 @@ QString lockedText(const QString& file)
     return technical;
 }
 
+// The embedded file is waited for once; the program's lock on PostgreSQL once
+// per attempt (three).
 const QString busyCause = QStringLiteral(
-    "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş 5 saniye içinde kaydedilemedi. "
-    "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.");
+    "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde kaydedilemedi. "
+    "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.")
+                                  .arg(vt::test::testsOnPostgreSql() ? 15 : 5);
 
 } // namespace
 
