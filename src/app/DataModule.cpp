@@ -50,6 +50,36 @@ Probe probeServer(const bootstrap::DirectorySettings& directory, const bootstrap
     }
     return probe;
 }
+// A first connect to the PostgreSQL server on a worker, with a connection of
+// its own: it proves the server answers (or gives why not) and makes the
+// tables on an empty database.
+struct PostgreSqlProbe {
+    bool ok = false;
+    QString error;
+    QString cause;
+};
+
+PostgreSqlProbe probePostgreSql(const db::PostgreSqlServer& server)
+{
+    PostgreSqlProbe probe;
+    db::Connection c;
+    try {
+        c = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("probe")));
+        if (c.isEmpty()) {
+            qCInfo(lcConnection, "PostgreSQL veritabanı boş, tablolar oluşturuluyor");
+            c.createSchema();
+        }
+        probe.ok = true;
+    } catch (const db::DbError& e) {
+        probe.error = e.message();
+        probe.cause = e.cause();
+    } catch (const std::exception& e) {
+        probe.error = QString::fromLocal8Bit(e.what());
+    }
+    c.remove();
+    return probe;
+}
+
 // What SQLite's own check finds wrong with the file; empty when it is sound.
 // A file that is busy elsewhere is not called damaged: its check simply waits
 // for the other writer (busy_timeout) and is skipped when it still cannot read.
@@ -236,15 +266,18 @@ bool TDm::connectPostgreSql(const LocalSettings& settings)
            qUtf8Printable(server.host), server.port, qUtf8Printable(server.database), qUtf8Printable(server.user));
     QString cause;
     {
+        // Qt SQL connections cannot change threads: the slow first connect (up
+        // to the connect time-out when the server does not answer) runs on a
+        // worker while the screen keeps painting, and Data is opened here after.
         ConnectingScreen screen;
         screen.show();
-        QCoreApplication::processEvents();
+        BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
+        const PostgreSqlProbe probe =
+            task.result<PostgreSqlProbe>([server] { return probePostgreSql(server); });
         try {
+            if (!probe.ok)
+                throw db::DbError(probe.error, probe.cause);
             m_data = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-            if (m_data.isEmpty()) {
-                qCInfo(lcConnection, "PostgreSQL veritabanı boş, tablolar oluşturuluyor");
-                m_data.createSchema();
-            }
         } catch (const db::DbError& e) {
             cause = e.cause();
             fail(e.message(), Failure::Connection);

@@ -308,20 +308,19 @@ bool Connection::isEmpty() const
 
 void Connection::inServerTransaction(const std::function<void()>& body) const
 {
-    // One transaction lock for all writers of the program, taken first: the
-    // order number checked inside the body stays unused until the commit.
-    static const QString lockKey = QStringLiteral("8410");
     for (int attempt = 1;; ++attempt) {
         try {
-            execute(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+            execute(m_dialect.beginTransaction());
             try {
-                execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(lockKey));
+                takeWriteLock();
                 body();
-                execute(QStringLiteral("COMMIT"));
+                execute(m_dialect.commitTransaction());
                 return;
             } catch (...) {
+                // Refused when the server has already ended the transaction
+                // (a deadlock victim on SQL Server); nothing is left to undo then.
                 QSqlQuery rollback(database());
-                rollback.exec(QStringLiteral("ROLLBACK"));
+                rollback.exec(m_dialect.rollbackTransaction());
                 throw;
             }
         } catch (const DbError& e) {
@@ -331,29 +330,39 @@ void Connection::inServerTransaction(const std::function<void()>& body) const
     }
 }
 
+void Connection::takeWriteLock() const
+{
+    // One transaction lock for all writers of the program, taken first: the
+    // order number checked inside the body stays unused until the commit.
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.exec(m_dialect.writeLock()))
+        throw DbError::fromSql(q.lastError(), m_dialect.kind());
+    if (!m_dialect.isSqlServer())
+        return;
+    // The procedure's answer: 0 or 1 granted; -1 not granted in time, -2
+    // cancelled, -3 chosen as a deadlock victim; -999 a refused call. Row counts
+    // of the batch's other statements may come before its one-row result.
+    while (!q.isSelect() && q.nextResult()) {
+    }
+    if (!q.next() || q.isNull(0))
+        throw DbError(QStringLiteral("SQL Server yazma kilidi isteğine yanıt vermedi (sp_getapplock)."));
+    const int answer = q.value(0).toInt();
+    if (answer >= 0)
+        return;
+    const QString detail = QStringLiteral("sp_getapplock %1 döndürdü").arg(answer);
+    if (answer == -1 || answer == -2 || answer == -3)
+        throw DbError::serverBusy(detail);
+    throw DbError(detail, QStringLiteral("SQL Server yazma kilidini vermedi. Sistem yöneticinize haber verin."));
+}
+
 void Connection::inTransaction(const std::function<void()>& body) const
 {
-    QSqlDatabase db = database();
-    if (m_dialect.isPostgreSql()) {
+    if (!m_dialect.isEmbedded()) {
         inServerTransaction(body);
         return;
     }
-    if (m_dialect.isSqlServer()) {
-        if (!db.transaction())
-            throw DbError::fromSql(db.lastError(), false);
-        try {
-            body();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        if (!db.commit()) {
-            const QSqlError error = db.lastError();
-            db.rollback();
-            throw DbError::fromSql(error, false);
-        }
-        return;
-    }
+    QSqlDatabase db = database();
     // A deferred transaction that reads first cannot wait for the write lock
     // once it holds a read lock: SQLite refuses it at once ("database is
     // locked"). Taking the write lock at the start lets it wait instead.

@@ -60,12 +60,13 @@ public:
     // the embedded database the write lock is taken at the start, waiting while
     // another connection holds it (up to busyTimeoutMs()), so that a body that
     // reads before it writes cannot be refused half-way by another writer.
-    // On PostgreSQL every write transaction of the program takes the same
-    // transaction lock at its start (so a check-then-write body holds from its
-    // check to its commit, as on the embedded database), waits for it up to
-    // busyTimeoutMs(), and a body refused by a lock or serialization conflict is
-    // run again from the start (up to retryLimit() times) before its error,
-    // marked busy with a Turkish cause, goes to the caller.
+    // On the shared servers (PostgreSQL, SQL Server) every write transaction of
+    // the program takes the same transaction lock at its start (so a
+    // check-then-write body holds from its check to its commit, as on the
+    // embedded database), waits for it up to busyTimeoutMs(), and a body refused
+    // by a lock, deadlock or serialization conflict is run again from the start
+    // (up to retryLimit() times) before its error, marked busy with a Turkish
+    // cause, goes to the caller.
     void inTransaction(const std::function<void()>& body) const;
     static int retryLimit() { return 3; }
 
@@ -80,6 +81,7 @@ public:
 
 private:
     void inServerTransaction(const std::function<void()>& body) const;
+    void takeWriteLock() const;
 
     QString m_name;
     SqlDialect m_dialect;

@@ -111,8 +111,39 @@ DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& t
     return e;
 }
 
+namespace {
+QString sharedServerBusyCause()
+{
+    return QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul. "
+                          "Bilgileriniz ekranda duruyor; birkaç saniye sonra yeniden kaydedin.");
+}
+} // namespace
+
+DbError DbError::serverBusy(const QString& message)
+{
+    DbError e(message, sharedServerBusyCause());
+    e.m_busy = true;
+    return e;
+}
+
+bool isSqlServerRetryable(int nativeCode)
+{
+    return nativeCode == 1205 || nativeCode == 1222;
+}
+
 DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QString& text)
 {
+    if (kind == SqlDialect::SqlServer) {
+        DbError e = fromSql(error, false, text);
+        // The driver may join the numbers of several messages with ';'.
+        for (const QString& code : error.nativeErrorCode().split(QLatin1Char(';'))) {
+            if (isSqlServerRetryable(code.trimmed().toInt())) {
+                e.m_cause = sharedServerBusyCause();
+                e.m_busy = true;
+            }
+        }
+        return e;
+    }
     if (kind != SqlDialect::PostgreSql)
         return fromSql(error, kind == SqlDialect::Sqlite, text);
     DbError e = fromSql(error, false, text);
@@ -132,8 +163,7 @@ bool isPostgreSqlRetryable(const QString& sqlState)
 QString postgreSqlErrorCause(const QString& sqlState)
 {
     if (isPostgreSqlRetryable(sqlState))
-        return QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul. "
-                              "Bilgileriniz ekranda duruyor; birkaç saniye sonra yeniden kaydedin.");
+        return sharedServerBusyCause();
     if (sqlState == QLatin1String("23505"))
         return QStringLiteral("Bu kayıt başka bir iş istasyonunda az önce aynı numarayla kaydedildi. "
                               "Numarayı değiştirip yeniden kaydedin.");

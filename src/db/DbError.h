@@ -27,7 +27,11 @@ public:
     // The error of a failed statement or connect on a database of this kind:
     // the embedded one as above, PostgreSQL by its SQLSTATE (lock and
     // serialization failures are busy, with their Turkish cause).
+    // SQL Server's lock time-out and deadlock errors are busy as well.
     static DbError fromSql(const QSqlError& error, SqlDialect::Kind kind, const QString& text = QString());
+    // Another workstation held a shared server's write lock longer than the
+    // wait: busy, with the Turkish cause; `message` is the technical text.
+    static DbError serverBusy(const QString& message);
 
     QString message() const { return m_message; }
     QString cause() const { return m_cause; }
@@ -47,6 +51,10 @@ private:
     bool m_busy = false;
     bool m_damaged = false;
 };
+
+// Whether SQL Server's native error number means a lock time-out (1222) or a
+// deadlock victim (1205), worth running the transaction again for.
+bool isSqlServerRetryable(int nativeCode);
 
 // The Turkish cause of a PostgreSQL error from its SQLSTATE; empty when unknown.
 QString postgreSqlErrorCause(const QString& sqlState);

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/OdbcColumns.h"
+#include "db/OdbcTexts.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -151,6 +152,8 @@ int Query::execute()
         close();
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
+    if (OdbcTexts::needed(q))
+        return OdbcTexts::run(q).rowsAffected;
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
     if (!ok)
         throw queryError(q, m_connection);
@@ -281,6 +284,10 @@ void Query::writeUpdate(const Row& before, Row& row)
                             .arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, sql, params);
+    if (OdbcTexts::needed(q)) {
+        OdbcTexts::run(q);
+        return;
+    }
     if (!q.exec())
         throw queryError(q, m_connection);
 }
@@ -306,6 +313,12 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
     if (connection.dialect().isSqlServer()) {
         const QString batch = QStringLiteral("SET NOCOUNT ON; ") + insertSql + QStringLiteral("; SELECT SCOPE_IDENTITY()");
         helper.prepareAndBind(q, batch, params);
+        if (OdbcTexts::needed(q)) {
+            const QVariant id = OdbcTexts::run(q).firstValue;
+            if (id.isNull())
+                throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
+            return int(id.toDouble());
+        }
         const bool ok = placeholders(batch).isEmpty() ? q.exec(batch) : q.exec();
         if (!ok)
             throw queryError(q, connection);

@@ -705,7 +705,7 @@ void TYeniSiparis::SaveOrder()
             throw;
         // Nothing was written. Told like every database error, which also stops
         // "Yeni", "Kapat" and "Seç" from going on: the order stays on screen.
-        throw db::DbError(e.message(), SaveBusyCause());
+        throw db::DbError(e.message(), SaveBusyCause(m_data.dialect()));
     }
     switch (result.status) {
     case SaveStatus::CutOffPassed:

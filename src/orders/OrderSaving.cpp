@@ -287,12 +287,13 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
     return {SaveStatus::Saved, order.id};
 }
 
-QString SaveBusyCause()
+QString SaveBusyCause(const SqlDialect& dialect)
 {
+    const int attempts = dialect.isEmbedded() ? 1 : db::Connection::retryLimit();
     return QStringLiteral("Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde "
                           "kaydedilemedi. Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" "
                           "düğmesine basın.")
-        .arg(db::Connection::busyTimeoutMs() / 1000);
+        .arg(attempts * db::Connection::busyTimeoutMs() / 1000);
 }
 
 } // namespace vt::orders

@@ -119,7 +119,8 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
                       const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
 
 // The cause told when a save could not get the write lock within the wait
-// (the order stays on screen); the technical text follows it in the box.
-QString SaveBusyCause();
+// (the order stays on screen); the technical text follows it in the box. On a
+// shared server the save has waited once per attempt.
+QString SaveBusyCause(const SqlDialect& dialect);
 
 } // namespace vt::orders

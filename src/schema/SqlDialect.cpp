@@ -60,6 +60,8 @@ QString SqlDialect::timeOfDayOf(const QString& column) const
 {
     if (isSqlServer())
         return QStringLiteral("convert(varchar(8), %1, 108)").arg(column);
+    if (isPostgreSql())
+        return QStringLiteral("to_char(%1,'HH24:MI:SS')").arg(column);
     return QStringLiteral("substr(%1,12,8)").arg(column);
 }
 
@@ -67,6 +69,8 @@ QString SqlDialect::minutesBetween(const QString& from, const QString& to) const
 {
     if (isSqlServer())
         return QStringLiteral("DATEDIFF(minute, %1, %2)").arg(from, to);
+    if (isPostgreSql())
+        return QStringLiteral("CAST(round(EXTRACT(EPOCH FROM (%2-%1))/60.0) AS INTEGER)").arg(from, to);
     return QStringLiteral("CAST(round((julianday(%2)-julianday(%1))*1440.0) AS INTEGER)").arg(from, to);
 }
 
@@ -106,6 +110,38 @@ QString SqlDialect::insertReturningId(const QString& insert) const
     if (isPostgreSql())
         return insert + QStringLiteral(" RETURNING ID");
     return {};
+}
+
+QString SqlDialect::beginTransaction() const
+{
+    if (isSqlServer())
+        return QStringLiteral("BEGIN TRANSACTION");
+    if (isPostgreSql())
+        return QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqlDialect::writeLock() const
+{
+    // One lock for every writer of the program, on every workstation.
+    if (isSqlServer())
+        return QStringLiteral("DECLARE @KILIT int; EXEC @KILIT=sp_getapplock @Resource=N'VelmoraTedarik.Yazma', "
+                              "@LockMode='Exclusive', @LockOwner='Transaction', @LockTimeout=%1; "
+                              "SELECT @KILIT AS KILIT")
+            .arg(writeLockWaitMs());
+    if (isPostgreSql())
+        return QStringLiteral("SELECT pg_advisory_xact_lock(8410)");
+    return {};
+}
+
+QString SqlDialect::commitTransaction() const
+{
+    return isSqlServer() ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("COMMIT");
+}
+
+QString SqlDialect::rollbackTransaction() const
+{
+    return isSqlServer() ? QStringLiteral("ROLLBACK TRANSACTION") : QStringLiteral("ROLLBACK");
 }
 
 QVariant SqlDialect::bindDateTime(const QDateTime& value) const

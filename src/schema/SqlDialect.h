@@ -64,6 +64,19 @@ public:
     // where the data layer asks for it another way.
     QString insertReturningId(const QString& insert) const;
 
+    // A write transaction on a shared server: its start, the program's one
+    // write lock taken right after it (so that a body that checks before it
+    // writes holds from its check to its commit), and its end. PostgreSQL waits
+    // for the lock up to the session's lock_timeout; SQL Server up to
+    // writeLockWaitMs() and answers with the procedure's return value (one row,
+    // one column: negative when the lock was not granted). Empty on the
+    // embedded database, whose BEGIN IMMEDIATE takes the file's write lock.
+    QString beginTransaction() const;
+    QString writeLock() const;
+    QString commitTransaction() const;
+    QString rollbackTransaction() const;
+    static int writeLockWaitMs() { return 5000; }
+
     // Values as they are bound: on SQLite dates and times travel as sortable text.
     QVariant bindDateTime(const QDateTime& value) const;
     QVariant bindDate(const QDate& value) const;

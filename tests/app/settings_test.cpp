@@ -65,18 +65,26 @@ int runSettings(const TempDatabase& db, const std::function<void(TAyarlar&)>& dr
 
 const char* const kColumns = "SMSUSER,SMSPASS,SMSBASLIK,MAILUSER,MAILPASS,MAILSMTP,MAILPORT,SMSTURKCE,SONSAAT";
 
-// Every AYARLAR row as one text per row, in stored order.
+// Every AYARLAR row as one text per row, in stored order; sorted on
+// PostgreSQL, which keeps no order for a table without a key (an updated row
+// moves).
 QStringList table(const TempDatabase& db)
 {
     QSqlQuery query(db.connection().database());
-    EXPECT_TRUE(query.exec(QStringLiteral("SELECT %1 FROM AYARLAR ORDER BY rowid").arg(QLatin1String(kColumns))));
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT %1 FROM AYARLAR%2")
+                               .arg(QLatin1String(kColumns),
+                                    db.onPostgreSql() ? QString() : QStringLiteral(" ORDER BY rowid"))));
     QStringList rows;
     while (query.next()) {
         QStringList values;
         for (int i = 0; i < 9; ++i)
-            values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            values << (query.isNull(i)                                ? QStringLiteral("<null>")
+                       : query.value(i).typeId() == QMetaType::QTime ? query.value(i).toTime().toString(QStringLiteral("HH:mm:ss"))
+                                                                     : query.value(i).toString());
         rows << values.join(QLatin1Char('|'));
     }
+    if (db.onPostgreSql())
+        rows.sort();
     return rows;
 }
 
@@ -244,10 +252,11 @@ TEST(Settings, TwoIdenticalRowsStillChangeOnlyOne)
         retype(child<QLineEdit>(&w, "cxDBTextEdit3"), QStringLiteral("yeni@velmora.com.tr"));
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
-    const QStringList rows = table(db);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0], q("velmora|sms1|VELMORA|yeni@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00"));
-    EXPECT_EQ(rows[1], q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00"));
+    QStringList expected{q("velmora|sms1|VELMORA|yeni@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00"),
+                         q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")};
+    if (db.onPostgreSql())
+        expected.sort(); // no stored order there
+    EXPECT_EQ(table(db), expected);
 }
 
 TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
@@ -260,8 +269,12 @@ TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
         retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
         typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1100"));
-        prompts.expectMessage(q("ayarlar kilitli (Satır getirilemedi)"), vt::applicationTitle(), vt::PromptIcon::Error,
-                              vt::PromptButton::Ok);
+        // The server's own words for the refusal.
+        const QString refused = db.onPostgreSql()
+            ? q("ERROR:  ayarlar kilitli\nCONTEXT:  PL/pgSQL function kilit_f() line 1 at RAISE\n(P0001) "
+                "(QPSQL: Sorgu oluşturulamıyor)")
+            : q("ayarlar kilitli (Satır getirilemedi)");
+        prompts.expectMessage(refused, vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(child<vt::AyarQuery>(&w, "Ayar")->state(), vt::db::RowSet::State::Edit);

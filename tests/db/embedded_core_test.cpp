@@ -1,6 +1,7 @@
 // The embedded database file as the program makes and opens it: usable by the
 // standard sqlite3 tool, older files migrated, owner-only modes, and errors
 // that tell a user what happened in Turkish.
+#include "PostgresServer.h"
 #include "TempDatabase.h"
 
 #include "db/Connection.h"
@@ -112,6 +113,8 @@ QStringList column(const db::Connection& c, const QString& sql)
 
 TEST(EmbeddedFile, ProgramMadeFilePassesTheStandardToolsIntegrityCheck)
 {
+    if (test::testsOnPostgreSql())
+        GTEST_SKIP() << "the standard sqlite3 tool reads the embedded file only";
     test::TempDatabase db;
     db.addBranch(QStringLiteral("ÇANKAYA"));
     const int order = db.addOrder(1, QStringLiteral("Ç-1"), QStringLiteral("2026-03-10 10:00:00"));
@@ -263,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
 {
+    if (test::testsOnPostgreSql())
+        GTEST_SKIP() << "the embedded database's own native errors";
     QTemporaryDir dir;
 
     // Not a database: a text file given as the database.
@@ -383,6 +388,8 @@ TEST(EmbeddedErrors, DamagedFileIsToldAsDamaged)
 
 TEST(EmbeddedTransactions, ReadThenWriteWaitsForAnotherWriterInsteadOfFailing)
 {
+    if (test::testsOnPostgreSql())
+        GTEST_SKIP() << "the embedded file's write lock; PostgreSQL's is tested in db_postgresql";
     test::TempDatabase db;
     std::promise<void> locked;
     // Another workstation: holds the write lock for a moment, then commits.

@@ -2,6 +2,7 @@
 // support: the DBA script against the program's own tables, the dialect's
 // forms, lock waits and refusals in Turkish, and two program instances (two
 // processes with their own data modules) on one database.
+#include "app/ConnectingScreen.h"
 #include "app/DataModule.h"
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
@@ -14,14 +15,18 @@
 #include "Find.h"
 #include "PostgresServer.h"
 #include "ScriptedPrompts.h"
+#include "TdsLoginDouble.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +141,19 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
     day.open();
     ASSERT_EQ(day.recordCount(), 1);
     EXPECT_EQ(day.valueAt(0, 0).toString(), QStringLiteral("A-1"));
+
+    // The time of day of a date-time, and whole minutes from one to another
+    // (rounded, as on the embedded database), as the reports use them.
+    db::Query times(connection, QStringLiteral("SELECT %1 AS SAAT, %2 AS DAKIKA FROM SIPARIS ORDER BY SIPARISNO")
+                                    .arg(d.timeOfDayOf(QStringLiteral("TARIH")),
+                                         d.minutesBetween(QStringLiteral("TARIH"),
+                                                          QStringLiteral("TIMESTAMP '2026-12-16 00:30:00'"))));
+    times.open();
+    ASSERT_EQ(times.recordCount(), 2);
+    EXPECT_EQ(times.valueAt(0, 0).toString(), QStringLiteral("23:59:59"));
+    EXPECT_EQ(times.valueAt(0, 1).toInt(), 30);
+    EXPECT_EQ(times.valueAt(1, 0).toString(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(times.valueAt(1, 1).toInt(), 30);
 
     // The server's time and the cut-off time (time(0)) as the saving reads them.
     const QTime before = QTime::currentTime().addSecs(-2);
@@ -352,4 +370,57 @@ TEST(PostgreSqlInstances, ARefusedLoginShowsTheConnectionBoxWithItsCause)
     }
     EXPECT_TRUE(prompts.done());
     server().dropDatabase(target.database);
+}
+
+// A server that takes the connection and never answers: the connecting screen
+// is shown and keeps painting while the program waits out the connect time-out,
+// then the connection box with its Turkish cause, and the screen is gone.
+TEST(PostgreSqlInstances, ASilentServerTimesOutWhileTheConnectingScreenPaints)
+{
+    test::TdsLoginDouble silent; // any loopback listener that never answers
+    test::TdsLoginDouble::Options quiet;
+    quiet.silent = true;
+    QString error;
+    ASSERT_TRUE(silent.start(quiet, &error)) << error.toStdString();
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("velmora-tedarik.ini"));
+    db::PostgreSqlServer nowhere;
+    nowhere.host = QStringLiteral("127.0.0.1");
+    nowhere.port = silent.port();
+    nowhere.database = QStringLiteral("velmora");
+    nowhere.user = QStringLiteral("tedarik");
+    nowhere.password = QStringLiteral("gizli");
+    writeSettings(config, nowhere);
+    LocalSettings(config).setValue(QStringLiteral("ServerConnectTimeout"), 2);
+
+    int ticks = 0;
+    bool screenSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* screen = qobject_cast<ConnectingScreen*>(w);
+            if (screen && screen->isVisible()) {
+                const auto* label = screen->findChild<QLabel*>();
+                screenSeen = screenSeen || (label && label->text() == QStringLiteral("Bağlanıyor..."));
+            }
+        }
+    });
+    timer.start(50);
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(TDm::connectionFailedText() + QStringLiteral("\n\n")
+                              + QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel "
+                                               "ayarlar dosyasındaki ServerHost ve ServerPort değerlerini denetleyin."),
+                          TDm::connectionFailedTitle(), PromptIcon::Warning, PromptButton::Ok);
+    DataModuleOptions options;
+    options.settings = LocalSettings(config);
+    TDm dm;
+    EXPECT_FALSE(dm.DataModuleCreate(options));
+    timer.stop();
+    EXPECT_EQ(dm.lastFailure(), TDm::Failure::Connection);
+    EXPECT_GT(ticks, 10) << "the UI thread was blocked while connecting";
+    EXPECT_TRUE(screenSeen) << "the connecting screen was not shown";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<ConnectingScreen*>(w) && w->isVisible()) << "the connecting screen stayed";
+    EXPECT_TRUE(prompts.done());
 }

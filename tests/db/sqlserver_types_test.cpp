@@ -9,9 +9,12 @@
 #include "TdsLoginDouble.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -197,4 +200,189 @@ TEST_F(SqlServerTypes, NewIdsReadBackFromScopeIdentity)
         for (const QJsonObject& e : server.events())
             ADD_FAILURE() << QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
     EXPECT_TRUE(sent) << "the insert and the identity query reached the server in one batch";
+}
+
+// Every write transaction on SQL Server takes the program's one write lock
+// right after it begins, before its first statement; the procedure's answer
+// decides what follows. The stand-in answers the lock batch with each case's
+// answers in turn (the last one for every later attempt).
+TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
+{
+    const QString busyCause = QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul. "
+                                             "Bilgileriniz ekranda duruyor; birkaç saniye sonra yeniden kaydedin.");
+    const struct {
+        const char* name;
+        QList<int> answers; // the procedure's return value, or -1222 / -1205: that error
+        QString steps; // B begin, L lock, U the body's update, C commit, R rollback
+        bool fails;
+        bool busy;
+        QString cause;
+    } cases[] = {
+        {"granted at once", {0}, QStringLiteral("BLUC"), false, false, {}},
+        {"granted after waiting", {1}, QStringLiteral("BLUC"), false, false, {}},
+        {"not granted in time, then granted", {-1, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"deadlock victim, then granted", {-3, 1}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"never granted in time", {-1}, QStringLiteral("BLRBLRBLR"), true, true, busyCause},
+        {"time-out error, then granted", {-1222, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"deadlock error, then granted", {-1205, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
+        {"deadlock error every time", {-1205}, QStringLiteral("BLRBLRBLR"), true, true, busyCause},
+        {"call refused", {-999}, QStringLiteral("BLR"), true, false,
+         QStringLiteral("SQL Server yazma kilidini vermedi. Sistem yöneticinize haber verin.")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TdsLoginDouble server;
+        TdsLoginDouble::Options options;
+        for (int i = 0; i < c.answers.size(); ++i) {
+            Result lock;
+            lock.match = QStringLiteral("sp_getapplock");
+            if (c.answers[i] < -1000) {
+                lock.errorNumber = -c.answers[i];
+                lock.errorText = lock.errorNumber == 1222
+                    ? QStringLiteral("Lock request time out period exceeded.")
+                    : QStringLiteral("Transaction (Process ID 57) was deadlocked on lock resources with another "
+                                     "process and has been chosen as the deadlock victim. Rerun the transaction.");
+            } else {
+                lock.columns = {{QStringLiteral("KILIT"), QStringLiteral("int")}};
+                lock.rows = {{c.answers[i]}};
+            }
+            lock.times = i + 1 < c.answers.size() ? 1 : 0;
+            options.results.append(lock);
+        }
+        QString error;
+        ASSERT_TRUE(server.start(options, &error)) << error.toStdString();
+        bootstrap::SqlServerOptions sql;
+        sql.loginTimeout = 5;
+        const bootstrap::ServerLogin login = loginFor(server.port());
+        db::Connection connection = bootstrap::openSqlServer(
+            bootstrap::composeAddress(login), login, sql, QStringLiteral("lock-%1").arg(++n));
+        ASSERT_TRUE(connection.isOpen());
+
+        int bodies = 0;
+        std::optional<db::DbError> failure;
+        try {
+            connection.inTransaction([&] {
+                ++bodies;
+                connection.execute(QStringLiteral("UPDATE AYARLAR SET SMSUSER='x'"));
+            });
+        } catch (const db::DbError& e) {
+            failure = e;
+        }
+        connection.remove();
+
+        QString steps;
+        QString lockBatch;
+        for (const QJsonObject& e : server.events()) {
+            const QString text = e.value(QStringLiteral("sql")).toString() + e.value(QStringLiteral("text")).toString();
+            if (text.contains(QStringLiteral("sp_getapplock"))) {
+                steps += QLatin1Char('L');
+                lockBatch = text;
+            } else if (text.contains(QStringLiteral("BEGIN TRANSACTION"))) {
+                steps += QLatin1Char('B');
+            } else if (text.contains(QStringLiteral("UPDATE AYARLAR"))) {
+                steps += QLatin1Char('U');
+            } else if (text.contains(QStringLiteral("COMMIT TRANSACTION"))) {
+                steps += QLatin1Char('C');
+            } else if (text.contains(QStringLiteral("ROLLBACK TRANSACTION"))) {
+                steps += QLatin1Char('R');
+            }
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(bodies, int(c.steps.count(QLatin1Char('U'))));
+        for (const char* part : {"EXEC @KILIT=sp_getapplock @Resource=N'VelmoraTedarik.Yazma'", "@LockMode='Exclusive'",
+                                 "@LockOwner='Transaction'", "@LockTimeout=5000", "SELECT @KILIT"})
+            EXPECT_TRUE(lockBatch.contains(QLatin1String(part))) << part << " in " << lockBatch.toStdString();
+        ASSERT_EQ(failure.has_value(), c.fails);
+        if (failure) {
+            EXPECT_EQ(failure->isBusy(), c.busy);
+            EXPECT_EQ(failure->cause(), c.cause);
+            EXPECT_TRUE(failure->userText().startsWith(c.cause));
+        }
+    }
+}
+
+// The parameters of the statements the stand-in received whose text has `match`.
+static QList<QJsonArray> paramsOf(const TdsLoginDouble& server, const QString& match)
+{
+    QList<QJsonArray> out;
+    for (const QJsonObject& e : server.events(QStringLiteral("rpc"))) {
+        if (e.value(QStringLiteral("text")).toString().contains(match))
+            out << e.value(QStringLiteral("params")).toArray();
+    }
+    return out;
+}
+
+// Texts reach SQL Server whole, whatever their characters: Qt's ODBC driver
+// binds texts over FreeTDS as VARCHAR in the database's code page, so a text
+// beyond ASCII goes as NVARCHAR instead, and the statement's other values as
+// Qt binds them. Both ways of writing: a statement run with its values, and an
+// insert that reads its new ID back.
+TEST_F(SqlServerTypes, TextsReachTheServerWholeAsNvarchar)
+{
+    Result identity;
+    identity.match = QStringLiteral("SCOPE_IDENTITY()");
+    identity.columns = {{QString(), QStringLiteral("numeric(38,0)")}};
+    identity.rows = {{QStringLiteral("41")}};
+    connection = connect({identity});
+    ASSERT_TRUE(connection.isOpen());
+
+    const struct {
+        const char* name;
+        QString text;
+        QString type; // as the server receives it
+    } cases[] = {
+        {"ASCII", QStringLiteral("ANKARA 1. SUBE"), QStringLiteral("varchar")},
+        {"Turkish letters", QStringLiteral("ÇANKAYA ŞUBESİ ğüşıöç"), QStringLiteral("nvarchar")},
+        {"emoji", QStringLiteral("Ayşe \U0001F600 not"), QStringLiteral("nvarchar")},
+        {"other scripts", QStringLiteral("Ωμέγα Кириллица 中文 €"), QStringLiteral("nvarchar")},
+        {"empty", QString(QLatin1String("")), QStringLiteral("varchar")},
+        {"longer than 4000", QStringLiteral("Ş") + QString(4500, QLatin1Char('x')), QStringLiteral("nvarchar(max)")},
+    };
+    const QDateTime when(QDate(2026, 12, 15), QTime(9, 41, 7));
+    QJsonArray asciiParams;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("/*%1*/").arg(++n);
+        db::Query update(connection, QStringLiteral("UPDATE SIPARIS SET NOTLAR=:NOTLAR,TARIH=:TARIH,ISLENDI=:ISLENDI,"
+                                                    "TEKRARSAYI=:TEKRARSAYI,KAYDEDEN=:KAYDEDEN WHERE ID=:ID ")
+                                         + tag);
+        update.setParam(QStringLiteral("NOTLAR"), c.text);
+        update.setParam(QStringLiteral("TARIH"), when);
+        update.setParam(QStringLiteral("ISLENDI"), true);
+        update.setParam(QStringLiteral("TEKRARSAYI"), 2.5);
+        update.setParam(QStringLiteral("KAYDEDEN"), QVariant(QMetaType(QMetaType::QString)));
+        update.setParam(QStringLiteral("ID"), 7);
+        EXPECT_NO_THROW(update.execute());
+        const QList<QJsonArray> sent = paramsOf(server, tag);
+        ASSERT_EQ(sent.size(), 1);
+        // sp_prepexec: handle, definitions, statement, then the values in order.
+        const QJsonArray params = sent.first();
+        ASSERT_EQ(params.size(), 9) << QJsonDocument(params).toJson().toStdString();
+        const QString definitions = params[1].toObject()[QStringLiteral("value")].toString();
+        EXPECT_EQ(params[3].toObject()[QStringLiteral("type")].toString(), c.type) << definitions.toStdString();
+        EXPECT_EQ(params[3].toObject()[QStringLiteral("value")].toString(), c.text);
+        EXPECT_TRUE(params[7].toObject()[QStringLiteral("value")].isNull());
+        // The values that are not texts, as sent.
+        QJsonArray others = params;
+        others.removeAt(7);
+        for (int i = 0; i < 4; ++i)
+            others.removeAt(0); // the handle, the definitions, the statement, the text
+        if (asciiParams.isEmpty())
+            asciiParams = others;
+        else
+            EXPECT_EQ(QJsonDocument(others).toJson(QJsonDocument::Compact).toStdString(),
+                      QJsonDocument(asciiParams).toJson(QJsonDocument::Compact).toStdString())
+                << "the other values are bound as Qt binds them";
+
+        const int id = db::Query::insertReturningId(
+            connection, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (:SUBE,:PASSW) ") + tag,
+            {{QStringLiteral("SUBE"), c.text}, {QStringLiteral("PASSW"), QStringLiteral("x")}});
+        EXPECT_EQ(id, 41);
+        const QList<QJsonArray> inserted = paramsOf(server, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2) ") + tag);
+        ASSERT_EQ(inserted.size(), 1);
+        EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("type")].toString(), c.type);
+        EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("value")].toString(), c.text);
+    }
 }

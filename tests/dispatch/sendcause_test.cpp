@@ -137,7 +137,7 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     const int s = supplier(QStringLiteral("A Tedarik"), QString::fromLatin1(c.method), mailTo);
     const int l = line(order(branch, QStringLiteral("M-1")), s, QStringLiteral("Domates"), 1);
     const QString path = db.path();
-    TSipGonder w(db.connection(), [path](const QString& name) { return db::Connection::openSqlite(path, name); });
+    TSipGonder w(db.connection(), [path](const QString& name) { return TempDatabase::open(path, name); });
     w.clock = [] { return QDateTime(fixtureDay, QTime(11, 0)); };
     w.runSettings = [run] { return run; };
     w.resize(986, 500);

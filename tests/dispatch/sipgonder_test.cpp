@@ -75,7 +75,7 @@ protected:
     {
         const QString path = db.path();
         auto w = std::make_unique<TSipGonder>(
-            db.connection(), [path](const QString& name) { return db::Connection::openSqlite(path, name); });
+            db.connection(), [path](const QString& name) { return TempDatabase::open(path, name); });
         w->clock = [] { return QDateTime(fixtureDay, QTime(11, 0)); };
         w->runSettings = [this] { return settings(); };
         w->resize(986, 500);

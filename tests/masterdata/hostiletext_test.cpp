@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NameRules, StoredNameThatNoLongerFitsIsRefusedOnSaveAndNothingIsWritten)
 {
     test::TempDatabase db;
+    if (db.onPostgreSql())
+        GTEST_SKIP() << "PostgreSQL refuses to store a text longer than its column";
     const int id = db.addBranch(QStringLiteral("ESKİ"), true);
     const QString legacy = QString(210, QLatin1Char('E'));
     db::Query set(db.connection(), QStringLiteral("UPDATE SUBELER SET SUBE=:S, BASKAGOR=1"));
@@ -472,6 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ContactRules, StoredAddressThatDoesNotFitIsRefusedOnSave)
 {
     test::TempDatabase db;
+    if (db.onPostgreSql())
+        GTEST_SKIP() << "PostgreSQL refuses to store a text longer than its column";
     const int id = db.addSupplier(QStringLiteral("ESKİ"), QStringLiteral("Sms"));
     db::Query set(db.connection(), QStringLiteral("UPDATE TEDARIKCI SET ADRES=:A"));
     set.setParam(QStringLiteral("A"), QString(600, QLatin1Char('Z')));

@@ -1,8 +1,9 @@
-// Saving an order while another workstation holds the embedded database: the
+// Saving an order while another workstation holds the database: the
 // window waits without freezing, and a save that cannot get the lock in time
 // says so in Turkish and keeps the order on screen.
 #include "Children.h"
 #include "Find.h"
+#include "PostgresServer.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -37,7 +38,8 @@ using vt::test::TempDatabase;
 namespace {
 
 // Another workstation: takes the write lock on its own thread and keeps it
-// until release() (or for `holdMs`).
+// until release() (or for `holdMs`): the embedded file's, or on PostgreSQL the
+// program's transaction lock.
 class OtherWriter {
 public:
     OtherWriter(const QString& file, int holdMs)
@@ -46,6 +48,16 @@ public:
         auto lockedFuture = locked.get_future();
         m_thread = std::thread([this, file, holdMs, locked = std::move(locked)]() mutable {
             const QString name = QStringLiteral("other-writer");
+            if (vt::test::testsOnPostgreSql()) {
+                db::Connection c = TempDatabase::open(file, name);
+                c.execute(c.dialect().beginTransaction());
+                c.execute(c.dialect().writeLock());
+                locked.set_value();
+                m_release.get_future().wait_for(std::chrono::milliseconds(holdMs));
+                c.execute(c.dialect().commitTransaction());
+                c.remove();
+                return;
+            }
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(file);
@@ -145,6 +157,18 @@ namespace {
 QString lockedText(const QString& file)
 {
     QString technical;
+    if (vt::test::testsOnPostgreSql()) {
+        db::Connection probe = TempDatabase::open(file, QStringLiteral("probe"));
+        probe.execute(QStringLiteral("SET lock_timeout = 1"));
+        try {
+            probe.inTransaction([] {});
+        } catch (const db::DbError& e) {
+            technical = e.message();
+        }
+        probe.remove();
+        EXPECT_TRUE(technical.contains(QStringLiteral("lock timeout"))) << technical.toStdString();
+        return technical;
+    }
     db::Connection probe = db::Connection::openSqlite(file, QStringLiteral("probe"));
     probe.execute(QStringLiteral("PRAGMA busy_timeout=0"));
     try {
@@ -157,9 +181,12 @@ QString lockedText(const QString& file)
     return technical;
 }
 
+// The embedded file is waited for once; the program's lock on PostgreSQL once
+// per attempt (three).
 const QString busyCause = QStringLiteral(
-    "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş 5 saniye içinde kaydedilemedi. "
-    "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.");
+    "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde kaydedilemedi. "
+    "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.")
+                                  .arg(vt::test::testsOnPostgreSql() ? 15 : 5);
 
 } // namespace
 

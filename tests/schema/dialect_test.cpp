@@ -181,7 +181,12 @@ TEST(Schema, OrderNumberIsUniqueAndIndexesExist)
     db::Query dup(db.connection(), QStringLiteral("INSERT INTO SIPARIS (SIPARISNO) VALUES ('X-1')"));
     EXPECT_THROW(dup.execute(), db::DbError);
     QStringList indexes;
-    db::Query q(db.connection(), QStringLiteral("SELECT tbl_name || '.' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+    // Each index as "TABLE (COLUMNS)" somewhere in its line.
+    db::Query q(db.connection(),
+                db.onPostgreSql()
+                    ? QStringLiteral("SELECT upper(tablename) || ' (' || upper(substring(indexdef from '\\((.*)\\)$')) || ')' "
+                                     "FROM pg_indexes WHERE schemaname=current_schema()")
+                    : QStringLiteral("SELECT tbl_name || '.' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
     q.open();
     for (q.first(); !q.eof(); q.next())
         indexes << q.text(q.fieldName(0));

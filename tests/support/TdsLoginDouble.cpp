@@ -53,8 +53,14 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
                     values.append(v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v));
                 rows.append(values);
             }
-            script.append(QJsonObject{{QStringLiteral("match"), r.match}, {QStringLiteral("columns"), columns},
-                                      {QStringLiteral("rows"), rows}});
+            QJsonObject entry{{QStringLiteral("match"), r.match}, {QStringLiteral("columns"), columns},
+                              {QStringLiteral("rows"), rows}};
+            if (r.times > 0)
+                entry.insert(QStringLiteral("times"), r.times);
+            if (r.errorNumber != 0)
+                entry.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), r.errorNumber},
+                                                                  {QStringLiteral("message"), r.errorText}});
+            script.append(entry);
         }
         QFile f(m_dir.filePath(QStringLiteral("script.json")));
         if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(script).toJson()) < 0)

@@ -27,6 +27,9 @@ public:
             QString match;
             QList<QPair<QString, QString>> columns; // name, type ("time(0)", "nvarchar(50)", ...)
             QList<QVariantList> rows;               // null QVariant: NULL
+            int times = 0; // answers its first `times` matches only (0: every one)
+            int errorNumber = 0; // when set: answered with this server error instead
+            QString errorText;
         };
         QList<Result> results = {};
     };

@@ -87,14 +87,14 @@ namespace {
 
 // The fixtures' statements are written for the embedded database; on
 // PostgreSQL the few SQLite-only forms they use are put in its terms: a
-// refusing trigger ("CREATE TRIGGER N BEFORE INSERT|UPDATE ON T WHEN cond BEGIN
-// SELECT RAISE(ABORT, 'text'); END"), its DROP, and char(n).
+// refusing trigger ("CREATE TRIGGER N BEFORE INSERT|UPDATE [OF columns]|DELETE ON T
+// [WHEN cond] BEGIN SELECT RAISE(ABORT, 'text'); END"), its DROP, and char(n).
 QStringList forPostgreSql(const QString& sql)
 {
     static QHash<QString, QString> triggerTables;
     static const QRegularExpression trigger(
-        QStringLiteral("^CREATE TRIGGER (\\w+) BEFORE (INSERT|UPDATE|DELETE) ON (\\w+) WHEN (.+) BEGIN SELECT "
-                       "RAISE\\(ABORT,\\s*'([^']*)'\\);\\s*END$"),
+        QStringLiteral("^CREATE TRIGGER (\\w+) BEFORE (INSERT|UPDATE(?: OF [\\w, ]+)?|DELETE) ON (\\w+)(?: WHEN (.+))? "
+                       "BEGIN SELECT RAISE\\(ABORT,\\s*'([^']*)'\\);\\s*END$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression drop(QStringLiteral("^DROP TRIGGER (\\w+)$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch t = trigger.match(sql.trimmed());
@@ -104,8 +104,9 @@ QStringList forPostgreSql(const QString& sql)
         return {QStringLiteral("CREATE FUNCTION %1_F() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
                                "RAISE EXCEPTION '%2'; END $f$")
                     .arg(name, t.captured(5)),
-                QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %1_F()")
-                    .arg(name, when, table, t.captured(4))};
+                QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4EXECUTE FUNCTION %1_F()")
+                    .arg(name, when, table,
+                         t.captured(4).isEmpty() ? QString() : QStringLiteral("WHEN (%1) ").arg(t.captured(4)))};
     }
     const QRegularExpressionMatch d = drop.match(sql.trimmed());
     if (d.hasMatch())

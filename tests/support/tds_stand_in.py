@@ -4,7 +4,8 @@
 It speaks enough TDS 7.4 to take a client through pre-login and login: it
 records what the client sent (user, password, database, application, the
 pre-login instance name) and then accepts or refuses the login. Every batch or
-RPC after login is recorded; one whose statement text contains the "match" of
+RPC after login is recorded (an RPC with its parameters: name, type as sent and
+value); one whose statement text contains the "match" of
 an entry of the --script file is answered with that entry's result set, in the
 column types of the business schema; any other is answered with an empty DONE.
 It has no SQL behaviour behind it.
@@ -24,6 +25,10 @@ Usage:
                         ("YYYY-MM-DD HH:MM:SS[.mmm]"), "time(0)".."time(7)"
                         ("HH:MM:SS[.fffffff]"), "nvarchar(n)", "nvarchar(max)",
                         "numeric(p,s)" (value as a decimal text); null is NULL.
+                        An entry with "times": n answers its first n matches only;
+                        later ones go on to the next matching entry. An entry with
+                        "error": {"number": N, "message": TEXT} (and no columns)
+                        answers with that server error instead of a result.
 
 Encryption is not offered (the pre-login reply says ENCRYPT_NOT_SUP), so a
 client that requires encryption fails in pre-login, as against a server
@@ -160,8 +165,17 @@ def null_of(type_info):
     return bytes([0])
 
 
+def server_error(number, text, severity=16):
+    """An ERROR token as the server sends it for a refused statement."""
+    body = (struct.pack("<iBB", number, 1, severity) + us_varchar(text)
+            + b_varchar("stand-in") + b_varchar("") + struct.pack("<i", 1))
+    return bytes([0xAA]) + struct.pack("<H", len(body)) + body
+
+
 def result_set(entry):
     """COLMETADATA and ROW tokens of a scripted result, and its row count."""
+    if "error" in entry:
+        return server_error(entry["error"]["number"], entry["error"]["message"]), 0
     metas = [column_meta(c) for c in entry["columns"]]
     out = bytes([0x81]) + struct.pack("<H", len(metas))
     for col, (flags, type_info, _) in zip(entry["columns"], metas):
@@ -185,20 +199,128 @@ def statement_text(data):
     return " ".join(best)
 
 
+FIXED_SIZES = {0x30: 1, 0x32: 1, 0x34: 2, 0x38: 4, 0x3A: 4, 0x3B: 4, 0x3C: 8, 0x3D: 8, 0x3E: 8, 0x7A: 4, 0x7F: 8}
+TYPE_NAMES = {0x26: "int", 0x68: "bit", 0x6D: "float", 0x6F: "datetime", 0x2A: "datetime2", 0x28: "date",
+              0x29: "time", 0x6A: "decimal", 0x6C: "numeric", 0xE7: "nvarchar", 0xEF: "nchar",
+              0xA7: "varchar", 0xAF: "char", 0xA5: "varbinary", 0xAD: "binary", 0x63: "ntext",
+              0x23: "text", 0x22: "image", 0x38: "int", 0x7F: "bigint", 0x34: "smallint", 0x30: "tinyint",
+              0x32: "bit", 0x3E: "float", 0x3D: "datetime", 0x24: "uniqueidentifier"}
+
+
+def rpc_params(data):
+    """The parameters of an RPC request (after ALL_HEADERS): a list of
+    {"name", "type", "value"}; texts decoded as the type says (UTF-16 for the
+    n-types, the login's code page 1254 for the others), other values as hex.
+    Stops at a type it does not know ({"type": "?"})."""
+    out = []
+    i = 0
+    length = struct.unpack("<H", data[i:i + 2])[0]
+    i += 2
+    i += 2 if length == 0xFFFF else 2 * length  # procedure ID or name
+    i += 2  # option flags
+    try:
+        while i < len(data):
+            if data[i] in (0x80, 0xFF, 0xFE):  # batch separator
+                break
+            name_len = data[i]
+            name = data[i + 1:i + 1 + 2 * name_len].decode("utf-16-le")
+            i += 1 + 2 * name_len + 1  # name, status flags
+            t = data[i]
+            i += 1
+            kind = TYPE_NAMES.get(t, "?")
+            if kind == "?":
+                out.append({"name": name, "type": "?", "code": t})
+                break
+            if t in FIXED_SIZES:
+                size = FIXED_SIZES[t]
+                raw, i = data[i:i + size], i + size
+                out.append({"name": name, "type": kind, "value": raw.hex()})
+                continue
+            if t in (0x26, 0x68, 0x6D, 0x6F, 0x24):
+                i += 1  # max length
+            elif t in (0x6A, 0x6C):
+                i += 3  # max length, precision, scale
+            elif t in (0x2A, 0x29):
+                i += 1  # scale
+            if t in (0x26, 0x68, 0x6D, 0x6F, 0x24, 0x6A, 0x6C, 0x2A, 0x29, 0x28):
+                size = data[i]
+                raw, i = data[i + 1:i + 1 + size], i + 1 + size
+                out.append({"name": name, "type": kind, "value": raw.hex() if size else None})
+                continue
+            text = t in (0xE7, 0xEF, 0xA7, 0xAF, 0x63, 0x23)
+            wide = t in (0xE7, 0xEF, 0x63)
+            if t in (0x63, 0x23, 0x22):
+                i += 4 + (5 if t != 0x22 else 0)  # max length (and collation)
+                size = struct.unpack("<i", data[i:i + 4])[0]
+                i += 4
+                raw = None if size < 0 else data[i:i + size]
+                i += max(size, 0)
+            else:
+                max_len = struct.unpack("<H", data[i:i + 2])[0]
+                i += 2 + (5 if text else 0)
+                if max_len == 0xFFFF:  # varchar(max) and its kin: chunks
+                    total = struct.unpack("<Q", data[i:i + 8])[0]
+                    i += 8
+                    raw = None if total == 0xFFFFFFFFFFFFFFFF else b""
+                    while raw is not None:
+                        chunk = struct.unpack("<I", data[i:i + 4])[0]
+                        i += 4
+                        if chunk == 0:
+                            break
+                        raw += data[i:i + chunk]
+                        i += chunk
+                    kind += "(max)"
+                else:
+                    size = struct.unpack("<H", data[i:i + 2])[0]
+                    i += 2
+                    raw = None if size == 0xFFFF else data[i:i + size]
+                    i += 0 if size == 0xFFFF else size
+            if raw is None:
+                value = None
+            elif wide:
+                value = raw.decode("utf-16-le", "replace")
+            elif text:
+                value = raw.decode("cp1254", "replace")
+            else:
+                value = raw.hex()
+            out.append({"name": name, "type": kind, "value": value})
+    except (IndexError, struct.error, UnicodeDecodeError):
+        out.append({"type": "?"})
+    return out
+
+
 # What any SQL Server answers whatever the script: Qt's ODBC driver runs
 # "select 'test'" after connecting to learn whether the driver gives Unicode
 # text, and binds texts as NVARCHAR only when it does.
 BUILT_IN = [{"match": "select 'test'", "columns": [{"name": "", "type": "nvarchar(4)"}], "rows": [["test"]]}]
 
 
+USES = {}
+USES_LOCK = threading.Lock()
+
+
+def take(entry):
+    """Whether the entry still answers (an entry with "times" answers that often)."""
+    if "times" not in entry:
+        return True
+    with USES_LOCK:
+        used = USES.get(id(entry), 0)
+        if used >= entry["times"]:
+            return False
+        USES[id(entry)] = used + 1
+        return True
+
+
 def scripted_answer(script, text, proc):
     for entry in script + BUILT_IN:
-        if entry["match"].lower() in text.lower():
+        if entry["match"].lower() in text.lower() and take(entry):
             tokens, count = result_set(entry)
+            status = 0x0002 if "error" in entry else 0x0010  # DONE_ERROR or DONE_COUNT
             if proc:
-                return tokens + done(status=0x0010, token=0xFF, rows=count) + bytes([0x79]) + struct.pack("<i", 0) \
+                # DONEINPROC says more follows (DONE_MORE): the return status and DONEPROC.
+                return tokens + done(status=status | 0x0001, token=0xFF, rows=count) + bytes([0x79]) + struct.pack("<i", 0) \
                     + done(token=0xFE)
-            return tokens + done(status=0x0010, rows=count)
+            return tokens + done(status=status, rows=count)
     return None
 
 
@@ -230,10 +352,7 @@ def login_ack(database):
 
 
 def login_error(user):
-    text = "Login failed for user '%s'." % user
-    body = (struct.pack("<iBB", 18456, 1, 14) + us_varchar(text)
-            + b_varchar("stand-in") + b_varchar("") + struct.pack("<i", 1))
-    return bytes([0xAA]) + struct.pack("<H", len(body)) + body + done(status=0x0002)
+    return server_error(18456, "Login failed for user '%s'." % user, severity=14) + done(status=0x0002)
 
 
 class Recorder:
@@ -290,7 +409,8 @@ def serve(conn, record, accept_password, silent, script):
                 skip = struct.unpack("<I", data[:4])[0]
                 text = statement_text(data[skip:])
                 answer = scripted_answer(script, text, True)
-                record(event="rpc", bytes=len(data) - skip, text=text, answered=answer is not None)
+                record(event="rpc", bytes=len(data) - skip, text=text, params=rpc_params(data[skip:]),
+                       answered=answer is not None)
                 send_message(conn, answer if answer is not None else done(token=0xFE))
             elif mtype == ATTENTION:
                 send_message(conn, done(status=0x0020))

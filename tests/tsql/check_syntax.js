@@ -36,6 +36,12 @@ const known = [
     rewrite: (sql) => sql.replace(/ COLLATE "tr-TR-x-icu"/g, ''),
     coveredBy: 'the ordering tests run it on a real PostgreSQL 15; the rest of the statement parsed',
   },
+  {
+    // A procedure's return value kept in a variable: "EXEC @KILIT=sp_getapplock ...".
+    pattern: /\bEXEC @[A-Za-z_][A-Za-z0-9_]*=[A-Za-z_][A-Za-z0-9_]* /,
+    rewrite: (sql) => sql.replace(/\bEXEC @[A-Za-z_][A-Za-z0-9_]*=([A-Za-z_][A-Za-z0-9_]*) /g, 'EXEC $1 '),
+    coveredBy: 'the assignment checked by its exact form; the write-lock batch answered by the TDS stand-in in the tests',
+  },
 ];
 
 // Statements that are not valid: the parser must refuse them.

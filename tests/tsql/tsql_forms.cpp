@@ -75,6 +75,10 @@ int main()
               d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=@SMSUSER"), QStringLiteral("1=1")), database);
         print(w("textLiteral"), QStringLiteral("SELECT %1 AS A").arg(d.textLiteral(QStringLiteral("Şube'nin ğüşıöç"))),
               database);
+        print(w("beginTransaction"), d.beginTransaction(), database);
+        print(w("writeLock"), d.writeLock(), database);
+        print(w("commitTransaction"), d.commitTransaction(), database);
+        print(w("rollbackTransaction"), d.rollbackTransaction(), database);
         const QString insert = QStringLiteral("INSERT INTO SIPARIS (SUBEID,SIPARISNO) VALUES (@SUBEID,@SIPARISNO)");
         if (d.isSqlServer()) {
             // Query::insertReturningId's batch.
