@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineSeries>
 #include <QPrinter>
 #include <QPushButton>
@@ -230,6 +232,43 @@ TEST_F(ReportWindows, ExportsReadBack)
     prompts.expectPrintDialog(true);
     w->cxButtonYaziciClick(printer);
     EXPECT_TRUE(test::pdfText(dir.filePath(QStringLiteral("yazici.pdf"))).contains(allMarch));
+}
+
+TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
+{
+    using dispatch::FailureKind;
+    data.writeDispatchRecord();
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    ASSERT_NE(w, nullptr);
+    auto* grid = test::child<DataGrid>(w, "cxGrid1");
+    const QString refused = QStringLiteral("NEDEN_") + dispatch::failureKindCode(FailureKind::GatewayRefused);
+    EXPECT_EQ(gridColumn(grid, QStringLiteral("BASARISIZ")),
+              (QStringList{QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1"),
+                           QStringLiteral("1")}));
+    EXPECT_EQ(grid->footerText(QStringLiteral("BASARISIZ")), QStringLiteral("6"));
+    EXPECT_EQ(grid->footerText(refused), QStringLiteral("2"));
+    // The failed attempts' chart stands beside the dispatch chart, one bar set per reason.
+    auto* failures = test::child<QChartView>(w, "Chart2");
+    EXPECT_EQ(test::whyNotReachable(failures->viewport()), QString());
+    EXPECT_EQ(failures->chart()->title(), QStringLiteral("Başarısız Denemeler"));
+    EXPECT_EQ(barValues(failures, 4), (QVector<double>{2, 0, 0, 0})); // gateway refused: ÇİFTLİK SÜT
+
+    const QDir dir(db.dir());
+    test::ScriptedPrompts prompts;
+    prompts.expectSaveFile(pdfFilter, dir.filePath(QStringLiteral("tedarikci.pdf")))
+        .expectSaveFile(xlsFilter, dir.filePath(QStringLiteral("tedarikci.xls")));
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf"));
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    const QString pdf = test::pdfText(dir.filePath(QStringLiteral("tedarikci.pdf")));
+    for (const QString& expected : {QStringLiteral("Başarısız Deneme"), dispatch::failureKindCaption(FailureKind::GatewayRefused),
+                                    dispatch::failureKindCaption(FailureKind::NoRecipient), QStringLiteral("ZEYTİNCİ")})
+        EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
+    const QJsonArray rows = test::readXls(dir.filePath(QStringLiteral("tedarikci.xls"))).value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 11);
+    const int failed = w->table().columnIndex(QStringLiteral("BASARISIZ"));
+    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Başarısız Deneme"));
+    EXPECT_EQ(rows[10].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("6"));
 }
 
 TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
