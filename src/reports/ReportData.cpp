@@ -756,7 +756,7 @@ ReportTable SupplierTable(const SupplierReport& report)
         for (const QString& code : report.failureCodes)
             t.columns << ReportColumn{QStringLiteral("NEDEN_") + code,
                                       dispatch::failureKindCaption(dispatch::failureKindFromCode(code)),
-                                      ColumnType::Count};
+                                      ColumnType::Count, false};
     }
     SupplierSums all;
     QSet<int> suppliers;
@@ -795,7 +795,8 @@ ReportTable SupplierTable(const SupplierReport& report)
         all.minutes += s.minutesTotal;
         all.timed += s.timed;
         all.longest = std::max(all.longest, s.longestMinutes);
-        addQuantity(all.quantity, s.unit, s.quantity);
+        if (s.lines > 0)
+            addQuantity(all.quantity, s.unit, s.quantity);
     }
     t.footer.insert(QStringLiteral("UNVAN"), QStringLiteral("%1 tedarikçi").arg(suppliers.size()));
     t.footer.insert(QStringLiteral("SATIR"), valueText(all.lines, ColumnType::Count));
@@ -815,6 +816,26 @@ ReportTable SupplierTable(const SupplierReport& report)
             total += failedByCode.value(code);
         }
         t.footer.insert(QStringLiteral("BASARISIZ"), valueText(total, ColumnType::Count));
+        // On paper the reasons per supplier go under the table.
+        const auto reasons = [&](const QMap<QString, int>& counts) {
+            QStringList parts;
+            for (const QString& code : report.failureCodes)
+                if (counts.value(code) > 0)
+                    parts << QStringLiteral("%1 %2").arg(dispatch::failureKindCaption(dispatch::failureKindFromCode(code)))
+                                 .arg(counts.value(code));
+            return parts.join(QStringLiteral("; "));
+        };
+        if (total > 0) {
+            t.paperNotes << QStringLiteral("Başarısız denemelerin nedenleri:");
+            QSet<int> noted;
+            for (const SupplierRow& s : report.rows) {
+                if (noted.contains(s.supplierId) || report.failures.value(s.supplierId).isEmpty())
+                    continue;
+                noted.insert(s.supplierId);
+                t.paperNotes << QStringLiteral("%1: %2").arg(s.supplier, reasons(report.failures.value(s.supplierId)));
+            }
+            t.paperNotes << QStringLiteral("Toplam: %1").arg(reasons(failedByCode));
+        }
     }
     return t;
 }

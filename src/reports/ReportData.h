@@ -48,6 +48,9 @@ struct ReportColumn {
     QString field;
     QString caption;
     ColumnType type = ColumnType::Text;
+    // False: a breakdown for the grid and the .xls that would crowd a page;
+    // on paper the table's paperNotes say it instead.
+    bool onPaper = true;
 };
 struct ReportTable {
     QString title;
@@ -55,6 +58,7 @@ struct ReportTable {
     QVector<ReportColumn> columns;
     QVector<QVector<QVariant>> rows; // raw values; texts for Text, numbers otherwise
     QHash<QString, QString> footer;  // total text by field
+    QStringList paperNotes;          // lines under the table on paper
     QString cellText(int row, int column) const;
     int columnIndex(const QString& field) const;
 };

@@ -260,15 +260,24 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf"));
     test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    // On paper the reasons per supplier stand under the table, so that the
+    // columns keep room for the names.
     const QString pdf = test::pdfText(dir.filePath(QStringLiteral("tedarikci.pdf")));
-    for (const QString& expected : {QStringLiteral("Başarısız Deneme"), dispatch::failureKindCaption(FailureKind::GatewayRefused),
-                                    dispatch::failureKindCaption(FailureKind::NoRecipient), QStringLiteral("ZEYTİNCİ")})
+    const QString refusedCaption = dispatch::failureKindCaption(FailureKind::GatewayRefused);
+    for (const QString& expected :
+         {QStringLiteral("Başarısız Deneme"), QStringLiteral("AYRAN"), QStringLiteral("ZEYTİNCİ"),
+          QStringLiteral("Başarısız denemelerin nedenleri:"), QStringLiteral("ÇİFTLİK SÜT: %1 2").arg(refusedCaption),
+          QStringLiteral("ZEYTİNCİ: %1 1").arg(dispatch::failureKindCaption(FailureKind::Unreachable))})
         EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QStringLiteral("…"))) << pdf.toStdString();
     const QJsonArray rows = test::readXls(dir.filePath(QStringLiteral("tedarikci.xls"))).value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 11);
     const int failed = w->table().columnIndex(QStringLiteral("BASARISIZ"));
     EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Başarısız Deneme"));
     EXPECT_EQ(rows[10].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("6"));
+    const int byGateway = w->table().columnIndex(refused);
+    EXPECT_EQ(rows[3].toArray()[byGateway].toObject()[QStringLiteral("value")].toString(), refusedCaption);
+    EXPECT_DOUBLE_EQ(rows[4].toArray()[byGateway].toObject()[QStringLiteral("value")].toDouble(), 2.0);
 }
 
 TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
