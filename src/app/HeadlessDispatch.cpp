@@ -157,7 +157,6 @@ std::unique_ptr<QGuiApplication> makeApplication(int argc, char* argv[], std::ve
     arguments.push_back(offscreen);
     arguments.push_back(nullptr);
     count = argc + 2;
-    QGuiApplication::setApplicationName(QStringLiteral("velmora-tedarik"));
     auto app = std::make_unique<QGuiApplication>(count, arguments.data());
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     return app;
@@ -225,26 +224,29 @@ int ResolveSupplier(const db::Connection& connection, const QString& value, QStr
 int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, const QString& databaseFile,
                          const DispatchOptions& options)
 {
+    const QString settingsPath = configFile.isEmpty() ? LocalSettings::defaultPath() : configFile;
+    LocalSettings::setCurrent(settingsPath);
+    {
+        // Before anything else, Qt's own start included: standard error carries
+        // only this run's own lines (cron mails it, the journal keeps it); the
+        // log file has everything. An unreadable settings file gives the defaults.
+        QCoreApplication::setApplicationName(QStringLiteral("velmora-tedarik"));
+        logging::Options log;
+        log.level = logging::levelFromText(LocalSettings::current().logLevel());
+        log.directory = LocalSettings::current().logDirectory();
+        log.toStandardError = false;
+        logging::install(log);
+    }
     std::vector<char*> arguments;
     int count = 0;
     const std::unique_ptr<QGuiApplication> app = makeApplication(argc, argv, arguments, count);
 
-    const QString settingsPath = configFile.isEmpty() ? LocalSettings::defaultPath() : configFile;
-    LocalSettings::setCurrent(settingsPath);
     // A file that cannot be read would make every key read as its default: the
     // run would go to the embedded database instead of the shared one.
     const LocalSettings::FileCheck check = LocalSettings::current().prepareFile();
     if (check.blocksStart()) {
         problem(settingsLine(settingsPath, check));
         return DispatchSettingsUnreadable;
-    }
-    {
-        // Standard error carries only this run's own lines; the log file has everything.
-        logging::Options log;
-        log.level = logging::levelFromText(LocalSettings::current().logLevel());
-        log.directory = LocalSettings::current().logDirectory();
-        log.toStandardError = false;
-        logging::install(log);
     }
     const QDate day = options.day.isValid() ? options.day : QDate::currentDate();
     qCInfo(lcDispatch, "Zamanlanmış iletim başladı: gün %s%s%s (ayarlar: %s)", qUtf8Printable(day.toString(Qt::ISODate)),
