@@ -4,7 +4,9 @@
 // and one ILETIMHAR row per order line the attempt carried.
 //
 //   ILETIM     ID, CALISMA (the run: one text for all its attempts), TARIH (when
-//              the answer came, server time), GUN (the day dispatched),
+//              the answer came: server time when written as it comes, the
+//              workstation's time of the answer when written from the local
+//              journal), GUN (the day dispatched),
 //              KULLANICI, TED_ID, UNVAN (the supplier's title then), KANAL
 //              ("SMS" / "MAIL"), ALICI (recipients, comma separated), KABUL
 //              (1 accepted, 0 not), NEDENKODU (failureKindCode), NEDEN (the
@@ -13,8 +15,8 @@
 //   ILETIMHAR  ID, ILETIMID, SIPHARID, SIPARISID, MIKTAR (as sent),
 //              ISARETLENDI (1 when this attempt marked the line sent)
 //
-// Indexes: ILETIM (TARIH), ILETIM (TED_ID, TARIH), ILETIMHAR (ILETIMID),
-// ILETIMHAR (SIPHARID).
+// Indexes: ILETIM (TARIH), ILETIM (TED_ID, TARIH), ILETIM (GUN),
+// ILETIMHAR (ILETIMID), ILETIMHAR (SIPHARID).
 
 #include "db/Connection.h"
 #include "dispatch/RunSummary.h"
@@ -26,10 +28,24 @@ namespace vt::dispatch {
 void EnsureRecordTables(const db::Connection& connection);
 
 // Writes one attempt with its lines in the caller's transaction and returns
-// the new ILETIM.ID.
+// the new ILETIM.ID. TARIH is the server's time, or attempt.at when
+// `atServerTime` is false (an attempt written later from the local journal).
+// ILETIMHAR.ISARETLENDI is each line's `marked`.
 qlonglong WriteAttempt(const db::Connection& connection, const QString& runId, const QDate& day,
                        const QString& user, int supplierId, const QString& supplierTitle,
-                       const ChannelAttempt& attempt);
+                       const ChannelAttempt& attempt, bool atServerTime = true);
+
+// In the caller's transaction: marks sent (DURUM=1, ILETIM_TARIHI) each line an
+// accepted attempt carried that still holds what was sent (same row, product
+// and quantity), closes the orders left without an un-sent line (ISLENDI=1),
+// and writes every attempt to the record. Each carried line's `marked` and each
+// attempt's recordId are set; lines an accepted attempt carried that could not
+// be marked (changed or deleted meanwhile) go to `changed`. Returns the number
+// of lines marked. `fromJournal`: the times are the attempts' own (at), not the
+// server's clock.
+int MarkAndRecord(const db::Connection& connection, QList<ChannelAttempt>& attempts, QList<CarriedLine>& changed,
+                  const QString& runId, const QDate& day, const QString& user, int supplierId,
+                  const QString& supplierTitle, bool fromJournal = false);
 
 // The record's statements for the history view; each binds the values named.
 // Attempts of a supplier, newest first (:TED_ID, :BAS, :BIT as dialect day starts).
@@ -37,6 +53,9 @@ QString SupplierHistorySql(const SqlDialect& dialect);
 // Attempts that carried an order line, newest first (:SIPHARID).
 QString LineHistorySql(const SqlDialect& dialect);
 // Attempts of a day's run(s), newest first (:GUN as a dialect day start).
+// Each statement gives ID, CALISMA, TARIH, GUN, KULLANICI, TED_ID, UNVAN, KANAL,
+// ALICI, KABUL, NEDENKODU, NEDEN, TEKNIK, KOD; the supplier's and the day's
+// add SATIR (lines carried), the line's MIKTAR and ISARETLENDI.
 QString DayHistorySql(const SqlDialect& dialect);
 
 } // namespace vt::dispatch

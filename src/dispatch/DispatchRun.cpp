@@ -4,11 +4,26 @@
 
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
+#include "dispatch/DispatchJournal.h"
+#include "dispatch/DispatchRecord.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierLines.h"
 #include "dispatch/SupplierMail.h"
 #include "schema/Codes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+#include <QUuid>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace vt::dispatch {
 
@@ -161,6 +176,280 @@ RunSettings RunSettings::fromLocal()
     return s;
 }
 
+QString defaultJournalPath()
+{
+    return QFileInfo(LocalSettings::current().path()).absolutePath() + QStringLiteral("/iletim-gunlugu.jsonl");
+}
+
+namespace {
+
+const QString dryRunReason = QStringLiteral("Deneme: gönderilmedi");
+
+// The day's lines of every supplier in one statement, grouped by supplier;
+// within a supplier in the order of TedHarSql. TEDARIKCI_ID is NULL for a line
+// whose supplier is not set (-1, NULL) or no longer exists.
+QString DayLinesSql(const SqlDialect& dialect)
+{
+    return QStringLiteral(
+               "SELECT H.ID, H.SIPARISID, H.URUNID, H.MIKTAR, H.TED_ID, H.DURUM, (SELECT T.ID FROM TEDARIKCI T "
+               "WHERE T.ID=H.TED_ID) AS TEDARIKCI_ID, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, "
+               "(SELECT BIRIM FROM URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT SUBE FROM SUBELER WHERE "
+               "ID=S.SUBEID) AS SUBESI FROM SIPARIS S CROSS JOIN SIPHAR H WHERE H.SIPARISID=S.ID AND "
+               "S.TARIH>=:GUN AND S.TARIH<:ERTESI ORDER BY H.TED_ID ASC, %1 ASC, %2 ASC, %3 ASC, H.ID ASC")
+        .arg(dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
+             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
+}
+
+struct DayLine {
+    CarriedLine carried;
+    bool sent = false;
+    bool quantityNull = false;
+    bool productNull = false;
+};
+
+// A supplier's lines as the SMS text and the mail table read them.
+void fillLineTable(db::MemTable& table, const QList<DayLine>& lines)
+{
+    if (table.fieldCount() == 0)
+        table.setFieldNames({QStringLiteral("SUBESI"), QStringLiteral("URUNADI"), QStringLiteral("MIKTAR"),
+                             QStringLiteral("BIRIM"), QStringLiteral("DURUM")});
+    table.close();
+    table.open();
+    for (const DayLine& l : lines) {
+        table.append();
+        table.setValue(QStringLiteral("SUBESI"), l.carried.branch);
+        table.setValue(QStringLiteral("URUNADI"), l.carried.product);
+        table.setValue(QStringLiteral("MIKTAR"), l.carried.quantity);
+        table.setValue(QStringLiteral("BIRIM"), l.carried.unit);
+        table.setValue(QStringLiteral("DURUM"), l.sent);
+        table.post();
+    }
+}
+
+QList<CarriedLine> carriedOf(const QList<DayLine>& lines, bool onlyUnsent)
+{
+    QList<CarriedLine> out;
+    for (const DayLine& l : lines) {
+        if (!onlyUnsent || !l.sent)
+            out << l.carried;
+    }
+    return out;
+}
+
+QStringList mailRecipients(const Supplier& s)
+{
+    QStringList to{s.mail.trimmed()};
+    if (!s.mail2.trimmed().isEmpty())
+        to << s.mail2.trimmed();
+    return to;
+}
+
+void splitText(const QString& text, ChannelAttempt& a)
+{
+    static const QString marker = QStringLiteral("\nTeknik ayrıntı: ");
+    const qsizetype at = text.indexOf(marker);
+    a.reason = at < 0 ? text : text.left(at);
+    a.technical = at < 0 ? QString() : text.mid(at + marker.size());
+}
+
+// The work of one channel, done off the run's thread: nothing here touches the
+// database or the observer.
+struct SmsWork {
+    QString text;
+    QString gsm;
+};
+struct MailWork {
+    QVector<MailReportRow> rows;
+    QString mail, mail2;
+};
+
+ChannelAttempt sendSms(const sms::Account& account, const sms::GatewaySettings& gateway, const SmsWork& work,
+                       const QList<CarriedLine>& lines)
+{
+    ChannelAttempt a;
+    a.channel = Channel::Sms;
+    a.recipients = {QStringLiteral("90") + work.gsm};
+    a.lines = lines;
+    try {
+        sms::SmsResult reply;
+        a.accepted = sms::SendOrderSms(account, work.gsm, work.text, gateway, &reply);
+        a.code = reply.result_code.specified() ? reply.result_code->trimmed() : QString();
+        if (!a.accepted) {
+            const TransportFailure f = sms::refusalFailure(reply);
+            a.kind = f.kind;
+            a.reason = f.cause;
+            a.technical = f.detail;
+        }
+    } catch (const sms::SmsError& e) {
+        a.kind = e.failureKind();
+        splitText(e.message(), a);
+    } catch (const std::exception& e) {
+        a.kind = FailureKind::Other;
+        a.reason = QStringLiteral("SMS gönderilemedi.");
+        a.technical = QString::fromLocal8Bit(e.what());
+    }
+    if (!account.password.isEmpty()) {
+        a.reason.replace(account.password, QStringLiteral("***"));
+        a.technical.replace(account.password, QStringLiteral("***"));
+    }
+    a.at = QDateTime::currentDateTime();
+    return a;
+}
+
+ChannelAttempt sendMail(const SmtpAccount& account, const SmtpOptions& options, const QString& pdfFolder,
+                        const MailWork& work, const QList<CarriedLine>& lines)
+{
+    ChannelAttempt a;
+    a.channel = Channel::Mail;
+    a.recipients = mailRecipients(Supplier{0, {}, {}, work.mail, work.mail2, {}});
+    a.lines = lines;
+    if (account.host.isEmpty()) {
+        a.kind = FailureKind::SettingsMissing;
+        a.reason = SupplierMail::settingsMissingText();
+        a.at = QDateTime::currentDateTime();
+        return a;
+    }
+    try {
+        const QString folder = pdfFolder.isEmpty() ? mailPdfFolder() : pdfFolder;
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+        struct Remove {
+            QString path;
+            ~Remove() { QFile::remove(path); }
+        } remove{path};
+        renderMailReport(work.rows, path);
+        QFile pdf(path);
+        if (!pdf.open(QIODevice::ReadOnly))
+            throw MailReportError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), pdf.errorString()));
+        const QByteArray bytes = pdf.readAll();
+        pdf.close();
+        const MailMessage message =
+            buildSupplierMessage(account.user, work.mail, work.mail2, QFileInfo(path).fileName(), bytes);
+        const SmtpResult result = sendSmtpMail(account, options, message);
+        a.accepted = result.ok;
+        if (result.ok) {
+            for (const QByteArray& h : message.headers) {
+                if (h.startsWith("Message-ID: "))
+                    a.code = QString::fromLatin1(h.mid(12));
+            }
+        } else {
+            a.kind = result.failure.kind;
+            a.reason = result.failure.cause;
+            a.technical = result.failure.detail;
+        }
+    } catch (const MailReportError& e) {
+        a.kind = FailureKind::PdfFailed;
+        a.reason = QStringLiteral("Sipariş listesi (PDF) yazılamadı. Geçici klasörün yazılabildiğini kontrol ediniz.");
+        a.technical = e.message();
+    } catch (const std::exception& e) {
+        a.kind = FailureKind::Other;
+        a.reason = QStringLiteral("E-posta gönderilemedi.");
+        a.technical = QString::fromLocal8Bit(e.what());
+    }
+    if (!account.password.isEmpty()) {
+        a.reason.replace(account.password, QStringLiteral("***"));
+        a.technical.replace(account.password, QStringLiteral("***"));
+    }
+    a.at = QDateTime::currentDateTime();
+    return a;
+}
+
+void logAttempt(const Supplier& supplier, const ChannelAttempt& a)
+{
+    const QString& title = supplier.unvan;
+    const QString to = a.channel == Channel::Sms ? supplier.gsm : a.recipients.join(QStringLiteral(", "));
+    const QString what = a.channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("E-posta");
+    if (a.accepted) {
+        qCInfo(lcDispatch, "%s kabul edildi: %s (%s)", qUtf8Printable(what), qUtf8Printable(title), qUtf8Printable(to));
+    } else {
+        const QString why = TransportFailure{a.reason, a.technical}.text();
+        qCWarning(lcDispatch, "%s gönderilemedi: %s (%s): %s", qUtf8Printable(what), qUtf8Printable(title),
+                  qUtf8Printable(to), qUtf8Printable(why));
+    }
+}
+
+// A bounded set of worker threads over a fixed list of tasks; results are
+// taken on the caller's thread in the order they finish.
+template <typename Result>
+class WorkerPool {
+public:
+    WorkerPool(std::vector<std::function<Result()>> tasks, int limit) : m_tasks(std::move(tasks))
+    {
+        const int count = std::max(1, std::min<int>(limit, int(m_tasks.size())));
+        for (int i = 0; i < count && !m_tasks.empty(); ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~WorkerPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_next = m_tasks.size(); // nothing more starts
+        }
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    // Blocks until the next task has finished.
+    std::pair<size_t, Result> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_results.empty(); });
+        auto r = std::move(m_results.front());
+        m_results.pop_front();
+        return r;
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            size_t index;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_next >= m_tasks.size())
+                    return;
+                index = m_next++;
+            }
+            Result r = m_tasks[index]();
+            {
+                std::lock_guard lock(m_mutex);
+                m_results.emplace_back(index, std::move(r));
+            }
+            m_done.notify_one();
+        }
+    }
+
+    std::vector<std::function<Result()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::deque<std::pair<size_t, Result>> m_results;
+    size_t m_next = 0;
+};
+
+// The gateway call itself failed (no reply record): not a refusal.
+bool smsCallFailed(const ChannelAttempt& a)
+{
+    return a.channel == Channel::Sms && a.failed() && a.kind != FailureKind::GatewayRefused;
+}
+
+} // namespace
+
+// One supplier's work in a run.
+struct DispatchRun::Job {
+    int outcome = 0; // index into the summary's suppliers
+    Supplier supplier;
+    std::optional<SmsWork> sms;
+    std::optional<MailWork> mail;
+    QList<CarriedLine> smsLines, mailLines;
+    // A batch run's "Tümü": the e-mail goes only when the SMS was not accepted.
+    bool mailOnlyIfSmsRefused = false;
+};
+
+struct DispatchRun::Prepared {
+    QList<Job> jobs;
+};
+
 DispatchRun::DispatchRun(const db::Connection& connection, const QDate& day, const QString& dayText,
                          RunSettings settings)
     : m_connection(connection), m_day(day), m_dayText(dayText), m_settings(std::move(settings)),
@@ -188,109 +477,398 @@ void DispatchRun::ReadLines(int supplierId)
     m_tedHar->open();
 }
 
-bool DispatchRun::SendOrderSms(const Supplier& supplier, const QString& text, QString* why)
+QString DispatchRun::journalFile(const RunOptions& options) const
 {
-    sms::SmsResult reply;
-    const bool accepted = sms::SendOrderSms(m_smsAccount, supplier.gsm, text, m_settings.gateway, &reply);
-    QString reason;
-    if (!accepted) {
-        reason = sms::refusalText(reply);
-        if (!m_smsAccount.password.isEmpty())
-            reason.replace(m_smsAccount.password, QStringLiteral("***"));
-        if (why)
-            *why = reason;
-        qCWarning(lcDispatch, "SMS gönderilemedi: %s (%s): %s", qUtf8Printable(supplier.unvan),
-                  qUtf8Printable(supplier.gsm), qUtf8Printable(reason));
-    } else {
-        qCInfo(lcDispatch, "SMS kabul edildi: %s (%s)", qUtf8Printable(supplier.unvan), qUtf8Printable(supplier.gsm));
+    return options.journalPath.isEmpty() ? defaultJournalPath() : options.journalPath;
+}
+
+DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary)
+{
+    Prepared prepared;
+    QSet<qlonglong> journaled;
+    if (options.dryRun) {
+        // What the journal holds has gone already: a dry run lists it as sent.
+        for (qlonglong id : DispatchJournal(journalFile(options)).acceptedLineIds())
+            journaled.insert(id);
     }
-    return accepted;
+
+    db::Query lines(m_connection, DayLinesSql(m_connection.dialect()));
+    BindDay(lines, m_day);
+    lines.open();
+    QHash<int, QList<DayLine>> bySupplier;
+    const int fId = lines.fieldIndex(QStringLiteral("ID")), fOrder = lines.fieldIndex(QStringLiteral("SIPARISID")),
+              fProduct = lines.fieldIndex(QStringLiteral("URUNID")), fQty = lines.fieldIndex(QStringLiteral("MIKTAR")),
+              fTed = lines.fieldIndex(QStringLiteral("TED_ID")), fSent = lines.fieldIndex(QStringLiteral("DURUM")),
+              fKnown = lines.fieldIndex(QStringLiteral("TEDARIKCI_ID")),
+              fName = lines.fieldIndex(QStringLiteral("URUNADI")), fUnit = lines.fieldIndex(QStringLiteral("BIRIM")),
+              fBranch = lines.fieldIndex(QStringLiteral("SUBESI"));
+    for (int r = 0; r < lines.recordCount(); ++r) {
+        if (lines.valueAt(r, fKnown).isNull()) {
+            ++summary.linesWithoutSupplier;
+            continue;
+        }
+        DayLine l;
+        l.carried.lineId = lines.valueAt(r, fId).toLongLong();
+        l.carried.orderId = lines.valueAt(r, fOrder).toLongLong();
+        const QVariant product = lines.valueAt(r, fProduct);
+        l.productNull = product.isNull();
+        l.carried.productId = product.toInt();
+        const QVariant quantity = lines.valueAt(r, fQty);
+        l.quantityNull = quantity.isNull();
+        l.carried.quantity = quantity.toDouble();
+        l.carried.product = lines.valueAt(r, fName).toString();
+        l.carried.unit = lines.valueAt(r, fUnit).toString();
+        l.carried.branch = lines.valueAt(r, fBranch).toString();
+        l.sent = lines.valueAt(r, fSent).toBool() || journaled.contains(l.carried.lineId);
+        bySupplier[lines.valueAt(r, fTed).toInt()] << l;
+    }
+    lines.close();
+
+    db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
+    BindDay(tedList, m_day);
+    tedList.open();
+    db::MemTable table;
+    for (bool more = tedList.first(); more; more = tedList.next()) {
+        const Supplier s = Supplier::fromCurrentRow(tedList);
+        if (!bySupplier.contains(s.id))
+            continue; // lines without a supplier, counted above
+        if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
+            continue;
+        SupplierOutcome outcome;
+        outcome.supplierId = s.id;
+        outcome.title = s.unvan;
+        outcome.method = s.yontem;
+        const QList<DayLine>& own = bySupplier.value(s.id);
+        Job job;
+        job.outcome = int(summary.suppliers.size());
+        job.supplier = s;
+        const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
+        const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
+        fillLineTable(table, own);
+        if (smsWay) {
+            const OrderSmsText text = BuildOrderSms(m_dayText, table, onlyUnsent);
+            if (text.lineCount > 1) {
+                job.sms = SmsWork{text.text, s.gsm};
+                job.smsLines = carriedOf(own, onlyUnsent);
+            }
+        }
+        if (mailWay) {
+            FillMailTable(table, onlyUnsent, m_dxMail);
+            if (!m_dxMail.isEmpty()) {
+                job.mail = MailWork{mailReportRows(m_dxMail), s.mail, s.mail2};
+                job.mailLines = carriedOf(own, onlyUnsent);
+            }
+        }
+        job.mailOnlyIfSmsRefused = onlyUnsent && s.yontem == codes::methodBoth;
+        if (!smsWay && !mailWay && !carriedOf(own, onlyUnsent).isEmpty()) {
+            outcome.note = QStringLiteral("Gönderim yöntemi tanımsız (\"%1\"): satırlar gönderilmedi. Tedarikçi "
+                                          "kartında yöntemi Sms, Mail ya da Tümü olarak seçiniz.")
+                               .arg(s.yontem);
+        }
+        summary.suppliers << outcome;
+        prepared.jobs << job;
+    }
+    return prepared;
 }
 
-bool DispatchRun::FillMail(bool onlyUnsent)
+void DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts,
+                               const RunOptions& options, const QString& runId, const QString& user,
+                               RunSummary& summary)
 {
-    FillMailTable(*m_tedHar, onlyUnsent, m_dxMail);
-    return !m_dxMail.isEmpty();
+    QList<ChannelAttempt> written;
+    QList<CarriedLine> changed;
+    int marked = 0;
+    const auto body = [&] {
+        written = attempts;
+        changed.clear();
+        marked = MarkAndRecord(m_connection, written, changed, runId, m_day, user, outcome.supplierId, outcome.title);
+    };
+    QString problem;
+    for (int attempt = 1; attempt <= std::max(1, options.markAttempts); ++attempt) {
+        try {
+            m_connection.inTransaction(body);
+            problem.clear();
+            break;
+        } catch (const db::DbError& e) {
+            problem = e.cause().isEmpty() ? e.message() : e.cause() + QStringLiteral(" (") + e.message() + QLatin1Char(')');
+            qCWarning(lcDispatch, "İşaretler yazılamadı (%d. deneme): %s: %s", attempt, qUtf8Printable(outcome.title),
+                      qUtf8Printable(problem));
+            if (attempt < options.markAttempts)
+                QThread::msleep(ulong(std::max(0, options.markRetryPauseMs)));
+        }
+    }
+    if (problem.isEmpty()) {
+        outcome.attempts << written;
+        outcome.changedInFlight << changed;
+        outcome.linesMarked += marked;
+        return;
+    }
+    // Accepted and not marked: kept locally, written before anything goes again.
+    outcome.attempts << attempts;
+    JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts};
+    QString journalError;
+    if (DispatchJournal(journalFile(options)).append(entry, &journalError)) {
+        outcome.marksJournaled = true;
+    } else {
+        qCCritical(lcDispatch, "Yerel günlüğe yazılamadı: %s", qUtf8Printable(journalError));
+        summary.recordProblem = QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(problem, journalError);
+        return;
+    }
+    summary.recordProblem = problem;
 }
 
-bool DispatchRun::SendSupplierMail(const Supplier& supplier, QString* why)
+void DispatchRun::applyJournal(const RunOptions& options, RunSummary& summary)
 {
-    dispatch::SupplierMail mailer(m_connection, m_dxMail, m_settings.smtp);
-    mailer.setSettingsMissingNotice(m_observer.mailSettingsMissing);
-    if (!m_settings.pdfFolder.isEmpty())
-        mailer.setPdfFolder(m_settings.pdfFolder);
-    const bool sent = mailer.SendSupplierMail(supplier.mail, supplier.mail2);
-    if (!sent && why)
-        *why = mailer.failureText();
-    const QString recipients = supplier.mail2.trimmed().isEmpty() ? supplier.mail : supplier.mail + QStringLiteral(", ") + supplier.mail2;
-    if (sent)
-        qCInfo(lcDispatch, "E-posta kabul edildi: %s (%s)", qUtf8Printable(supplier.unvan), qUtf8Printable(recipients));
-    else
-        qCWarning(lcDispatch, "E-posta gönderilemedi: %s (%s): %s", qUtf8Printable(supplier.unvan),
-                  qUtf8Printable(recipients), qUtf8Printable(mailer.failureText()));
-    return sent;
+    DispatchJournal journal(journalFile(options));
+    summary.journalLinesApplied += journal.apply(m_connection);
+}
+
+void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSummary& summary)
+{
+    if (m_observer.started)
+        m_observer.started(int(prepared.jobs.size()));
+    const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const sms::Account smsAccount = m_smsAccount;
+    const sms::GatewaySettings gateway = m_settings.gateway;
+    const SmtpAccount mailAccount = m_mailAccount;
+    const SmtpOptions smtp = m_settings.smtp;
+    const QString pdfFolder = m_settings.pdfFolder;
+    if (pdfFolder.isEmpty() && !options.dryRun) {
+        try {
+            mailPdfFolder(); // made once here, not raced for by the workers
+        } catch (const MailReportError&) {
+            // each mail says it
+        }
+    }
+
+    std::vector<std::function<QList<ChannelAttempt>()>> tasks;
+    QList<int> jobOfTask;
+    for (int j = 0; j < prepared.jobs.size(); ++j) {
+        const Job& job = prepared.jobs[j];
+        if (!job.sms && !job.mail)
+            continue;
+        if (options.dryRun) {
+            QList<ChannelAttempt>& attempts = summary.suppliers[job.outcome].attempts;
+            if (job.sms) {
+                ChannelAttempt a;
+                a.channel = Channel::Sms;
+                a.recipients = {QStringLiteral("90") + job.supplier.gsm};
+                a.reason = dryRunReason;
+                a.lines = job.smsLines;
+                attempts << a;
+            }
+            if (job.mail) {
+                ChannelAttempt a;
+                a.channel = Channel::Mail;
+                a.recipients = mailRecipients(job.supplier);
+                a.reason = job.sms && job.mailOnlyIfSmsRefused
+                    ? dryRunReason + QStringLiteral(" (SMS kabul edilmezse e-posta ile gider)")
+                    : dryRunReason;
+                a.lines = job.mailLines;
+                attempts << a;
+            }
+            continue;
+        }
+        jobOfTask << j;
+        tasks.push_back([job, smsAccount, gateway, mailAccount, smtp, pdfFolder] {
+            QList<ChannelAttempt> attempts;
+            bool smsAccepted = false;
+            if (job.sms) {
+                attempts << sendSms(smsAccount, gateway, *job.sms, job.smsLines);
+                smsAccepted = attempts.last().accepted;
+            }
+            if (job.mail && !(job.mailOnlyIfSmsRefused && smsAccepted))
+                attempts << sendMail(mailAccount, smtp, pdfFolder, *job.mail, job.mailLines);
+            return attempts;
+        });
+    }
+
+    // Progress goes in title order: a supplier is told once it and every
+    // supplier before it are done.
+    QList<bool> done(prepared.jobs.size(), false);
+    for (int j = 0; j < prepared.jobs.size(); ++j)
+        done[j] = !jobOfTask.contains(j);
+    int told = 0;
+    const auto tell = [&] {
+        while (told < prepared.jobs.size() && done[told]) {
+            const Job& job = prepared.jobs[told];
+            if (m_observer.supplier)
+                m_observer.supplier(job.supplier.unvan + sep + job.supplier.yontem);
+            for (const ChannelAttempt& a : summary.suppliers[job.outcome].attempts) {
+                if (a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing && m_observer.mailSettingsMissing)
+                    m_observer.mailSettingsMissing();
+            }
+            ++told;
+            if (m_observer.advanced)
+                m_observer.advanced(told);
+        }
+    };
+    tell();
+    if (!tasks.empty()) {
+        WorkerPool<QList<ChannelAttempt>> pool(std::move(tasks), std::max(1, options.parallel));
+        for (int n = 0; n < jobOfTask.size(); ++n) {
+            auto [task, attempts] = pool.take();
+            const Job& job = prepared.jobs[jobOfTask[int(task)]];
+            for (const ChannelAttempt& a : attempts)
+                logAttempt(job.supplier, a);
+            writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary);
+            done[jobOfTask[int(task)]] = true;
+            tell();
+        }
+    }
+}
+
+RunSummary DispatchRun::Batch(const RunOptions& options)
+{
+    RunSummary summary;
+    summary.kind = RunSummary::Kind::Batch;
+    summary.day = m_day;
+    summary.dryRun = options.dryRun;
+    summary.user = options.user;
+    summary.started = QDateTime::currentDateTime();
+    if (!options.dryRun) {
+        EnsureRecordTables(m_connection);
+        applyJournal(options, summary);
+    }
+    readSmsAccount();
+    m_mailAccount = SupplierMail::readAccount(m_connection);
+    Prepared prepared = prepare(options, true, summary);
+    execute(prepared, options, summary);
+    summary.finished = QDateTime::currentDateTime();
+    return summary;
+}
+
+RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& options)
+{
+    RunSummary summary;
+    summary.kind = RunSummary::Kind::Single;
+    summary.day = m_day;
+    summary.dryRun = options.dryRun;
+    summary.user = options.user;
+    summary.started = QDateTime::currentDateTime();
+    const bool sms = supplier.yontem == codes::methodSms || supplier.yontem == codes::methodBoth;
+    const bool mail = supplier.yontem == codes::methodMail || supplier.yontem == codes::methodBoth;
+    if (!sms && !mail) {
+        SupplierOutcome outcome;
+        outcome.supplierId = supplier.id;
+        outcome.title = supplier.unvan;
+        outcome.method = supplier.yontem;
+        summary.suppliers << outcome;
+        summary.finished = QDateTime::currentDateTime();
+        return summary;
+    }
+    if (!options.dryRun) {
+        EnsureRecordTables(m_connection);
+        applyJournal(options, summary);
+    }
+    readSmsAccount();
+    m_mailAccount = SupplierMail::readAccount(m_connection);
+    RunOptions one = options;
+    one.suppliers = {supplier.id};
+    one.parallel = 1;
+    // The supplier as the caller knows it (its list row), with the day's lines read afresh.
+    const auto prepareOne = [&](RunSummary& part) {
+        Prepared p = prepare(one, false, part);
+        if (p.jobs.isEmpty()) {
+            Job job;
+            job.supplier = supplier;
+            SupplierOutcome outcome;
+            outcome.supplierId = supplier.id;
+            outcome.title = supplier.unvan;
+            outcome.method = supplier.yontem;
+            part.suppliers << outcome;
+            p.jobs << job;
+        }
+        Job& job = p.jobs.first();
+        job.supplier = supplier;
+        part.suppliers.first().title = supplier.unvan;
+        part.suppliers.first().method = supplier.yontem;
+        return p;
+    };
+    // Each channel after the other, the lines read afresh before each, so that
+    // a quantity changed in the meantime goes out as changed. The observer
+    // hears of one supplier: started and named before the first channel,
+    // advanced after the last.
+    const RunObserver observer = m_observer;
+    struct Restore {
+        DispatchRun* run;
+        RunObserver observer;
+        ~Restore() { run->m_observer = observer; }
+    } restore{this, observer};
+    SupplierOutcome total;
+    for (const bool smsStep : {true, false}) {
+        if ((smsStep && !sms) || (!smsStep && !mail))
+            continue;
+        const bool first = smsStep || !sms;
+        const bool last = !smsStep || !mail;
+        m_observer = observer;
+        if (!first) {
+            m_observer.started = {};
+            m_observer.supplier = {};
+        }
+        if (!last)
+            m_observer.advanced = {};
+        RunSummary part = summary;
+        part.suppliers.clear();
+        part.linesWithoutSupplier = 0;
+        Prepared p = prepareOne(part);
+        Job& job = p.jobs.first();
+        job.mailOnlyIfSmsRefused = false;
+        if (smsStep) {
+            job.mail.reset();
+            // The single run sends the SMS even when the day has no lines.
+            if (!job.sms)
+                job.sms = SmsWork{BuildOrderSms(m_dayText, db::MemTable(), false).text, supplier.gsm};
+        } else {
+            job.sms.reset();
+            if (!job.mail)
+                job.mail = MailWork{{}, supplier.mail, supplier.mail2};
+        }
+        if (smsStep)
+            job.sms->gsm = supplier.gsm;
+        else {
+            job.mail->mail = supplier.mail;
+            job.mail->mail2 = supplier.mail2;
+        }
+        execute(p, one, part);
+        const SupplierOutcome& o = part.suppliers.first();
+        total.supplierId = supplier.id;
+        total.title = supplier.unvan;
+        total.method = supplier.yontem;
+        total.attempts << o.attempts;
+        total.changedInFlight << o.changedInFlight;
+        total.linesMarked += o.linesMarked;
+        total.marksJournaled = total.marksJournaled || o.marksJournaled;
+        summary.linesWithoutSupplier = part.linesWithoutSupplier;
+        if (!part.recordProblem.isEmpty())
+            summary.recordProblem = part.recordProblem;
+        if (smsStep && m_singleStopsOnCallError && smsCallFailed(o.attempts.value(0)))
+            break;
+    }
+    summary.suppliers = {total};
+    summary.finished = QDateTime::currentDateTime();
+    return summary;
 }
 
 QStringList DispatchRun::RunBatch()
 {
-    readSmsAccount();
-    db::Query TedList(m_connection, TedListSql(m_connection.dialect()));
-    BindDay(TedList, m_day);
-    TedList.open();
-    // The supplier list is read once; each supplier's lines are re-read before use.
-    QList<Supplier> suppliers;
-    for (bool more = TedList.first(); more; more = TedList.next())
-        suppliers << Supplier::fromCurrentRow(TedList);
-    TedList.close();
-
+    RunOptions options;
+    options.user = m_user;
+    const RunSummary summary = Batch(options);
     QStringList notNotified;
     m_failures.clear();
-    auto noteFailure = [&](const QString& unvan, bool once, const QString& why) {
-        if (!once || !notNotified.contains(unvan))
-            notNotified << unvan;
-        if (!why.isEmpty())
-            m_failures.push_back({unvan, why});
-    };
-    // The SMS step; `once` lists a supplier only when it is not listed yet.
-    auto smsStep = [&](const Supplier& s, bool once) {
-        ReadLines(s.id);
-        const OrderSmsText sms = BuildOrderSms(m_dayText, *m_tedHar, true);
-        if (sms.lineCount <= 1)
-            return;
-        QString why;
-        if (SendOrderSms(s, sms.text, &why))
-            MarkLinesSent(m_connection, *m_tedHar);
-        else
-            noteFailure(s.unvan, once, why);
-    };
-    auto mailStep = [&](const Supplier& s, bool once) {
-        ReadLines(s.id);
-        if (!FillMail(true))
-            return;
-        QString why;
-        if (SendSupplierMail(s, &why))
-            MarkLinesSent(m_connection, *m_tedHar);
-        else
-            noteFailure(s.unvan, once, why);
-    };
-
-    if (m_observer.started)
-        m_observer.started(int(suppliers.size()));
-    int position = 0;
-    for (const Supplier& s : std::as_const(suppliers)) {
-        if (m_observer.supplier)
-            m_observer.supplier(s.unvan + sep + s.yontem);
-        if (s.yontem == codes::methodSms) {
-            smsStep(s, false);
-        } else if (s.yontem == codes::methodMail) {
-            mailStep(s, false);
-        } else if (s.yontem == codes::methodBoth) {
-            smsStep(s, true);
-            // Re-read inside: lines an accepted SMS marked read as sent and are not mailed.
-            mailStep(s, true);
+    for (const SupplierOutcome& s : summary.suppliers) {
+        bool listed = false;
+        for (const ChannelAttempt& a : s.attempts) {
+            if (!a.failed())
+                continue;
+            if (!listed)
+                notNotified << s.title;
+            listed = true;
+            // The missing mail settings have been told in a box of their own.
+            if (!(a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing))
+                m_failures.push_back({s.title, TransportFailure{a.reason, a.technical}.text()});
         }
-        if (m_observer.advanced)
-            m_observer.advanced(++position);
     }
     return notNotified;
 }
@@ -307,30 +885,32 @@ SingleOutcome DispatchRun::RunSingle(const Supplier& supplier)
         outcome.method = Method::Both;
     else
         return outcome;
-
-    readSmsAccount();
-    if (m_observer.started)
-        m_observer.started(1);
-    if (m_observer.supplier)
-        m_observer.supplier(supplier.unvan + sep + supplier.yontem);
-
-    if (outcome.method == Method::Sms || outcome.method == Method::Both) {
-        ReadLines(supplier.id);
-        outcome.smsSent =
-            SendOrderSms(supplier, BuildOrderSms(m_dayText, *m_tedHar, false).text, &outcome.smsFailure);
-        if (outcome.smsSent)
-            MarkLinesSent(m_connection, *m_tedHar);
+    RunOptions options;
+    options.user = m_user;
+    // As the window's single run always did: a failed gateway call ends the
+    // run (the e-mail of a "Tümü" supplier is not tried) and goes to the caller
+    // as the gateway's error; the attempt is in the record all the same.
+    m_singleStopsOnCallError = true;
+    const RunSummary summary = [&] {
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_singleStopsOnCallError};
+        return Single(supplier, options);
+    }();
+    for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
+        if (smsCallFailed(a))
+            throw sms::SmsError(sms::SmsError::Kind::Transport, TransportFailure{a.reason, a.technical}.text(), a.kind);
+        const bool settingsTold = a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing;
+        const QString why = a.accepted || settingsTold ? QString() : TransportFailure{a.reason, a.technical}.text();
+        if (a.channel == Channel::Sms) {
+            outcome.smsSent = a.accepted;
+            outcome.smsFailure = why;
+        } else {
+            outcome.mailSent = a.accepted;
+            outcome.mailFailure = why;
+        }
     }
-    if (outcome.method == Method::Mail || outcome.method == Method::Both) {
-        // Read afresh so that a quantity changed since the view was opened goes out as changed.
-        ReadLines(supplier.id);
-        FillMail(false);
-        outcome.mailSent = SendSupplierMail(supplier, &outcome.mailFailure);
-        if (outcome.mailSent)
-            MarkLinesSent(m_connection, *m_tedHar);
-    }
-    if (m_observer.advanced)
-        m_observer.advanced(1);
     return outcome;
 }
 

@@ -103,9 +103,17 @@ struct RunOptions {
     // Recorded as the one who ran it (ILETIM.KULLANICI).
     QString user;
     // The local journal of accepted marks not yet written (empty: the default
-    // file beside the local settings).
+    // file beside the local settings, see defaultJournalPath()).
     QString journalPath;
+    // Writing a supplier's marks after it accepted: tries in all, and the pause
+    // between them (each try itself waits for a lock up to the connection's
+    // busy time). After the last the marks go to the journal.
+    int markAttempts = 3;
+    int markRetryPauseMs = 1000;
 };
+
+// The journal file beside the local settings file.
+QString defaultJournalPath();
 
 // A supplier the batch run could not tell, and why.
 struct SupplierFailure {
@@ -121,6 +129,8 @@ public:
     ~DispatchRun();
 
     void setObserver(RunObserver observer) { m_observer = std::move(observer); }
+    // Recorded as the one who ran RunBatch and RunSingle (ILETIM.KULLANICI).
+    void setUser(const QString& user) { m_user = user; }
 
     // Sends every supplier of the day its un-sent lines by its method. Returns
     // the titles of the suppliers that could not be told, in order of failure.
@@ -145,6 +155,18 @@ public:
     void ReadLines(int supplierId);
 
 private:
+    struct Prepared;
+    struct Job;
+    // Reads the day's lines and suppliers and builds what each supplier gets.
+    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary);
+    // Sends the jobs (on up to `parallel` worker threads), writing each
+    // supplier's marks and record rows on this thread as its result comes.
+    void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary);
+    void writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
+                      const QString& runId, const QString& user, RunSummary& summary);
+    void applyJournal(const RunOptions& options, RunSummary& summary);
+    QString journalFile(const RunOptions& options) const;
+
     // `why` receives the reason of a refusal.
     bool SendOrderSms(const Supplier& supplier, const QString& text, QString* why);
     // Fills the mail table from the lines; false when no line is taken.
@@ -158,6 +180,9 @@ private:
     RunSettings m_settings;
     RunObserver m_observer;
     sms::Account m_smsAccount;
+    SmtpAccount m_mailAccount;
+    QString m_user;
+    bool m_singleStopsOnCallError = false;
     std::unique_ptr<db::Query> m_tedHar;
     db::MemTable m_dxMail;
     QList<SupplierFailure> m_failures;

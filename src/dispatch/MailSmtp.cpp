@@ -21,9 +21,9 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
-SmtpResult failure(const QString& cause, const QString& detail = {})
+SmtpResult failure(const QString& cause, const QString& detail = {}, FailureKind kind = FailureKind::SettingsMissing)
 {
-    return {false, {cause, detail}};
+    return {false, {cause, detail, kind}};
 }
 
 } // namespace
@@ -52,7 +52,8 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
         return failure(QStringLiteral("Gönderen adresi geçersiz. Ayarlar'daki mail kullanıcı adını kontrol ediniz."));
     for (const QString& to : message.envelopeTo) {
         if (to.isEmpty() || !isSafeMailValue(to))
-            return failure(QStringLiteral("Alıcı adresi geçersiz. Tedarikçinin e-posta adreslerini kontrol ediniz."));
+            return failure(QStringLiteral("Alıcı adresi geçersiz. Tedarikçinin e-posta adreslerini kontrol ediniz."), {},
+                           FailureKind::NoRecipient);
     }
 
     QUrl url;
@@ -66,7 +67,8 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
 
     CurlSession session;
     if (!session.isValid())
-        return failure(QStringLiteral("Mail gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."));
+        return failure(QStringLiteral("Mail gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."), {},
+                       FailureKind::Other);
     CURL* c = session.handle();
 
     const QByteArray urlText = url.toEncoded();
@@ -87,7 +89,7 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
             curl_mime_filename(part, p.fileName.toUtf8().constData());
         if (!p.encoder.isEmpty() && curl_mime_encoder(part, p.encoder.constData()) != CURLE_OK)
             return failure(QStringLiteral("Mail iletisi hazırlanamadı. Teknik ayrıntıyı sistem yöneticinize iletiniz."),
-                           QString::fromLatin1(p.encoder));
+                           QString::fromLatin1(p.encoder), FailureKind::Other);
         if (!p.headers.isEmpty()) {
             CurlList partHeaders(p.headers);
             curl_mime_headers(part, partHeaders.release(), 1);

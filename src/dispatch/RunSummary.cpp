@@ -1,4 +1,185 @@
 #include "dispatch/RunSummary.h"
 
+#include "dispatch/MailReport.h"
+
+#include <algorithm>
+
 namespace vt::dispatch {
+
+namespace {
+
+struct KindNames {
+    FailureKind kind;
+    const char* code;
+    const char* caption;
+};
+
+// Stored codes never change once written; captions are what the user reads.
+const KindNames kindNames[] = {
+    {FailureKind::None, "KABUL", "Kabul edildi"},
+    {FailureKind::SettingsMissing, "AYAR", "Ayarlar eksik"},
+    {FailureKind::NoRecipient, "ALICIYOK", "Alıcı bilgisi yok"},
+    {FailureKind::LoginRefused, "GIRIS", "Giriş reddedildi"},
+    {FailureKind::CertificateUntrusted, "SERTIFIKA", "Sertifika güvenilir değil"},
+    {FailureKind::WrongHost, "SUNUCUADI", "Sertifika sunucu adıyla uyuşmuyor"},
+    {FailureKind::Unreachable, "ULASILAMADI", "Sunucuya ulaşılamadı"},
+    {FailureKind::TimedOut, "ZAMANASIMI", "Zaman aşımı"},
+    {FailureKind::RecipientRefused, "ALICIRET", "Alıcı adresi reddedildi"},
+    {FailureKind::ServerClosed, "KESILDI", "Bağlantı kesildi"},
+    {FailureKind::GatewayRefused, "SMSRET", "SMS servisi reddetti"},
+    {FailureKind::GatewayFault, "SMSHATA", "SMS servisi hatası"},
+    {FailureKind::PdfFailed, "PDF", "Sipariş listesi yazılamadı"},
+    {FailureKind::Other, "DIGER", "Diğer hata"},
+};
+
+QString timeText(const QDateTime& at)
+{
+    return at.isValid() ? at.toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+} // namespace
+
+QString channelCode(Channel channel)
+{
+    return channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("MAIL");
+}
+
+QString channelCaption(Channel channel)
+{
+    return channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("E-posta");
+}
+
+QString failureKindCaption(FailureKind kind)
+{
+    for (const KindNames& k : kindNames) {
+        if (k.kind == kind)
+            return QString::fromUtf8(k.caption);
+    }
+    return QString::fromUtf8(kindNames[std::size(kindNames) - 1].caption);
+}
+
+QString failureKindCode(FailureKind kind)
+{
+    for (const KindNames& k : kindNames) {
+        if (k.kind == kind)
+            return QString::fromLatin1(k.code);
+    }
+    return QStringLiteral("DIGER");
+}
+
+FailureKind failureKindFromCode(const QString& code)
+{
+    for (const KindNames& k : kindNames) {
+        if (code == QLatin1String(k.code))
+            return k.kind;
+    }
+    return FailureKind::Other;
+}
+
+bool ChannelAttempt::failed() const
+{
+    return !accepted && kind != FailureKind::None;
+}
+
+bool SupplierOutcome::anyFailed() const
+{
+    return std::any_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) { return a.failed(); });
+}
+
+bool SupplierOutcome::allAccepted() const
+{
+    return !attempts.isEmpty()
+        && std::all_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) { return a.accepted; });
+}
+
+bool RunSummary::anyFailed() const
+{
+    return std::any_of(suppliers.cbegin(), suppliers.cend(), [](const SupplierOutcome& s) { return s.anyFailed(); });
+}
+
+QStringList RunSummary::failedTitles() const
+{
+    QStringList titles;
+    for (const SupplierOutcome& s : suppliers) {
+        if (s.anyFailed())
+            titles << s.title;
+    }
+    return titles;
+}
+
+QString RunSummary::text() const
+{
+    QStringList out;
+    QString heading = kind == Kind::Single ? QStringLiteral("Tek tedarikçi gönderimi")
+        : kind == Kind::Resend             ? QStringLiteral("Başarısız olanların yeniden gönderimi")
+                                           : QStringLiteral("Günün gönderimi");
+    heading += QStringLiteral(": ") + shortDateText(day);
+    if (dryRun)
+        heading += QStringLiteral(" (deneme: hiçbir şey gönderilmedi, hiçbir şey işaretlenmedi)");
+    out << heading;
+    if (journalLinesApplied > 0)
+        out << QStringLiteral("Önceki bir gönderimin yazılamamış işaretleri yazıldı: %1 satır.").arg(journalLinesApplied);
+
+    int accepted = 0;
+    int failed = 0;
+    for (const SupplierOutcome& s : suppliers) {
+        QString title = s.title.isEmpty() ? QStringLiteral("(adı yok)") : s.title;
+        if (!s.method.isEmpty())
+            title += QStringLiteral(" (") + s.method + QLatin1Char(')');
+        out << title;
+        if (s.nothingToSend()) {
+            out << QStringLiteral("  Gönderilecek satır yok.");
+            continue;
+        }
+        for (const ChannelAttempt& a : s.attempts) {
+            QString line = QStringLiteral("  ") + channelCaption(a.channel) + QStringLiteral(" → ")
+                + a.recipients.join(QStringLiteral(", ")) + QStringLiteral(": ");
+            if (a.accepted) {
+                ++accepted;
+                line += QStringLiteral("Kabul edildi");
+                if (a.at.isValid())
+                    line += QStringLiteral(" ") + timeText(a.at);
+                line += QStringLiteral(", %1 satır").arg(a.lines.size());
+                if (!a.code.isEmpty())
+                    line += QStringLiteral(" (kod: ") + a.code + QLatin1Char(')');
+            } else if (!a.failed()) {
+                line += a.reason.isEmpty() ? QStringLiteral("Gönderilmedi") : a.reason;
+                line += QStringLiteral(", %1 satır").arg(a.lines.size());
+            } else {
+                ++failed;
+                line += QStringLiteral("GÖNDERİLEMEDİ - ") + failureKindCaption(a.kind);
+                out << line;
+                if (!a.reason.isEmpty())
+                    out << QStringLiteral("    Neden: ") + a.reason;
+                if (!a.technical.isEmpty())
+                    out << QStringLiteral("    Teknik ayrıntı: ") + a.technical;
+                continue;
+            }
+            out << line;
+        }
+        if (!s.changedInFlight.isEmpty()) {
+            out << QStringLiteral("  Gönderim sırasında değiştirilen %1 satır gönderildi olarak işaretlenmedi; "
+                                  "bir sonraki gönderimde gidecek.")
+                       .arg(s.changedInFlight.size());
+        }
+        if (s.marksJournaled) {
+            out << QStringLiteral("  İşaretler veritabanına yazılamadı; yerel günlüğe alındı ve bir sonraki "
+                                  "gönderimden önce yazılacak.");
+        }
+    }
+    if (linesWithoutSupplier > 0) {
+        out << QStringLiteral("Tedarikçisi olmayan %1 satır gönderilmedi; bu ürünlere tedarikçi atayınız.")
+                   .arg(linesWithoutSupplier);
+    }
+    if (!recordProblem.isEmpty())
+        out << QStringLiteral("Gönderim kaydı yazılamadı: ") + recordProblem;
+    if (!dryRun) {
+        out << QStringLiteral("Sonuç: %1 ileti kabul edildi, %2 ileti gönderilemedi.").arg(accepted).arg(failed);
+        const QStringList failedNames = failedTitles();
+        if (!failedNames.isEmpty())
+            out << QStringLiteral("Gönderilemeyen tedarikçiler: ") + failedNames.join(QStringLiteral(", "));
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 } // namespace vt::dispatch

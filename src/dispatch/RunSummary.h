@@ -49,6 +49,8 @@ struct CarriedLine {
     QString product;       // the product's name as sent
     QString unit;
     QString branch;
+    int productId = 0;   // SIPHAR.URUNID as sent
+    bool marked = false; // this attempt marked the line sent
 };
 
 // One message to one supplier by one channel.
@@ -63,6 +65,10 @@ struct ChannelAttempt {
     QDateTime at;      // when the answer came
     QList<CarriedLine> lines;
     qlonglong recordId = 0; // ILETIM.ID once written
+
+    // Not accepted for a reason. An attempt of a dry run is neither accepted nor
+    // failed: kind None, reason "Deneme: gönderilmedi", the lines it would carry.
+    bool failed() const;
 };
 
 // A supplier of the run.
@@ -78,6 +84,9 @@ struct SupplierOutcome {
     // The marks could not be written after the supplier accepted: kept in the
     // local journal and written before the next run sends anything.
     bool marksJournaled = false;
+    // Why nothing was tried although lines are waiting (a method the run does
+    // not know); Turkish, empty otherwise.
+    QString note;
     // Nothing to send (every line sent already).
     bool nothingToSend() const { return attempts.isEmpty(); }
     bool anyFailed() const;

@@ -38,17 +38,16 @@ SmsError withoutSecret(const SmsError& e, const QString& secret)
         return e;
     QString text = e.message();
     text.replace(secret, QStringLiteral("***"));
-    return SmsError(e.kind(), text, e.httpStatus());
+    return SmsError(e.kind(), text, e.failureKind(), e.httpStatus());
 }
 
 QString endpointFromDescription(Transport& transport, const QString& address)
 {
     const HttpReply reply = transport.get(address);
     if (reply.status < 200 || reply.status > 299) {
-        throw SmsError(SmsError::Kind::HttpStatus,
-                       dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1 (WSDL)").arg(reply.status))
-                           .text(),
-                       reply.status);
+        const dispatch::TransportFailure failure =
+            dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1 (WSDL)").arg(reply.status));
+        throw SmsError(SmsError::Kind::HttpStatus, failure.text(), failure.kind, reply.status);
     }
     XmlElement root;
     try {
@@ -192,10 +191,9 @@ private:
             SoapFault fault;
             if (findSoapFault(reply.body, &fault))
                 throw faultError(fault, reply.status);
-            throw SmsError(SmsError::Kind::HttpStatus,
-                           dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1").arg(reply.status))
-                               .text(),
-                           reply.status);
+            const dispatch::TransportFailure failure =
+                dispatch::httpStatusFailure(reply.status, QStringLiteral("HTTP %1").arg(reply.status));
+            throw SmsError(SmsError::Kind::HttpStatus, failure.text(), failure.kind, reply.status);
         }
         return readReply(reply.body, op);
     }
@@ -277,6 +275,11 @@ bool SendOrderSms(const Account& account, const QString& gsm, const QString& tex
 
 QString refusalText(const SmsResult& reply)
 {
+    return refusalFailure(reply).text();
+}
+
+dispatch::TransportFailure refusalFailure(const SmsResult& reply)
+{
     const QString code = reply.result_code.specified() ? reply.result_code->trimmed() : QString();
     const QString description =
         reply.result_description.specified() ? reply.result_description->trimmed() : QString();
@@ -285,8 +288,7 @@ QString refusalText(const SmsResult& reply)
         detail += QStringLiteral(", ") + description;
     return dispatch::TransportFailure{QStringLiteral("SMS servisi mesajı kabul etmedi. SMS bakiyesini ve Ayarlar'daki "
                                                      "SMS kullanıcı adını ve şifresini kontrol ediniz."),
-                                      detail}
-        .text();
+                                      detail, dispatch::FailureKind::GatewayRefused};
 }
 
 } // namespace vt::sms

@@ -4,6 +4,7 @@
 // that the dispatch runs send.
 
 #include "dispatch/SmsHttp.h"
+#include "dispatch/TransportFailure.h"
 #include "dispatch/SmsTypes.h"
 
 #include <QString>
@@ -106,5 +107,7 @@ bool SendOrderSms(const Account& account, const QString& gsm, const QString& tex
 // Why a reply refused the message: a Turkish cause, then its code and
 // description for support.
 QString refusalText(const SmsResult& reply);
+// The same in parts: the cause, the code with its description, GatewayRefused.
+dispatch::TransportFailure refusalFailure(const SmsResult& reply);
 
 } // namespace vt::sms

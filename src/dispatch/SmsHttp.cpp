@@ -75,9 +75,9 @@ HttpReply CurlTransport::perform(const QString& url, const QByteArray* soapActio
 
     const CURLcode rc = session.perform();
     if (rc != CURLE_OK) {
-        throw SmsError(SmsError::Kind::Transport,
-                       dispatch::curlFailure(rc, session.responseCode(), session.errorText(rc), dispatch::Service::Sms)
-                           .text());
+        const dispatch::TransportFailure failure =
+            dispatch::curlFailure(rc, session.responseCode(), session.errorText(rc), dispatch::Service::Sms);
+        throw SmsError(SmsError::Kind::Transport, failure.text(), failure.kind);
     }
     reply.status = int(session.responseCode());
     const char* contentType = nullptr;

@@ -2,6 +2,8 @@
 
 // Records of the SMS gateway's SOAP service and the error its client raises.
 
+#include "dispatch/RunSummary.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -99,19 +101,38 @@ public:
 
     SmsError(Kind kind, const QString& message, int httpStatus = 0)
         : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message),
-          m_httpStatus(httpStatus)
+          m_httpStatus(httpStatus), m_failureKind(defaultFailureKind(kind))
+    {
+    }
+    // With the failure's kind as the transport found it.
+    SmsError(Kind kind, const QString& message, dispatch::FailureKind failureKind, int httpStatus = 0)
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message),
+          m_httpStatus(httpStatus), m_failureKind(failureKind)
     {
     }
 
     Kind kind() const { return m_kind; }
+    // Why in the summary's terms: settings missing for a set-up fault, the
+    // transport's finding, else a fault of the gateway.
+    dispatch::FailureKind failureKind() const { return m_failureKind; }
     QString message() const { return m_message; }
     // The HTTP status of the reply, 0 when none arrived.
     int httpStatus() const { return m_httpStatus; }
 
 private:
+    static dispatch::FailureKind defaultFailureKind(Kind kind)
+    {
+        if (kind == Kind::Setup)
+            return dispatch::FailureKind::SettingsMissing;
+        if (kind == Kind::Transport)
+            return dispatch::FailureKind::Unreachable;
+        return dispatch::FailureKind::GatewayFault;
+    }
+
     Kind m_kind;
     QString m_message;
     int m_httpStatus;
+    dispatch::FailureKind m_failureKind;
 };
 
 } // namespace vt::sms

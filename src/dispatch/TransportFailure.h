@@ -4,6 +4,8 @@
 // user: a short Turkish sentence that says what to check, with the library's
 // own (English) text kept under it for support.
 
+#include "dispatch/RunSummary.h"
+
 #include <QString>
 
 namespace vt::dispatch {
@@ -14,6 +16,7 @@ enum class Service { Mail, Sms };
 struct TransportFailure {
     QString cause;  // Turkish: what went wrong and what to check
     QString detail; // the library's own text, never a password; may be empty
+    FailureKind kind = FailureKind::Other; // for the summary and the record
 
     // The cause, then "Teknik ayrıntı: " and the detail on the next line.
     QString text() const;

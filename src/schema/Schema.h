@@ -12,7 +12,16 @@ QStringList sqliteStatements();
 // holds these statements.
 QStringList postgreSqlStatements();
 
-// The business tables, in creation order.
+// The business tables, in creation order. Their absence is what makes a
+// database "empty"; the dispatch record's tables are not among them.
 QStringList tableNames();
+
+// The dispatch record (ILETIM, ILETIMHAR) with its indexes, per server; the
+// statements above end with the first two. A database made before the record
+// existed gets them from dispatch::EnsureRecordTables.
+QStringList recordSqliteStatements();
+QStringList recordPostgreSqlStatements();
+QStringList recordSqlServerStatements();
+QStringList recordTableNames();
 
 } // namespace vt::schema

@@ -78,3 +78,38 @@ CREATE TABLE AYARLAR (
     SMSTURKCE bit NULL,
     SONSAAT   time(0) NULL
 );
+
+-- The dispatch record: one row per attempt per supplier and channel, and one
+-- row per order line the attempt carried (MIKTAR as sent; ISARETLENDI 1 when
+-- the attempt marked the line sent). A database made before these tables
+-- existed gets them from the program at its next dispatch run.
+CREATE TABLE ILETIM (
+    ID        int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIM PRIMARY KEY,
+    CALISMA   nvarchar(40) NULL,
+    TARIH     datetime NULL,
+    GUN       datetime NULL,
+    KULLANICI nvarchar(50) NULL,
+    TED_ID    int NULL,
+    UNVAN     nvarchar(500) NULL,
+    KANAL     nvarchar(4) NULL,
+    ALICI     nvarchar(1000) NULL,
+    KABUL     bit NULL,
+    NEDENKODU nvarchar(30) NULL,
+    NEDEN     nvarchar(1000) NULL,
+    TEKNIK    nvarchar(2000) NULL,
+    KOD       nvarchar(250) NULL
+);
+CREATE INDEX IX_ILETIM_TARIH ON ILETIM (TARIH);
+CREATE INDEX IX_ILETIM_TED_ID ON ILETIM (TED_ID, TARIH);
+CREATE INDEX IX_ILETIM_GUN ON ILETIM (GUN);
+
+CREATE TABLE ILETIMHAR (
+    ID          int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIMHAR PRIMARY KEY,
+    ILETIMID    int NULL,
+    SIPHARID    int NULL,
+    SIPARISID   int NULL,
+    MIKTAR      float NULL,
+    ISARETLENDI bit NULL
+);
+CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID);
+CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID);

@@ -85,10 +85,13 @@ private:
     static inline int s_count = 0;
 };
 
-// The schema of the versions that named the collation on every text column.
+// The schema of the versions that named the collation on every text column
+// (made before the dispatch record existed).
 QStringList schemaWithCollationInColumns()
 {
     QStringList statements = schema::sqliteStatements();
+    for (const QString& record : schema::recordSqliteStatements())
+        statements.removeAll(record);
     static const QRegularExpression textType(QStringLiteral("(NVARCHAR(\\(\\d+\\))?)"));
     for (QString& s : statements)
         s.replace(textType, QStringLiteral("\\1 COLLATE TR"));

@@ -197,10 +197,10 @@ TEST_F(Run, BatchByMethod)
     const int other = db.addOrder(merkez, QStringLiteral("M-0"), QStringLiteral("2026-12-14 09:00:00"));
     const int lother = line(other, b, QStringLiteral("Dün"), 1);
 
-    gateway.enqueue(smsReply("00")); // B
-    gateway.enqueue(smsReply("87")); // C
-    gateway.enqueue(smsReply("00")); // D
-    gateway.enqueue(smsReply("05")); // E
+    gateway.replyFor("905320000001", smsReply("00")); // B
+    gateway.replyFor("90          ", smsReply("87"));  // C
+    gateway.replyFor("905320000004", smsReply("00")); // D
+    gateway.replyFor("905320000005", smsReply("05")); // E
 
     DispatchRun r = run();
     QStringList progress;
@@ -217,22 +217,28 @@ TEST_F(Run, BatchByMethod)
     EXPECT_EQ(progress.value(3), QStringLiteral("D Her İkisi - Tümü"));
     EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 
-    EXPECT_EQ(smsRecipients(), (QStringList{QStringLiteral("905320000001"), QStringLiteral("90          "),
-                                            QStringLiteral("905320000004"), QStringLiteral("905320000005")}));
-    EXPECT_EQ(smsTexts().value(0), QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nMerkez SUBESI:\r\nEkmek 10 ADET\r\n"
-                                                  "Şişli SUBESI:\r\nSimit 4 ADET\r\n"));
+    // Suppliers go several at once: the order of arrival is the servers' own.
+    QStringList smsTo = smsRecipients();
+    std::sort(smsTo.begin(), smsTo.end());
+    EXPECT_EQ(smsTo, (QStringList{QStringLiteral("90          "), QStringLiteral("905320000001"),
+                                  QStringLiteral("905320000004"), QStringLiteral("905320000005")}));
+    const auto smsTo_ = [&](const QString& to) { return smsTexts().value(smsRecipients().indexOf(to)); };
+    EXPECT_EQ(smsTo_(QStringLiteral("905320000001")),
+              QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nMerkez SUBESI:\r\nEkmek 10 ADET\r\n"
+                             "Şişli SUBESI:\r\nSimit 4 ADET\r\n"));
     // E's SMS carries only its un-sent line.
-    EXPECT_EQ(smsTexts().value(3),
+    EXPECT_EQ(smsTo_(QStringLiteral("905320000005")),
               QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nŞişli SUBESI:\r\nZeytin 2 KG\r\n"));
     for (const RecordedRequest& req : gateway.requests()) {
         EXPECT_EQ(elementText(req.body, QStringLiteral("username")), smsUser);
         EXPECT_EQ(elementText(req.body, QStringLiteral("originator")), QStringLiteral("VELMORAGIDA"));
     }
 
-    // A, then E (its SMS was refused), then F refused by the server.
-    EXPECT_EQ(mailRecipients(),
-              (QStringList{QStringLiteral("a@firma.test,a2@firma.test"), QStringLiteral("e@firma.test")}));
-    const QString ePdf = mailPdfText(1);
+    // A and E (its SMS was refused); F refused by the server.
+    QStringList mailTo = mailRecipients();
+    std::sort(mailTo.begin(), mailTo.end());
+    EXPECT_EQ(mailTo, (QStringList{QStringLiteral("a@firma.test,a2@firma.test"), QStringLiteral("e@firma.test")}));
+    const QString ePdf = mailPdfText(int(mailRecipients().indexOf(QStringLiteral("e@firma.test"))));
     EXPECT_TRUE(ePdf.contains(QStringLiteral("Zeytin"))) << ePdf.toStdString();
     EXPECT_FALSE(ePdf.contains(QStringLiteral("Bal"))) << ePdf.toStdString();
 
@@ -264,9 +270,10 @@ TEST_F(Run, DayWithoutLinesSendsNothing)
     EXPECT_TRUE(smtp->messages().isEmpty());
 }
 
-// A gateway that cannot be reached raises: the run ends there, what was marked
-// before stays marked and later suppliers are not reached.
-TEST_F(Run, TransportFailureEndsTheRun)
+// A gateway that cannot be reached fails that supplier only: the suppliers
+// after it are still tried, and the cause names the connection, not the
+// supplier's contact details.
+TEST_F(Run, TransportFailureOfOneSupplierLeavesTheOthersTried)
 {
     const int branch = db.addBranch(QStringLiteral("Merkez"));
     const int a = supplier(QStringLiteral("A"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
@@ -282,16 +289,14 @@ TEST_F(Run, TransportFailureEndsTheRun)
                             .arg(SmsGatewayDouble::closedPort())
                             .arg(QLatin1String(SmsGatewayDouble::servicePath));
     DispatchRun r(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), s);
-    try {
-        r.RunBatch();
-        ADD_FAILURE() << "no error";
-    } catch (const sms::SmsError& e) {
-        EXPECT_FALSE(e.message().contains(smsPass));
-    }
+    EXPECT_EQ(r.RunBatch(), QStringList{QStringLiteral("B")});
+    ASSERT_EQ(r.failures().size(), 1);
+    EXPECT_TRUE(r.failures()[0].why.contains(QStringLiteral("bağlanılamadı"))) << r.failures()[0].why.toStdString();
+    EXPECT_FALSE(r.failures()[0].why.contains(smsPass));
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 0);
-    EXPECT_EQ(durum(lc).toInt(), 0);
-    EXPECT_EQ(smtp->messages().size(), 1);
+    EXPECT_EQ(durum(lc).toInt(), 1);
+    EXPECT_EQ(smtp->messages().size(), 2);
 }
 
 // Without a mail server the run asks nothing of the user: it tells its

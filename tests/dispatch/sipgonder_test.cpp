@@ -489,18 +489,22 @@ TEST_F(Window, SingleRunWithAnUnknownMethodDoesNothing)
 
 // An error raised in the run ends it: the error box, the dialog gone, the
 // window usable again and a later run possible.
-TEST_F(Window, ErrorEndsTheRunAndFreesTheWindow)
+// A gateway that cannot be reached fails its supplier only: the run goes on
+// to the end, lists the supplier with the cause, and frees the window.
+TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
 {
     const int a = supplier(QStringLiteral("A Posta"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
     const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"));
+    const int c = supplier(QStringLiteral("C Posta"), QStringLiteral("Mail"), QStringLiteral("c@firma.test"));
     const int o = order(merkez, QStringLiteral("M-1"));
     const int la = line(o, a, QStringLiteral("Domates"), 1);
     const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
+    const int lc = line(o, c, QStringLiteral("Un"), 3);
     RunSettings broken = settings();
     broken.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
                                  .arg(SmsGatewayDouble::closedPort())
                                  .arg(QLatin1String(SmsGatewayDouble::servicePath));
-    // The same call fails the same way; its text is what the box shows.
+    // The same call fails the same way; its text is the cause the box shows.
     QString errorText;
     try {
         sms::SendOrderSms({smsUser, smsPass}, QStringLiteral("5321112233"), QStringLiteral("x"), broken.gateway);
@@ -514,7 +518,11 @@ TEST_F(Window, ErrorEndsTheRunAndFreesTheWindow)
     w->runSettings = [broken] { return broken; };
     {
         ScriptedPrompts prompts;
-        prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
+        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
+            .expectMessage(QStringLiteral("B Mesaj\n tedarikçilere sipariş bildirilemedi. Lütfen iletişim bilgilerini "
+                                          "kontrol ediniz\n\nB Mesaj: ")
+                               + errorText,
+                           QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
         QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     }
@@ -523,7 +531,8 @@ TEST_F(Window, ErrorEndsTheRunAndFreesTheWindow)
     EXPECT_TRUE(child<QPushButton>(w.get(), "cxButton2")->isEnabled());
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 0);
-    // The marks made before the error show.
+    EXPECT_EQ(durum(lc).toInt(), 1);
+    // The marks made by the run show.
     EXPECT_TRUE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
 
     w->runSettings = [this] { return settings(); };

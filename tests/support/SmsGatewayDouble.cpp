@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <vector>
@@ -99,6 +100,18 @@ ScriptedReply ScriptedReply::never()
     return r;
 }
 
+namespace {
+// Hands each accepted connection's descriptor to the double instead of making
+// a socket on the listening thread.
+class DescriptorServer : public QTcpServer {
+public:
+    std::vector<qintptr> pending;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { pending.push_back(descriptor); }
+};
+} // namespace
+
 SmsGatewayDouble::SmsGatewayDouble()
 {
     // Loopback requests must not be sent to a proxy the environment names.
@@ -108,44 +121,55 @@ SmsGatewayDouble::SmsGatewayDouble()
     std::promise<quint16> started;
     std::future<quint16> port = started.get_future();
     m_thread = std::thread([this, &started] {
-        QTcpServer server;
+        DescriptorServer server;
         if (!server.listen(QHostAddress::LocalHost, 0)) {
             started.set_value(0);
             return;
         }
         started.set_value(server.serverPort());
-        std::vector<std::unique_ptr<QTcpSocket>> held;
         while (!m_stop) {
             if (!server.waitForNewConnection(50))
                 continue;
-            while (QTcpSocket* raw = server.nextPendingConnection()) {
-                std::unique_ptr<QTcpSocket> socket(raw);
-                RecordedRequest request;
-                if (!readRequest(*socket, &request))
-                    continue;
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_requests.append(request);
-                }
-                const ScriptedReply reply = nextReply();
-                if (reply.silent) {
-                    held.push_back(std::move(socket));
-                    continue;
-                }
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) +
-                                 "\r\nContent-Type: " + reply.contentType +
-                                 "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                                 "\r\nConnection: close\r\n\r\n" + reply.body;
-                socket->write(out);
-                while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(readWaitMs)) {
-                }
-                socket->disconnectFromHost();
-                if (socket->state() != QAbstractSocket::UnconnectedState)
-                    socket->waitForDisconnected(1000);
-            }
+            for (qintptr descriptor : server.pending)
+                m_connections.emplace_back([this, descriptor] { serve(descriptor); });
+            server.pending.clear();
         }
+        for (std::thread& t : m_connections)
+            t.join();
     });
     m_port = port.get();
+}
+
+void SmsGatewayDouble::serve(qintptr descriptor)
+{
+    QTcpSocket socket;
+    if (!socket.setSocketDescriptor(descriptor))
+        return;
+    RecordedRequest request;
+    if (!readRequest(socket, &request))
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(request);
+    }
+    const ScriptedReply reply = nextReply(request.body);
+    if (reply.silent) {
+        while (!m_stop && socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForReadyRead(50);
+        return;
+    }
+    for (int waited = 0, delay = reply.delayMs + m_delayMs; waited < delay && !m_stop; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, delay - waited)));
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) +
+                     "\r\nContent-Type: " + reply.contentType +
+                     "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + reply.body;
+    socket.write(out);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(readWaitMs)) {
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(1000);
 }
 
 SmsGatewayDouble::~SmsGatewayDouble()
@@ -177,9 +201,19 @@ QList<RecordedRequest> SmsGatewayDouble::requests() const
     return m_requests;
 }
 
-ScriptedReply SmsGatewayDouble::nextReply()
+void SmsGatewayDouble::replyFor(const QByteArray& text, const ScriptedReply& reply)
 {
     std::lock_guard lock(m_mutex);
+    m_byContent.append({text, reply});
+}
+
+ScriptedReply SmsGatewayDouble::nextReply(const QByteArray& body)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [text, reply] : std::as_const(m_byContent)) {
+        if (body.contains(text))
+            return reply;
+    }
     if (m_replies.empty())
         return m_defaultReply;
     ScriptedReply r = m_replies.front();

@@ -1,8 +1,10 @@
 #pragma once
 
 // A stand-in for the SMS gateway: a small HTTP server on a loopback port,
-// served from a thread of its own, that records every request and answers
-// each with the next scripted reply.
+// served from a thread of its own (each connection on a thread of its own, so
+// that several clients can be served at once), that records every request and
+// answers each with the reply scripted for its content or the next scripted
+// reply.
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vt::test {
 
@@ -33,6 +36,8 @@ struct ScriptedReply {
     // Read the request and never answer (the connection stays open until the
     // double stops).
     bool silent = false;
+    // Answer only after this long (a slow gateway).
+    int delayMs = 0;
 
     static ScriptedReply xml(const QByteArray& body, int status = 200);
     static ScriptedReply plain(const QByteArray& body, int status = 200);
@@ -55,6 +60,11 @@ public:
     // Replies are used in order; when none is left the default one answers.
     void enqueue(const ScriptedReply& reply);
     void setDefaultReply(const ScriptedReply& reply);
+    // Every request whose body contains `text` (a recipient's number) gets
+    // this reply, before the queue is asked.
+    void replyFor(const QByteArray& text, const ScriptedReply& reply);
+    // Every reply waits this long first (on top of its own delay).
+    void setDelayMs(int ms) { m_delayMs = ms; }
     QList<RecordedRequest> requests() const;
 
     // A SOAP 1.1 envelope around the given body content.
@@ -69,12 +79,15 @@ public:
     static quint16 closedPort();
 
 private:
-    void serve();
-    ScriptedReply nextReply();
+    void serve(qintptr descriptor);
+    ScriptedReply nextReply(const QByteArray& body);
 
     mutable std::mutex m_mutex;
     std::deque<ScriptedReply> m_replies;
     ScriptedReply m_defaultReply;
+    QList<QPair<QByteArray, ScriptedReply>> m_byContent;
+    std::atomic<int> m_delayMs{0};
+    std::vector<std::thread> m_connections;
     QList<RecordedRequest> m_requests;
     std::atomic<bool> m_stop{false};
     quint16 m_port = 0;
