@@ -68,9 +68,6 @@ public:
     void writeDispatchRecord()
     {
         using dispatch::FailureKind;
-        // TEMPORARY until the record tables are in the schema.
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ILETIM (ID INTEGER PRIMARY KEY AUTOINCREMENT, CALISMA NVARCHAR(40), TARIH DATETIME, GUN DATETIME, KULLANICI NVARCHAR(50), TED_ID INT, UNVAN NVARCHAR(500), KANAL NVARCHAR(4), ALICI NVARCHAR(1000), KABUL BIT, NEDENKODU NVARCHAR(30), NEDEN NVARCHAR(1000), TEKNIK NVARCHAR(2000), KOD NVARCHAR(250))"));
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ILETIMHAR (ID INTEGER PRIMARY KEY AUTOINCREMENT, ILETIMID INT, SIPHARID INT, SIPARISID INT, MIKTAR FLOAT, ISARETLENDI BIT)"));
         exec(QStringLiteral("INSERT INTO TEDARIKCI (ID, UNVAN, YONTEM) VALUES (4, 'ZEYTİNCİ', 'Mail')"));
         const QVector<int>& l = lineIds;
         attempt(SekerciId, "2025-03-10", "2025-03-10 23:59:30", FailureKind::LoginRefused, {{l[2], 0}});
