@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace vt::reports {
 
 namespace {
@@ -79,6 +81,11 @@ void fillChart(QChartView* view, const ChartData& data, bool line)
             top = std::max(top, v);
     values->setRange(0, top > 0 ? top * 1.1 : 5);
     values->applyNiceNumbers();
+    // Whole steps on a short axis: counts of 0 to 2 would otherwise read "0 1 1 2".
+    const double axisTop = std::ceil(values->max());
+    values->setRange(0, axisTop);
+    if (axisTop <= 10)
+        values->setTickCount(int(axisTop) + 1);
     if (line) {
         categories->append(data.categories);
         chart->addAxis(categories, Qt::AlignBottom);

@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QValueAxis>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,16 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     const int byGateway = w->table().columnIndex(refused);
     EXPECT_EQ(rows[3].toArray()[byGateway].toObject()[QStringLiteral("value")].toString(), refusedCaption);
     EXPECT_DOUBLE_EQ(rows[4].toArray()[byGateway].toObject()[QStringLiteral("value")].toDouble(), 2.0);
+
+    // Counts step by whole numbers along the axis, also when the largest is 1.
+    chooseByKeys(test::child<QComboBox>(w, "cxTedarikci"), QStringLiteral("ŞEKERCİ A.Ş."));
+    EXPECT_EQ(barValues(failures, 0), QVector<double>{1}); // login refused
+    for (QChartView* view : {test::child<QChartView>(w, "Chart1"), failures}) {
+        auto* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        EXPECT_EQ(step, std::round(step)) << axis->max() << " / " << axis->tickCount();
+    }
 }
 
 TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
