@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,36 @@ TEST_F(ScheduledDispatch, OneSupplierByTitleOrNumber)
     EXPECT_EQ(byNumber.status, DispatchOk) << byNumber.err.toStdString();
     EXPECT_EQ(smtp->messages().size(), 1);
     EXPECT_EQ(durum(d.mailLine).toInt(), 1);
+}
+
+// The supplier accepted but the marks cannot be written (another workstation
+// holds the file): the run keeps them in the journal beside the settings and
+// ends with 8; the next run writes them first and sends nothing twice.
+TEST_F(ScheduledDispatch, MarksThatCannotBeWrittenWaitInTheJournalAndEndWithEight)
+{
+    const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    const int orderId = order(branch, QStringLiteral("K-1"));
+    const int lineId = line(orderId, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"),
+                                              QStringLiteral("siparis@manav.test")),
+                            QStringLiteral("DOMATES"), 12);
+    db::Connection other = db.openAnother(QStringLiteral("scheduled-lock"));
+    {
+        QSqlQuery lock(other.database());
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))) << lock.lastError().text().toStdString();
+        const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+        EXPECT_EQ(f.status, DispatchMarksJournaled) << f.err.toStdString() << f.out.toStdString();
+        EXPECT_EQ(smtp->messages().size(), 1);
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    EXPECT_EQ(durum(lineId).toInt(), 0);
+    EXPECT_TRUE(QFileInfo(QFileInfo(configFile).dir().filePath(QStringLiteral("iletim-gunlugu.jsonl"))).size() > 0);
+
+    const Finished again = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(again.status, DispatchOk) << again.err.toStdString() << again.out.toStdString();
+    EXPECT_EQ(durum(lineId).toInt(), 1);
+    EXPECT_EQ(islendi(orderId).toInt(), 1);
+    EXPECT_EQ(smtp->messages().size(), 1); // not sent a second time
+    other.remove();
 }
 
 // What cannot run ends before anything is sent, with one Turkish line on
