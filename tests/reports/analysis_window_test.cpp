@@ -250,6 +250,8 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
                            QStringLiteral("1")}));
     EXPECT_EQ(grid->footerText(QStringLiteral("BASARISIZ")), QStringLiteral("6"));
     EXPECT_EQ(grid->footerText(refused), QStringLiteral("2"));
+    // ŞEKERCİ's times come from the record where it has them (see the core test).
+    EXPECT_EQ(gridColumn(grid, QStringLiteral("ORTALAMA")).value(2), QStringLiteral("1,5"));
     // The failed attempts' chart stands beside the dispatch chart, one bar set per reason.
     auto* failures = test::child<QChartView>(w, "Chart2");
     EXPECT_EQ(test::whyNotReachable(failures->viewport()), QString());
