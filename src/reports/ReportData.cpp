@@ -608,6 +608,10 @@ BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& fil
                 .arg(sentWithTime, dialect.dayOf(QStringLiteral("L.GONDERIM")),
                      dialect.dayOf(QStringLiteral("L.SIPTARIH")), minutes)
             + lines
+            // Kept apart so that each line's send time is looked up once: merged
+            // into this query, SQLite and PostgreSQL would repeat the lookup for
+            // every column that uses it.
+            + (dialect.isEmbedded() ? QStringLiteral(" LIMIT -1") : dialect.isPostgreSql() ? QStringLiteral(" OFFSET 0") : QString())
             + QStringLiteral(") L GROUP BY L.TED_ID, L.URUNID, L.ADI, L.BIRIM ORDER BY %1, %2, L.URUNID")
                   .arg(dialect.textOrder(QStringLiteral("L.ADI")), dialect.textOrder(QStringLiteral("L.BIRIM")));
     return b;
