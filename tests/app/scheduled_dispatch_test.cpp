@@ -45,6 +45,15 @@ protected:
         ini.setValue(QStringLiteral("MailConnectTimeout"), 5);
         ini.setValue(QStringLiteral("MailSendTimeout"), 20);
         ini.setValue(QStringLiteral("LogDirectory"), home.filePath(QStringLiteral("log")));
+        if (db.onPostgreSql()) {
+            // The shared server, as a workstation set up for it reaches it.
+            ini.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
+            ini.setValue(QStringLiteral("ServerHost"), db.server().host);
+            ini.setValue(QStringLiteral("ServerPort"), db.server().port);
+            ini.setValue(QStringLiteral("ServerDatabase"), db.server().database);
+            ini.setValue(QStringLiteral("ServerUser"), db.server().user);
+            ini.setValue(QStringLiteral("ServerPassword"), db.server().password);
+        }
         ini.sync();
         QFile::setPermissions(configFile, QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -61,10 +70,10 @@ protected:
         QProcess p;
         p.setProcessEnvironment(env);
         p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(VT_PROGRAM_FILE),
-                QStringList{QStringLiteral("--config"), config.isEmpty() ? configFile : config,
-                            QStringLiteral("--database"), database.isEmpty() ? db.path() : database}
-                    + arguments);
+        QStringList all{QStringLiteral("--config"), config.isEmpty() ? configFile : config};
+        if (!database.isEmpty() || !db.onPostgreSql())
+            all << QStringLiteral("--database") << (database.isEmpty() ? db.path() : database);
+        p.start(QStringLiteral(VT_PROGRAM_FILE), all + arguments);
         Finished f;
         if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
             p.kill();
@@ -199,6 +208,8 @@ TEST_F(ScheduledDispatch, OneSupplierByTitleOrNumber)
 // ends with 8; the next run writes them first and sends nothing twice.
 TEST_F(ScheduledDispatch, MarksThatCannotBeWrittenWaitInTheJournalAndEndWithEight)
 {
+    if (db.onPostgreSql())
+        GTEST_SKIP() << "the lock held here is the embedded file's";
     const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
     const int orderId = order(branch, QStringLiteral("K-1"));
     const int lineId = line(orderId, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"),
@@ -232,6 +243,12 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
     const QString folderAsConfig = home.filePath(QStringLiteral("klasor.ini"));
     ASSERT_TRUE(QDir().mkpath(folderAsConfig));
     const QString missingDatabase = home.filePath(QStringLiteral("yok/velmora.sqlite"));
+    const QString notADatabase = home.filePath(QStringLiteral("notlar.sqlite"));
+    {
+        QFile text(notADatabase);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("Bu bir veritabanı değil, yalnızca notlar.\n").repeated(200));
+    }
     const struct {
         const char* label;
         QStringList arguments;
@@ -243,6 +260,8 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
          QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var")},
         {"no database file", {}, QString(), missingDatabase, DispatchNoDatabase,
          QStringLiteral("Veritabanı dosyası bulunamadı")},
+        {"a file that is not a database", {}, QString(), notADatabase, DispatchDatabaseDamaged,
+         QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil")},
         {"a day that does not exist", {QStringLiteral("--day"), QStringLiteral("2026-13-01")}, QString(), QString(),
          DispatchUsage, QStringLiteral("--day için geçerli bir gün")},
         {"no such supplier", {QStringLiteral("--supplier"), QStringLiteral("YOK BÖYLE")}, QString(), QString(), DispatchUsage,
@@ -251,6 +270,8 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
          QStringLiteral("--parallel için")},
     };
     for (const auto& c : cases) {
+        if (db.onPostgreSql() && !c.database.isEmpty())
+            continue; // the files given with --database are the embedded database's
         const Finished f = run(QStringList{QStringLiteral("--dispatch")} + c.arguments, c.config, c.database);
         EXPECT_EQ(f.status, c.status) << c.label << "\n" << f.err.toStdString();
         EXPECT_TRUE(f.err.contains(c.message)) << c.label << "\n" << f.err.toStdString();
