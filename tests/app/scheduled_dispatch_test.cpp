@@ -243,6 +243,33 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
     const QString folderAsConfig = home.filePath(QStringLiteral("klasor.ini"));
     ASSERT_TRUE(QDir().mkpath(folderAsConfig));
     const QString missingDatabase = home.filePath(QStringLiteral("yok/velmora.sqlite"));
+    // Servers that do not answer: the shared PostgreSQL server, and the
+    // connection directory that names the SQL Server.
+    const auto settingsWith = [&](const QString& name, const QList<QPair<QString, QVariant>>& values) {
+        const QString file = home.filePath(name);
+        QSettings ini(file, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            ini.setValue(key, value);
+        ini.sync();
+        return file;
+    };
+    const int closed = test::SmtpTestServer::closedPort();
+    const QString noServer = settingsWith(QStringLiteral("sunucu.ini"),
+                                          {{QStringLiteral("ServerType"), QStringLiteral("PostgreSQL")},
+                                           {QStringLiteral("ServerHost"), QStringLiteral("127.0.0.1")},
+                                           {QStringLiteral("ServerPort"), closed},
+                                           {QStringLiteral("ServerDatabase"), QStringLiteral("velmora")},
+                                           {QStringLiteral("ServerUser"), QStringLiteral("velmora")},
+                                           {QStringLiteral("ServerPassword"), QStringLiteral("Gizli-Parola-5")},
+                                           {QStringLiteral("ServerConnectTimeout"), 3}});
+    const QString noDirectory = settingsWith(QStringLiteral("dizin.ini"),
+                                             {{QStringLiteral("DirectoryHost"), QStringLiteral("127.0.0.1")},
+                                              {QStringLiteral("DirectoryPort"), closed},
+                                              {QStringLiteral("DirectoryDatabase"), QStringLiteral("directory")},
+                                              {QStringLiteral("DirectoryUser"), QStringLiteral("reader")},
+                                              {QStringLiteral("DirectoryPassword"), QStringLiteral("Dizin-Parola-3")},
+                                              {QStringLiteral("DirectoryCustomerKey"), QStringLiteral("VELMORA")},
+                                              {QStringLiteral("SqlLoginTimeout"), 3}});
     const QString notADatabase = home.filePath(QStringLiteral("notlar.sqlite"));
     {
         QFile text(notADatabase);
@@ -262,6 +289,10 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
          QStringLiteral("Veritabanı dosyası bulunamadı")},
         {"a file that is not a database", {}, QString(), notADatabase, DispatchDatabaseDamaged,
          QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil")},
+        {"the PostgreSQL server does not answer", {}, noServer, QString(), DispatchNoDatabase,
+         QStringLiteral("İş veritabanına bağlanılamadı (PostgreSQL 127.0.0.1:")},
+        {"the connection directory does not answer", {}, noDirectory, QString(), DispatchNoDatabase,
+         QStringLiteral("İş veritabanına bağlanılamadı (bağlantı dizini 127.0.0.1)")},
         {"a day that does not exist", {QStringLiteral("--day"), QStringLiteral("2026-13-01")}, QString(), QString(),
          DispatchUsage, QStringLiteral("--day için geçerli bir gün")},
         {"no such supplier", {QStringLiteral("--supplier"), QStringLiteral("YOK BÖYLE")}, QString(), QString(), DispatchUsage,
@@ -277,6 +308,8 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
         EXPECT_TRUE(f.err.contains(c.message)) << c.label << "\n" << f.err.toStdString();
         EXPECT_EQ(f.err.trimmed().count(QLatin1Char('\n')), 0) << c.label << "\n" << f.err.toStdString();
         EXPECT_TRUE(f.out.isEmpty()) << c.label;
+        for (const char* secret : {"Gizli-Parola-5", "Dizin-Parola-3"})
+            EXPECT_FALSE(f.err.contains(QLatin1String(secret))) << c.label;
     }
     EXPECT_FALSE(QFileInfo::exists(missingDatabase)); // not created by the attempt
     EXPECT_TRUE(smtp->messages().isEmpty());
