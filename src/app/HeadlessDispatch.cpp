@@ -10,7 +10,9 @@
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 
