@@ -60,6 +60,8 @@ QString SqlDialect::timeOfDayOf(const QString& column) const
 {
     if (isSqlServer())
         return QStringLiteral("convert(varchar(8), %1, 108)").arg(column);
+    if (isPostgreSql())
+        return QStringLiteral("to_char(%1,'HH24:MI:SS')").arg(column);
     return QStringLiteral("substr(%1,12,8)").arg(column);
 }
 
