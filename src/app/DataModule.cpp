@@ -2,6 +2,7 @@
 
 #include "db/Logging.h"
 
+#include "app/BusinessDatabase.h"
 #include "app/ConnectingScreen.h"
 #include "app/Startup.h"
 #include "db/DbError.h"
@@ -80,60 +81,6 @@ PostgreSqlProbe probePostgreSql(const db::PostgreSqlServer& server)
     return probe;
 }
 
-// What SQLite's own check finds wrong with the file; empty when it is sound.
-// A file that is busy elsewhere is not called damaged: its check simply waits
-// for the other writer (busy_timeout) and is skipped when it still cannot read.
-QString damageOf(const db::Connection& data)
-{
-    QSqlQuery q(data.database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
-        const QSqlError e = q.lastError();
-        const int code = e.nativeErrorCode().toInt() & 0xff;
-        constexpr int sqliteBusy = 5, sqliteLocked = 6;
-        if (code == sqliteBusy || code == sqliteLocked)
-            return {};
-        return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    }
-    QStringList problems;
-    while (q.next()) {
-        QString line = q.value(0).toString();
-        if (line == QLatin1String("ok"))
-            continue;
-        // The first finding comes after "*** in database main ***" and a line break.
-        if (line.startsWith(QLatin1String("***")))
-            line = line.section(QLatin1Char('\n'), 1).trimmed();
-        problems << (line.isEmpty() ? QStringLiteral("quick_check") : line);
-    }
-    return problems.join(QLatin1Char('\n'));
-}
-
-QString readOnlyText(const QString& file, bool folder)
-{
-    return QStringLiteral("Veritabanı dosyasına yazılamıyor:\n%1\n"
-                          "%2 Dosyaya ve bulunduğu klasöre bu kullanıcının yazma izni olduğunu kontrol ediniz. "
-                          "Program kapatılacak.")
-        .arg(QDir::toNativeSeparators(file),
-             folder ? QStringLiteral("Dosyanın bulunduğu klasör salt okunur; kayıtlar saklanamaz.")
-                    : QStringLiteral("Dosya salt okunur; kayıtlar saklanamaz."));
-}
-
-QString cannotOpenText(const QString& file, const QString& detail)
-{
-    return QStringLiteral("Veritabanı dosyası açılamadı:\n%1\n"
-                          "Dosyanın yolunu (--database) ve izinlerini kontrol ediniz. Program kapatılacak."
-                          "\n\nTeknik ayrıntı: %2")
-        .arg(QDir::toNativeSeparators(file), detail);
-}
-
-QString damagedText(const QString& file, const QString& detail)
-{
-    return QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
-                          "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
-                          "Program kapatılacak.\n\nTeknik ayrıntı: %2")
-        .arg(QDir::toNativeSeparators(file), detail);
-}
-
 } // namespace
 
 TDm::TDm(QObject* parent) : QObject(parent)
@@ -165,10 +112,7 @@ TDm* currentDm()
 
 QString TDm::defaultDatabaseFile()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.local/share/velmora-tedarik");
-    return dir + QStringLiteral("/velmora-tedarik.sqlite");
+    return defaultEmbeddedDatabaseFile();
 }
 
 QString TDm::connectionFailedText()
@@ -299,53 +243,18 @@ bool TDm::connectPostgreSql(const LocalSettings& settings)
 
 bool TDm::openEmbedded(const QString& file)
 {
-    const QFileInfo info(file);
-    const QString path = info.absoluteFilePath();
-    QDir().mkpath(info.absolutePath());
-    // SQLite opens a file it cannot write read-only without a word, and every
-    // save would fail later; the rollback journal goes beside the file.
-    const QFileInfo folder(info.absolutePath());
-    const bool fileReadOnly = info.exists() && info.isFile() && !info.isWritable();
-    const bool folderReadOnly = folder.isDir() && !folder.isWritable();
-    if (fileReadOnly || folderReadOnly) {
-        fail(QStringLiteral("read-only"), Failure::ReadOnly);
-        ReportStartupProblem(readOnlyText(path, !fileReadOnly));
-        return false;
-    }
-    try {
-        m_data = db::Connection::openSqlite(path, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-    } catch (const db::DbError& e) {
-        // Opening reads the schema, so a damaged file or another kind of file
-        // may already be refused here.
-        if (e.isDamaged()) {
-            fail(e.message(), Failure::Damaged);
-            ReportStartupProblem(damagedText(path, e.message()));
-            return false;
-        }
-        fail(e.message(), Failure::Open);
-        ReportStartupProblem(cannotOpenText(path, e.message()));
-        return false;
-    }
-    const QString damage = damageOf(m_data);
-    if (!damage.isEmpty()) {
-        fail(damage, Failure::Damaged);
-        ReportStartupProblem(damagedText(path, damage));
-        return false;
-    }
-    try {
-        if (m_data.isEmpty()) {
-            qCInfo(lcConnection, "Gömülü veritabanı boş, tablolar oluşturuluyor: %s", qUtf8Printable(path));
-            m_data.createSchema();
-        }
-        m_sqliteFile = path;
-        qCInfo(lcConnection, "Gömülü veritabanı açıldı: %s", qUtf8Printable(path));
+    EmbeddedOpen opened = openEmbeddedDatabase(file, bootstrap::uniqueConnectionName(QStringLiteral("Data")), true);
+    switch (opened.failure) {
+    case EmbeddedOpen::Failure::None:
+        m_data = opened.connection;
+        m_sqliteFile = QFileInfo(file).absoluteFilePath();
         return true;
-    } catch (const db::DbError& e) {
-        fail(e.message(), Failure::Open);
-        ReportStartupProblem(e.cause().isEmpty() ? cannotOpenText(path, e.message())
-                                                 : e.userText() + QStringLiteral("\nProgram kapatılacak."));
-        return false;
+    case EmbeddedOpen::Failure::ReadOnly: fail(opened.detail, Failure::ReadOnly); break;
+    case EmbeddedOpen::Failure::Damaged: fail(opened.detail, Failure::Damaged); break;
+    default: fail(opened.detail, Failure::Open); break;
     }
+    ReportStartupProblem(opened.text);
+    return false;
 }
 
 db::Connection TDm::openConnection(const QString& connectionName) const

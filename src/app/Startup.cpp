@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -23,6 +24,12 @@
 #include <cstdlib>
 
 namespace vt {
+
+static_assert(int(DispatchNoDatabase) == ExitNoDatabase && int(DispatchUsage) == ExitUsage
+                  && int(DispatchSettingsUnreadable) == ExitSettingsUnreadable
+                  && int(DispatchDatabaseReadOnly) == ExitDatabaseReadOnly
+                  && int(DispatchDatabaseDamaged) == ExitDatabaseDamaged,
+              "the scheduled dispatch shares the start-up's exit statuses");
 
 namespace {
 
@@ -202,6 +209,27 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     parser.addOption(config);
     parser.addOption(database);
     parser.addOption(demo);
+    const QCommandLineOption dispatch(QStringLiteral("dispatch"),
+                                      QStringLiteral("Günün yeni siparişlerini pencere açmadan tedarikçilere iletir "
+                                                     "(zamanlanmış çalışma; ekran gerekmez)."));
+    const QCommandLineOption day(QStringLiteral("day"),
+                                 QStringLiteral("--dispatch ile: iletilecek gün, YYYY-AA-GG (varsayılan: bugün)."),
+                                 QStringLiteral("GÜN"));
+    const QCommandLineOption supplier(QStringLiteral("supplier"),
+                                      QStringLiteral("--dispatch ile: yalnızca bu tedarikçi (numarası ya da unvanı)."),
+                                      QStringLiteral("TEDARİKÇİ"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("--dispatch ile: neyin gideceğini listeler; hiçbir şey göndermez, "
+                                                   "kaydetmez."));
+    const QCommandLineOption parallel(QStringLiteral("parallel"),
+                                      QStringLiteral("--dispatch ile: aynı anda iletilen tedarikçi sayısı (1-%1).")
+                                          .arg(maxParallel),
+                                      QStringLiteral("N"));
+    parser.addOption(dispatch);
+    parser.addOption(day);
+    parser.addOption(supplier);
+    parser.addOption(dryRun);
+    parser.addOption(parallel);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n%s\n",
                      qPrintable(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help")),
@@ -221,7 +249,42 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
         *exitCode = ExitOk;
         return {};
     }
+    const auto usage = [&](const QString& text) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        *exitCode = ExitUsage;
+        return StartupOptions{};
+    };
     StartupOptions options;
+    options.dispatch = parser.isSet(dispatch);
+    if (!options.dispatch) {
+        for (const QCommandLineOption* o : {&day, &supplier, &dryRun, &parallel})
+            if (parser.isSet(*o))
+                return usage(QStringLiteral("--%1 yalnızca --dispatch ile kullanılabilir.").arg(o->names().constFirst()));
+    } else {
+        if (parser.isSet(demo))
+            return usage(QStringLiteral("--demo ile --dispatch birlikte kullanılamaz."));
+        DispatchOptions& d = options.dispatchOptions;
+        if (parser.isSet(day)) {
+            d.day = QDate::fromString(parser.value(day), QStringLiteral("yyyy-MM-dd"));
+            if (!d.day.isValid())
+                return usage(QStringLiteral("--day için geçerli bir gün YYYY-AA-GG biçiminde yazılmalı (ör. 2026-03-14): \"%1\"")
+                                 .arg(parser.value(day)));
+        }
+        if (parser.isSet(supplier)) {
+            d.supplier = parser.value(supplier).trimmed();
+            if (d.supplier.isEmpty())
+                return usage(QStringLiteral("--supplier için bir tedarikçi numarası ya da unvanı yazılmalı."));
+        }
+        d.dryRun = parser.isSet(dryRun);
+        if (parser.isSet(parallel)) {
+            bool ok = false;
+            d.parallel = parser.value(parallel).toInt(&ok);
+            if (!ok || d.parallel < 1 || d.parallel > maxParallel)
+                return usage(QStringLiteral("--parallel için 1 ile %1 arasında bir sayı yazılmalı: \"%2\"")
+                                 .arg(maxParallel)
+                                 .arg(parser.value(parallel)));
+        }
+    }
     options.configFile = parser.value(config);
     options.databaseFile = parser.value(database);
     options.demo = parser.isSet(demo);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/HeadlessDispatch.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -27,6 +29,8 @@ struct StartupOptions {
     QString configFile;    // --config FILE: the local settings file
     QString databaseFile;  // --database FILE: the embedded database file
     bool demo = false;     // --demo: fill an empty embedded database with demo data
+    bool dispatch = false; // --dispatch: the day's batch run without any window
+    DispatchOptions dispatchOptions; // --day, --supplier, --dry-run, --parallel (with --dispatch)
 };
 
 // Parses the program's arguments; on --help/--version or an error prints and

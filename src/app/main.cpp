@@ -19,6 +19,9 @@ int main(int argc, char* argv[])
     const vt::StartupOptions options = vt::ParseStartupOptions(arguments, &exitCode);
     if (exitCode >= 0)
         return exitCode;
+    // The scheduled run needs no display and builds no widget.
+    if (options.dispatch)
+        return vt::RunScheduledDispatch(argc, argv, options.configFile, options.databaseFile, options.dispatchOptions);
 
     // Qt would abort with an English text of its own.
     const QString noDisplay = vt::NoDisplayReason(arguments, QProcessEnvironment::systemEnvironment());

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include <cmath>
+
 namespace vt::reports {
 
 namespace {
@@ -79,6 +81,11 @@ void fillChart(QChartView* view, const ChartData& data, bool line)
             top = std::max(top, v);
     values->setRange(0, top > 0 ? top * 1.1 : 5);
     values->applyNiceNumbers();
+    // Whole steps on a short axis: counts of 0 to 2 would otherwise read "0 1 1 2".
+    const double axisTop = std::ceil(values->max());
+    values->setRange(0, axisTop);
+    if (axisTop <= 10)
+        values->setTickCount(int(axisTop) + 1);
     if (line) {
         categories->append(data.categories);
         chart->addAxis(categories, Qt::AlignBottom);
@@ -220,7 +227,7 @@ void TAnalizRaporu::buildControls()
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setMinimumHeight(200);
     chartRow->addWidget(Chart1, 1);
-    if (m_kind == Kind::Urun) {
+    if (m_kind == Kind::Urun || m_kind == Kind::Tedarikci) {
         Chart2 = new QChartView(charts);
         Chart2->setObjectName(QStringLiteral("Chart2"));
         Chart2->setRenderHint(QPainter::Antialiasing);
@@ -436,7 +443,10 @@ void TAnalizRaporu::showCharts()
         showTrend();
         break;
     case Kind::Sube: fillChart(Chart1, BranchChart(m_branches), false); break;
-    case Kind::Tedarikci: fillChart(Chart1, SupplierChart(m_suppliers), false); break;
+    case Kind::Tedarikci:
+        fillChart(Chart1, SupplierChart(m_suppliers), false);
+        fillChart(Chart2, SupplierFailureChart(m_suppliers), false);
+        break;
     }
 }
 
@@ -458,12 +468,21 @@ QImage TAnalizRaporu::chartImage() const
 {
     if (!Chart1 || !Chart1->chart() || Chart1->width() <= 0 || Chart1->height() <= 0)
         return {};
+    // The suppliers' failed attempts go with their dispatch chart: both side by
+    // side, as on screen.
+    const bool both = m_kind == Kind::Tedarikci && Chart2 && Chart2->chart();
+    const QWidget* shown = both ? Chart1->parentWidget() : Chart1;
     // Twice the size on screen, for print; the shape stays the one the user sees.
-    QImage image(Chart1->size() * 2, QImage::Format_ARGB32);
+    QImage image(shown->size() * 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    Chart1->render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    for (QChartView* view : {Chart1, both ? Chart2 : nullptr}) {
+        if (!view)
+            continue;
+        const QRect place = both ? view->geometry() : view->rect();
+        view->render(&p, QRectF(QPointF(place.topLeft()) * 2, QSizeF(place.size()) * 2));
+    }
     return image;
 }
 

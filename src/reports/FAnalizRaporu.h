@@ -75,7 +75,7 @@ private:
     QPushButton* cxButton1 = nullptr;     // "Kapat"
     DataGrid* cxGrid1 = nullptr;
     QChartView* Chart1 = nullptr;
-    QChartView* Chart2 = nullptr;        // the selected product's trend (products only)
+    QChartView* Chart2 = nullptr;        // products: the selected product's trend; suppliers: failed attempts
 
     void buildControls();
     void fillFilterLists();

@@ -2,6 +2,7 @@
 
 #include "db/DateText.h"
 #include "db/Query.h"
+#include "dispatch/RunSummary.h"
 #include "orders/XlsWriter.h"
 #include "schema/Codes.h"
 
@@ -581,41 +582,101 @@ ChartData BranchChart(const BranchReport& report)
 
 // ---------------------------------------------------------------- suppliers
 
-BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& filter)
+BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& filter, bool withRecord)
 {
     BoundSql b;
     const QString where = lineConditions(filter, b.params);
-    const QString minutes = dialect.minutesBetween(QStringLiteral("S.TARIH"), QStringLiteral("H.ILETIM_TARIHI"));
-    const QString sentWithTime = QStringLiteral("H.DURUM=1 AND H.ILETIM_TARIHI IS NOT NULL");
-    b.sql = QStringLiteral("SELECT H.TED_ID, H.URUNID, U.ADI, U.BIRIM, COUNT(*) AS SATIR, SUM(H.MIKTAR) AS MIKTAR, "
-                           "SUM(CASE WHEN H.DURUM=1 THEN 1 ELSE 0 END) AS ILETILEN, "
+    // When the line went: the first accepted attempt that marked it (a later
+    // resend or a re-stamp does not move it); a line sent before the record
+    // existed has only its ILETIM_TARIHI.
+    const QString sentAt = withRecord
+        ? QStringLiteral("COALESCE((SELECT MIN(I.TARIH) FROM ILETIMHAR R INNER JOIN ILETIM I ON I.ID=R.ILETIMID "
+                         "WHERE R.SIPHARID=H.ID AND R.ISARETLENDI=1 AND I.KABUL=1), H.ILETIM_TARIHI)")
+        : QStringLiteral("H.ILETIM_TARIHI");
+    const QString lines = QStringLiteral("SELECT H.TED_ID, H.URUNID, U.ADI, U.BIRIM, H.MIKTAR, H.DURUM, "
+                                         "S.TARIH AS SIPTARIH, CASE WHEN H.DURUM=1 THEN %1 END AS GONDERIM")
+                              .arg(sentAt)
+        + fromLines + QStringLiteral("WHERE ") + where;
+    const QString minutes = dialect.minutesBetween(QStringLiteral("L.SIPTARIH"), QStringLiteral("L.GONDERIM"));
+    const QString sentWithTime = QStringLiteral("L.GONDERIM IS NOT NULL");
+    b.sql = QStringLiteral("SELECT L.TED_ID, L.URUNID, L.ADI, L.BIRIM, COUNT(*) AS SATIR, SUM(L.MIKTAR) AS MIKTAR, "
+                           "SUM(CASE WHEN L.DURUM=1 THEN 1 ELSE 0 END) AS ILETILEN, "
                            "SUM(CASE WHEN %1 AND %2=%3 THEN 1 ELSE 0 END) AS AYNIGUN, "
                            "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS ZAMANLI, "
                            "SUM(CASE WHEN %1 THEN %4 END) AS DAKIKA, "
-                           "MAX(CASE WHEN %1 THEN %4 END) AS ENUZUN")
-                .arg(sentWithTime, dialect.dayOf(QStringLiteral("H.ILETIM_TARIHI")),
-                     dialect.dayOf(QStringLiteral("S.TARIH")), minutes)
-            + fromLines + QStringLiteral("WHERE ") + where
-            + QStringLiteral(" GROUP BY H.TED_ID, H.URUNID, U.ADI, U.BIRIM ORDER BY %1, %2, H.URUNID")
-                  .arg(dialect.textOrder(QStringLiteral("U.ADI")), dialect.textOrder(QStringLiteral("U.BIRIM")));
+                           "MAX(CASE WHEN %1 THEN %4 END) AS ENUZUN FROM (")
+                .arg(sentWithTime, dialect.dayOf(QStringLiteral("L.GONDERIM")),
+                     dialect.dayOf(QStringLiteral("L.SIPTARIH")), minutes)
+            + lines
+            // Kept apart so that each line's send time is looked up once: merged
+            // into this query, SQLite and PostgreSQL would repeat the lookup for
+            // every column that uses it.
+            + (dialect.isEmbedded() ? QStringLiteral(" LIMIT -1") : dialect.isPostgreSql() ? QStringLiteral(" OFFSET 0") : QString())
+            + QStringLiteral(") L GROUP BY L.TED_ID, L.URUNID, L.ADI, L.BIRIM ORDER BY %1, %2, L.URUNID")
+                  .arg(dialect.textOrder(QStringLiteral("L.ADI")), dialect.textOrder(QStringLiteral("L.BIRIM")));
     return b;
 }
+
+BoundSql SupplierFailuresSql(const SqlDialect& dialect, const ReportFilter& filter)
+{
+    BoundSql b;
+    QStringList parts{QStringLiteral("I.KABUL=0 AND I.GUN>=:GUNBAS AND I.GUN<:GUNBIT")};
+    b.params.insert(QStringLiteral("GUNBAS"), dialect.dayStart(filter.range.first));
+    b.params.insert(QStringLiteral("GUNBIT"), dialect.dayStart(filter.range.last.addDays(1)));
+    if (filter.supplierId) {
+        parts << QStringLiteral("I.TED_ID=:TED_ID");
+        b.params.insert(QStringLiteral("TED_ID"), *filter.supplierId);
+    }
+    if (filter.branchId != 0 || !filter.department.isEmpty() || filter.productId != 0) {
+        ReportFilter lineFilter = filter;
+        lineFilter.supplierId.reset();
+        QHash<QString, QVariant> lineParams;
+        QString lineWhere = lineConditions(lineFilter, lineParams, false);
+        if (filter.branchId != 0) {
+            lineWhere = QStringLiteral("S.SUBEID=:SUBEID") + (lineWhere.isEmpty() ? QString() : QStringLiteral(" AND ") + lineWhere);
+            lineParams.insert(QStringLiteral("SUBEID"), filter.branchId);
+        }
+        parts << QStringLiteral("EXISTS (SELECT 1 FROM ILETIMHAR R INNER JOIN SIPHAR H ON H.ID=R.SIPHARID "
+                                "INNER JOIN SIPARIS S ON S.ID=H.SIPARISID LEFT JOIN URUNLER U ON U.ID=H.URUNID "
+                                "WHERE R.ILETIMID=I.ID AND %1)")
+                     .arg(lineWhere);
+        for (auto it = lineParams.begin(); it != lineParams.end(); ++it)
+            b.params.insert(it.key(), it.value());
+    }
+    b.sql = QStringLiteral("SELECT I.TED_ID, I.NEDENKODU, COUNT(*) AS SAYI FROM ILETIM I WHERE ")
+        + parts.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY I.TED_ID, I.NEDENKODU");
+    return b;
+}
+
+namespace {
+
+bool hasTable(const db::Connection& connection, const QString& name)
+{
+    const QStringList tables = connection.database().tables();
+    return std::any_of(tables.cbegin(), tables.cend(),
+                       [&](const QString& t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
 
 SupplierReport LoadSupplierReport(const db::Connection& connection, const ReportFilter& filter)
 {
     SupplierReport report;
     report.filter = filter;
+    report.hasRecord = hasTable(connection, QStringLiteral("ILETIM")) && hasTable(connection, QStringLiteral("ILETIMHAR"));
     const auto supplierNames = names(connection, QStringLiteral("TEDARIKCI"), QStringLiteral("UNVAN"));
     const auto supplierRank = turkishRank(connection, QStringLiteral("TEDARIKCI"), QStringLiteral("UNVAN"));
+    const auto caption = [&](int id) {
+        return supplierCaption(id, supplierNames.contains(id) ? QVariant(supplierNames.value(id)) : QVariant());
+    };
     db::Query q(connection);
-    openBound(q, SupplierAggregateSql(connection.dialect(), filter));
+    openBound(q, SupplierAggregateSql(connection.dialect(), filter, report.hasRecord));
+    QSet<int> withLines;
     for (int r = 0; r < q.recordCount(); ++r) {
         q.setCurrentRow(r);
         SupplierRow row;
         row.supplierId = q.integer(QStringLiteral("TED_ID"));
-        row.supplier = supplierCaption(row.supplierId, supplierNames.contains(row.supplierId)
-                                                           ? QVariant(supplierNames.value(row.supplierId))
-                                                           : QVariant());
+        row.supplier = caption(row.supplierId);
         row.productId = q.integer(QStringLiteral("URUNID"));
         row.product = q.text(QStringLiteral("ADI"));
         row.unit = q.text(QStringLiteral("BIRIM"));
@@ -627,6 +688,32 @@ SupplierReport LoadSupplierReport(const db::Connection& connection, const Report
         row.minutesTotal = q.number(QStringLiteral("DAKIKA"));
         row.longestMinutes = row.timed > 0 ? q.integer(QStringLiteral("ENUZUN")) : -1;
         report.rows << row;
+        withLines.insert(row.supplierId);
+    }
+    q.close();
+    if (report.hasRecord) {
+        QSet<int> kinds;
+        openBound(q, SupplierFailuresSql(connection.dialect(), filter));
+        for (int r = 0; r < q.recordCount(); ++r) {
+            q.setCurrentRow(r);
+            // Codes the program does not know any more count as "other".
+            const dispatch::FailureKind kind = dispatch::failureKindFromCode(q.text(QStringLiteral("NEDENKODU")));
+            const int supplierId = q.integer(QStringLiteral("TED_ID"));
+            report.failures[supplierId][dispatch::failureKindCode(kind)] += q.integer(QStringLiteral("SAYI"));
+            kinds.insert(int(kind));
+            if (!withLines.contains(supplierId)) {
+                SupplierRow row;
+                row.supplierId = supplierId;
+                row.supplier = caption(supplierId);
+                report.rows << row;
+                withLines.insert(supplierId);
+            }
+        }
+        q.close();
+        QList<int> ordered(kinds.cbegin(), kinds.cend());
+        std::sort(ordered.begin(), ordered.end());
+        for (int kind : ordered)
+            report.failureCodes << dispatch::failureKindCode(dispatch::FailureKind(kind));
     }
     // Suppliers in Turkish order (no supplier first, deleted ones last); products
     // keep the server's Turkish order inside each.
@@ -668,21 +755,43 @@ ReportTable SupplierTable(const SupplierReport& report)
               << ReportColumn{QStringLiteral("AYNIGUN"), QStringLiteral("Aynı Gün İletilen"), ColumnType::Percent}
               << ReportColumn{QStringLiteral("ORTALAMA"), QStringLiteral("Ortalama Süre (saat)"), ColumnType::Hours}
               << ReportColumn{QStringLiteral("ENUZUN"), QStringLiteral("En Uzun Süre (saat)"), ColumnType::Hours};
+    if (report.hasRecord) {
+        t.columns << ReportColumn{QStringLiteral("BASARISIZ"), QStringLiteral("Başarısız Deneme"), ColumnType::Count};
+        for (const QString& code : report.failureCodes)
+            t.columns << ReportColumn{QStringLiteral("NEDEN_") + code,
+                                      dispatch::failureKindCaption(dispatch::failureKindFromCode(code)),
+                                      ColumnType::Count, false};
+    }
     SupplierSums all;
     QSet<int> suppliers;
+    QMap<QString, int> failedByCode;
     for (const SupplierRow& s : report.rows) {
         const QVariant mean = s.timed > 0 ? QVariant(s.minutesTotal / s.timed / 60.0) : QVariant();
         const QVariant longest = s.longestMinutes >= 0 ? QVariant(s.longestMinutes / 60.0) : QVariant();
-        t.rows << QVector<QVariant>{s.supplier,
-                                    s.product,
-                                    s.unit,
-                                    s.lines,
-                                    s.quantity,
-                                    s.sent,
-                                    s.notSent(),
-                                    s.lines > 0 ? QVariant(100.0 * s.sentSameDay / s.lines) : QVariant(),
-                                    mean,
-                                    longest};
+        QVector<QVariant> values{s.supplier,
+                                 s.product,
+                                 s.unit,
+                                 s.lines > 0 ? QVariant(s.lines) : QVariant(),
+                                 s.lines > 0 ? QVariant(s.quantity) : QVariant(),
+                                 s.lines > 0 ? QVariant(s.sent) : QVariant(),
+                                 s.lines > 0 ? QVariant(s.notSent()) : QVariant(),
+                                 s.lines > 0 ? QVariant(100.0 * s.sentSameDay / s.lines) : QVariant(),
+                                 mean,
+                                 longest};
+        if (report.hasRecord) {
+            // The supplier's attempts once, on its first row.
+            const bool first = !suppliers.contains(s.supplierId);
+            const QMap<QString, int> failed = first ? report.failures.value(s.supplierId) : QMap<QString, int>();
+            int total = 0;
+            for (int n : failed)
+                total += n;
+            values << (first ? QVariant(total) : QVariant());
+            for (const QString& code : report.failureCodes) {
+                values << (first ? QVariant(failed.value(code)) : QVariant());
+                failedByCode[code] += failed.value(code);
+            }
+        }
+        t.rows << values;
         suppliers.insert(s.supplierId);
         all.lines += s.lines;
         all.sent += s.sent;
@@ -690,7 +799,8 @@ ReportTable SupplierTable(const SupplierReport& report)
         all.minutes += s.minutesTotal;
         all.timed += s.timed;
         all.longest = std::max(all.longest, s.longestMinutes);
-        addQuantity(all.quantity, s.unit, s.quantity);
+        if (s.lines > 0)
+            addQuantity(all.quantity, s.unit, s.quantity);
     }
     t.footer.insert(QStringLiteral("UNVAN"), QStringLiteral("%1 tedarikçi").arg(suppliers.size()));
     t.footer.insert(QStringLiteral("SATIR"), valueText(all.lines, ColumnType::Count));
@@ -702,6 +812,34 @@ ReportTable SupplierTable(const SupplierReport& report)
     if (all.timed > 0) {
         t.footer.insert(QStringLiteral("ORTALAMA"), hoursText(all.minutes / all.timed));
         t.footer.insert(QStringLiteral("ENUZUN"), hoursText(all.longest));
+    }
+    if (report.hasRecord) {
+        int total = 0;
+        for (const QString& code : report.failureCodes) {
+            t.footer.insert(QStringLiteral("NEDEN_") + code, valueText(failedByCode.value(code), ColumnType::Count));
+            total += failedByCode.value(code);
+        }
+        t.footer.insert(QStringLiteral("BASARISIZ"), valueText(total, ColumnType::Count));
+        // On paper the reasons per supplier go under the table.
+        const auto reasons = [&](const QMap<QString, int>& counts) {
+            QStringList parts;
+            for (const QString& code : report.failureCodes)
+                if (counts.value(code) > 0)
+                    parts << QStringLiteral("%1 %2").arg(dispatch::failureKindCaption(dispatch::failureKindFromCode(code)))
+                                 .arg(counts.value(code));
+            return parts.join(QStringLiteral("; "));
+        };
+        if (total > 0) {
+            t.paperNotes << QStringLiteral("Başarısız denemelerin nedenleri:");
+            QSet<int> noted;
+            for (const SupplierRow& s : report.rows) {
+                if (noted.contains(s.supplierId) || report.failures.value(s.supplierId).isEmpty())
+                    continue;
+                noted.insert(s.supplierId);
+                t.paperNotes << QStringLiteral("%1: %2").arg(s.supplier, reasons(report.failures.value(s.supplierId)));
+            }
+            t.paperNotes << QStringLiteral("Toplam: %1").arg(reasons(failedByCode));
+        }
     }
     return t;
 }
@@ -728,6 +866,30 @@ ChartData SupplierChart(const SupplierReport& report)
         notSent.values.last() += s.notSent();
     }
     c.series << onTime << late << notSent;
+    return c;
+}
+
+ChartData SupplierFailureChart(const SupplierReport& report)
+{
+    ChartData c;
+    c.title = QStringLiteral("Başarısız Denemeler");
+    c.valueTitle = QStringLiteral("Deneme Sayısı");
+    QList<int> suppliers;
+    for (const SupplierRow& s : report.rows) {
+        if (!suppliers.contains(s.supplierId) && !report.failures.value(s.supplierId).isEmpty()) {
+            suppliers << s.supplierId;
+            c.categories << s.supplier;
+        }
+    }
+    for (const QString& code : report.failureCodes) {
+        ChartSeries series{dispatch::failureKindCaption(dispatch::failureKindFromCode(code)), {}};
+        for (int id : suppliers)
+            series.values << report.failures.value(id).value(code);
+        c.series << series;
+    }
+    if (c.series.isEmpty())
+        c.title = report.hasRecord ? QStringLiteral("Başarısız deneme yok")
+                                   : QStringLiteral("Gönderim kaydı yok");
     return c;
 }
 

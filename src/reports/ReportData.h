@@ -48,6 +48,9 @@ struct ReportColumn {
     QString field;
     QString caption;
     ColumnType type = ColumnType::Text;
+    // False: a breakdown for the grid and the .xls that would crowd a page;
+    // on paper the table's paperNotes say it instead.
+    bool onPaper = true;
 };
 struct ReportTable {
     QString title;
@@ -55,6 +58,7 @@ struct ReportTable {
     QVector<ReportColumn> columns;
     QVector<QVector<QVariant>> rows; // raw values; texts for Text, numbers otherwise
     QHash<QString, QString> footer;  // total text by field
+    QStringList paperNotes;          // lines under the table on paper
     QString cellText(int row, int column) const;
     int columnIndex(const QString& field) const;
 };
@@ -136,12 +140,28 @@ struct SupplierRow {
 struct SupplierReport {
     ReportFilter filter;
     QVector<SupplierRow> rows; // Turkish order of supplier, then product
+    // The dispatch record's failed attempts (ILETIM rows with KABUL 0) of the
+    // range's days: per supplier, per reason code (ILETIM.NEDENKODU). A supplier
+    // with failed attempts and no line in the range still gets a row.
+    QHash<int, QMap<QString, int>> failures;
+    QStringList failureCodes; // the codes that occur, in the order of the reasons
+    bool hasRecord = false;   // the database holds the dispatch record
 };
-BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& filter);
+// The lines per supplier and product. A sent line's time is the first accepted
+// attempt of the dispatch record that marked it; lines sent before the record
+// existed keep ILETIM_TARIHI. `withRecord` false: ILETIM_TARIHI only.
+BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& filter, bool withRecord = true);
+// The failed attempts per supplier and reason code of the range's days (ILETIM.GUN);
+// with a branch, department or product filter only attempts that carried such a line.
+BoundSql SupplierFailuresSql(const SqlDialect& dialect, const ReportFilter& filter);
 SupplierReport LoadSupplierReport(const db::Connection& connection, const ReportFilter& filter);
+// The grid: the failed attempts of a supplier, in total and per reason, stand on
+// its first row (they belong to the supplier, not to one product).
 ReportTable SupplierTable(const SupplierReport& report);
 // Per supplier: sent on the order's day, sent later, not sent (lines).
 ChartData SupplierChart(const SupplierReport& report);
+// Per supplier: failed attempts, one series per reason.
+ChartData SupplierFailureChart(const SupplierReport& report);
 
 // The criteria lines of a report's heading.
 QStringList CriteriaLines(const db::Connection& connection, const ReportFilter& filter);

@@ -63,6 +63,22 @@ double totalOf(const QVector<double>& v)
 
 const double portraitWidth = 210.0 - 2 * pageMargin;
 
+// The table as paper shows it: without the columns kept for the grid and the .xls.
+ReportTable paperTable(const ReportTable& table)
+{
+    ReportTable paper = table;
+    for (int c = int(paper.columns.size()) - 1; c >= 0; --c) {
+        if (paper.columns[c].onPaper)
+            continue;
+        paper.footer.remove(paper.columns[c].field);
+        paper.columns.removeAt(c);
+        for (auto& row : paper.rows)
+            if (c < row.size())
+                row.removeAt(c);
+    }
+    return paper;
+}
+
 QVector<double> fittedWidths(const ReportTable& table, double available)
 {
     QVector<double> widths = naturalWidths(table);
@@ -112,15 +128,16 @@ public:
 
 void SetUpReportPage(QPagedPaintDevice& device, const ReportTable& table)
 {
-    const bool landscape = totalOf(naturalWidths(table)) > portraitWidth;
+    const bool landscape = totalOf(naturalWidths(paperTable(table))) > portraitWidth;
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(pageMargin, pageMargin, pageMargin, pageMargin),
                                      QPageLayout::Millimeter));
 }
 
-bool RenderReport(QPagedPaintDevice& device, const ReportTable& table, const QImage& chart)
+bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QImage& chart)
 {
+    const ReportTable table = paperTable(whole);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -199,6 +216,16 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& table, const QIm
             pageHeader(false);
         }
         mm.text(bold, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
+        y += criteriaLineHeight;
+    }
+    y += table.paperNotes.isEmpty() ? 0 : 2;
+    for (const QString& line : table.paperNotes) {
+        if (y + criteriaLineHeight > pageHeight + 1e-6) {
+            if (!device.newPage())
+                return false;
+            pageHeader(false);
+        }
+        mm.text(plain, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
         y += criteriaLineHeight;
     }
     if (!chart.isNull()) {

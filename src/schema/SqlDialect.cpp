@@ -70,7 +70,7 @@ QString SqlDialect::minutesBetween(const QString& from, const QString& to) const
     if (isSqlServer())
         return QStringLiteral("DATEDIFF(minute, %1, %2)").arg(from, to);
     if (isPostgreSql())
-        return QStringLiteral("CAST(round(EXTRACT(EPOCH FROM (%2-%1))/60.0) AS INTEGER)").arg(from, to);
+        return QStringLiteral("CAST(round(EXTRACT(EPOCH FROM (%2)-(%1))/60.0) AS INTEGER)").arg(from, to);
     return QStringLiteral("CAST(round((julianday(%2)-julianday(%1))*1440.0) AS INTEGER)").arg(from, to);
 }
 

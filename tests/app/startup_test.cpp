@@ -73,6 +73,45 @@ TEST(StartupOptions, ParsesTheCommandLine)
     EXPECT_EQ(exit, 2);
 }
 
+TEST(StartupOptions, ScheduledDispatchOptions)
+{
+    int exit = -1;
+    const auto o = ParseStartupOptions({QStringLiteral("prog"), QStringLiteral("--dispatch"), QStringLiteral("--day"),
+                                        QStringLiteral("2026-03-14"), QStringLiteral("--supplier=ŞEKERCİ A.Ş."),
+                                        QStringLiteral("--dry-run"), QStringLiteral("--parallel"), QStringLiteral("3")},
+                                       &exit);
+    EXPECT_EQ(exit, -1);
+    EXPECT_TRUE(o.dispatch);
+    EXPECT_EQ(o.dispatchOptions.day, QDate(2026, 3, 14));
+    EXPECT_EQ(o.dispatchOptions.supplier, QStringLiteral("ŞEKERCİ A.Ş."));
+    EXPECT_TRUE(o.dispatchOptions.dryRun);
+    EXPECT_EQ(o.dispatchOptions.parallel, 3);
+    const auto plain = ParseStartupOptions({QStringLiteral("prog"), QStringLiteral("--dispatch")}, &exit);
+    EXPECT_EQ(exit, -1);
+    EXPECT_FALSE(plain.dispatchOptions.day.isValid()); // today, when the run starts
+    EXPECT_EQ(plain.dispatchOptions.parallel, 0);      // the run's own default
+
+    const struct {
+        const char* label;
+        QStringList arguments;
+    } wrong[] = {
+        {"a day that does not exist", {QStringLiteral("--dispatch"), QStringLiteral("--day"), QStringLiteral("2026-02-30")}},
+        {"a day in another form", {QStringLiteral("--dispatch"), QStringLiteral("--day"), QStringLiteral("14.03.2026")}},
+        {"no parallel sending at all", {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("0")}},
+        {"too many at once", {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("17")}},
+        {"not a number", {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("dört")}},
+        {"an empty supplier", {QStringLiteral("--dispatch"), QStringLiteral("--supplier"), QStringLiteral("  ")}},
+        {"a dry run without --dispatch", {QStringLiteral("--dry-run")}},
+        {"a day without --dispatch", {QStringLiteral("--day"), QStringLiteral("2026-03-14")}},
+        {"demo data and a dispatch", {QStringLiteral("--dispatch"), QStringLiteral("--demo")}},
+    };
+    for (const auto& c : wrong) {
+        exit = -1;
+        ParseStartupOptions(QStringList{QStringLiteral("prog")} + c.arguments, &exit);
+        EXPECT_EQ(exit, ExitUsage) << c.label;
+    }
+}
+
 TEST_F(StartupFixture, EmptyEmbeddedDatabaseAsksForTheFirstAdministratorThenLogsIn)
 {
     test::ScriptedPrompts prompts;

@@ -67,7 +67,7 @@ readme_opts=$(sed -n '/^## Command line/,/^## /p' "$source/README.md" | grep -oE
 help_opts=$(grep -oE -- '--[a-z-]+' <<<"$help" | sort -u)
 [ -n "$readme_opts" ] || fail "no options found in the README"
 [ "$readme_opts" = "$help_opts" ] || fail "README options [$(echo $readme_opts)] vs --help [$(echo $help_opts)]"
-man_opts=$(zcat "$root/usr/share/man/man1/velmora-tedarik.1.gz" | grep -oE '\\-\\-[a-z]+' | sed 's/\\//g' | sort -u)
+man_opts=$(zcat "$root/usr/share/man/man1/velmora-tedarik.1.gz" | grep -oE '\\-\\-[a-z]+(\\-[a-z]+)*' | sed 's/\\//g' | sort -u)
 [ "$readme_opts" = "$man_opts" ] || fail "README options [$(echo $readme_opts)] vs manual page [$(echo $man_opts)]"
 
 [ $failures -eq 0 ] && echo "package: all checks passed"

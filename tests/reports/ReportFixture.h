@@ -4,10 +4,12 @@
 // alphabet orders right (Ç, İ, Ş before U), an order at 23:59 and one at 00:00
 // of the next day, and lines of a deleted supplier.
 #include "db/Connection.h"
+#include "dispatch/RunSummary.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ public:
     enum Supplier { SekerciId = 1, UncuId = 2, CiftlikId = 3, DeletedSupplierId = 9 };
     int cankaya = 0, kadikoy = 0, izmir = 0;
     int ayranAdet = 0, ayranKoli = 0, seker = 0, un = 0, cay = 0;
+    QVector<int> lineIds; // SIPHAR.ID in the order the lines are written below
 
     explicit ReportFixture(const db::Connection& connection) : m_connection(connection)
     {
@@ -54,6 +57,31 @@ public:
         exec(QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES ('22:00:00')"));
     }
 
+    static constexpr int ZeytinciId = 4;
+
+    // The dispatch record of the month, written as the runs write it: failed
+    // attempts of several reasons, an accepted attempt that marked ŞEKERCİ's
+    // line of 10.03 23:59 at 01:59 (its ILETIM_TARIHI says 08:00), a later
+    // resend of that line, an accepted attempt that carried it changed on the
+    // wire (not marked), an attempt of April, and ZEYTİNCİ, whose only trace
+    // in March is a failed attempt.
+    void writeDispatchRecord()
+    {
+        using dispatch::FailureKind;
+        exec(QStringLiteral("INSERT INTO TEDARIKCI (ID, UNVAN, YONTEM) VALUES (4, 'ZEYTİNCİ', 'Mail')"));
+        const QVector<int>& l = lineIds;
+        attempt(SekerciId, "2025-03-10", "2025-03-10 23:59:30", FailureKind::LoginRefused, {{l[2], 0}});
+        attempt(SekerciId, "2025-03-10", "2025-03-11 00:30:00", FailureKind::None, {{l[2], 0}});
+        attempt(SekerciId, "2025-03-10", "2025-03-11 01:59:00", FailureKind::None, {{l[2], 1}});
+        attempt(SekerciId, "2025-03-12", "2025-03-12 09:00:00", FailureKind::None, {{l[2], 1}});
+        attempt(SekerciId, "2025-03-17", "2025-03-17 09:35:00", FailureKind::TimedOut, {{l[6], 0}});
+        attempt(CiftlikId, "2025-03-11", "2025-03-11 07:00:00", FailureKind::GatewayRefused, {{l[3], 0}});
+        attempt(CiftlikId, "2025-03-11", "2025-03-11 07:10:00", FailureKind::GatewayRefused, {{l[3], 0}});
+        attempt(UncuId, "2025-04-01", "2025-04-01 10:05:00", FailureKind::Unreachable, {{l[8], 0}});
+        attempt(DeletedSupplierId, "2025-03-11", "2025-03-11 06:00:00", FailureKind::NoRecipient, {{l[5], 0}});
+        attempt(ZeytinciId, "2025-03-31", "2025-03-31 23:00:00", FailureKind::Unreachable, {});
+    }
+
     void exec(const QString& sql) const
     {
         QSqlQuery q(m_connection.database());
@@ -64,6 +92,24 @@ public:
 
 private:
     int lastId() const { return m_lastId; }
+    void attempt(int supplier, const char* day, const char* at, dispatch::FailureKind kind,
+                 const QList<QPair<int, int>>& lines)
+    {
+        const bool accepted = kind == dispatch::FailureKind::None;
+        exec(QStringLiteral("INSERT INTO ILETIM (CALISMA, TARIH, GUN, KULLANICI, TED_ID, UNVAN, KANAL, KABUL, NEDENKODU) "
+                            "VALUES ('rapor', '%1', '%2', 'YÖNETİCİ', %3, '', 'MAIL', %4, %5)")
+                 .arg(QString::fromUtf8(at), QString::fromUtf8(day))
+                 .arg(supplier)
+                 .arg(accepted ? 1 : 0)
+                 .arg(accepted ? QStringLiteral("NULL")
+                               : QLatin1Char('\'') + dispatch::failureKindCode(kind) + QLatin1Char('\'')));
+        const int attemptId = lastId();
+        for (const auto& [line, marked] : lines)
+            exec(QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID, SIPHARID, MIKTAR, ISARETLENDI) VALUES (%1, %2, 1, %3)")
+                     .arg(attemptId)
+                     .arg(line)
+                     .arg(marked));
+    }
     int product(const QString& name, const QString& unit, const QString& department, int supplier) const
     {
         exec(QStringLiteral("INSERT INTO URUNLER (ADI, BIRIM, TED_ID, DEPARTMAN) VALUES ('%1', '%2', %3, '%4')")
@@ -82,7 +128,7 @@ private:
                  .arg(++number));
         return lastId();
     }
-    void line(int order, int product, double quantity, int supplier, const QString& sentAt) const
+    void line(int order, int product, double quantity, int supplier, const QString& sentAt)
     {
         exec(QStringLiteral("INSERT INTO SIPHAR (SIPARISID, URUNID, MIKTAR, TED_ID, DURUM, ILETIM_TARIHI) "
                             "VALUES (%1, %2, %3, %4, %5, %6)")
@@ -92,6 +138,7 @@ private:
                  .arg(supplier)
                  .arg(sentAt.isEmpty() ? 0 : 1)
                  .arg(sentAt.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + sentAt + QLatin1Char('\'')));
+        lineIds << lastId();
     }
 
     db::Connection m_connection;

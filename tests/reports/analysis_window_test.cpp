@@ -20,11 +20,16 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineSeries>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QValueAxis>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +235,64 @@ TEST_F(ReportWindows, ExportsReadBack)
     prompts.expectPrintDialog(true);
     w->cxButtonYaziciClick(printer);
     EXPECT_TRUE(test::pdfText(dir.filePath(QStringLiteral("yazici.pdf"))).contains(allMarch));
+}
+
+TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
+{
+    using dispatch::FailureKind;
+    data.writeDispatchRecord();
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    ASSERT_NE(w, nullptr);
+    auto* grid = test::child<DataGrid>(w, "cxGrid1");
+    const QString refused = QStringLiteral("NEDEN_") + dispatch::failureKindCode(FailureKind::GatewayRefused);
+    EXPECT_EQ(gridColumn(grid, QStringLiteral("BASARISIZ")),
+              (QStringList{QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1"),
+                           QStringLiteral("1")}));
+    EXPECT_EQ(grid->footerText(QStringLiteral("BASARISIZ")), QStringLiteral("6"));
+    EXPECT_EQ(grid->footerText(refused), QStringLiteral("2"));
+    // ŞEKERCİ's times come from the record where it has them (see the core test).
+    EXPECT_EQ(gridColumn(grid, QStringLiteral("ORTALAMA")).value(2), QStringLiteral("1,5"));
+    // The failed attempts' chart stands beside the dispatch chart, one bar set per reason.
+    auto* failures = test::child<QChartView>(w, "Chart2");
+    EXPECT_EQ(test::whyNotReachable(failures->viewport()), QString());
+    EXPECT_EQ(failures->chart()->title(), QStringLiteral("Başarısız Denemeler"));
+    EXPECT_EQ(barValues(failures, 4), (QVector<double>{2, 0, 0, 0})); // gateway refused: ÇİFTLİK SÜT
+
+    const QDir dir(db.dir());
+    test::ScriptedPrompts prompts;
+    prompts.expectSaveFile(pdfFilter, dir.filePath(QStringLiteral("tedarikci.pdf")))
+        .expectSaveFile(xlsFilter, dir.filePath(QStringLiteral("tedarikci.xls")));
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf"));
+    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    // On paper the reasons per supplier stand under the table, so that the
+    // columns keep room for the names.
+    const QString pdf = test::pdfText(dir.filePath(QStringLiteral("tedarikci.pdf")));
+    const QString refusedCaption = dispatch::failureKindCaption(FailureKind::GatewayRefused);
+    for (const QString& expected :
+         {QStringLiteral("Başarısız Deneme"), QStringLiteral("AYRAN"), QStringLiteral("ZEYTİNCİ"),
+          QStringLiteral("Başarısız denemelerin nedenleri:"), QStringLiteral("ÇİFTLİK SÜT: %1 2").arg(refusedCaption),
+          QStringLiteral("ZEYTİNCİ: %1 1").arg(dispatch::failureKindCaption(FailureKind::Unreachable))})
+        EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QStringLiteral("…"))) << pdf.toStdString();
+    const QJsonArray rows = test::readXls(dir.filePath(QStringLiteral("tedarikci.xls"))).value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 11);
+    const int failed = w->table().columnIndex(QStringLiteral("BASARISIZ"));
+    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Başarısız Deneme"));
+    EXPECT_EQ(rows[10].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("6"));
+    const int byGateway = w->table().columnIndex(refused);
+    EXPECT_EQ(rows[3].toArray()[byGateway].toObject()[QStringLiteral("value")].toString(), refusedCaption);
+    EXPECT_DOUBLE_EQ(rows[4].toArray()[byGateway].toObject()[QStringLiteral("value")].toDouble(), 2.0);
+
+    // Counts step by whole numbers along the axis, also when the largest is 1.
+    chooseByKeys(test::child<QComboBox>(w, "cxTedarikci"), QStringLiteral("ŞEKERCİ A.Ş."));
+    EXPECT_EQ(barValues(failures, 0), QVector<double>{1}); // login refused
+    for (QChartView* view : {test::child<QChartView>(w, "Chart1"), failures}) {
+        auto* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        EXPECT_EQ(step, std::round(step)) << axis->max() << " / " << axis->tickCount();
+    }
 }
 
 TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)

@@ -1,5 +1,6 @@
 #include "reports/ReportData.h"
 #include "reports/ReportPeriods.h"
+#include "dispatch/RunSummary.h"
 
 #include "../orders/OutputReaders.h"
 #include "ReportFixture.h"
@@ -287,6 +288,126 @@ TEST_F(Reports, SuppliersSentOnTheDayLateAndNotSent)
     EXPECT_EQ(chart.series[0].values, (QVector<double>{0, 1, 1, 0}));
     EXPECT_EQ(chart.series[1].values, (QVector<double>{2, 1, 0, 0}));
     EXPECT_EQ(chart.series[2].values, (QVector<double>{2, 0, 0, 1}));
+}
+
+QStringList texts(std::initializer_list<const char*> values)
+{
+    QStringList list;
+    for (const char* v : values)
+        list << QString::fromUtf8(v);
+    return list;
+}
+
+class SupplierRecord : public Reports {
+protected:
+    void SetUp() override { data.writeDispatchRecord(); }
+    static QString caption(dispatch::FailureKind kind) { return dispatch::failureKindCaption(kind); }
+    static QString field(dispatch::FailureKind kind) { return QStringLiteral("NEDEN_") + dispatch::failureKindCode(kind); }
+};
+
+TEST_F(SupplierRecord, FailedAttemptsByReasonOncePerSupplierWithTotals)
+{
+    using dispatch::FailureKind;
+    const SupplierReport report = LoadSupplierReport(db.connection(), march());
+    const ReportTable t = SupplierTable(report);
+    // The reasons that occurred, in the order of the reasons, after the total.
+    QStringList captions;
+    for (int c = t.columnIndex(QStringLiteral("BASARISIZ")); c >= 0 && c < t.columns.size(); ++c)
+        captions << t.columns[c].caption;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Başarısız Deneme"), caption(FailureKind::NoRecipient),
+                                     caption(FailureKind::LoginRefused), caption(FailureKind::Unreachable),
+                                     caption(FailureKind::TimedOut), caption(FailureKind::GatewayRefused)}));
+    EXPECT_EQ(column(t, QStringLiteral("UNVAN")),
+              (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
+                           QStringLiteral("UNCU LTD"), QStringLiteral("ZEYTİNCİ"), QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
+    // On the supplier's first row only: the attempts are the supplier's, not a product's.
+    const struct {
+        QString field;
+        QStringList values;
+        QString footer;
+    } cases[] = {
+        {QStringLiteral("BASARISIZ"), texts({"2", "", "2", "0", "1", "1"}), QStringLiteral("6")},
+        {field(FailureKind::GatewayRefused), texts({"2", "", "0", "0", "0", "0"}), QStringLiteral("2")},
+        {field(FailureKind::LoginRefused), texts({"0", "", "1", "0", "0", "0"}), QStringLiteral("1")},
+        {field(FailureKind::TimedOut), texts({"0", "", "1", "0", "0", "0"}), QStringLiteral("1")},
+        // April's attempt lies outside the range.
+        {field(FailureKind::Unreachable), texts({"0", "", "0", "0", "1", "0"}), QStringLiteral("1")},
+        {field(FailureKind::NoRecipient), texts({"0", "", "0", "0", "0", "1"}), QStringLiteral("1")},
+        // A supplier known only by its failed attempt has no line figures.
+        {QStringLiteral("SATIR"), texts({"2", "2", "2", "1", "", "1"}), QStringLiteral("8")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(column(t, c.field), c.values) << c.field.toStdString();
+        EXPECT_EQ(t.footer.value(c.field), c.footer) << c.field.toStdString();
+    }
+    EXPECT_EQ(t.footer.value(QStringLiteral("UNVAN")), QStringLiteral("5 tedarikçi"));
+
+    const ChartData chart = SupplierFailureChart(report);
+    EXPECT_EQ(chart.categories, (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
+                                             QStringLiteral("ZEYTİNCİ"), QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
+    ASSERT_EQ(chart.series.size(), 5);
+    EXPECT_EQ(chart.series[1].name, caption(FailureKind::LoginRefused));
+    EXPECT_EQ(chart.series[1].values, (QVector<double>{0, 1, 0, 0}));
+    EXPECT_EQ(chart.series[4].values, (QVector<double>{2, 0, 0, 0}));
+}
+
+TEST_F(SupplierRecord, SendTimesComeFromTheFirstAcceptedAttemptThatMarkedTheLine)
+{
+    // ŞEKERCİ's line of 10.03 23:59 says 11.03 08:00, but the record shows it
+    // accepted at 01:59 (the 00:30 attempt carried it changed, unmarked; the
+    // resend of 12.03 is later): 2 hours. Its line of 17.03 has no record and
+    // keeps ILETIM_TARIHI: 1 hour.
+    const ReportTable t = SupplierTable(LoadSupplierReport(db.connection(), march()));
+    EXPECT_EQ(column(t, QStringLiteral("ORTALAMA")),
+              (QStringList{QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("1,5"), QStringLiteral("2,0"),
+                           QString(), QString()}));
+    EXPECT_EQ(column(t, QStringLiteral("ENUZUN")),
+              (QStringList{QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("2,0"), QStringLiteral("2,0"),
+                           QString(), QString()}));
+    EXPECT_EQ(column(t, QStringLiteral("AYNIGUN"))[2], QStringLiteral("%50,0"));
+}
+
+TEST_F(SupplierRecord, FiltersKeepTheAttemptsThatCarriedSuchALine)
+{
+    using dispatch::FailureKind;
+    const struct {
+        const char* label;
+        ReportFilter filter;
+        QStringList suppliers;
+        QStringList failed;
+    } cases[] = {
+        {"İzmir: only the time-out carried İzmir's line",
+         [&] { ReportFilter f = march(); f.branchId = data.izmir; return f; }(),
+         texts({"ÇİFTLİK SÜT", "ŞEKERCİ A.Ş."}), texts({"0", "1"})},
+        {"one supplier", [&] { ReportFilter f = march(); f.supplierId = test::ReportFixture::SekerciId; return f; }(),
+         texts({"ŞEKERCİ A.Ş."}), texts({"2"})},
+        {"a product", [&] { ReportFilter f = march(); f.productId = data.ayranAdet; return f; }(),
+         texts({"ÇİFTLİK SÜT"}), texts({"2"})},
+        {"lines without a supplier", [&] { ReportFilter f = march(); f.supplierId = -1; return f; }(), {}, {}},
+    };
+    for (const auto& c : cases) {
+        const ReportTable t = SupplierTable(LoadSupplierReport(db.connection(), c.filter));
+        EXPECT_EQ(column(t, QStringLiteral("UNVAN")), c.suppliers) << c.label;
+        EXPECT_EQ(column(t, QStringLiteral("BASARISIZ")), c.failed) << c.label;
+    }
+}
+
+TEST_F(SupplierRecord, XlsCarriesTheReasonsAndTheirTotals)
+{
+    using dispatch::FailureKind;
+    ReportTable t = SupplierTable(LoadSupplierReport(db.connection(), march()));
+    t.criteria = CriteriaLines(db.connection(), march());
+    const QString xls = QDir(db.dir()).filePath(QStringLiteral("tedarikci.xls"));
+    ASSERT_TRUE(test::writeAll(xls, ReportXls(t)));
+    const QJsonArray rows = test::readXls(xls).value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 11); // title, criteria, blank, captions, 6 rows, totals
+    const int failed = t.columnIndex(QStringLiteral("BASARISIZ"));
+    const int refused = t.columnIndex(field(FailureKind::GatewayRefused));
+    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Başarısız Deneme"));
+    EXPECT_EQ(rows[3].toArray()[refused].toObject()[QStringLiteral("value")].toString(), caption(FailureKind::GatewayRefused));
+    EXPECT_DOUBLE_EQ(rows[4].toArray()[refused].toObject()[QStringLiteral("value")].toDouble(), 2.0);
+    EXPECT_EQ(rows[10].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("6"));
+
 }
 
 TEST_F(Reports, XlsHoldsTheGridWithNumbersDatesAndTotals)

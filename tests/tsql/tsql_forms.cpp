@@ -45,6 +45,8 @@ void printReports(const vt::SqlDialect& d, const QString& database)
         print(w("BranchAggregateSql"), bound(BranchAggregateSql(d, filter).sql), database);
         print(w("BranchOrdersSql"), bound(BranchOrdersSql(d, filter, QVariant(QStringLiteral("16:30"))).sql), database);
         print(w("SupplierAggregateSql"), bound(SupplierAggregateSql(d, filter).sql), database);
+        print(w("SupplierAggregateSql without the record"), bound(SupplierAggregateSql(d, filter, false).sql), database);
+        print(w("SupplierFailuresSql"), bound(SupplierFailuresSql(d, filter).sql), database);
     }
 }
 

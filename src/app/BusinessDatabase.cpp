@@ -1,0 +1,146 @@
+#include "app/BusinessDatabase.h"
+
+#include "db/DbError.h"
+#include "db/Logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace vt {
+
+namespace {
+
+// What SQLite's own check finds wrong with the file; empty when it is sound.
+// A file that is busy elsewhere is not called damaged: its check simply waits
+// for the other writer (busy_timeout) and is skipped when it still cannot read.
+QString damageOf(const db::Connection& data)
+{
+    QSqlQuery q(data.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+        const QSqlError e = q.lastError();
+        const int code = e.nativeErrorCode().toInt() & 0xff;
+        constexpr int sqliteBusy = 5, sqliteLocked = 6;
+        if (code == sqliteBusy || code == sqliteLocked)
+            return {};
+        return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    }
+    QStringList problems;
+    while (q.next()) {
+        QString line = q.value(0).toString();
+        if (line == QLatin1String("ok"))
+            continue;
+        // The first finding comes after "*** in database main ***" and a line break.
+        if (line.startsWith(QLatin1String("***")))
+            line = line.section(QLatin1Char('\n'), 1).trimmed();
+        problems << (line.isEmpty() ? QStringLiteral("quick_check") : line);
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+QString readOnlyText(const QString& file, bool folder)
+{
+    return QStringLiteral("Veritabanı dosyasına yazılamıyor:\n%1\n"
+                          "%2 Dosyaya ve bulunduğu klasöre bu kullanıcının yazma izni olduğunu kontrol ediniz. "
+                          "Program kapatılacak.")
+        .arg(QDir::toNativeSeparators(file),
+             folder ? QStringLiteral("Dosyanın bulunduğu klasör salt okunur; kayıtlar saklanamaz.")
+                    : QStringLiteral("Dosya salt okunur; kayıtlar saklanamaz."));
+}
+
+QString cannotOpenText(const QString& file, const QString& detail)
+{
+    return QStringLiteral("Veritabanı dosyası açılamadı:\n%1\n"
+                          "Dosyanın yolunu (--database) ve izinlerini kontrol ediniz. Program kapatılacak."
+                          "\n\nTeknik ayrıntı: %2")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
+QString damagedText(const QString& file, const QString& detail)
+{
+    return QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
+                          "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
+                          "Program kapatılacak.\n\nTeknik ayrıntı: %2")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
+QString missingText(const QString& file, bool exists)
+{
+    return QStringLiteral("%1:\n%2\nDosyanın yolunu (--database) ya da yerel ayarlardaki bağlantıyı kontrol ediniz.")
+        .arg(exists ? QStringLiteral("Veritabanı dosyasında sipariş tabloları yok")
+                    : QStringLiteral("Veritabanı dosyası bulunamadı"),
+             QDir::toNativeSeparators(file));
+}
+
+EmbeddedOpen refused(EmbeddedOpen::Failure failure, QString text, QString detail, db::Connection& connection)
+{
+    connection.remove();
+    EmbeddedOpen result;
+    result.failure = failure;
+    result.text = std::move(text);
+    result.detail = std::move(detail);
+    return result;
+}
+
+} // namespace
+
+QString defaultEmbeddedDatabaseFile()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.local/share/velmora-tedarik");
+    return dir + QStringLiteral("/velmora-tedarik.sqlite");
+}
+
+EmbeddedOpen openEmbeddedDatabase(const QString& file, const QString& connectionName, bool create)
+{
+    using Failure = EmbeddedOpen::Failure;
+    const QFileInfo info(file);
+    const QString path = info.absoluteFilePath();
+    db::Connection connection;
+    if (!create && !info.exists())
+        return refused(Failure::Missing, missingText(path, false), {}, connection);
+    if (create)
+        QDir().mkpath(info.absolutePath());
+    // SQLite opens a file it cannot write read-only without a word, and every
+    // save would fail later; the rollback journal goes beside the file.
+    const QFileInfo folder(info.absolutePath());
+    const bool fileReadOnly = info.exists() && info.isFile() && !info.isWritable();
+    const bool folderReadOnly = folder.isDir() && !folder.isWritable();
+    if (fileReadOnly || folderReadOnly)
+        return refused(Failure::ReadOnly, readOnlyText(path, !fileReadOnly), QStringLiteral("read-only"), connection);
+    try {
+        connection = db::Connection::openSqlite(path, connectionName);
+    } catch (const db::DbError& e) {
+        // Opening reads the schema, so a damaged file or another kind of file
+        // may already be refused here.
+        if (e.isDamaged())
+            return refused(Failure::Damaged, damagedText(path, e.message()), e.message(), connection);
+        return refused(Failure::Open, cannotOpenText(path, e.message()), e.message(), connection);
+    }
+    const QString damage = damageOf(connection);
+    if (!damage.isEmpty())
+        return refused(Failure::Damaged, damagedText(path, damage), damage, connection);
+    try {
+        if (connection.isEmpty()) {
+            if (!create)
+                return refused(Failure::Missing, missingText(path, true), {}, connection);
+            qCInfo(lcConnection, "Gömülü veritabanı boş, tablolar oluşturuluyor: %s", qUtf8Printable(path));
+            connection.createSchema();
+        }
+    } catch (const db::DbError& e) {
+        return refused(Failure::Open,
+                       e.cause().isEmpty() ? cannotOpenText(path, e.message())
+                                           : e.userText() + QStringLiteral("\nProgram kapatılacak."),
+                       e.message(), connection);
+    }
+    qCInfo(lcConnection, "Gömülü veritabanı açıldı: %s", qUtf8Printable(path));
+    EmbeddedOpen result;
+    result.connection = connection;
+    return result;
+}
+
+} // namespace vt

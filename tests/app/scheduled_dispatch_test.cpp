@@ -1,0 +1,323 @@
+// The scheduled dispatch as cron or a systemd timer starts it: the real program
+// with --dispatch, no display, a real SQLite file, the real TLS SMTP server and
+// the SMS gateway double; what the servers received, what the database holds
+// afterwards, and the exit statuses.
+#include "../dispatch/DispatchWorld.h"
+
+#include "app/HeadlessDispatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace vt;
+
+namespace {
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class ScheduledDispatch : public test::DispatchWorld {
+protected:
+    QTemporaryDir home;
+    QString configFile;
+
+    void SetUp() override
+    {
+        test::DispatchWorld::SetUp();
+        ASSERT_TRUE(home.isValid());
+        configFile = home.filePath(QStringLiteral("velmora.ini"));
+        QSettings ini(configFile, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("SmsGatewayAddress"), gateway.url());
+        ini.setValue(QStringLiteral("SmsGatewayNamespace"), test::smsNamespace);
+        ini.setValue(QStringLiteral("SmsConnectTimeout"), 2);
+        ini.setValue(QStringLiteral("SmsCallTimeout"), 5);
+        ini.setValue(QStringLiteral("MailCaBundle"), pki->caFile());
+        ini.setValue(QStringLiteral("MailConnectTimeout"), 5);
+        ini.setValue(QStringLiteral("MailSendTimeout"), 20);
+        ini.setValue(QStringLiteral("LogDirectory"), home.filePath(QStringLiteral("log")));
+        if (db.onPostgreSql()) {
+            // The shared server, as a workstation set up for it reaches it.
+            ini.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
+            ini.setValue(QStringLiteral("ServerHost"), db.server().host);
+            ini.setValue(QStringLiteral("ServerPort"), db.server().port);
+            ini.setValue(QStringLiteral("ServerDatabase"), db.server().database);
+            ini.setValue(QStringLiteral("ServerUser"), db.server().user);
+            ini.setValue(QStringLiteral("ServerPassword"), db.server().password);
+        }
+        ini.sync();
+        QFile::setPermissions(configFile, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The program as a timer starts it: no display of any kind.
+    Finished run(const QStringList& arguments, const QString& config = QString(), const QString& database = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        QStringList all{QStringLiteral("--config"), config.isEmpty() ? configFile : config};
+        if (!database.isEmpty() || !db.onPostgreSql())
+            all << QStringLiteral("--database") << (database.isEmpty() ? db.path() : database);
+        p.start(QStringLiteral(VT_PROGRAM_FILE), all + arguments);
+        Finished f;
+        if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "the program did not finish: " << p.errorString().toStdString();
+            return f;
+        }
+        f.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        f.out = QString::fromUtf8(p.readAllStandardOutput());
+        f.err = QString::fromUtf8(p.readAllStandardError());
+        return f;
+    }
+
+    int records(const QString& where = QStringLiteral("1=1")) const
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE ") + where).toInt();
+    }
+
+    // Two suppliers of the fixture day: one by e-mail, one by SMS, each with a line;
+    // and one line sent in an earlier run.
+    struct Day {
+        int order = 0, mailLine = 0, smsLine = 0, earlier = 0;
+    };
+    Day day(const QString& mailAddress = QStringLiteral("siparis@manav.test"))
+    {
+        Day d;
+        const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+        d.order = order(branch, QStringLiteral("K-1"));
+        d.mailLine = line(d.order, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"), mailAddress),
+                          QStringLiteral("DOMATES"), 12);
+        const int dairy = supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(), QStringLiteral("5321112233"));
+        d.smsLine = line(d.order, dairy, QStringLiteral("AYRAN"), 4, false, QStringLiteral("ADET"));
+        d.earlier = line(d.order, dairy, QStringLiteral("YOĞURT"), 2, true);
+        return d;
+    }
+
+    static QString dayOption() { return test::fixtureDay.toString(Qt::ISODate); }
+};
+
+TEST_F(ScheduledDispatch, AllAcceptedSendsMarksRecordsAndEndsWithZero)
+{
+    gateway.setDefaultReply(test::smsReply("00"));
+    const Day d = day();
+    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString() << f.out.toStdString();
+    EXPECT_TRUE(f.err.isEmpty()) << f.err.toStdString();
+    EXPECT_TRUE(f.out.contains(QStringLiteral("MANAV A.Ş."))) << f.out.toStdString();
+    EXPECT_TRUE(f.out.contains(QStringLiteral("SÜTÇÜ"))) << f.out.toStdString();
+
+    EXPECT_EQ(mailRecipients(), QStringList{QStringLiteral("siparis@manav.test")});
+    EXPECT_TRUE(mailPdfText(0).contains(QStringLiteral("DOMATES")));
+    ASSERT_EQ(smsTexts().size(), 1);
+    EXPECT_TRUE(smsTexts()[0].contains(QStringLiteral("AYRAN")));
+    EXPECT_FALSE(smsTexts()[0].contains(QStringLiteral("YOĞURT"))); // sent in an earlier run
+
+    EXPECT_EQ(durum(d.mailLine).toInt(), 1);
+    EXPECT_EQ(durum(d.smsLine).toInt(), 1);
+    EXPECT_EQ(islendi(d.order).toInt(), 1);
+    EXPECT_EQ(records(QStringLiteral("KABUL=1")), 2);
+    EXPECT_EQ(records(QStringLiteral("KABUL=0")), 0);
+    const QString user = db.scalar(QStringLiteral("SELECT MIN(KULLANICI) FROM ILETIM")).toString();
+    EXPECT_TRUE(user.startsWith(QStringLiteral("zamanlanmış ("))) << user.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIMHAR WHERE SIPHARID=%1 AND ISARETLENDI=1").arg(d.smsLine)).toInt(), 1);
+
+    // The summary is in the log as well.
+    QString log;
+    for (const QFileInfo& file : QDir(home.filePath(QStringLiteral("log"))).entryInfoList(QDir::Files)) {
+        QFile in(file.filePath());
+        if (in.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(in.readAll());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("MANAV A.Ş."))) << log.toStdString();
+
+    // Nothing left to send: the next run sends nothing and still ends with zero.
+    const Finished again = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(again.status, DispatchOk) << again.err.toStdString();
+    EXPECT_EQ(smtp->messages().size(), 1);
+    EXPECT_EQ(gateway.requests().size(), 1);
+}
+
+TEST_F(ScheduledDispatch, OneFailedSupplierDoesNotStopTheOthersAndEndsWithSeven)
+{
+    gateway.setDefaultReply(test::smsReply("00"));
+    const Day d = day(QStringLiteral("refused@manav.test"));
+    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(f.status, DispatchSupplierFailed) << f.err.toStdString() << f.out.toStdString();
+    EXPECT_TRUE(f.out.contains(QStringLiteral("MANAV A.Ş."))) << f.out.toStdString();
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_EQ(gateway.requests().size(), 1); // SÜTÇÜ comes after the failed one and is still told
+    EXPECT_EQ(durum(d.mailLine).toInt(), 0);
+    EXPECT_EQ(durum(d.smsLine).toInt(), 1);
+    EXPECT_EQ(records(QStringLiteral("KABUL=0 AND KANAL='MAIL'")), 1);
+    EXPECT_EQ(records(QStringLiteral("KABUL=1 AND KANAL='SMS'")), 1);
+}
+
+TEST_F(ScheduledDispatch, DryRunListsAndSendsOrWritesNothing)
+{
+    gateway.setDefaultReply(test::smsReply("00"));
+    const Day d = day();
+    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--dry-run")});
+    EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString();
+    EXPECT_TRUE(f.out.contains(QStringLiteral("MANAV A.Ş."))) << f.out.toStdString();
+    EXPECT_TRUE(f.out.contains(QStringLiteral("SÜTÇÜ"))) << f.out.toStdString();
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_TRUE(gateway.requests().isEmpty());
+    EXPECT_EQ(durum(d.mailLine).toInt(), 0);
+    EXPECT_EQ(durum(d.smsLine).toInt(), 0);
+    EXPECT_EQ(records(), 0);
+}
+
+TEST_F(ScheduledDispatch, OneSupplierByTitleOrNumber)
+{
+    gateway.setDefaultReply(test::smsReply("00"));
+    const Day d = day();
+    // Regardless of Turkish case: "sütçü" names SÜTÇÜ.
+    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--supplier"),
+                            QStringLiteral("sütçü")});
+    EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString();
+    EXPECT_EQ(gateway.requests().size(), 1);
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_EQ(durum(d.mailLine).toInt(), 0);
+    const QString manav = db.scalar(QStringLiteral("SELECT ID FROM TEDARIKCI WHERE UNVAN='MANAV A.Ş.'")).toString();
+    const Finished byNumber = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(),
+                                   QStringLiteral("--supplier"), manav});
+    EXPECT_EQ(byNumber.status, DispatchOk) << byNumber.err.toStdString();
+    EXPECT_EQ(smtp->messages().size(), 1);
+    EXPECT_EQ(durum(d.mailLine).toInt(), 1);
+}
+
+// The supplier accepted but the marks cannot be written (another workstation
+// holds the file): the run keeps them in the journal beside the settings and
+// ends with 8; the next run writes them first and sends nothing twice.
+TEST_F(ScheduledDispatch, MarksThatCannotBeWrittenWaitInTheJournalAndEndWithEight)
+{
+    if (db.onPostgreSql())
+        GTEST_SKIP() << "the lock held here is the embedded file's";
+    const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    const int orderId = order(branch, QStringLiteral("K-1"));
+    const int lineId = line(orderId, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"),
+                                              QStringLiteral("siparis@manav.test")),
+                            QStringLiteral("DOMATES"), 12);
+    db::Connection other = db.openAnother(QStringLiteral("scheduled-lock"));
+    {
+        QSqlQuery lock(other.database());
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))) << lock.lastError().text().toStdString();
+        const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+        EXPECT_EQ(f.status, DispatchMarksJournaled) << f.err.toStdString() << f.out.toStdString();
+        EXPECT_EQ(smtp->messages().size(), 1);
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    EXPECT_EQ(durum(lineId).toInt(), 0);
+    EXPECT_TRUE(QFileInfo(QFileInfo(configFile).dir().filePath(QStringLiteral("iletim-gunlugu.jsonl"))).size() > 0);
+
+    const Finished again = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(again.status, DispatchOk) << again.err.toStdString() << again.out.toStdString();
+    EXPECT_EQ(durum(lineId).toInt(), 1);
+    EXPECT_EQ(islendi(orderId).toInt(), 1);
+    EXPECT_EQ(smtp->messages().size(), 1); // not sent a second time
+    other.remove();
+}
+
+// What cannot run ends before anything is sent, with one Turkish line on
+// standard error and its own status.
+TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
+{
+    day();
+    const QString folderAsConfig = home.filePath(QStringLiteral("klasor.ini"));
+    ASSERT_TRUE(QDir().mkpath(folderAsConfig));
+    const QString missingDatabase = home.filePath(QStringLiteral("yok/velmora.sqlite"));
+    // Servers that do not answer: the shared PostgreSQL server, and the
+    // connection directory that names the SQL Server.
+    const auto settingsWith = [&](const QString& name, const QList<QPair<QString, QVariant>>& values) {
+        const QString file = home.filePath(name);
+        QSettings ini(file, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            ini.setValue(key, value);
+        ini.sync();
+        return file;
+    };
+    const int closed = test::SmtpTestServer::closedPort();
+    const QString noServer = settingsWith(QStringLiteral("sunucu.ini"),
+                                          {{QStringLiteral("ServerType"), QStringLiteral("PostgreSQL")},
+                                           {QStringLiteral("ServerHost"), QStringLiteral("127.0.0.1")},
+                                           {QStringLiteral("ServerPort"), closed},
+                                           {QStringLiteral("ServerDatabase"), QStringLiteral("velmora")},
+                                           {QStringLiteral("ServerUser"), QStringLiteral("velmora")},
+                                           {QStringLiteral("ServerPassword"), QStringLiteral("Gizli-Parola-5")},
+                                           {QStringLiteral("ServerConnectTimeout"), 3}});
+    const QString noDirectory = settingsWith(QStringLiteral("dizin.ini"),
+                                             {{QStringLiteral("DirectoryHost"), QStringLiteral("127.0.0.1")},
+                                              {QStringLiteral("DirectoryPort"), closed},
+                                              {QStringLiteral("DirectoryDatabase"), QStringLiteral("directory")},
+                                              {QStringLiteral("DirectoryUser"), QStringLiteral("reader")},
+                                              {QStringLiteral("DirectoryPassword"), QStringLiteral("Dizin-Parola-3")},
+                                              {QStringLiteral("DirectoryCustomerKey"), QStringLiteral("VELMORA")},
+                                              {QStringLiteral("SqlLoginTimeout"), 3}});
+    const QString notADatabase = home.filePath(QStringLiteral("notlar.sqlite"));
+    {
+        QFile text(notADatabase);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("Bu bir veritabanı değil, yalnızca notlar.\n").repeated(200));
+    }
+    const struct {
+        const char* label;
+        QStringList arguments;
+        QString config, database;
+        int status;
+        QString message;
+    } cases[] = {
+        {"a folder where the settings file should be", {}, folderAsConfig, QString(), DispatchSettingsUnreadable,
+         QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var")},
+        {"no database file", {}, QString(), missingDatabase, DispatchNoDatabase,
+         QStringLiteral("Veritabanı dosyası bulunamadı")},
+        {"a file that is not a database", {}, QString(), notADatabase, DispatchDatabaseDamaged,
+         QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil")},
+        {"the PostgreSQL server does not answer", {}, noServer, QString(), DispatchNoDatabase,
+         QStringLiteral("İş veritabanına bağlanılamadı (PostgreSQL 127.0.0.1:")},
+        {"the connection directory does not answer", {}, noDirectory, QString(), DispatchNoDatabase,
+         QStringLiteral("İş veritabanına bağlanılamadı (bağlantı dizini 127.0.0.1)")},
+        {"a day that does not exist", {QStringLiteral("--day"), QStringLiteral("2026-13-01")}, QString(), QString(),
+         DispatchUsage, QStringLiteral("--day için geçerli bir gün")},
+        {"no such supplier", {QStringLiteral("--supplier"), QStringLiteral("YOK BÖYLE")}, QString(), QString(), DispatchUsage,
+         QStringLiteral("tedarikçi yok")},
+        {"parallel out of bounds", {QStringLiteral("--parallel"), QStringLiteral("0")}, QString(), QString(), DispatchUsage,
+         QStringLiteral("--parallel için")},
+    };
+    for (const auto& c : cases) {
+        if (db.onPostgreSql() && !c.database.isEmpty())
+            continue; // the files given with --database are the embedded database's
+        const Finished f = run(QStringList{QStringLiteral("--dispatch")} + c.arguments, c.config, c.database);
+        EXPECT_EQ(f.status, c.status) << c.label << "\n" << f.err.toStdString();
+        EXPECT_TRUE(f.err.contains(c.message)) << c.label << "\n" << f.err.toStdString();
+        EXPECT_EQ(f.err.trimmed().count(QLatin1Char('\n')), 0) << c.label << "\n" << f.err.toStdString();
+        EXPECT_TRUE(f.out.isEmpty()) << c.label;
+        for (const char* secret : {"Gizli-Parola-5", "Dizin-Parola-3"})
+            EXPECT_FALSE(f.err.contains(QLatin1String(secret))) << c.label;
+    }
+    EXPECT_FALSE(QFileInfo::exists(missingDatabase)); // not created by the attempt
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_TRUE(gateway.requests().isEmpty());
+    // The sub-options need --dispatch.
+    const Finished alone = run({QStringLiteral("--dry-run")});
+    EXPECT_EQ(alone.status, DispatchUsage);
+    EXPECT_TRUE(alone.err.contains(QStringLiteral("yalnızca --dispatch ile"))) << alone.err.toStdString();
+}
+
+} // namespace
