@@ -74,6 +74,10 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
 
+    // Grows whenever the rows are replaced or another row becomes current: a detail
+    // reads again only when this differs from the value it last read for.
+    quint64 changes() const { return m_changes; }
+
     static bool sameValue(const QVariant& a, const QVariant& b);
 
 Q_SIGNALS:
@@ -126,6 +130,7 @@ private:
     QVector<bool> m_assigned;
     int m_disabled = 0;
     bool m_pendingReset = false;
+    quint64 m_changes = 0;
 };
 
 } // namespace vt::db
