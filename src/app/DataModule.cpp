@@ -50,14 +50,14 @@ Probe probeServer(const bootstrap::DirectorySettings& directory, const bootstrap
     }
     return probe;
 }
-// What SQLite's own check finds wrong with the file; empty when it is sound.
-// A file that is busy elsewhere is not called damaged: its check simply waits
-// for the other writer (busy_timeout) and is skipped when it still cannot read.
-QString damageOf(const db::Connection& data)
+// SQLite's findings in the lines of one quick_check; empty when it is sound. A
+// file busy elsewhere is not called damaged: the check waits for the other
+// writer (busy_timeout) and is skipped when it still cannot read.
+QString quickCheck(const db::Connection& data, const QString& pragma)
 {
     QSqlQuery q(data.database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+    if (!q.exec(pragma)) {
         const QSqlError e = q.lastError();
         const int code = e.nativeErrorCode().toInt() & 0xff;
         constexpr int sqliteBusy = 5, sqliteLocked = 6;
@@ -77,7 +77,24 @@ QString damageOf(const db::Connection& data)
     }
     return problems.join(QLatin1Char('\n'));
 }
+} // namespace
 
+QString EmbeddedDamage(const db::Connection& data, const QString& file, qint64 wholeCheckBytes)
+{
+    if (QFileInfo(file).size() <= wholeCheckBytes)
+        return quickCheck(data, QStringLiteral("PRAGMA quick_check(3)"));
+    // The schema was read when the file opened; the tables read before and at
+    // the login are checked with their indexes. A damaged page elsewhere is
+    // reported by the statement that reads it.
+    for (const char* table : {"SUBELER", "KULLANICILAR", "AYARLAR"}) {
+        const QString damage = quickCheck(data, QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)));
+        if (!damage.isEmpty())
+            return damage;
+    }
+    return {};
+}
+
+namespace {
 QString readOnlyText(const QString& file, bool folder)
 {
     return QStringLiteral("Veritabanı dosyasına yazılamıyor:\n%1\n"
@@ -293,7 +310,7 @@ bool TDm::openEmbedded(const QString& file)
         ReportStartupProblem(cannotOpenText(path, e.message()));
         return false;
     }
-    const QString damage = damageOf(m_data);
+    const QString damage = EmbeddedDamage(m_data, path);
     if (!damage.isEmpty()) {
         fail(damage, Failure::Damaged);
         ReportStartupProblem(damagedText(path, damage));
