@@ -89,7 +89,15 @@ private:
     QVector<Row> readRows(int rows);
     db::DbError error() const;
 
+    QVariant compact(int column, QVariant value);
+
     QWidget* m_owner;
+    // Rows are kept small, since a long history may be scrolled to its end: a
+    // text that repeats from order to order (branch, saved by, note) shares one
+    // copy, and the date is held as a date-time instead of its text.
+    QHash<QString, QString> m_shared;
+    QSet<int> m_sharedColumns;
+    int m_dateColumn = -1;
     std::unique_ptr<QSqlQuery> m_cursor;
     std::unique_ptr<db::OdbcColumns> m_odbc;
     QTimer m_idle;
@@ -133,6 +141,14 @@ void OrderRows::openFirstRows(int rows)
     execute();
     const QStringList fields = fieldNamesOf(m_cursor->record());
     m_width = int(fields.size());
+    m_shared.clear();
+    m_sharedColumns.clear();
+    for (const char* name : {"SUBE", "KAYDEDEN", "NOTLAR"}) {
+        const int column = int(fields.indexOf(QLatin1String(name), 0));
+        if (column >= 0)
+            m_sharedColumns.insert(column);
+    }
+    m_dateColumn = int(fields.indexOf(QStringLiteral("TARIH")));
     setFields(fields);
     setRows(readRows(rows));
 }
@@ -180,12 +196,33 @@ QVector<db::RowSet::Row> OrderRows::readRows(int rows)
         }
         Row row(m_width);
         for (int i = 0; i < m_width; ++i)
-            row[i] = m_odbc->any() ? m_odbc->value(*m_cursor, i) : m_cursor->value(i);
+            row[i] = compact(i, m_odbc->any() ? m_odbc->value(*m_cursor, i) : m_cursor->value(i));
         out.append(std::move(row));
     }
     if (m_cursor)
         m_idle.start();
     return out;
+}
+
+QVariant OrderRows::compact(int column, QVariant value)
+{
+    if (value.isNull())
+        return value;
+    if (column == m_dateColumn && value.typeId() == QMetaType::QString) {
+        const QDateTime at = SqlDialect::readDateTime(value);
+        return at.isValid() ? QVariant(at) : value;
+    }
+    if (!m_sharedColumns.contains(column) || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    const auto known = m_shared.constFind(text);
+    if (known != m_shared.cend())
+        return *known;
+    // Notes may all differ; the table of shared texts stays small all the same.
+    constexpr int sharedTexts = 4096;
+    if (m_shared.size() < sharedTexts)
+        m_shared.insert(text, text);
+    return value;
 }
 
 void OrderRows::readMoreRows(int rows)
@@ -259,7 +296,10 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
         sent,
         masterdata::gridColumn(QStringLiteral("KAYDEDEN"), QStringLiteral("Son İşlem Yapan"), 100),
     });
-    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count);
+    // The number of orders in the list, not of the rows read so far.
+    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count, [this](const QVariant& rowsRead) {
+        return QString::number(SipQ->hasMoreRows() ? m_orderCount : rowsRead.toLongLong());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -294,6 +334,13 @@ void TSipSec::FormCreate()
         SSorgu->open();
         all = ListsAllBranches(m_login, SSorgu->boolean(QStringLiteral("BASKAGOR")));
     }
+    SSorgu->close();
+    SSorgu->setSql(OrderCountStatement(all));
+    if (!all)
+        SSorgu->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
+    SSorgu->open();
+    m_orderCount = SSorgu->value(QStringLiteral("ADET")).toLongLong();
+    SSorgu->close();
     SipQ->close();
     SipQ->setSql(OrderListStatement(all));
     if (!all)

@@ -32,4 +32,10 @@ QString OrderListStatement(bool allBranches)
     return head + QStringLiteral(" WHERE SUBEID=:SUBEID ORDER BY TARIH DESC");
 }
 
+QString OrderCountStatement(bool allBranches)
+{
+    const QString head = QStringLiteral("SELECT COUNT(*) AS ADET FROM SIPARIS");
+    return allBranches ? head : head + QStringLiteral(" WHERE SUBEID=:SUBEID");
+}
+
 } // namespace vt::orders

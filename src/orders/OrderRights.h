@@ -25,5 +25,7 @@ bool ListsAllBranches(const vt::CurrentLogin& login, bool branchSeesOthers);
 // The picker's list, newest order first; one branch's list takes the branch
 // as the parameter :SUBEID.
 QString OrderListStatement(bool allBranches);
+// How many orders that list holds: one COUNT over the same rows.
+QString OrderCountStatement(bool allBranches);
 
 } // namespace vt::orders
