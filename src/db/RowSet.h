@@ -102,6 +102,9 @@ protected:
     const QVector<bool>& assigned() const { return m_assigned; }
     const Row& backup() const { return m_backup; }
     Row& currentRowData() { return m_rows[m_current]; }
+    // A row's values, replaced in place without a notice (the row stays the same
+    // record, only read again or put aside).
+    Row& rowData(int row) { return m_rows[row]; }
 
     // Hooks for writing through to storage; they may raise, which leaves the row
     // in its edit state.

@@ -82,6 +82,9 @@ public:
 
     bool hasMoreRows() const override { return m_more; }
     void readMoreRows(int rows) override;
+    void needRow(int row) override;
+    // From now on every row stays whole (a sort compares them all).
+    void keepAllRows() { m_keepAll = true; }
 
 private:
     void execute();
@@ -90,6 +93,18 @@ private:
     db::DbError error() const;
 
     QVariant compact(int column, QVariant value);
+    void keepWhole(int page);
+    void readPageAgain(int page);
+    bool isWhole(int page) { return !rowData(page * pageRows).isEmpty(); }
+
+    // Only the pages last shown (and the current order's) are kept whole while
+    // the user scrolls; the others keep their orders' IDs and are read again by
+    // them when shown, so that the memory of a long list stays bounded.
+    static constexpr int pageRows = db::RowSetModel::batchRows;
+    static constexpr int wholePages = 8;
+    QVector<qint64> m_ids;  // each row's order ID
+    QList<int> m_whole;     // pages kept whole, the one used last at the end
+    bool m_keepAll = false;
 
     QWidget* m_owner;
     // Rows are kept small, since a long history may be scrolled to its end: a
@@ -150,7 +165,14 @@ void OrderRows::openFirstRows(int rows)
     }
     m_dateColumn = int(fields.indexOf(QStringLiteral("TARIH")));
     setFields(fields);
-    setRows(readRows(rows));
+    QVector<Row> first = readRows(rows);
+    const int id = int(fields.indexOf(QStringLiteral("ID")));
+    m_ids.clear();
+    for (const Row& row : first)
+        m_ids.append(id >= 0 ? row.value(id).toLongLong() : 0);
+    m_whole = {0};
+    m_keepAll = false;
+    setRows(std::move(first));
 }
 
 void OrderRows::resume()
@@ -162,7 +184,7 @@ void OrderRows::resume()
     // Goes on after the last order read; orders saved meanwhile above it are
     // not shown twice. When that order is gone, by position instead.
     const int id = fieldIndex(QStringLiteral("ID"));
-    const QVariant last = valueAt(read - 1, id);
+    const QVariant last = m_ids.value(read - 1);
     for (int skipped = 0; id >= 0 && m_cursor->next(); ++skipped) {
         if (sameValue(m_cursor->value(id), last))
             return;
@@ -233,15 +255,86 @@ void OrderRows::readMoreRows(int rows)
         if (batch.isEmpty())
             return;
         const int current = currentRow();
+        const int before = recordCount();
+        const int id = fieldIndex(QStringLiteral("ID"));
         disableControls();
         for (Row& row : batch) {
+            m_ids.append(id >= 0 ? row.value(id).toLongLong() : 0);
             append();
             currentRowData() = std::move(row);
             post();
         }
         setCurrentRow(current);
+        for (int page = before / pageRows; page <= (recordCount() - 1) / pageRows; ++page)
+            keepWhole(page);
         enableControls();
     });
+}
+
+void OrderRows::needRow(int row)
+{
+    if (row < 0 || row >= recordCount() || row >= m_ids.size())
+        return;
+    const int page = row / pageRows;
+    if (!isWhole(page)) {
+        // Called while the view paints: a failure is shown here, not thrown at Qt.
+        if (!guarded(m_owner, [&] { readPageAgain(page); }))
+            return;
+    }
+    keepWhole(page);
+}
+
+void OrderRows::keepWhole(int page)
+{
+    if (!m_whole.isEmpty() && m_whole.last() == page)
+        return;
+    m_whole.removeOne(page);
+    m_whole.append(page);
+    if (m_keepAll)
+        return;
+    const int currentPage = currentRow() < 0 ? -1 : currentRow() / pageRows;
+    for (int i = 0; m_whole.size() > wholePages && i < m_whole.size();) {
+        const int aside = m_whole.at(i);
+        if (aside == currentPage || aside == page) {
+            ++i;
+            continue;
+        }
+        m_whole.removeAt(i);
+        const int end = std::min(recordCount(), (aside + 1) * pageRows);
+        for (int r = aside * pageRows; r < end; ++r)
+            rowData(r) = Row();
+    }
+}
+
+void OrderRows::readPageAgain(int page)
+{
+    // The list's own statement steps aside, as before any other statement.
+    pause();
+    const int first = page * pageRows;
+    const int end = std::min(recordCount(), first + pageRows);
+    db::Query again(connection(), OrderRowsByIdStatement(end - first));
+    for (int r = first; r < end; ++r)
+        again.setParam(QStringLiteral("I%1").arg(r - first), m_ids.at(r));
+    again.open();
+    QHash<qint64, int> byId;
+    const int againId = again.fieldIndex(QStringLiteral("ID"));
+    for (int k = 0; k < again.recordCount(); ++k)
+        byId.insert(again.valueAt(k, againId).toLongLong(), k);
+    QVector<int> columns(m_width);
+    for (int i = 0; i < m_width; ++i)
+        columns[i] = again.fieldIndex(fieldName(i));
+    const int id = fieldIndex(QStringLiteral("ID"));
+    for (int r = first; r < end; ++r) {
+        Row row(m_width);
+        const auto found = byId.constFind(m_ids.at(r));
+        if (found != byId.cend()) {
+            for (int i = 0; i < m_width; ++i)
+                row[i] = compact(i, again.valueAt(*found, columns[i]));
+        } else if (id >= 0) {
+            row[id] = m_ids.at(r); // deleted meanwhile: shown empty
+        }
+        rowData(r) = std::move(row);
+    }
 }
 
 TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
@@ -352,11 +445,13 @@ void TSipSec::FormCreate()
 
 const db::Query& TSipSec::chosenOrder() const
 {
+    SipQ->needRow(SipQ->currentRow());
     return *SipQ;
 }
 
 void TSipSec::readAllOrders()
 {
+    SipQ->keepAllRows();
     QAbstractItemModel* model = cxGrid1->view()->model();
     while (SipQ->hasMoreRows() && model->canFetchMore({}))
         model->fetchMore({});
@@ -383,6 +478,7 @@ void TSipSec::ShowNotes(int sourceRow)
 {
     if (sourceRow < 0 || sourceRow >= SipQ->recordCount())
         return;
+    SipQ->needRow(sourceRow);
     if (NotesPopup)
         NotesPopup->close();
     NotesPopup = new QFrame(this, Qt::Popup);
