@@ -236,6 +236,7 @@ XSession& session()
 }
 
 std::map<std::string, double> g_processMs;
+std::map<std::string, double> g_processRatio; // median of the rounds' ratios to the bare window
 
 QProcessEnvironment programEnvironment(const QString& display)
 {
@@ -256,8 +257,9 @@ QProcessEnvironment programEnvironment(const QString& display)
     return env;
 }
 
-// Arg 0: the bare window; 1: the program on a small database; 2: the program on
-// five years of history.
+// Each round starts the bare window, the program on a small database and the
+// program on five years of history, one after the other, so that all three see
+// the same load of the machine; the ratios are taken round by round.
 void BM_ProcessToWindow(benchmark::State& state)
 {
     XSession& x = session();
@@ -265,36 +267,54 @@ void BM_ProcessToWindow(benchmark::State& state)
         state.SkipWithError("no X server");
         return;
     }
-    const int kind = int(state.range(0));
-    QString program = QStringLiteral(VT_BARE_WINDOW_FILE);
-    QStringList arguments;
-    if (kind > 0) {
-        const QString file = kind == 1 ? smallFile() : historyFile();
-        makeDatabase(file, kind == 2);
-        program = QStringLiteral(VT_PROGRAM_FILE);
-        arguments = {QStringLiteral("--config"), workDir().filePath(QStringLiteral("bench.ini")),
-                     QStringLiteral("--database"), file};
-    }
+    makeDatabase(smallFile(), false);
+    makeDatabase(historyFile(), true);
     const QProcessEnvironment env = programEnvironment(x.display);
-    x.timeToWindow(program, arguments, env); // files and libraries into the page cache
-    std::vector<double> ms;
+    struct Start {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        std::vector<double> ms;
+    };
+    const auto programOn = [](const QString& file) {
+        return QStringList{QStringLiteral("--config"), workDir().filePath(QStringLiteral("bench.ini")),
+                           QStringLiteral("--database"), file};
+    };
+    std::vector<Start> starts = {
+        {"bare", QStringLiteral(VT_BARE_WINDOW_FILE), {}, {}},
+        {"program", QStringLiteral(VT_PROGRAM_FILE), programOn(smallFile()), {}},
+        {"program-history", QStringLiteral(VT_PROGRAM_FILE), programOn(historyFile()), {}},
+    };
+    for (Start& s : starts)
+        x.timeToWindow(s.program, s.arguments, env); // files and libraries into the page cache
     for (auto _ : state) {
-        const double t = x.timeToWindow(program, arguments, env);
-        if (t < 0) {
-            state.SkipWithError("no window within 30 s");
-            return;
+        double round = 0;
+        for (Start& s : starts) {
+            const double t = x.timeToWindow(s.program, s.arguments, env);
+            if (t < 0) {
+                state.SkipWithError("no window within 30 s");
+                return;
+            }
+            s.ms.push_back(t);
+            round += t;
         }
-        ms.push_back(t);
-        state.SetIterationTime(t / 1000.0);
+        state.SetIterationTime(round / 1000.0);
     }
-    std::sort(ms.begin(), ms.end());
-    const char* names[] = {"bare", "program", "program-history"};
-    g_processMs[names[kind]] = ms[ms.size() / 2];
-    const char* labels[] = {"bare Qt window (label, line edit)", "program to its login window",
-                            "program to its login window, five-year file"};
-    state.SetLabel(labels[kind]);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    for (const Start& s : starts) {
+        g_processMs[s.name] = median(s.ms);
+        if (&s == &starts.front())
+            continue;
+        std::vector<double> ratios;
+        for (size_t k = 0; k < s.ms.size(); ++k)
+            ratios.push_back(s.ms[k] / starts.front().ms[k]);
+        g_processRatio[s.name] = median(ratios);
+    }
 }
-BENCHMARK(BM_ProcessToWindow)->DenseRange(0, 2)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessToWindow)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #endif
 
@@ -320,8 +340,8 @@ int main(int argc, char** argv)
         std::printf("median to a mapped window: bare Qt window %.1f ms\n", bare);
         for (const char* name : {"program", "program-history"}) {
             if (g_processMs.count(name))
-                std::printf("  %-16s %.1f ms  ratio %.2f (goal 1.30)\n", name, g_processMs[name],
-                            g_processMs[name] / bare);
+                std::printf("  %-16s %.1f ms  ratio %.2f (median of the rounds' ratios; goal 1.30)\n", name,
+                            g_processMs[name], g_processRatio[name]);
         }
     }
 #endif
