@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -124,6 +125,12 @@ TEST_F(StartupFixture, CancelledSetupOrKapatEndsWithoutTheMainWindow)
 }
 
 namespace {
+bool libraryMapped(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + library);
+}
+
 template <class W>
 QList<W*> topLevel()
 {
@@ -137,7 +144,7 @@ QList<W*> topLevel()
 } // namespace
 
 // While the login window shows, it is the only window built: no main window
-// and no order details window yet; its banner is shown whole at the size it was
+// and no order details window yet, and libcurl is not loaded; its banner is shown whole at the size it was
 // drawn. A login of each outcome: KAPAT builds nothing more, a good password
 // builds the main window (shown) and the hidden details window.
 TEST_F(StartupFixture, TheLoginWindowComesFirstAndTheMainWindowAfterTheLogin)
@@ -149,6 +156,7 @@ TEST_F(StartupFixture, TheLoginWindowComesFirstAndTheMainWindowAfterTheLogin)
         prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
             EXPECT_TRUE(topLevel<TMain>().isEmpty());
             EXPECT_TRUE(topLevel<orders::TSipDetay>().isEmpty());
+            EXPECT_FALSE(libraryMapped("libcurl.so")) << "only a send loads it";
             const auto* banner = child<QLabel>(&d, "cxImage1");
             EXPECT_EQ(banner->pixmap().size(), QSize(409, 209));
             EXPECT_EQ(banner->pixmap().size(), QImage(QStringLiteral(":/banner.png")).size());
