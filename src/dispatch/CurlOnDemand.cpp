@@ -5,6 +5,8 @@
 // The functions of libcurl the program calls are defined here under their own
 // names and forward to the library loaded at the first call. Their callers stay
 // plain libcurl code.
+#include "db/Logging.h"
+
 #include <QLibrary>
 
 // The definitions below take the variable arguments themselves.
@@ -56,8 +58,11 @@ const Api& api()
             if (library.load())
                 break;
         }
-        if (!library.isLoaded())
+        if (!library.isLoaded()) {
+            // The send then says it could not start; the cause is in the log.
+            qCWarning(vt::lcDispatch, "libcurl yüklenemedi: %s", qUtf8Printable(library.errorString()));
             return;
+        }
         a.loaded = resolve(library, "curl_global_init", a.global_init) && resolve(library, "curl_easy_init", a.easy_init)
             && resolve(library, "curl_easy_setopt", a.easy_setopt) && resolve(library, "curl_easy_perform", a.easy_perform)
             && resolve(library, "curl_easy_cleanup", a.easy_cleanup)
@@ -70,6 +75,8 @@ const Api& api()
             && resolve(library, "curl_mime_filename", a.mime_filename)
             && resolve(library, "curl_mime_encoder", a.mime_encoder)
             && resolve(library, "curl_mime_headers", a.mime_headers);
+        if (!a.loaded)
+            qCWarning(vt::lcDispatch, "libcurl eksik: %s", qUtf8Printable(library.errorString()));
     });
     return a;
 }
@@ -139,7 +146,7 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...)
 
 const char* curl_easy_strerror(CURLcode code)
 {
-    return api().loaded ? api().easy_strerror(code) : "libcurl could not be loaded";
+    return api().loaded ? api().easy_strerror(code) : "libcurl yüklenemedi";
 }
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text)
