@@ -156,17 +156,18 @@ void OrderRows::openFirstRows(int rows)
     execute();
     const QStringList fields = fieldNamesOf(m_cursor->record());
     m_width = int(fields.size());
+    setFields(fields);
+    // Field names by fieldIndex(): PostgreSQL gives them in lower case.
     m_shared.clear();
     m_sharedColumns.clear();
     for (const char* name : {"SUBE", "KAYDEDEN", "NOTLAR"}) {
-        const int column = int(fields.indexOf(QLatin1String(name), 0));
+        const int column = fieldIndex(QLatin1String(name));
         if (column >= 0)
             m_sharedColumns.insert(column);
     }
-    m_dateColumn = int(fields.indexOf(QStringLiteral("TARIH")));
-    setFields(fields);
+    m_dateColumn = fieldIndex(QStringLiteral("TARIH"));
     QVector<Row> first = readRows(rows);
-    const int id = int(fields.indexOf(QStringLiteral("ID")));
+    const int id = fieldIndex(QStringLiteral("ID"));
     m_ids.clear();
     for (const Row& row : first)
         m_ids.append(id >= 0 ? row.value(id).toLongLong() : 0);
@@ -184,9 +185,9 @@ void OrderRows::resume()
     // Goes on after the last order read; orders saved meanwhile above it are
     // not shown twice. When that order is gone, by position instead.
     const int id = fieldIndex(QStringLiteral("ID"));
-    const QVariant last = m_ids.value(read - 1);
+    const qint64 last = m_ids.value(read - 1);
     for (int skipped = 0; id >= 0 && m_cursor->next(); ++skipped) {
-        if (sameValue(m_cursor->value(id), last))
+        if (m_cursor->value(id).toLongLong() == last)
             return;
     }
     execute();
