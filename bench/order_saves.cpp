@@ -60,6 +60,38 @@ void OrderSaves(benchmark::State& state)
 // Argument: lines per order. Threads: writers saving at the same moment.
 BENCHMARK(OrderSaves)->Arg(10)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One order of 100 lines: saved new (header and lines inserted), and saved
+// again after an edit (header rewritten, each line matched and one changed), each
+// in one write transaction.
+void HundredLineOrder(benchmark::State& state)
+{
+    const bool edit = state.range(0) == 1;
+    vt::db::Connection c = vt::db::Connection::openSqlite(g_file, QStringLiteral("bench-hundred-%1").arg(edit));
+    vt::orders::OrderDraft order;
+    order.branchName = QStringLiteral("MERKEZ ŞUBE");
+    order.savedBy = QStringLiteral("KASA");
+    order.date = QDateTime(QDate(2026, 12, 15), QTime(9, 30));
+    for (int i = 0; i < 100; ++i)
+        order.lines.append({i % 20 + 1, 1.5 + i, 1, false});
+    if (edit) {
+        order.number = QStringLiteral("E-%1").arg(++g_numbers);
+        order.id = vt::orders::StoreOrder(c, order, 1, QTime(), {}).orderId;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        if (edit)
+            order.lines[round % 100].quantity += 1;
+        else
+            order.number = QStringLiteral("Y-%1").arg(++g_numbers);
+        ++round;
+        const auto r = vt::orders::StoreOrder(c, order, 1, QTime(), {});
+        benchmark::DoNotOptimize(r.orderId);
+    }
+    c.remove();
+    state.SetLabel(edit ? "edit" : "new");
+}
+BENCHMARK(HundredLineOrder)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -13,14 +13,14 @@ namespace vt {
 
 namespace {
 
-// What SQLite's own check finds wrong with the file; empty when it is sound.
-// A file that is busy elsewhere is not called damaged: its check simply waits
-// for the other writer (busy_timeout) and is skipped when it still cannot read.
-QString damageOf(const db::Connection& data)
+// SQLite's findings in the lines of one quick_check; empty when it is sound. A
+// file busy elsewhere is not called damaged: the check waits for the other
+// writer (busy_timeout) and is skipped when it still cannot read.
+QString quickCheck(const db::Connection& data, const QString& pragma)
 {
     QSqlQuery q(data.database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check(3)"))) {
+    if (!q.exec(pragma)) {
         const QSqlError e = q.lastError();
         const int code = e.nativeErrorCode().toInt() & 0xff;
         constexpr int sqliteBusy = 5, sqliteLocked = 6;
@@ -87,6 +87,21 @@ EmbeddedOpen refused(EmbeddedOpen::Failure failure, QString text, QString detail
 
 } // namespace
 
+QString EmbeddedDamage(const db::Connection& data, const QString& file, qint64 wholeCheckBytes)
+{
+    if (QFileInfo(file).size() <= wholeCheckBytes)
+        return quickCheck(data, QStringLiteral("PRAGMA quick_check(3)"));
+    // The schema was read when the file opened; the tables read before and at
+    // the login are checked with their indexes. A damaged page elsewhere is
+    // reported by the statement that reads it.
+    for (const char* table : {"SUBELER", "KULLANICILAR", "AYARLAR"}) {
+        const QString damage = quickCheck(data, QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)));
+        if (!damage.isEmpty())
+            return damage;
+    }
+    return {};
+}
+
 QString defaultEmbeddedDatabaseFile()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -121,7 +136,7 @@ EmbeddedOpen openEmbeddedDatabase(const QString& file, const QString& connection
             return refused(Failure::Damaged, damagedText(path, e.message()), e.message(), connection);
         return refused(Failure::Open, cannotOpenText(path, e.message()), e.message(), connection);
     }
-    const QString damage = damageOf(connection);
+    const QString damage = EmbeddedDamage(connection, path);
     if (!damage.isEmpty())
         return refused(Failure::Damaged, damagedText(path, damage), damage, connection);
     try {

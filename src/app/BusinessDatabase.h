@@ -13,6 +13,15 @@ namespace vt {
 // <AppDataLocation>/velmora-tedarik.sqlite
 QString defaultEmbeddedDatabaseFile();
 
+// What SQLite's own check finds wrong with the embedded database `file` open on
+// `data`; empty when it is sound. A file of up to `wholeCheckBytes` is checked
+// whole (quick_check reads every page, some milliseconds a megabyte); a larger
+// one only in the tables the start and the login read, so that the start stays
+// short however long the history grows.
+inline constexpr qint64 wholeCheckBytesAtStart = 32 * 1024 * 1024;
+QString EmbeddedDamage(const db::Connection& data, const QString& file,
+                       qint64 wholeCheckBytes = wholeCheckBytesAtStart);
+
 struct EmbeddedOpen {
     enum class Failure { None, Missing, Open, ReadOnly, Damaged };
     Failure failure = Failure::None;

@@ -105,6 +105,7 @@ private:
 };
 
 // The data module of this run (the first TDm alive). Must exist.
+
 TDm& Dm();
 // Null when no data module exists.
 TDm* currentDm();

@@ -21,8 +21,13 @@
 namespace vt {
 
 TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
+    : TLoginForm([&main]() -> TMain& { return main; }, data, parent)
+{
+}
+
+TLoginForm::TLoginForm(MainWindow main, const db::Connection& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      UniQuery1(data), UniQuery2(data), m_main(main)
+      UniQuery1(data), UniQuery2(data), m_main(std::move(main))
 {
     setObjectName(QStringLiteral("LoginForm"));
     setWindowTitle(caption());
@@ -34,7 +39,8 @@ TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
     cxImage1 = new QLabel(this);
     cxImage1->setFixedHeight(209);
     cxImage1->setAlignment(Qt::AlignCenter);
-    cxImage1->setPixmap(picture(QStringLiteral("banner")).scaled(409, 209, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The banner is drawn at this size (assets/banner.png): shown as it is.
+    cxImage1->setPixmap(picture(QStringLiteral("banner")));
     cxImage1->setFocusPolicy(Qt::NoFocus);
     cxImage1->setAttribute(Qt::WA_TranslucentBackground);
 
@@ -165,10 +171,11 @@ void TLoginForm::cxButton1Click()
             login.CanSeeOtherBranches = UniQuery1.boolean(QStringLiteral("BASKAGOR"));
             login.CanRepeatOtherBranches = UniQuery1.boolean(QStringLiteral("BASKATEKRAR"));
         }
-        m_main.setCurrentLogin(login);
+        TMain& main = m_main();
+        main.setCurrentLogin(login);
         if (login.Role < 2)
-            m_main.SetAdministratorTabVisible(false);
-        m_main.ShowMainWindow();
+            main.SetAdministratorTabVisible(false);
+        main.ShowMainWindow();
         m_closing = true;
         accept();
     });

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +22,12 @@ class TMain;
 class TLoginForm : public QDialog {
     Q_OBJECT
 public:
+    // The main window, built by the first call: the start builds it only after
+    // a login succeeds.
+    using MainWindow = std::function<TMain&()>;
+
     TLoginForm(TMain& main, const db::Connection& data, QWidget* parent = nullptr);
+    TLoginForm(MainWindow main, const db::Connection& data, QWidget* parent = nullptr);
 
     static QString caption() { return QStringLiteral("Velmora Tedarik Yönetici Girişi"); }
 
@@ -36,7 +43,7 @@ private:
     void cxButton2Click();
     void fillUsers();
 
-    TMain& m_main;
+    MainWindow m_main;
     bool BranchesLoaded = false;
     bool m_closing = false;
 

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace vt {
 
@@ -310,8 +311,6 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
         }
     }
 
-    TMain Main;
-    Main.setStateFile(TMain::stateFileFor(LocalSettings::current().path()));
     TDm Dm;
     DataModuleOptions dataOptions;
     dataOptions.settings = LocalSettings::current();
@@ -323,8 +322,6 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
         default: return ExitNoDatabase;
         }
     }
-    Main.setData(Dm.Data());
-    RegisterWindows(Main);
 
     const bool embedded = !Dm.Data().dialect().isSqlServer();
     if (options.demo) {
@@ -355,13 +352,27 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
         }
     }
 
-    TLoginForm LoginForm(Main, Dm.Data());
-    orders::TSipDetay SipDetay(Dm.Data());
-    Main.hide();
+    // Only what the login window needs is built before it shows: the main window
+    // (its ribbon, pictures and grid texts) and the hidden order details window
+    // come after a successful login.
+    std::unique_ptr<TMain> Main;
+    std::unique_ptr<orders::TSipDetay> SipDetay;
+    const auto buildMain = [&]() -> TMain& {
+        if (!Main) {
+            Main = std::make_unique<TMain>();
+            Main->setStateFile(TMain::stateFileFor(LocalSettings::current().path()));
+            Main->setData(Dm.Data());
+            RegisterWindows(*Main);
+            SipDetay = std::make_unique<orders::TSipDetay>(Dm.Data());
+        }
+        return *Main;
+    };
+    TLoginForm LoginForm(buildMain, Dm.Data());
     if (Prompts::instance().execDialog(LoginForm) != QDialog::Accepted)
         return ExitOk;
+    TMain& main = buildMain();
     if (onLoggedIn)
-        onLoggedIn(Main);
+        onLoggedIn(main);
     if (!runEventLoop)
         return ExitOk;
     return app.exec();

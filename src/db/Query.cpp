@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+
 namespace vt::db {
 
 namespace {
@@ -28,6 +30,8 @@ DbError queryError(const QSqlQuery& q, const Connection& connection)
 {
     return DbError::fromSql(q.lastError(), connection.dialect().kind(), errorText(q));
 }
+
+std::atomic<Query::StatementObserver*> statementObserver{nullptr};
 
 bool isIdentifierChar(QChar c)
 {
@@ -119,10 +123,13 @@ void Query::open()
 {
     if (isActive())
         close();
-    if (m_master)
+    if (m_master) {
         masterChanged(); // parameters from the master's current row
+        m_readForMaster = m_master->changes();
+    }
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
+    noteStatement(m_sql);
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
     if (!ok)
         throw queryError(q, m_connection);
@@ -152,6 +159,7 @@ int Query::execute()
         close();
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
+    noteStatement(m_sql);
     if (OdbcTexts::needed(q))
         return OdbcTexts::run(q).rowsAffected;
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
@@ -284,6 +292,7 @@ void Query::writeUpdate(const Row& before, Row& row)
                             .arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, sql, params);
+    noteStatement(sql);
     if (OdbcTexts::needed(q)) {
         OdbcTexts::run(q);
         return;
@@ -299,8 +308,9 @@ void Query::writeDelete(const Row& row)
     if (m_idColumn < 0)
         throw DbError(QStringLiteral("%1 için ID alanı yok.").arg(m_updateTable));
     QSqlQuery q(m_connection.database());
-    prepareAndBind(q, QStringLiteral("DELETE FROM %1 WHERE ID=:%2").arg(m_updateTable, rowIdParam),
-                   {{rowIdParam, row.value(m_idColumn).toLongLong()}});
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID=:%2").arg(m_updateTable, rowIdParam);
+    prepareAndBind(q, sql, {{rowIdParam, row.value(m_idColumn).toLongLong()}});
+    noteStatement(sql);
     if (!q.exec())
         throw queryError(q, m_connection);
 }
@@ -313,6 +323,7 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
     if (connection.dialect().isSqlServer()) {
         const QString batch = QStringLiteral("SET NOCOUNT ON; ") + insertSql + QStringLiteral("; SELECT SCOPE_IDENTITY()");
         helper.prepareAndBind(q, batch, params);
+        noteStatement(batch);
         if (OdbcTexts::needed(q)) {
             const QVariant id = OdbcTexts::run(q).firstValue;
             if (id.isNull())
@@ -331,6 +342,7 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
     const QString returning = connection.dialect().insertReturningId(insertSql);
     if (!returning.isEmpty()) {
         helper.prepareAndBind(q, returning, params);
+        noteStatement(returning);
         const bool ok = placeholders(returning).isEmpty() ? q.exec(returning) : q.exec();
         if (!ok)
             throw queryError(q, connection);
@@ -339,6 +351,7 @@ int Query::insertReturningId(const Connection& connection, const QString& insert
         throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
     }
     helper.prepareAndBind(q, insertSql, params);
+    noteStatement(insertSql);
     const bool ok = placeholders(insertSql).isEmpty() ? q.exec(insertSql) : q.exec();
     if (!ok)
         throw queryError(q, connection);
@@ -357,13 +370,35 @@ void Query::setMaster(RowSet* master)
     m_master = master;
     if (!master)
         return;
-    const auto reread = [this] {
-        if (!m_master || m_master->controlsDisabled())
-            return;
-        open();
-    };
-    m_masterCurrent = connect(master, &RowSet::currentChanged, this, reread);
-    m_masterReset = connect(master, &RowSet::reset, this, reread);
+    // A master read signals both a reset and a new current row; the detail reads once.
+    m_readForMaster = master->changes();
+    m_masterCurrent = connect(master, &RowSet::currentChanged, this, [this] { followMaster(); });
+    m_masterReset = connect(master, &RowSet::reset, this, [this] { followMaster(); });
+}
+
+void Query::followMaster()
+{
+    if (!m_master || m_master->controlsDisabled())
+        return;
+    if (m_master->changes() == m_readForMaster)
+        return;
+    m_readForMaster = m_master->changes();
+    if (!m_master->isActive()) {
+        close();
+        return;
+    }
+    open();
+}
+
+void Query::setStatementObserver(StatementObserver* observer)
+{
+    statementObserver.store(observer);
+}
+
+void Query::noteStatement(const QString& sql)
+{
+    if (StatementObserver* observer = statementObserver.load())
+        observer->statementSent(sql);
 }
 
 void Query::masterChanged()

@@ -51,13 +51,25 @@ public:
     bool isWritable(const QString& field) const;
 
     // Master/detail: parameters named after a field of `master` are filled from its
-    // current row, and the query is read again whenever that row changes.
+    // current row, and the query is read again, once, whenever the master's rows or
+    // current row change (a master read that also makes its first row current is
+    // one change). A closed master closes its detail without a statement.
     void setMaster(RowSet* master);
     RowSet* master() const { return m_master; }
 
     // Runs an INSERT and returns the new identity (SCOPE_IDENTITY on the server).
     static int insertReturningId(const Connection& connection, const QString& insertSql,
                                  const QHash<QString, QVariant>& params);
+
+    // Sees the text of every statement a query sends (reads, writes, inserts), from
+    // any thread; for tests that count what a window reads. One observer at a time,
+    // nullptr for none.
+    class StatementObserver {
+    public:
+        virtual ~StatementObserver() = default;
+        virtual void statementSent(const QString& sql) = 0;
+    };
+    static void setStatementObserver(StatementObserver* observer);
 
     // Extracts ":NAME" placeholders outside string literals, upper-cased, in order.
     static QStringList placeholders(const QString& sql);
@@ -73,6 +85,8 @@ protected:
 private:
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QHash<QString, QVariant>& params) const;
     void masterChanged();
+    void followMaster();
+    static void noteStatement(const QString& sql);
     void resolveWritable();
 
     Connection m_connection;
@@ -82,6 +96,7 @@ private:
     QSet<int> m_writable;
     int m_idColumn = -1;
     QPointer<RowSet> m_master;
+    quint64 m_readForMaster = 0; // the master's changes() this query last followed
     QMetaObject::Connection m_masterCurrent;
     QMetaObject::Connection m_masterReset;
 };

@@ -34,6 +34,7 @@ void RowSet::setRows(QVector<Row> rows)
 {
     notifyAboutToReset();
     m_rows = std::move(rows);
+    ++m_changes;
     m_state = State::Browse;
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_eof = m_rows.isEmpty();
@@ -45,6 +46,7 @@ void RowSet::clearRows(State newState)
 {
     notifyAboutToReset();
     m_rows.clear();
+    ++m_changes;
     m_current = -1;
     m_eof = true;
     m_state = newState;
@@ -85,6 +87,7 @@ bool RowSet::moveTo(int row)
     m_eof = false;
     if (row != m_current) {
         m_current = row;
+        ++m_changes;
         notifyCurrent();
     }
     return true;
@@ -278,6 +281,7 @@ void RowSet::beginNewRow(bool atEnd)
     m_rows.insert(at, Row(m_fields.size()));
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_current = at;
+    ++m_changes;
     m_eof = false;
     m_state = State::Insert;
     if (m_disabled == 0) {
@@ -330,6 +334,7 @@ void RowSet::cancel()
         if (m_disabled == 0)
             Q_EMIT rowAboutToBeRemoved(row);
         m_rows.removeAt(row);
+        ++m_changes;
         m_state = State::Browse;
         m_assigned.clear();
         if (m_current >= m_rows.size())
@@ -364,6 +369,7 @@ void RowSet::remove()
     if (m_disabled == 0)
         Q_EMIT rowAboutToBeRemoved(row);
     m_rows.removeAt(row);
+    ++m_changes;
     if (m_current >= m_rows.size())
         m_current = int(m_rows.size()) - 1;
     m_eof = m_rows.isEmpty();

@@ -74,6 +74,10 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
 
+    // Grows whenever the rows are replaced or another row becomes current: a detail
+    // reads again only when this differs from the value it last read for.
+    quint64 changes() const { return m_changes; }
+
     static bool sameValue(const QVariant& a, const QVariant& b);
 
 Q_SIGNALS:
@@ -98,6 +102,9 @@ protected:
     const QVector<bool>& assigned() const { return m_assigned; }
     const Row& backup() const { return m_backup; }
     Row& currentRowData() { return m_rows[m_current]; }
+    // A row's values, replaced in place without a notice (the row stays the same
+    // record, only read again or put aside).
+    Row& rowData(int row) { return m_rows[row]; }
 
     // Hooks for writing through to storage; they may raise, which leaves the row
     // in its edit state.
@@ -126,6 +133,7 @@ private:
     QVector<bool> m_assigned;
     int m_disabled = 0;
     bool m_pendingReset = false;
+    quint64 m_changes = 0;
 };
 
 } // namespace vt::db

@@ -166,6 +166,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
 {
     if (!m_rows || !index.isValid() || index.row() >= m_rows->recordCount())
         return {};
+    if (m_batches)
+        m_batches->needRow(index.row());
     const QVariant value = m_rows->valueAt(index.row(), index.column());
     const bool check = m_checkColumns.contains(index.column());
     switch (role) {

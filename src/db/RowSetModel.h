@@ -21,6 +21,9 @@ public:
     // was; views learn of the new rows through the row set's controls being
     // disabled around the appending (one "reset" after it).
     virtual void readMoreRows(int rows) = 0;
+    // A row set that keeps only some of its rows whole (the others are read
+    // again when shown) makes `row` whole before the model reads it.
+    virtual void needRow(int row) { Q_UNUSED(row) }
 };
 
 // A table model over a RowSet for the grids: one column per field. Display texts

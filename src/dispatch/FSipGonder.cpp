@@ -413,16 +413,13 @@ void TSipGonder::cxDateEdit1PropertiesChange()
     SipList->close();
     SipList->setSql(SipListSql(m_data.dialect()));
     BindDay(*SipList, day);
-    SipList->open();
-    SipHar->close();
-    SipHar->open();
+    SipList->open(); // reads SipHar for its first order
     cxGrid2->fitToContent();
+    // TedHar reads once, when TedList is read; its day is bound before.
+    BindDay(*TedHar, day);
     TedList->close();
     BindDay(*TedList, day);
     TedList->open();
-    TedHar->close();
-    BindDay(*TedHar, day);
-    TedHar->open();
     cxGrid4->fitToContent();
     historyChanged();
 }
@@ -445,10 +442,11 @@ void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
         remove(rows.value(QStringLiteral("ID")).toLongLong());
         if (&rows == SipList) {
             SipList->close();
-            SipList->open();
+            SipList->open(); // SipHar follows
+        } else {
+            SipHar->close();
+            SipHar->open();
         }
-        SipHar->close();
-        SipHar->open();
         Prompts::instance().information(this, done, titles::info);
     });
 }
@@ -544,12 +542,18 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
 
 void TSipGonder::reopenSuppliers(int keepSupplierId)
 {
-    TedList->close();
-    TedList->open();
-    if (keepSupplierId != 0)
-        TedList->locate(QStringLiteral("TED_ID"), keepSupplierId);
-    TedHar->close();
-    TedHar->open();
+    // One read of TedHar, for the supplier current at the end.
+    TedList->disableControls();
+    try {
+        TedList->close();
+        TedList->open();
+        if (keepSupplierId != 0)
+            TedList->locate(QStringLiteral("TED_ID"), keepSupplierId);
+    } catch (...) {
+        TedList->enableControls();
+        throw;
+    }
+    TedList->enableControls();
 }
 
 void TSipGonder::showMessage(const RunMessage& message)

@@ -45,9 +45,17 @@ bool DeleteCurrentRow(QWidget* parent, db::Query& list, const DeleteFlow& flow)
     }
     if (!Prompts::instance().confirm(parent, flow.confirmText))
         return false;
-    list.remove();
-    if (flow.afterDelete)
-        flow.afterDelete();
+    // The removal and the re-read are one change for the list's details.
+    list.disableControls();
+    try {
+        list.remove();
+        if (flow.afterDelete)
+            flow.afterDelete();
+    } catch (...) {
+        list.enableControls();
+        throw;
+    }
+    list.enableControls();
     Prompts::instance().information(parent, done, titles::success);
     return true;
 }

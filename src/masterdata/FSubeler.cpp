@@ -147,9 +147,7 @@ TSubeler::TSubeler(const db::Connection& data, QWidget* parent)
 void TSubeler::FormCreate()
 {
     Sube.close();
-    Sube.open();
-    Hareket.close();
-    Hareket.open();
+    Sube.open(); // Hareket follows
     fitBranchList();
 }
 

@@ -155,9 +155,7 @@ void TUrunListe::cxButton3Click()
     Urun->edit();
     assignRow(dialog);
     Urun->post();
-    Urun->close();
-    Urun->open();
-    Urun->locate(QStringLiteral("ID"), id);
+    Urun->refresh(); // the list read again on the edited row, its movements once
 }
 
 } // namespace vt::masterdata

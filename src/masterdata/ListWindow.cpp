@@ -69,12 +69,9 @@ void ListWindow::FormCreate()
 
 void ListWindow::refresh()
 {
+    // Open movements follow the list's new current row by themselves.
     m_list->close();
     m_list->open();
-    if (m_layout.movementsOpen()) {
-        m_movements->close();
-        m_movements->open();
-    }
 }
 
 void ListWindow::cxButton1Click()

@@ -82,6 +82,9 @@ public:
 
     bool hasMoreRows() const override { return m_more; }
     void readMoreRows(int rows) override;
+    void needRow(int row) override;
+    // From now on every row stays whole (a sort compares them all).
+    void keepAllRows() { m_keepAll = true; }
 
 private:
     void execute();
@@ -89,7 +92,27 @@ private:
     QVector<Row> readRows(int rows);
     db::DbError error() const;
 
+    QVariant compact(int column, QVariant value);
+    void keepWhole(int page);
+    void readPageAgain(int page);
+    bool isWhole(int page) { return !rowData(page * pageRows).isEmpty(); }
+
+    // Only the pages last shown (and the current order's) are kept whole while
+    // the user scrolls; the others keep their orders' IDs and are read again by
+    // them when shown, so that the memory of a long list stays bounded.
+    static constexpr int pageRows = db::RowSetModel::batchRows;
+    static constexpr int wholePages = 8;
+    QVector<qint64> m_ids;  // each row's order ID
+    QList<int> m_whole;     // pages kept whole, the one used last at the end
+    bool m_keepAll = false;
+
     QWidget* m_owner;
+    // Rows are kept small, since a long history may be scrolled to its end: a
+    // text that repeats from order to order (branch, saved by, note) shares one
+    // copy, and the date is held as a date-time instead of its text.
+    QHash<QString, QString> m_shared;
+    QSet<int> m_sharedColumns;
+    int m_dateColumn = -1;
     std::unique_ptr<QSqlQuery> m_cursor;
     std::unique_ptr<db::OdbcColumns> m_odbc;
     QTimer m_idle;
@@ -134,7 +157,23 @@ void OrderRows::openFirstRows(int rows)
     const QStringList fields = fieldNamesOf(m_cursor->record());
     m_width = int(fields.size());
     setFields(fields);
-    setRows(readRows(rows));
+    // Field names by fieldIndex(): PostgreSQL gives them in lower case.
+    m_shared.clear();
+    m_sharedColumns.clear();
+    for (const char* name : {"SUBE", "KAYDEDEN", "NOTLAR"}) {
+        const int column = fieldIndex(QLatin1String(name));
+        if (column >= 0)
+            m_sharedColumns.insert(column);
+    }
+    m_dateColumn = fieldIndex(QStringLiteral("TARIH"));
+    QVector<Row> first = readRows(rows);
+    const int id = fieldIndex(QStringLiteral("ID"));
+    m_ids.clear();
+    for (const Row& row : first)
+        m_ids.append(id >= 0 ? row.value(id).toLongLong() : 0);
+    m_whole = {0};
+    m_keepAll = false;
+    setRows(std::move(first));
 }
 
 void OrderRows::resume()
@@ -146,9 +185,9 @@ void OrderRows::resume()
     // Goes on after the last order read; orders saved meanwhile above it are
     // not shown twice. When that order is gone, by position instead.
     const int id = fieldIndex(QStringLiteral("ID"));
-    const QVariant last = valueAt(read - 1, id);
+    const qint64 last = m_ids.value(read - 1);
     for (int skipped = 0; id >= 0 && m_cursor->next(); ++skipped) {
-        if (sameValue(m_cursor->value(id), last))
+        if (m_cursor->value(id).toLongLong() == last)
             return;
     }
     execute();
@@ -180,12 +219,33 @@ QVector<db::RowSet::Row> OrderRows::readRows(int rows)
         }
         Row row(m_width);
         for (int i = 0; i < m_width; ++i)
-            row[i] = m_odbc->any() ? m_odbc->value(*m_cursor, i) : m_cursor->value(i);
+            row[i] = compact(i, m_odbc->any() ? m_odbc->value(*m_cursor, i) : m_cursor->value(i));
         out.append(std::move(row));
     }
     if (m_cursor)
         m_idle.start();
     return out;
+}
+
+QVariant OrderRows::compact(int column, QVariant value)
+{
+    if (value.isNull())
+        return value;
+    if (column == m_dateColumn && value.typeId() == QMetaType::QString) {
+        const QDateTime at = SqlDialect::readDateTime(value);
+        return at.isValid() ? QVariant(at) : value;
+    }
+    if (!m_sharedColumns.contains(column) || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    const auto known = m_shared.constFind(text);
+    if (known != m_shared.cend())
+        return *known;
+    // Notes may all differ; the table of shared texts stays small all the same.
+    constexpr int sharedTexts = 4096;
+    if (m_shared.size() < sharedTexts)
+        m_shared.insert(text, text);
+    return value;
 }
 
 void OrderRows::readMoreRows(int rows)
@@ -196,15 +256,86 @@ void OrderRows::readMoreRows(int rows)
         if (batch.isEmpty())
             return;
         const int current = currentRow();
+        const int before = recordCount();
+        const int id = fieldIndex(QStringLiteral("ID"));
         disableControls();
         for (Row& row : batch) {
+            m_ids.append(id >= 0 ? row.value(id).toLongLong() : 0);
             append();
             currentRowData() = std::move(row);
             post();
         }
         setCurrentRow(current);
+        for (int page = before / pageRows; page <= (recordCount() - 1) / pageRows; ++page)
+            keepWhole(page);
         enableControls();
     });
+}
+
+void OrderRows::needRow(int row)
+{
+    if (row < 0 || row >= recordCount() || row >= m_ids.size())
+        return;
+    const int page = row / pageRows;
+    if (!isWhole(page)) {
+        // Called while the view paints: a failure is shown here, not thrown at Qt.
+        if (!guarded(m_owner, [&] { readPageAgain(page); }))
+            return;
+    }
+    keepWhole(page);
+}
+
+void OrderRows::keepWhole(int page)
+{
+    if (!m_whole.isEmpty() && m_whole.last() == page)
+        return;
+    m_whole.removeOne(page);
+    m_whole.append(page);
+    if (m_keepAll)
+        return;
+    const int currentPage = currentRow() < 0 ? -1 : currentRow() / pageRows;
+    for (int i = 0; m_whole.size() > wholePages && i < m_whole.size();) {
+        const int aside = m_whole.at(i);
+        if (aside == currentPage || aside == page) {
+            ++i;
+            continue;
+        }
+        m_whole.removeAt(i);
+        const int end = std::min(recordCount(), (aside + 1) * pageRows);
+        for (int r = aside * pageRows; r < end; ++r)
+            rowData(r) = Row();
+    }
+}
+
+void OrderRows::readPageAgain(int page)
+{
+    // The list's own statement steps aside, as before any other statement.
+    pause();
+    const int first = page * pageRows;
+    const int end = std::min(recordCount(), first + pageRows);
+    db::Query again(connection(), OrderRowsByIdStatement(end - first));
+    for (int r = first; r < end; ++r)
+        again.setParam(QStringLiteral("I%1").arg(r - first), m_ids.at(r));
+    again.open();
+    QHash<qint64, int> byId;
+    const int againId = again.fieldIndex(QStringLiteral("ID"));
+    for (int k = 0; k < again.recordCount(); ++k)
+        byId.insert(again.valueAt(k, againId).toLongLong(), k);
+    QVector<int> columns(m_width);
+    for (int i = 0; i < m_width; ++i)
+        columns[i] = again.fieldIndex(fieldName(i));
+    const int id = fieldIndex(QStringLiteral("ID"));
+    for (int r = first; r < end; ++r) {
+        Row row(m_width);
+        const auto found = byId.constFind(m_ids.at(r));
+        if (found != byId.cend()) {
+            for (int i = 0; i < m_width; ++i)
+                row[i] = compact(i, again.valueAt(*found, columns[i]));
+        } else if (id >= 0) {
+            row[id] = m_ids.at(r); // deleted meanwhile: shown empty
+        }
+        rowData(r) = std::move(row);
+    }
 }
 
 TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
@@ -259,7 +390,10 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
         sent,
         masterdata::gridColumn(QStringLiteral("KAYDEDEN"), QStringLiteral("Son İşlem Yapan"), 100),
     });
-    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count);
+    // The number of orders in the list, not of the rows read so far.
+    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count, [this](const QVariant& rowsRead) {
+        return QString::number(SipQ->hasMoreRows() ? m_orderCount : rowsRead.toLongLong());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -294,6 +428,13 @@ void TSipSec::FormCreate()
         SSorgu->open();
         all = ListsAllBranches(m_login, SSorgu->boolean(QStringLiteral("BASKAGOR")));
     }
+    SSorgu->close();
+    SSorgu->setSql(OrderCountStatement(all));
+    if (!all)
+        SSorgu->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
+    SSorgu->open();
+    m_orderCount = SSorgu->value(QStringLiteral("ADET")).toLongLong();
+    SSorgu->close();
     SipQ->close();
     SipQ->setSql(OrderListStatement(all));
     if (!all)
@@ -305,11 +446,13 @@ void TSipSec::FormCreate()
 
 const db::Query& TSipSec::chosenOrder() const
 {
+    SipQ->needRow(SipQ->currentRow());
     return *SipQ;
 }
 
 void TSipSec::readAllOrders()
 {
+    SipQ->keepAllRows();
     QAbstractItemModel* model = cxGrid1->view()->model();
     while (SipQ->hasMoreRows() && model->canFetchMore({}))
         model->fetchMore({});
@@ -336,6 +479,7 @@ void TSipSec::ShowNotes(int sourceRow)
 {
     if (sourceRow < 0 || sourceRow >= SipQ->recordCount())
         return;
+    SipQ->needRow(sourceRow);
     if (NotesPopup)
         NotesPopup->close();
     NotesPopup = new QFrame(this, Qt::Popup);

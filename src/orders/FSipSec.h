@@ -68,6 +68,7 @@ private:
 
     db::Connection m_data;
     vt::CurrentLogin m_login;
+    qint64 m_orderCount = 0; // orders in the list, counted when it opens
 };
 
 } // namespace vt::orders

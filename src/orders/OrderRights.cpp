@@ -32,4 +32,19 @@ QString OrderListStatement(bool allBranches)
     return head + QStringLiteral(" WHERE SUBEID=:SUBEID ORDER BY TARIH DESC");
 }
 
+QString OrderRowsByIdStatement(int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QStringLiteral(":I%1").arg(i);
+    return QStringLiteral("SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS WHERE ID IN (%1)")
+        .arg(ids.join(QLatin1Char(',')));
+}
+
+QString OrderCountStatement(bool allBranches)
+{
+    const QString head = QStringLiteral("SELECT COUNT(*) AS ADET FROM SIPARIS");
+    return allBranches ? head : head + QStringLiteral(" WHERE SUBEID=:SUBEID");
+}
+
 } // namespace vt::orders

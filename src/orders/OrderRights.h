@@ -25,5 +25,9 @@ bool ListsAllBranches(const vt::CurrentLogin& login, bool branchSeesOthers);
 // The picker's list, newest order first; one branch's list takes the branch
 // as the parameter :SUBEID.
 QString OrderListStatement(bool allBranches);
+// How many orders that list holds: one COUNT over the same rows.
+QString OrderCountStatement(bool allBranches);
+// The list's columns for `count` orders by ID, bound as :I0, :I1, ...
+QString OrderRowsByIdStatement(int count);
 
 } // namespace vt::orders

@@ -1,4 +1,5 @@
 // The data module on the embedded database (no connection directory).
+#include "app/BusinessDatabase.h"
 #include "app/DataModule.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -7,6 +8,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -144,4 +146,56 @@ TEST(DataModuleEmbedded, UnreadableFileShowsTheErrorAndFails)
     EXPECT_FALSE(dm.DataModuleCreate(optionsIn(dir, notADatabase)));
     EXPECT_FALSE(dm.isConnected());
     EXPECT_EQ(dm.lastFailure(), TDm::Failure::Damaged);
+}
+
+// The check at start: a small file is checked whole; a large one (here: any, the
+// limit set to 0) only in the tables the start and login read, so that a damaged
+// page of a long history is found by the statement that reads it instead.
+TEST(DataModuleEmbedded, StartCheckIsWholeForASmallFileAndBoundedForALargeOne)
+{
+    struct Case {
+        const char* name;
+        const char* table; // the one table with many rows; its last leaf page goes
+        const char* column;
+        qint64 wholeCheckBytes;
+        bool damageAtStart;
+    };
+    const Case cases[] = {
+        {"small file, orders", "SIPARIS", "NOTLAR", wholeCheckBytesAtStart, true},
+        {"large file, orders", "SIPARIS", "NOTLAR", 0, false},
+        {"large file, branches", "SUBELER", "SUBE", 0, true},
+        {"large file, users", "KULLANICILAR", "ADI", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        {
+            db::Connection data = db::Connection::openSqlite(file, QStringLiteral("fill"));
+            data.createSchema();
+            data.execute(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<600) "
+                                        "INSERT INTO %1 (%2) SELECT printf('%0200d', I) FROM N")
+                             .arg(table, column));
+            data.remove();
+        }
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const qint64 pages = f.size() / 4096;
+            ASSERT_GT(pages, 30);
+            f.seek((pages - 1) * 4096); // the last page: a leaf of the rows written last
+            f.write(QByteArray(600, char(0xAB)));
+        }
+        db::Connection data = db::Connection::openSqlite(file, QStringLiteral("check"));
+        EXPECT_EQ(!EmbeddedDamage(data, file, c.wholeCheckBytes).isEmpty(), c.damageAtStart);
+        // Reading every row of the table finds the damage either way.
+        QSqlQuery all(data.database());
+        const bool read = all.exec(QStringLiteral("SELECT COUNT(*), MAX(LENGTH(%1)) FROM %2").arg(column, table))
+            && all.next();
+        EXPECT_FALSE(read) << "read a damaged table";
+        all.finish();
+        data.remove();
+    }
 }

@@ -11,13 +11,16 @@
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "db/Query.h"
+#include "orders/FSipDetay.h"
 #include "masterdata/TextRules.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -158,6 +161,70 @@ TEST_F(StartupFixture, CancelledSetupOrKapatEndsWithoutTheMainWindow)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "cxButton2")->click(); });
     EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
+}
+
+namespace {
+bool libraryMapped(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + library);
+}
+
+template <class W>
+QList<W*> topLevel()
+{
+    QList<W*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* one = qobject_cast<W*>(w))
+            found << one;
+    }
+    return found;
+}
+} // namespace
+
+// While the login window shows, it is the only window built: no main window
+// and no order details window yet, and libcurl is not loaded; its banner is shown whole at the size it was
+// drawn. A login of each outcome: KAPAT builds nothing more, a good password
+// builds the main window (shown) and the hidden details window.
+TEST_F(StartupFixture, TheLoginWindowComesFirstAndTheMainWindowAfterTheLogin)
+{
+    options.demo = true;
+    for (const bool logIn : {false, true}) {
+        SCOPED_TRACE(logIn ? "logged in" : "KAPAT");
+        test::ScriptedPrompts prompts;
+        prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
+            EXPECT_TRUE(topLevel<TMain>().isEmpty());
+            EXPECT_TRUE(topLevel<orders::TSipDetay>().isEmpty());
+            EXPECT_FALSE(libraryMapped("libcurl.so")) << "only a send loads it";
+            const auto* banner = child<QLabel>(&d, "cxImage1");
+            EXPECT_EQ(banner->pixmap().size(), QSize(409, 209));
+            EXPECT_EQ(banner->pixmap().size(), QImage(QStringLiteral(":/banner.png")).size());
+            EXPECT_TRUE(d.rect().contains(QRect(banner->mapTo(&d, QPoint(0, 0)), banner->pixmap().size())));
+            if (!logIn) {
+                QTest::mouseClick(child<QPushButton>(&d, "cxButton2"), Qt::LeftButton);
+                return;
+            }
+            const DemoUser user = demoUsers().front();
+            auto* branches = child<QComboBox>(&d, "cxComboBox1");
+            branches->setCurrentIndex(branches->findText(user.branch));
+            auto* users = child<QComboBox>(&d, "cxComboBox2");
+            users->setCurrentIndex(users->findText(user.name));
+            test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), user.password);
+            QTest::mouseClick(child<QPushButton>(&d, "cxButton1"), Qt::LeftButton);
+        });
+        bool loggedIn = false;
+        EXPECT_EQ(RunProgram(app(), options, false,
+                             [&](TMain& main) {
+                                 loggedIn = true;
+                                 EXPECT_TRUE(main.isVisible());
+                                 EXPECT_EQ(topLevel<TMain>(), QList<TMain*>{&main});
+                                 ASSERT_EQ(topLevel<orders::TSipDetay>().size(), 1);
+                                 EXPECT_FALSE(topLevel<orders::TSipDetay>().front()->isVisible());
+                             }),
+                  0);
+        EXPECT_EQ(loggedIn, logIn);
+        EXPECT_TRUE(topLevel<TMain>().isEmpty()); // gone with the run
+    }
 }
 
 TEST_F(StartupFixture, DemoDataGivesUsersOfEveryRole)

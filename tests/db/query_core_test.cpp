@@ -1,3 +1,4 @@
+#include "StatementCount.h"
 #include "TempDatabase.h"
 
 #include "db/DbError.h"
@@ -6,6 +7,9 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace vt;
 
@@ -163,6 +167,70 @@ TEST(Query, DetailFollowsItsMastersCurrentRow)
     EXPECT_EQ(detail.text(QStringLiteral("ADI")), QStringLiteral("SÜT"));
     master.enableControls();
     EXPECT_EQ(detail.text(QStringLiteral("ADI")), QStringLiteral("TUZ"));
+}
+
+// A detail reads once per change of its master: a master read that also makes
+// its first row current is one change; moving to the row already current, or
+// rows appended while suspended, none; a closed master closes the detail.
+TEST(Query, DetailReadsOncePerChangeOfItsMaster)
+{
+    test::TempDatabase db;
+    const int a = db.addSupplier(QStringLiteral("A"));
+    const int b = db.addSupplier(QStringLiteral("B"));
+    db.addProduct(QStringLiteral("UN"), QStringLiteral("K"), a);
+    db.addProduct(QStringLiteral("SÜT"), QStringLiteral("S"), b);
+
+    db::Query master(db.connection(), QStringLiteral("SELECT ID AS TED_ID, UNVAN FROM TEDARIKCI ORDER BY UNVAN"));
+    db::Query detail(db.connection(), QStringLiteral("SELECT * FROM URUNLER WHERE TED_ID=:TED_ID ORDER BY ADI"));
+    detail.setMaster(&master);
+    test::StatementCount count;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int reads;
+        bool detailOpen;
+        QString product;
+    };
+    const std::vector<Step> steps = {
+        {"master opened", [&] { master.open(); }, 1, true, QStringLiteral("UN")},
+        {"master read again", [&] { master.open(); }, 1, true, QStringLiteral("UN")},
+        {"next row", [&] { master.next(); }, 1, true, QStringLiteral("SÜT")},
+        {"the current row again", [&] { master.setCurrentRow(1); }, 0, true, QStringLiteral("SÜT")},
+        {"past the end", [&] { EXPECT_FALSE(master.next()); }, 0, true, QStringLiteral("SÜT")},
+        {"refreshed on its row", [&] { master.refresh(); }, 1, true, QStringLiteral("SÜT")},
+        {"several moves while suspended",
+         [&] {
+             master.disableControls();
+             master.first();
+             master.last();
+             master.first();
+             master.enableControls();
+         },
+         1, true, QStringLiteral("UN")},
+        {"suspended and resumed without a move",
+         [&] {
+             master.disableControls();
+             master.enableControls();
+         },
+         0, true, QStringLiteral("UN")},
+        {"master closed", [&] { master.close(); }, 0, false, QString()},
+        {"closed and read while suspended",
+         [&] {
+             master.disableControls();
+             master.open();
+             master.locate(QStringLiteral("UNVAN"), QStringLiteral("B"));
+             master.enableControls();
+         },
+         1, true, QStringLiteral("SÜT")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        count.clear();
+        step.act();
+        EXPECT_EQ(count.of(detail.sql()), step.reads);
+        EXPECT_EQ(detail.isActive(), step.detailOpen);
+        EXPECT_EQ(detail.text(QStringLiteral("ADI")), step.product);
+    }
 }
 
 TEST(Query, AwkwardTextTravelsAsAParameterAndComesBackUnchanged)

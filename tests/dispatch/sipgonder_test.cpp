@@ -6,6 +6,7 @@
 #include "GridChecks.h"
 #include "OnScreen.h"
 #include "ScriptedPrompts.h"
+#include "StatementCount.h"
 
 #include "db/Query.h"
 #include "dispatch/DispatchHistoryView.h"
@@ -35,10 +36,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace vt;
@@ -188,6 +191,72 @@ TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
     for (const db::RowSet* q : {static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipHar")),
                                 static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedHar"))})
         EXPECT_EQ(q->recordCount(), 0);
+}
+
+// Each detail grid reads its lines once per change of its order or supplier:
+// when the window opens, when the day changes (by a key in the date editor) and
+// when the user clicks another row of the master grid.
+TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
+{
+    const int a = supplier(QStringLiteral("Anadolu"), QStringLiteral("Mail"), QStringLiteral("a@firma.test"));
+    const int b = supplier(QStringLiteral("Bakkal"), QStringLiteral("Sms"));
+    const int o1 = order(sisli, QStringLiteral("S-1"), QStringLiteral("08:15:00"));
+    const int o2 = order(merkez, QStringLiteral("M-1"), QStringLiteral("10:45:00"));
+    line(o1, a, QStringLiteral("Domates"), 2.5);
+    line(o2, b, QStringLiteral("Ekmek"), 10, false, QStringLiteral("ADET"));
+    line(db.addOrder(merkez, QStringLiteral("Y"), QStringLiteral("2026-12-16 09:00:00")), a, QStringLiteral("Yarın"), 1);
+
+    StatementCount count;
+    auto w = open();
+    auto* SipHar = child<db::Query>(w.get(), "SipHar");
+    auto* TedHar = child<db::Query>(w.get(), "TedHar");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int sipHar, tedHar;
+        QStringList orderLines, supplierLines;
+    };
+    auto clickRow = [&](const char* gridName, int row) {
+        QTableView* view = child<DataGrid>(w.get(), gridName)->view();
+        const int column = view->horizontalHeader()->logicalIndexAt(5); // the first column shown
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        ASSERT_FALSE(cell.isEmpty());
+        ASSERT_TRUE(view->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    auto* tabs = child<QTabWidget>(w.get(), "cxPageControl1");
+    const std::vector<Step> steps = {
+        {"window opens", [] {}, 1, 1, {QStringLiteral("Ekmek")}, {QStringLiteral("Domates")}},
+        {"another supplier clicked", [&] { clickRow("cxGrid3", 1); }, 0, 1, {QStringLiteral("Ekmek")},
+         {QStringLiteral("Ekmek")}},
+        {"another order clicked",
+         [&] {
+             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+             ASSERT_EQ(tabs->currentIndex(), 0);
+             clickRow("cxGrid1", 1);
+         },
+         1, 0, {QStringLiteral("Domates")}, {QStringLiteral("Ekmek")}},
+        {"next day by the up key",
+         [&] {
+             auto* date = child<QDateEdit>(w.get(), "cxDateEdit1");
+             date->setFocus();
+             date->setCurrentSection(QDateTimeEdit::DaySection);
+             QTest::keyClick(date, Qt::Key_Up);
+             ASSERT_EQ(date->date(), fixtureDay.addDays(1));
+         },
+         1, 1, {QStringLiteral("Yarın")}, {QStringLiteral("Yarın")}},
+    };
+    for (const Step& step : steps) {
+        if (std::string(step.what) != "window opens") {
+            count.clear();
+            step.act();
+        }
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(count.of(SipHar->sql()), step.sipHar);
+        EXPECT_EQ(count.of(TedHar->sql()), step.tedHar);
+        EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("URUNADI")), step.orderLines);
+        EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")), step.supplierLines);
+    }
 }
 
 // At 1366 pixels: the supplier list shares its width (a long title is whole,

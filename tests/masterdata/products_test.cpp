@@ -2,6 +2,7 @@
 #include "GridChecks.h"
 #include "Keys.h"
 #include "ScriptedPrompts.h"
+#include "StatementCount.h"
 #include "TempDatabase.h"
 
 #include "app/MainForm.h"
@@ -17,11 +18,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 #include "Find.h"
 
 using vt::test::child;
@@ -283,6 +289,72 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ID=%1").arg(bugday)).toInt(), 0);
     EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), arpa);
     EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
+}
+
+// The movements read once per change of the product: the panel opened, another
+// product clicked, an edit saved (back on the edited product), a delete (back on
+// the first product).
+TEST_F(ProductsFixture, MovementsReadOncePerChangeOfTheProduct)
+{
+    const int branch = db.addBranch(QStringLiteral("MERKEZ"));
+    const int supplier = db.addSupplier(QStringLiteral("TED"));
+    const int arpa = db.addProduct(QStringLiteral("ARPA"), QStringLiteral("A"), supplier);
+    db.addProduct(QStringLiteral("BUĞDAY"), QStringLiteral("B"));
+    const int misir = db.addProduct(QStringLiteral("MISIR"), QStringLiteral("C"), supplier);
+    const int order = db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00"));
+    db.addLine(order, arpa, 3, supplier);
+    db.addLine(order, misir, 1, supplier);
+    db.addLine(order, misir, 2, supplier);
+    open();
+    auto* list = child<vt::DataGrid>(window, "cxGrid1");
+    auto* movements = child<vt::DataGrid>(window, "cxGrid2");
+    auto* uHareket = child<vt::db::Query>(window, "uHareket");
+    auto clickRow = [&](int row) {
+        QTableView* view = list->view();
+        const QRect cell = view->visualRect(view->model()->index(row, view->horizontalHeader()->logicalIndexAt(5)));
+        ASSERT_TRUE(view->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    test::ScriptedPrompts prompts;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString product;
+        QString lines;
+    };
+    const std::vector<Step> steps = {
+        {"panel opened", [&] { child<QPushButton>(window, "cxButton5")->click(); }, QStringLiteral("ARPA"),
+         QStringLiteral("1")},
+        {"another product clicked", [&] { clickRow(2); }, QStringLiteral("MISIR"), QStringLiteral("2")},
+        {"edit saved",
+         [&] {
+             prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
+                 child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MISIR UNU"));
+                 child<QPushButton>(d, "cxButton1")->click();
+             });
+             child<QPushButton>(window, "cxButton3")->click();
+         },
+         QStringLiteral("MISIR UNU"), QStringLiteral("2")},
+        {"product without lines clicked", [&] { clickRow(1); }, QStringLiteral("BUĞDAY"), QStringLiteral("0")},
+        {"it is deleted",
+         [&] {
+             prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
+             prompts.expectMessage(QStringLiteral("BUĞDAY adlı ürün silindi."), QStringLiteral("İşlem Başarılı"),
+                                   PromptIcon::Information, PromptButton::Ok);
+             child<QPushButton>(window, "cxButton4")->click();
+         },
+         QStringLiteral("ARPA"), QStringLiteral("1")},
+    };
+    test::StatementCount count;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(count.of(uHareket->sql()), 1);
+        count.clear();
+        EXPECT_EQ(child<vt::db::Query>(window, "Urun")->text(QStringLiteral("ADI")), step.product);
+        EXPECT_EQ(movements->footerText(QStringLiteral("TARIH")), step.lines);
+    }
 }
 
 TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)

@@ -90,8 +90,14 @@ protected:
 
 TEST_F(LongOrderList, ShowsTheFirstBatchAtOnceAndTheRestAsTheWheelTurns)
 {
+    // Another branch's orders are not in this user's list, nor in its count.
+    const int other = db.addBranch(QStringLiteral("KADIKÖY"));
+    for (int i = 1; i <= 3; ++i)
+        db.addOrder(other, QStringLiteral("KADIKÖY-%1").arg(i), QStringLiteral("2030-01-0%1 09:00:00").arg(i));
     ScriptedPrompts prompts;
     auto picker = open();
+    // The footer counts the orders of the list, not the rows read so far.
+    EXPECT_EQ(grid(*picker)->footerText(QStringLiteral("SUBE")), QString::number(orderCount));
 
     // Shown after opening with only the first batch read: newest first, columns fitted.
     EXPECT_EQ(rows(*picker)->recordCount(), vt::db::RowSetModel::batchRows);
@@ -116,6 +122,11 @@ TEST_F(LongOrderList, ShowsTheFirstBatchAtOnceAndTheRestAsTheWheelTurns)
         seen.insert(shown);
     }
     EXPECT_EQ(seen.size(), orderCount);
+    EXPECT_EQ(grid(*picker)->footerText(QStringLiteral("SUBE")), QString::number(orderCount));
+    // Dates and branch names of the first and the last order as read.
+    EXPECT_EQ(grid(*picker)->cellText(0, QStringLiteral("TARIH")), QStringLiteral("04.01.2022"));
+    EXPECT_EQ(grid(*picker)->cellText(orderCount - 1, QStringLiteral("TARIH")), QStringLiteral("01.01.2022"));
+    EXPECT_EQ(grid(*picker)->cellText(orderCount - 1, QStringLiteral("SUBE")), QStringLiteral("MERKEZ"));
 
     // The oldest order, now on screen, is chosen by clicking it.
     const QModelIndex oldest = view->model()->index(orderCount - 1, rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO")));
