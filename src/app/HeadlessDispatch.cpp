@@ -294,6 +294,13 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
         problem(QStringLiteral("İletim veritabanı hatasıyla yarıda kaldı: %1")
                     .arg(e.cause().isEmpty() ? e.message() : e.cause()));
         status = DispatchNoDatabase;
+    } catch (const std::exception& e) {
+        // A fault outside the database (the order list's folder, memory):
+        // said in a line of its own rather than ending the process unexplained.
+        problem(QStringLiteral("İletim beklenmeyen bir hatayla yarıda kaldı; günlük dosyasına bakınız. "
+                               "Teknik ayrıntı: %1")
+                    .arg(QString::fromUtf8(e.what())));
+        status = DispatchStopped;
     }
     connection.remove();
     qCInfo(lcDispatch, "Zamanlanmış iletim bitti, çıkış durumu %d", status);

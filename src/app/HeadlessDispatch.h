@@ -25,6 +25,7 @@ enum DispatchExit : int {
     DispatchDatabaseDamaged = 6,  // the embedded database file is damaged or not a database
     DispatchSupplierFailed = 7,   // at least one supplier could not be told
     DispatchMarksJournaled = 8,   // all accepted, but some marks wait in the local journal
+    DispatchStopped = 9,          // the run stopped on a fault of its own (the line says which)
 };
 
 // What the command line asks of the scheduled dispatch.
