@@ -188,6 +188,10 @@ QString sqlServerErrorCause(const QString& nativeCodes, const QString& text)
             break;
         }
     }
+    // FreeTDS's own refusal of a text the database's code page lacks.
+    if (text.contains(QLatin1String("Error converting characters into server's character set"), Qt::CaseInsensitive))
+        return QStringLiteral("Metindeki bazı karakterler veritabanının karakter kümesinde yok. Bu karakterleri "
+                              "çıkarıp yeniden deneyin.");
     for (const char* lost : {"Communication link failure", "Read from the server failed", "Write to the server failed",
                              "server connection failed", "08S01"}) {
         if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
