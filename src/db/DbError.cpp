@@ -16,6 +16,9 @@ enum SqliteCode {
     Full = 13,
     CantOpen = 14,
     NotADatabase = 26,
+    // A statement on a table the database lacks: SQLite gives it the generic
+    // code, so it is known by its text alone.
+    MissingTable = -1,
 };
 
 struct Cause {
@@ -46,6 +49,9 @@ const Cause causes[] = {
     {CantOpen, "unable to open database file",
      "Veritabanı dosyası açılamadı. Dosyanın yerini ve erişim izinlerini bilgisayar yöneticinize "
      "kontrol ettirin."},
+    {MissingTable, "no such table",
+     "Veritabanında programın kullandığı bir tablo yok; veritabanı bu sürüme göre kurulmamış olabilir. "
+     "Sistem yöneticinize haber verin."},
     {NotADatabase, "file is not a database",
      "Seçilen dosya bu programın veritabanı değil ya da okunamıyor. Doğru veritabanı dosyasını "
      "seçin veya bilgisayar yöneticinize başvurun."},
@@ -112,6 +118,11 @@ DbError DbError::fromSql(const QSqlError& error, bool embedded, const QString& t
 }
 
 namespace {
+QString missingTableCause()
+{
+    return QString::fromUtf8(findCause(0, QStringLiteral("no such table"))->turkish);
+}
+
 QString sharedServerBusyCause()
 {
     return QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul. "
@@ -142,6 +153,9 @@ DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QS
                 e.m_busy = true;
             }
         }
+        // The driver's texts are English: every failure gets a Turkish cause.
+        if (e.m_cause.isEmpty())
+            e.m_cause = sqlServerErrorCause(error.nativeErrorCode(), e.m_message);
         return e;
     }
     if (kind != SqlDialect::PostgreSql)
@@ -151,6 +165,39 @@ DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QS
     e.m_cause = postgreSqlErrorCause(state);
     e.m_busy = isPostgreSqlRetryable(state);
     return e;
+}
+
+QString sqlServerErrorCause(const QString& nativeCodes, const QString& text)
+{
+    for (const QString& part : nativeCodes.split(QLatin1Char(';'))) {
+        switch (part.trimmed().toInt()) {
+        case 208: // invalid object name
+            return missingTableCause();
+        case 2601:
+        case 2627: // a unique index or key
+            return QStringLiteral("Bu kayıt başka bir iş istasyonunda az önce aynı numarayla kaydedildi. "
+                                  "Numarayı değiştirip yeniden kaydedin.");
+        case 229:
+        case 230: // permission denied
+            return QStringLiteral("Veritabanı kullanıcısının bu işlem için yetkisi yok. Sistem yöneticinize "
+                                  "haber verin.");
+        case 2628:
+        case 8152: // string or binary data would be truncated
+            return QStringLiteral("Girilen metin veritabanındaki alana sığmıyor. Metni kısaltıp yeniden deneyin.");
+        default:
+            break;
+        }
+    }
+    // FreeTDS's own refusal of a text the database's code page lacks.
+    if (text.contains(QLatin1String("Error converting characters into server's character set"), Qt::CaseInsensitive))
+        return QStringLiteral("Metindeki bazı karakterler veritabanının karakter kümesinde yok. Bu karakterleri "
+                              "çıkarıp yeniden deneyin.");
+    for (const char* lost : {"Communication link failure", "Read from the server failed", "Write to the server failed",
+                             "server connection failed", "08S01"}) {
+        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
+            return QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi. Ağ bağlantısını denetleyip yeniden deneyin.");
+    }
+    return QStringLiteral("SQL Server bu işlemi yapamadı. Teknik ayrıntıyı sistem yöneticinize iletin.");
 }
 
 bool isPostgreSqlRetryable(const QString& sqlState)
@@ -177,6 +224,8 @@ QString postgreSqlErrorCause(const QString& sqlState)
         return QStringLiteral("Veritabanı sunucusunun diski dolu. Sistem yöneticinize haber verin.");
     if (sqlState == QLatin1String("57P01") || sqlState.startsWith(QLatin1String("08")))
         return QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi. Ağ bağlantısını denetleyip yeniden deneyin.");
+    if (sqlState == QLatin1String("42P01"))
+        return missingTableCause();
     if (sqlState == QLatin1String("42501"))
         return QStringLiteral("Veritabanı kullanıcısının bu tabloya yazma yetkisi yok. Sistem yöneticinize "
                               "haber verin.");

@@ -56,6 +56,11 @@ private:
 // deadlock victim (1205), worth running the transaction again for.
 bool isSqlServerRetryable(int nativeCode);
 
+// The Turkish cause of a SQL Server error from its native numbers (the
+// driver may join several with ';') and the driver's text; never empty: the
+// driver's texts are English, so an unknown failure gets a general cause.
+QString sqlServerErrorCause(const QString& nativeCodes, const QString& text);
+
 // The Turkish cause of a PostgreSQL error from its SQLSTATE; empty when unknown.
 QString postgreSqlErrorCause(const QString& sqlState);
 // Whether the SQLSTATE means a lock or serialization conflict worth running the

@@ -24,6 +24,13 @@ public:
     // Columns must be asked for in ascending order within a row.
     QVariant value(QSqlQuery& query, int column) const;
 
+    // Column `column` (0-based) of the statement's current row, read by its
+    // SQL type (as SQLDescribeCol gives it) into the value Qt would give:
+    // integers, numbers as double, date, time (time(n) too), date-time,
+    // bytes; texts and every other type as the whole UTF-16 text.
+    // For a statement Qt did not run itself.
+    static QVariant read(void* statement, int column, int sqlType);
+
     // The SQL type numbers concerned.
     static constexpr int sqlSsTime2 = -154;
     static constexpr int sqlSsTimestampOffset = -155;

@@ -1,6 +1,7 @@
 #include "db/OdbcTexts.h"
 
 #include "db/DbError.h"
+#include "db/OdbcColumns.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,6 +63,38 @@ DbError failure(SQLHSTMT statement)
     return DbError::fromSql(error, SqlDialect::SqlServer);
 }
 
+// Every row of the current result set, each column by its SQL type.
+void readRows(SQLHSTMT statement, SQLSMALLINT columns, OdbcTexts::Outcome& outcome)
+{
+    QVector<int> types;
+    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(statement, SQLUSMALLINT(c), name, SQLSMALLINT(sizeof name), &nameLength,
+                                          &type, &size, &digits, &nullable)))
+            throw failure(statement);
+        // The driver speaks the connection's client character set (UTF-8).
+        outcome.fields << QString::fromUtf8(reinterpret_cast<const char*>(name),
+                                            qMin<qsizetype>(nameLength, qsizetype(sizeof name) - 1));
+        types << type;
+    }
+    for (;;) {
+        const SQLRETURN r = SQLFetch(statement);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            throw failure(statement);
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = OdbcColumns::read(statement, c, types[c]);
+        outcome.rows.append(std::move(row));
+    }
+}
+
 } // namespace
 
 bool OdbcTexts::needed(const QSqlQuery& query)
@@ -79,7 +112,7 @@ bool OdbcTexts::needed(const QSqlQuery& query)
     return false;
 }
 
-OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query)
+OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query, Read read)
 {
     const SQLHSTMT statement = statementOf(query);
     if (!statement)
@@ -198,7 +231,10 @@ OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query)
     while (r != SQL_NO_DATA) {
         SQLSMALLINT columns = 0;
         SQLNumResultCols(statement, &columns);
-        if (columns > 0) {
+        if (columns > 0 && read == Read::Rows) {
+            if (outcome.fields.isEmpty())
+                readRows(statement, columns, outcome);
+        } else if (columns > 0) {
             if (!outcome.firstValue.isValid() && SQL_SUCCEEDED(SQLFetch(statement))) {
                 SQLWCHAR buffer[128] = {};
                 SQLLEN indicator = 0;

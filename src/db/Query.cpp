@@ -130,6 +130,17 @@ void Query::open()
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
     noteStatement(m_sql);
+    if (OdbcTexts::needed(q)) {
+        // A search by a text beyond ASCII on SQL Server: read here.
+        OdbcTexts::Outcome read = OdbcTexts::run(q, OdbcTexts::Read::Rows);
+        QSqlRecord record;
+        for (const QString& name : std::as_const(read.fields))
+            record.append(QSqlField(name));
+        setFields(fieldNamesOf(record));
+        resolveWritable();
+        setRows(std::move(read.rows));
+        return;
+    }
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
     if (!ok)
         throw queryError(q, m_connection);

@@ -1,4 +1,5 @@
 #include "OnScreen.h"
+#include "PostgresServer.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -342,9 +343,18 @@ TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
     child<QToolButton>(&main, "dxBarLargeButton1")->click();
     QPointer<TestWindow> previous = made.last();
     db.exec(QStringLiteral("DROP TABLE SIPHAR"));
+    // The Turkish cause first, the database's own words under it.
+    const QString technical = test::testsOnPostgreSql()
+        ? QStringLiteral("ERROR:  relation \"siphar\" does not exist\n"
+                         "LINE 1: ...LETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHE...\n"
+                         "                                                             ^\n"
+                         "(42P01) (QPSQL: Sorgu oluşturulamıyor)")
+        : QStringLiteral("no such table: SIPHAR (İfade yürütülemiyor)");
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("no such table: SIPHAR (İfade yürütülemiyor)"), QStringLiteral("Velmora Tedarik"),
-                          PromptIcon::Error, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("Veritabanında programın kullandığı bir tablo yok; veritabanı bu sürüme göre "
+                                         "kurulmamış olabilir. Sistem yöneticinize haber verin.\n\nTeknik ayrıntı: ")
+                              + technical,
+                          QStringLiteral("Velmora Tedarik"), PromptIcon::Error, PromptButton::Ok);
     child<QToolButton>(&main, "dxBarLargeButton4")->click();
     EXPECT_TRUE(previous.isNull());
     EXPECT_EQ(made.size(), 1);

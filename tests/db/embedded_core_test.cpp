@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{14, "unable to open database file", "Veritabanı dosyası açılamadı", false},
         CauseCase{10, "disk I/O error", "Veritabanı dosyası okunurken", false},
         CauseCase{19, "UNIQUE constraint failed: SIPARIS.SIPARISNO", nullptr, false},
-        CauseCase{1, "no such table: SIPARIS", nullptr, false}));
+        CauseCase{1, "no such table: SIPARIS", "Veritabanında programın kullandığı bir tablo yok", false}));
 
 TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
 {
@@ -342,12 +342,22 @@ TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
         limited.remove();
     }
 
-    // Errors without a known cause stay as they were.
+    // A table the database lacks: the cause, then the library's words.
     try {
         db::Query(db.connection(), QStringLiteral("SELECT * FROM YOKTABLO")).open();
         ADD_FAILURE();
     } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.cause().isEmpty());
+        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanında programın kullandığı bir tablo yok")));
+        EXPECT_EQ(e.userText(), e.cause() + QStringLiteral("\n\nTeknik ayrıntı: ") + e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no such table: YOKTABLO"))) << e.message().toStdString();
+    }
+
+    // Errors without a known cause stay as they were.
+    try {
+        db::Query(db.connection(), QStringLiteral("SELECT * FROM SIPARIS WHERE ID=ID(")).open();
+        ADD_FAILURE();
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.cause().isEmpty()) << e.cause().toStdString();
         EXPECT_EQ(e.userText(), e.message());
     }
 }

@@ -386,3 +386,241 @@ TEST_F(SqlServerTypes, TextsReachTheServerWholeAsNvarchar)
         EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("value")].toString(), c.text);
     }
 }
+
+namespace {
+
+// The supplier list as the server gives it: a row of every column type and a
+// row of NULLs.
+Result suppliers()
+{
+    Result r;
+    r.match = QStringLiteral("FROM TEDARIKCI");
+    r.columns = {{QStringLiteral("ID"), QStringLiteral("int identity")},
+                 {QStringLiteral("UNVAN"), QStringLiteral("nvarchar(500)")},
+                 {QStringLiteral("NOTLAR"), QStringLiteral("nvarchar(max)")},
+                 {QStringLiteral("TARIH"), QStringLiteral("datetime")},
+                 {QStringLiteral("SONSAAT"), QStringLiteral("time(0)")},
+                 {QStringLiteral("ISLENDI"), QStringLiteral("bit")},
+                 {QStringLiteral("YETKI"), QStringLiteral("smallint")},
+                 {QStringLiteral("MIKTAR"), QStringLiteral("float")},
+                 {QStringLiteral("TUTAR"), QStringLiteral("numeric(18,3)")}};
+    r.rows = {{7, QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"), QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n')),
+               QStringLiteral("2026-12-15 09:41:07.250"), QStringLiteral("17:30:00"), true, 2, 2.5,
+               QStringLiteral("1234.125")},
+              {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
+    return r;
+}
+
+} // namespace
+
+// A search by a text beyond ASCII (the supplier list's search box with an
+// emoji, another script, Turkish letters) reaches the server as NVARCHAR and
+// its rows come back as a search by ASCII text gives them, read by Qt itself.
+TEST_F(SqlServerTypes, SearchesByAnyTextReturnTheirRows)
+{
+    connection = connect({suppliers()});
+    ASSERT_TRUE(connection.isOpen());
+    const struct {
+        const char* name;
+        QString text;
+        QString type; // as the server receives it
+    } cases[] = {
+        {"ASCII, read by Qt", QStringLiteral("GIDA"), QStringLiteral("varchar")},
+        {"Turkish letters", QStringLiteral("ÇAĞLAYAN ğüşİ"), QStringLiteral("nvarchar")},
+        {"emoji", QStringLiteral("\U0001F600"), QStringLiteral("nvarchar")},
+        {"other scripts", QStringLiteral("Ωμέγα Кириллица 中文"), QStringLiteral("nvarchar")},
+    };
+    QString asRead; // the rows as the first case read them
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("/*%1*/").arg(++n);
+        db::Query q(connection, QStringLiteral("SELECT * FROM TEDARIKCI WHERE UNVAN LIKE :ARA AND ID>:ENAZ ") + tag);
+        q.setParam(QStringLiteral("ARA"), QStringLiteral("%") + c.text + QStringLiteral("%"));
+        q.setParam(QStringLiteral("ENAZ"), 0);
+        ASSERT_NO_THROW(q.open());
+
+        const QList<QJsonArray> sent = paramsOf(server, tag);
+        ASSERT_EQ(sent.size(), 1);
+        ASSERT_GE(sent.first().size(), 5) << QJsonDocument(sent.first()).toJson().toStdString();
+        EXPECT_EQ(sent.first()[3].toObject()[QStringLiteral("type")].toString(), c.type);
+        EXPECT_EQ(sent.first()[3].toObject()[QStringLiteral("value")].toString(),
+                  QStringLiteral("%") + c.text + QStringLiteral("%"));
+        EXPECT_EQ(sent.first()[4].toObject()[QStringLiteral("type")].toString(), QStringLiteral("int"));
+
+        ASSERT_EQ(q.recordCount(), 2);
+        EXPECT_EQ(q.fieldName(0), QStringLiteral("ID"));
+        EXPECT_EQ(q.integer(QStringLiteral("ID")), 7);
+        EXPECT_EQ(q.value(QStringLiteral("UNVAN")).toString(), QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"));
+        EXPECT_EQ(q.value(QStringLiteral("NOTLAR")).toString(), QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n')));
+        EXPECT_EQ(q.dateTime(QStringLiteral("TARIH")), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7, 250)));
+        EXPECT_EQ(orders::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30));
+        EXPECT_TRUE(q.boolean(QStringLiteral("ISLENDI")));
+        EXPECT_EQ(q.integer(QStringLiteral("YETKI")), 2);
+        EXPECT_DOUBLE_EQ(q.value(QStringLiteral("MIKTAR")).toDouble(), 2.5);
+        EXPECT_DOUBLE_EQ(q.value(QStringLiteral("TUTAR")).toDouble(), 1234.125);
+        q.next();
+        EXPECT_EQ(q.integer(QStringLiteral("ID")), 8);
+        for (const char* column : {"UNVAN", "NOTLAR", "TARIH", "SONSAAT", "ISLENDI", "YETKI", "MIKTAR", "TUTAR"})
+            EXPECT_TRUE(q.isNull(QString::fromLatin1(column))) << column << " should read as NULL";
+
+        // Every value of both rows, with its type, as the ASCII search read them.
+        QString read;
+        for (int row = 0; row < q.recordCount(); ++row) {
+            for (int column = 0; column < q.fieldCount(); ++column) {
+                const QVariant v = q.valueAt(row, column);
+                read += QStringLiteral("%1=%2 ").arg(q.fieldName(column),
+                                                     v.isNull() ? QStringLiteral("NULL")
+                                                                : QString::fromLatin1(v.typeName()) + QLatin1Char(':')
+                                                                      + v.toString().left(40));
+            }
+        }
+        if (asRead.isEmpty())
+            asRead = read;
+        else
+            EXPECT_EQ(read.toStdString(), asRead.toStdString());
+    }
+}
+
+// A refused statement shows the Turkish cause first and the driver's English
+// text only under "Teknik ayrıntı", whichever way its texts were bound.
+TEST_F(SqlServerTypes, RefusedStatementsGiveTheTurkishCauseFirst)
+{
+    const struct {
+        const char* name;
+        int number;
+        QString english;
+        QString cause;
+    } refusals[] = {
+        {"missing table", 208, QStringLiteral("Invalid object name 'TEDARIKCI'."),
+         QStringLiteral("Veritabanında programın kullandığı bir tablo yok")},
+        {"no permission", 229, QStringLiteral("The SELECT permission was denied on the object 'TEDARIKCI'."),
+         QStringLiteral("Veritabanı kullanıcısının bu işlem için yetkisi yok")},
+        {"any other", 8114, QStringLiteral("Error converting data type nvarchar to int."),
+         QStringLiteral("SQL Server bu işlemi yapamadı")},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        server.stop();
+        Result refused;
+        refused.match = QStringLiteral("FROM TEDARIKCI");
+        refused.errorNumber = r.number;
+        refused.errorText = r.english;
+        connection.remove();
+        connection = connect({refused});
+        ASSERT_TRUE(connection.isOpen());
+        for (const QString& text : {QStringLiteral("GIDA"), QStringLiteral("GIDA \U0001F600")}) {
+            SCOPED_TRACE(text.toStdString());
+            db::Query q(connection, QStringLiteral("SELECT * FROM TEDARIKCI WHERE UNVAN LIKE :ARA"));
+            q.setParam(QStringLiteral("ARA"), text);
+            try {
+                q.open();
+                ADD_FAILURE() << "the refused search returned rows";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.cause().startsWith(r.cause)) << e.cause().toStdString();
+                const QString shown = e.userText();
+                EXPECT_TRUE(shown.startsWith(e.cause() + QStringLiteral("\n\nTeknik ayrıntı: "))) << shown.toStdString();
+                EXPECT_TRUE(shown.indexOf(r.english) > shown.indexOf(QStringLiteral("Teknik ayrıntı"))) << shown.toStdString();
+            }
+        }
+    }
+}
+
+namespace {
+
+// What sp_columns (ODBC's SQLColumns) gives for a table: its columns by name,
+// ODBC type number, type name and size, in the procedure's own column layout.
+Result tableColumns(const QString& table, const QList<std::tuple<QString, int, QString, int>>& columns)
+{
+    Result r;
+    r.match = QStringLiteral("sp_columns");
+    const QString name = QStringLiteral("nvarchar(128)");
+    r.columns = {{QStringLiteral("TABLE_QUALIFIER"), name}, {QStringLiteral("TABLE_OWNER"), name},
+                 {QStringLiteral("TABLE_NAME"), name},      {QStringLiteral("COLUMN_NAME"), name},
+                 {QStringLiteral("DATA_TYPE"), QStringLiteral("smallint")}, {QStringLiteral("TYPE_NAME"), name},
+                 {QStringLiteral("PRECISION"), QStringLiteral("int")},      {QStringLiteral("LENGTH"), QStringLiteral("int")},
+                 {QStringLiteral("SCALE"), QStringLiteral("smallint")},     {QStringLiteral("RADIX"), QStringLiteral("smallint")},
+                 {QStringLiteral("NULLABLE"), QStringLiteral("smallint")},  {QStringLiteral("REMARKS"), QStringLiteral("nvarchar(254)")},
+                 {QStringLiteral("COLUMN_DEF"), QStringLiteral("nvarchar(4000)")},
+                 {QStringLiteral("SQL_DATA_TYPE"), QStringLiteral("smallint")},
+                 {QStringLiteral("SQL_DATETIME_SUB"), QStringLiteral("smallint")},
+                 {QStringLiteral("CHAR_OCTET_LENGTH"), QStringLiteral("int")},
+                 {QStringLiteral("ORDINAL_POSITION"), QStringLiteral("int")},
+                 {QStringLiteral("IS_NULLABLE"), QStringLiteral("nvarchar(254)")},
+                 {QStringLiteral("SS_DATA_TYPE"), QStringLiteral("smallint")}};
+    int position = 0;
+    for (const auto& [column, type, typeName, size] : columns) {
+        ++position;
+        r.rows.append({QStringLiteral("VELMORA_TEDARIK"), QStringLiteral("dbo"), table, column, type, typeName, size,
+                       size * 2, QVariant(), QVariant(), 1, QVariant(), QVariant(), type, QVariant(),
+                       typeName.startsWith(QLatin1Char('n')) ? QVariant(size * 2) : QVariant(), position,
+                       QStringLiteral("YES"), 39});
+    }
+    return r;
+}
+
+} // namespace
+
+// Rows edited and added through a query on SQL Server: the changed texts reach
+// the server whole (as NVARCHAR beyond ASCII) and the new row takes its ID.
+TEST_F(SqlServerTypes, EditedAndAddedRowsWriteTheirTextsBack)
+{
+    Result identity;
+    identity.match = QStringLiteral("SCOPE_IDENTITY()");
+    identity.columns = {{QString(), QStringLiteral("numeric(38,0)")}};
+    identity.rows = {{QStringLiteral("41")}};
+    connection = connect({tableColumns(QStringLiteral("TEDARIKCI"),
+                                       {{QStringLiteral("ID"), 4, QStringLiteral("int identity"), 10},
+                                        {QStringLiteral("UNVAN"), -9, QStringLiteral("nvarchar"), 500},
+                                        {QStringLiteral("NOTLAR"), -10, QStringLiteral("nvarchar"), 1073741823}}),
+                          suppliers(), identity});
+    ASSERT_TRUE(connection.isOpen());
+    db::Query q(connection, QStringLiteral("SELECT * FROM TEDARIKCI WHERE ID>:ENAZ"));
+    q.setUpdateTable(QStringLiteral("TEDARIKCI"));
+    q.setParam(QStringLiteral("ENAZ"), 0);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_TRUE(q.isWritable(QStringLiteral("UNVAN")));
+    EXPECT_TRUE(q.isWritable(QStringLiteral("NOTLAR")));
+    EXPECT_FALSE(q.isWritable(QStringLiteral("TARIH"))) << "a column the table lacks";
+
+    const struct {
+        const char* name;
+        QString text;
+        QString type; // as the server receives it
+    } cases[] = {
+        {"ASCII", QStringLiteral("ANKARA GIDA"), QStringLiteral("varchar")},
+        {"Turkish letters", QStringLiteral("ÇAĞLAYAN GIDA İŞLETMELERİ"), QStringLiteral("nvarchar")},
+        {"emoji", QStringLiteral("Ayşe \U0001F600"), QStringLiteral("nvarchar")},
+        {"other scripts", QStringLiteral("Ωμέγα Кириллица 中文"), QStringLiteral("nvarchar")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString note = QStringLiteral("not %1").arg(++n);
+        q.first();
+        q.edit();
+        q.setValue(QStringLiteral("UNVAN"), c.text);
+        q.setValue(QStringLiteral("NOTLAR"), note);
+        ASSERT_NO_THROW(q.post());
+        const QList<QJsonArray> updates = paramsOf(server, QStringLiteral("UPDATE TEDARIKCI SET UNVAN=@P1,NOTLAR=@P2 WHERE ID=@P3"));
+        ASSERT_EQ(updates.size(), n);
+        const QJsonArray update = updates.last();
+        ASSERT_EQ(update.size(), 6) << QJsonDocument(update).toJson().toStdString();
+        EXPECT_EQ(update[3].toObject()[QStringLiteral("type")].toString(), c.type);
+        EXPECT_EQ(update[3].toObject()[QStringLiteral("value")].toString(), c.text);
+        EXPECT_EQ(update[4].toObject()[QStringLiteral("value")].toString(), note);
+        EXPECT_EQ(update[5].toObject()[QStringLiteral("value")].toString(), QStringLiteral("0700000000000000"))
+            << "the row's ID";
+        EXPECT_EQ(q.value(QStringLiteral("UNVAN")).toString(), c.text);
+
+        q.append();
+        q.setValue(QStringLiteral("UNVAN"), c.text);
+        ASSERT_NO_THROW(q.post());
+        EXPECT_EQ(q.integer(QStringLiteral("ID")), 41);
+        const QList<QJsonArray> inserts = paramsOf(server, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN) VALUES (@P1)"));
+        ASSERT_EQ(inserts.size(), n);
+        EXPECT_EQ(inserts.last()[3].toObject()[QStringLiteral("type")].toString(), c.type);
+        EXPECT_EQ(inserts.last()[3].toObject()[QStringLiteral("value")].toString(), c.text);
+    }
+}

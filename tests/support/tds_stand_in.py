@@ -29,6 +29,9 @@ Usage:
                         later ones go on to the next matching entry. An entry with
                         "error": {"number": N, "message": TEXT} (and no columns)
                         answers with that server error instead of a result.
+                        ODBC's catalog calls are RPCs like any other: an entry
+                        matching "sp_columns" with that procedure's columns
+                        answers SQLColumns (a table's column list).
 
 Encryption is not offered (the pre-login reply says ENCRYPT_NOT_SUP), so a
 client that requires encryption fails in pre-login, as against a server
