@@ -1,6 +1,7 @@
 #include "db/OdbcTexts.h"
 
 #include "db/DbError.h"
+#include "db/OdbcOnDemand.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,6 +82,7 @@ bool OdbcTexts::needed(const QSqlQuery& query)
 
 OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query)
 {
+    requireOdbc();
     const SQLHSTMT statement = statementOf(query);
     if (!statement)
         throw DbError(QStringLiteral("ODBC ifadesi hazırlanamadı."));
