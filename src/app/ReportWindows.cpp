@@ -13,7 +13,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("velmora-tedarik-reports.so");
 
-// vt_create_report_window of src/reports/ReportsModule.cpp.
+// vt_create_report_window of reports/ReportsModule.h (not included: the
+// program reaches the reports only through their library).
 using Create = EmbeddedWindow* (*)(int kind, const db::Connection& data, const CurrentLogin& login);
 
 // Loaded on the GUI thread, once; a failed attempt is tried again at the next

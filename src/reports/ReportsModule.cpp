@@ -2,10 +2,11 @@
 // the program loads it when a report is first opened, so that Qt Charts and the
 // OpenGL libraries under it stay out of the program's start. It holds these
 // windows and their queries only; everything else it uses is the program's own.
+#include "reports/ReportsModule.h"
+
 #include "reports/FAnalizRaporu.h"
 
-// kind: 0 products, 1 branches, 2 suppliers (TAnalizRaporu::Kind's order).
-extern "C" Q_DECL_EXPORT vt::EmbeddedWindow* vt_create_report_window(int kind, const vt::db::Connection& data,
+vt::EmbeddedWindow* vt_create_report_window(int kind, const vt::db::Connection& data,
                                                                      const vt::CurrentLogin& login)
 {
     using Kind = vt::reports::TAnalizRaporu::Kind;
