@@ -3,12 +3,12 @@
 #include "app/DataModule.h"
 #include "app/FAyarlar.h"
 #include "app/MainForm.h"
+#include "app/ReportWindows.h"
 #include "dispatch/FSipGonder.h"
 #include "masterdata/FSubeler.h"
 #include "masterdata/FTedarikciler.h"
 #include "masterdata/FUrunListe.h"
 #include "orders/FYeniSiparis.h"
-#include "reports/FAnalizRaporu.h"
 
 #include <memory>
 
@@ -46,13 +46,13 @@ void RegisterWindows(TMain& main)
         return window;
     });
 
-    // The three analysis reports.
-    const auto report = [](reports::TAnalizRaporu::Kind kind) {
-        return [kind](TMain& m) -> EmbeddedWindow* { return new reports::TAnalizRaporu(kind, m.data(), m.CurrentLogin()); };
+    // The three analysis reports, from their own library (ReportWindows.h).
+    const auto report = [](ReportKind kind) {
+        return [kind](TMain& m) -> EmbeddedWindow* { return CreateReportWindow(kind, m.data(), m.CurrentLogin()); };
     };
-    main.setWindowFactory(TMain::WindowKind::UrunAnaliz, report(reports::TAnalizRaporu::Kind::Urun));
-    main.setWindowFactory(TMain::WindowKind::SubeAnaliz, report(reports::TAnalizRaporu::Kind::Sube));
-    main.setWindowFactory(TMain::WindowKind::TedarikciAnaliz, report(reports::TAnalizRaporu::Kind::Tedarikci));
+    main.setWindowFactory(TMain::WindowKind::UrunAnaliz, report(ReportKind::Urun));
+    main.setWindowFactory(TMain::WindowKind::SubeAnaliz, report(ReportKind::Sube));
+    main.setWindowFactory(TMain::WindowKind::TedarikciAnaliz, report(ReportKind::Tedarikci));
 
     // "Ayarlar": the settings dialog.
     main.setSettingsFactory([](TMain& m) -> QDialog* {

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/OdbcColumns.h"
+#include "db/OdbcOnDemand.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -114,6 +115,7 @@ bool OdbcTexts::needed(const QSqlQuery& query)
 
 OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query, Read read)
 {
+    requireOdbc();
     const SQLHSTMT statement = statementOf(query);
     if (!statement)
         throw DbError(QStringLiteral("ODBC ifadesi hazırlanamadı."));

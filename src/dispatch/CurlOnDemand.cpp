@@ -9,9 +9,13 @@
 
 #include <QLibrary>
 
-// The definitions below take the variable arguments themselves.
+// The definitions below take the variable arguments themselves. Hidden: the
+// program exports its symbols (for the reports' library), and libcurl's own
+// calls to these names must stay inside libcurl.
 #define CURL_DISABLE_TYPECHECK
+#pragma GCC visibility push(hidden)
 #include <curl/curl.h>
+#pragma GCC visibility pop
 
 #include <cstdarg>
 #include <mutex>

@@ -512,6 +512,39 @@ TEST(DemoNotice, FilledDatabaseGetsOneLineAndTheLogin)
     p.waitForFinished(10000);
 }
 
+// The program waiting at its login window has not loaded what only later work
+// needs: the reports' Qt Charts (and the OpenGL widgets under it), the ODBC
+// driver manager, libcurl, the image format plug-ins.
+TEST(DemoNotice, LoginWindowWaitsWithoutTheLibrariesOfLaterWork)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("v.sqlite"));
+    makeDatabase(file);
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setReadChannel(QProcess::StandardError);
+    p.start(programFile(), {QStringLiteral("--demo"), QStringLiteral("--config"), dir.filePath(QStringLiteral("v.ini")),
+                            QStringLiteral("--database"), file});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QString err;
+    while (!err.contains(QStringLiteral("--demo:")) && p.state() == QProcess::Running && p.waitForReadyRead(60000))
+        err += QString::fromUtf8(p.readAllStandardError());
+    // At the login window, as the test above.
+    ASSERT_FALSE(p.waitForFinished(1500)) << err.toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets.so")) << "the maps of another process were read";
+    for (const char* library : {"libQt6Charts.so", "libQt6OpenGLWidgets.so", "libodbc.so", "libcurl.so",
+                                "/imageformats/", "velmora-tedarik-reports.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+    p.kill();
+    p.waitForFinished(10000);
+}
+
 // The log of a workstation that showed "Bağlantı Hatası" says why, and never
 // carries the directory's password.
 TEST(Log, FailedConnectionLeavesItsCauseAndNoSecret)

@@ -4,6 +4,7 @@
 #include "TempDatabase.h"
 
 #include "app/MainForm.h"
+#include "app/Windows.h"
 #include "db/Query.h"
 #include "ui/DataGrid.h"
 #include "ui/EmbeddedWindow.h"
@@ -399,6 +400,24 @@ TEST_F(MainFixture, AnalysisReportButtonsOpenTheirWindows)
         made.last()->Kapat();
         EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
         EXPECT_TRUE(button->isVisible());
+    }
+}
+
+// The report windows come from their own library, beside the program or in its
+// private library folder. This test program has none beside it: a report button
+// then says why in the error box and leaves the main window as it was.
+TEST_F(MainFixture, ReportButtonWithoutTheReportLibraryTellsWhy)
+{
+    RegisterWindows(main);
+    for (const char* name : {"dxBarLargeButton9", "dxBarLargeButton10", "dxBarLargeButton11"}) {
+        test::ScriptedPrompts prompts;
+        prompts.expectMessage(QStringLiteral("Rapor pencereleri açılamıyor: velmora-tedarik-reports.so bulunamadı."),
+                              QStringLiteral("Velmora Tedarik"), PromptIcon::Error, PromptButton::Ok);
+        QToolButton* button = child<QToolButton>(&main, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(main.embeddedWindow(), nullptr) << name;
+        EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups()) << name;
+        EXPECT_TRUE(button->isVisible() && button->isEnabled()) << name;
     }
 }
 

@@ -58,6 +58,22 @@ grep -q "release version=\"$version\"" "$root/usr/share/metainfo/com.velmora.ted
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null || { cat "$work/lintian.log"; fail "lintian reports errors"; }
 grep '^E:' "$work/lintian.log" && fail "lintian errors"
 
+# The report windows' library, in the private folder the program looks in; every
+# symbol it needs comes from the installed program or from a library it names.
+reports_lib="$root/usr/lib/velmora-tedarik/velmora-tedarik-reports.so"
+if [ -s "$reports_lib" ]; then
+  nm -D --defined-only "$root/usr/bin/velmora-tedarik" | awk '{print $3}' >"$work/defined"
+  for lib in $(ldd "$reports_lib" | awk '/=> \//{print $3}'); do
+    nm -D --defined-only "$lib" | awk '{print $3}' >>"$work/defined"
+  done
+  sed 's/@.*//' "$work/defined" | sort -u >"$work/defined.sorted"
+  nm -D --undefined-only "$reports_lib" | grep -v ' w ' | awk '{print $2}' | sed 's/@.*//' | sort -u \
+    | comm -23 - "$work/defined.sorted" >"$work/unresolved"
+  [ -s "$work/unresolved" ] && fail "report library needs symbols nobody defines: $(head -5 "$work/unresolved" | tr '\n' ' ')"
+else
+  fail "missing usr/lib/velmora-tedarik/velmora-tedarik-reports.so"
+fi
+
 bin="$root/usr/bin/velmora-tedarik"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --version 2>&1) || fail "--version exits $?"
 [ "$out" = "velmora-tedarik $version" ] || fail "--version printed: $out"

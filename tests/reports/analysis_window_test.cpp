@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "reports/FAnalizRaporu.h"
+#include "reports/ReportsModule.h"
 #include "ui/DataGrid.h"
 #include "ui/Ribbon.h"
 
@@ -90,6 +91,15 @@ struct ReportWindows : ::testing::Test {
         login.CanSeeOtherBranches = login.CanRepeatOtherBranches = true;
         main.setCurrentLogin(login);
         RegisterWindows(main);
+        // The program loads the reports' library at the first report; this test
+        // program has the library's code linked in and gives its entry directly.
+        for (const auto& [kind, number] : {std::pair{TMain::WindowKind::UrunAnaliz, 0},
+                                           std::pair{TMain::WindowKind::SubeAnaliz, 1},
+                                           std::pair{TMain::WindowKind::TedarikciAnaliz, 2}}) {
+            main.setWindowFactory(kind, [number](TMain& m) {
+                return vt_create_report_window(number, m.data(), m.CurrentLogin());
+            });
+        }
         main.resize(1366, 800);
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));

@@ -1,0 +1,158 @@
+// The ODBC driver manager is loaded when the data layer first reads or runs a
+// statement through an ODBC handle, not at the program's start: an embedded or
+// PostgreSQL database never needs it, and a SQL Server connection has it loaded
+// already by Qt's ODBC driver, so the load below only finds it.
+//
+// The functions of ODBC the data layer calls are defined here under their own
+// names, hidden from other libraries (Qt's ODBC driver keeps binding to the
+// driver manager itself), and forward to the library loaded at the first call.
+// Their callers stay plain ODBC code.
+#include "db/OdbcOnDemand.h"
+
+#include "db/DbError.h"
+
+#include <QLibrary>
+#include <QString>
+
+#pragma GCC visibility push(hidden)
+#include <sql.h>
+#include <sqlext.h>
+#pragma GCC visibility pop
+
+#include <mutex>
+
+namespace vt::db {
+
+namespace {
+
+struct Api {
+    bool loaded = false;
+    QString failure; // why not, in the user's words
+    SQLRETURN (*bindParameter)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
+                               SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
+    SQLRETURN (*describeCol)(SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
+                             SQLSMALLINT*, SQLSMALLINT*) = nullptr;
+    SQLRETURN (*execute)(SQLHSTMT) = nullptr;
+    SQLRETURN (*fetch)(SQLHSTMT) = nullptr;
+    SQLRETURN (*freeStmt)(SQLHSTMT, SQLUSMALLINT) = nullptr;
+    SQLRETURN (*getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
+    SQLRETURN (*getDiagRec)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
+                            SQLSMALLINT*) = nullptr;
+    SQLRETURN (*moreResults)(SQLHSTMT) = nullptr;
+    SQLRETURN (*numResultCols)(SQLHSTMT, SQLSMALLINT*) = nullptr;
+    SQLRETURN (*rowCount)(SQLHSTMT, SQLLEN*) = nullptr;
+};
+
+template <class F>
+bool resolve(QLibrary& library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(library.resolve(name));
+    return function != nullptr;
+}
+
+const Api& api()
+{
+    static Api a;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Stays loaded for the rest of the run: Qt's driver holds its handles.
+        static QLibrary library;
+        for (const auto& [name, version] : {std::pair{"odbc", 2}, std::pair{"odbc", -1}}) {
+            library.setFileNameAndVersion(QString::fromLatin1(name), version);
+            if (library.load())
+                break;
+        }
+        if (!library.isLoaded()) {
+            a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) yüklenemedi: %1").arg(library.errorString());
+            return;
+        }
+        a.loaded = resolve(library, "SQLBindParameter", a.bindParameter)
+            && resolve(library, "SQLDescribeCol", a.describeCol) && resolve(library, "SQLExecute", a.execute)
+            && resolve(library, "SQLFetch", a.fetch) && resolve(library, "SQLFreeStmt", a.freeStmt)
+            && resolve(library, "SQLGetData", a.getData) && resolve(library, "SQLGetDiagRec", a.getDiagRec)
+            && resolve(library, "SQLMoreResults", a.moreResults) && resolve(library, "SQLNumResultCols", a.numResultCols)
+            && resolve(library, "SQLRowCount", a.rowCount);
+        if (!a.loaded)
+            a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) eksik: %1").arg(library.errorString());
+    });
+    return a;
+}
+
+} // namespace
+
+void requireOdbc()
+{
+    if (!api().loaded)
+        throw DbError(QStringLiteral("SQL Server bağlantısı kullanılamıyor."), api().failure);
+}
+
+} // namespace vt::db
+
+using vt::db::api;
+
+extern "C" {
+
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT inputOutput,
+                                   SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+                                   SQLSMALLINT digits, SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator)
+{
+    return api().loaded ? api().bindParameter(statement, number, inputOutput, valueType, parameterType, columnSize,
+                                              digits, value, bufferLength, indicator)
+                        : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT statement, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT bufferLength,
+                                 SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
+                                 SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    return api().loaded ? api().describeCol(statement, column, name, bufferLength, nameLength, dataType, columnSize,
+                                            decimalDigits, nullable)
+                        : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT statement)
+{
+    return api().loaded ? api().execute(statement) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT statement)
+{
+    return api().loaded ? api().fetch(statement) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
+{
+    return api().loaded ? api().freeStmt(statement, option) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER target,
+                             SQLLEN bufferLength, SQLLEN* indicator)
+{
+    return api().loaded ? api().getData(statement, column, targetType, target, bufferLength, indicator) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
+                                SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT bufferLength,
+                                SQLSMALLINT* textLength)
+{
+    return api().loaded
+        ? api().getDiagRec(handleType, handle, record, state, nativeError, message, bufferLength, textLength)
+        : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLMoreResults(SQLHSTMT statement)
+{
+    return api().loaded ? api().moreResults(statement) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* columns)
+{
+    return api().loaded ? api().numResultCols(statement, columns) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT statement, SQLLEN* rows)
+{
+    return api().loaded ? api().rowCount(statement, rows) : SQL_ERROR;
+}
+
+} // extern "C"
