@@ -28,7 +28,10 @@ namespace vt::dispatch {
 QString SipListSql(const SqlDialect& dialect);
 QString SipHarSql();
 QString TedListSql(const SqlDialect& dialect);
-QString TedHarSql(const SqlDialect& dialect);
+// Whose lines TedHarSql selects by :TED_ID: the supplier's, or with
+// SupplierOrNone also every line without a supplier for TED_ID -1.
+enum class LinesOf { Supplier, SupplierOrNone };
+QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf = LinesOf::Supplier);
 // The day's lines of every supplier in one statement (the runs read this),
 // by TED_ID, then in TedHarSql's order; TEDARIKCI_ID is NULL for a line whose
 // supplier is not set (-1, NULL) or no longer exists. Binds :GUN, :ERTESI.

@@ -84,24 +84,6 @@ QString supplierListSql(const SqlDialect& dialect)
         .arg(dialect.textOrder(QStringLiteral("T.UNVAN")));
 }
 
-// The lines of the current row of that list: those of a supplier, or (TED_ID
-// -1) those without one.
-QString supplierLinesSql(const SqlDialect& dialect)
-{
-    return QStringLiteral(
-               "select H.*, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
-               "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
-               "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
-               "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
-               "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
-               "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND COALESCE((SELECT T.ID "
-               "FROM TEDARIKCI T WHERE T.ID=H.TED_ID),-1)=:TED_ID ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
-        .arg(dialect.dayOf(QStringLiteral("S.TARIH")),
-             dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
-             dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
-             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")));
-}
-
 QString supplierOrMissing(const QVariant& title)
 {
     return title.isNull() ? TSipGonder::noSupplierCaption() : title.toString();
@@ -144,7 +126,9 @@ TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnect
     SipHar->setUpdateTable(QStringLiteral("SIPHAR"));
     SipHar->setMaster(SipList);
     TedList = new db::Query(m_data, supplierListSql(dialect), this);
-    TedHar = new db::Query(m_data, supplierLinesSql(dialect), this);
+    // The lines of the current row of that list: those of a supplier, or (TED_ID
+    // -1) those without one.
+    TedHar = new db::Query(m_data, TedHarSql(dialect, LinesOf::SupplierOrNone), this);
     TedHar->setMaster(TedList);
     Ayar = new db::Query(m_data, QStringLiteral("SELECT * FROM AYARLAR"), this);
     SipList->setObjectName(QStringLiteral("SipList"));
