@@ -144,7 +144,7 @@ struct SupplierFailure {
     QString why; // as SingleOutcome's texts
 };
 
-// The Part's boxes from a run's outcome: the suppliers that failed in the
+// The window's boxes from a run's outcome: the suppliers that failed in the
 // summary's order, with each failure's cause in `failures` (the missing mail
 // settings, told in a box of their own, left out).
 QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures = nullptr);

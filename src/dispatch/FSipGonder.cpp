@@ -631,7 +631,7 @@ bool TSipGonder::worthASummary(const RunSummary& summary)
 
 void TSipGonder::showSummary(const RunSummary& summary)
 {
-    // An empty day keeps the Part's single box.
+    // An empty day keeps its single box ("Gönderim tamamlandı.").
     if (!worthASummary(summary))
         return;
     RunSummaryDialog dialog(summary, this);

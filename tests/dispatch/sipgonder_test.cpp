@@ -966,7 +966,7 @@ struct ResendCase {
 class ResendFailed : public Window, public ::testing::WithParamInterface<ResendCase> {};
 
 // A batch run from the button with one supplier failing among others: the
-// Part's boxes, then the summary; "resend only what failed" (in the summary or
+// window's own boxes, then the summary; "resend only what failed" (in the summary or
 // on the history tab) sends to that supplier only. Each attempt is recorded
 // with the logged-in user.
 TEST_P(ResendFailed, SendsOnlyToTheFailedSupplier)
