@@ -1,6 +1,7 @@
 #include "app/BusinessDatabase.h"
 
 #include "db/DbError.h"
+#include "db/LocalSettings.h"
 #include "db/Logging.h"
 
 #include <QDir>
@@ -86,6 +87,18 @@ EmbeddedOpen refused(EmbeddedOpen::Failure failure, QString text, QString detail
 }
 
 } // namespace
+
+db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings)
+{
+    db::PostgreSqlServer server;
+    server.host = settings.serverHost();
+    server.port = settings.serverPort();
+    server.database = settings.serverDatabase();
+    server.user = settings.serverUser();
+    server.password = settings.serverPassword();
+    server.connectTimeout = settings.serverConnectTimeout();
+    return server;
+}
 
 QString EmbeddedDamage(const db::Connection& data, const QString& file, qint64 wholeCheckBytes)
 {

@@ -10,6 +10,12 @@
 
 namespace vt {
 
+class LocalSettings;
+
+// The shared PostgreSQL server the local settings name (ServerHost, ServerPort,
+// ServerDatabase, ServerUser, ServerPassword, ServerConnectTimeout).
+db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings);
+
 // <AppDataLocation>/velmora-tedarik.sqlite
 QString defaultEmbeddedDatabaseFile();
 

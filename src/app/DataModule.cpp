@@ -198,13 +198,7 @@ bool TDm::connectServer(const LocalSettings& settings)
 
 bool TDm::connectPostgreSql(const LocalSettings& settings)
 {
-    db::PostgreSqlServer server;
-    server.host = settings.serverHost();
-    server.port = settings.serverPort();
-    server.database = settings.serverDatabase();
-    server.user = settings.serverUser();
-    server.password = settings.serverPassword();
-    server.connectTimeout = settings.serverConnectTimeout();
+    const db::PostgreSqlServer server = PostgreSqlServerOf(settings);
     logging::addSecret(server.password);
     qCInfo(lcConnection, "PostgreSQL sunucusuna bağlanılıyor: %s:%d, veritabanı %s, kullanıcı %s",
            qUtf8Printable(server.host), server.port, qUtf8Printable(server.database), qUtf8Printable(server.user));

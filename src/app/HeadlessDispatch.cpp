@@ -94,13 +94,7 @@ Opened openDatabase(const LocalSettings& settings, const QString& databaseFile)
     Opened result;
     const QString name = bootstrap::uniqueConnectionName(QStringLiteral("Zamanlanmis"));
     if (settings.usesPostgreSql()) {
-        db::PostgreSqlServer server;
-        server.host = settings.serverHost();
-        server.port = settings.serverPort();
-        server.database = settings.serverDatabase();
-        server.user = settings.serverUser();
-        server.password = settings.serverPassword();
-        server.connectTimeout = settings.serverConnectTimeout();
+        const db::PostgreSqlServer server = PostgreSqlServerOf(settings);
         logging::addSecret(server.password);
         try {
             result.connection = db::Connection::openPostgreSql(server, name);

@@ -279,6 +279,17 @@ struct MailWork {
     QString mail, mail2;
 };
 
+// The attempt as its answer came: no password in its texts, the time of the answer.
+ChannelAttempt answered(ChannelAttempt a, const QString& password)
+{
+    if (!password.isEmpty()) {
+        a.reason.replace(password, QStringLiteral("***"));
+        a.technical.replace(password, QStringLiteral("***"));
+    }
+    a.at = QDateTime::currentDateTime();
+    return a;
+}
+
 ChannelAttempt sendSms(const sms::Account& account, const sms::GatewaySettings& gateway, const SmsWork& work,
                        const QList<CarriedLine>& lines)
 {
@@ -311,12 +322,7 @@ ChannelAttempt sendSms(const sms::Account& account, const sms::GatewaySettings& 
         a.reason = QStringLiteral("SMS gönderilemedi.");
         a.technical = QString::fromLocal8Bit(e.what());
     }
-    if (!account.password.isEmpty()) {
-        a.reason.replace(account.password, QStringLiteral("***"));
-        a.technical.replace(account.password, QStringLiteral("***"));
-    }
-    a.at = QDateTime::currentDateTime();
-    return a;
+    return answered(std::move(a), account.password);
 }
 
 ChannelAttempt sendMail(const SmtpAccount& account, const SmtpOptions& options, const QString& pdfFolder,
@@ -369,12 +375,7 @@ ChannelAttempt sendMail(const SmtpAccount& account, const SmtpOptions& options, 
         a.reason = QStringLiteral("E-posta gönderilemedi.");
         a.technical = QString::fromLocal8Bit(e.what());
     }
-    if (!account.password.isEmpty()) {
-        a.reason.replace(account.password, QStringLiteral("***"));
-        a.technical.replace(account.password, QStringLiteral("***"));
-    }
-    a.at = QDateTime::currentDateTime();
-    return a;
+    return answered(std::move(a), account.password);
 }
 
 void logAttempt(const Supplier& supplier, const ChannelAttempt& a)
