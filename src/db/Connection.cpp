@@ -115,6 +115,12 @@ void dropOwnCollationFromSchema(const Connection& connection)
         }
         return affected;
     };
+    // The program's schema names no collation at all: a file without the word
+    // is settled by SQLite itself, sparing the start the whole schema read
+    // through the expression.
+    if (!run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE sql IS NOT NULL "
+                                "AND instr(upper(sql), 'COLLATE') > 0 LIMIT 1")).next())
+        return;
     if (!readSchema())
         return;
     connection.inTransaction([&] {

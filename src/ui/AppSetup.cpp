@@ -17,7 +17,12 @@ void applyApplicationDefaults(QApplication& app)
     // Window managers match the windows to the menu entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(VT_APP_ID));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QApplication::setWindowIcon(QIcon(picture(QStringLiteral("appicon"))));
+    // The sizes task bars and window lists draw; each window carries them as a
+    // property on the X server, so a large one would slow every window's showing.
+    QIcon windowIcon;
+    for (const char* size : {"appicon-32", "appicon-64"})
+        windowIcon.addPixmap(picture(QLatin1String(size)));
+    QApplication::setWindowIcon(windowIcon);
 
     static QTranslator qtTranslator;
     if (qtTranslator.isEmpty()

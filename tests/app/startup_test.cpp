@@ -13,6 +13,7 @@
 #include "db/Query.h"
 #include "orders/FSipDetay.h"
 #include "masterdata/TextRules.h"
+#include "ui/Pictures.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
@@ -198,7 +199,7 @@ TEST_F(StartupFixture, TheLoginWindowComesFirstAndTheMainWindowAfterTheLogin)
             EXPECT_FALSE(libraryMapped("libcurl.so")) << "only a send loads it";
             const auto* banner = child<QLabel>(&d, "cxImage1");
             EXPECT_EQ(banner->pixmap().size(), QSize(409, 209));
-            EXPECT_EQ(banner->pixmap().size(), QImage(QStringLiteral(":/banner.png")).size());
+            EXPECT_EQ(banner->pixmap().toImage(), pictureImage(QStringLiteral("banner")));
             EXPECT_TRUE(d.rect().contains(QRect(banner->mapTo(&d, QPoint(0, 0)), banner->pixmap().size())));
             if (!logIn) {
                 QTest::mouseClick(child<QPushButton>(&d, "cxButton2"), Qt::LeftButton);

@@ -72,6 +72,8 @@ TEST(Icons, LargePicturesHaveTheirSizes)
         {"banner", QSize(409, 209)},
         {"background", QSize(1600, 1000)},
         {"appicon", QSize(256, 256)},
+        {"appicon-32", QSize(32, 32)},
+        {"appicon-64", QSize(64, 64)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,9 +96,36 @@ TEST(Icons, UnknownOrPathLikeNamesGiveNothing)
     }
 }
 
-TEST(Icons, EveryWindowCarriesTheProgramIcon)
+TEST(Icons, EveryWindowCarriesTheProgramIconInTaskBarSizes)
 {
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_EQ(sizes.size(), 2);
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(sizes.contains(QSize(64, 64)));
+    // A taskbar asking for another size gets the nearest, scaled, not nothing.
+    EXPECT_EQ(icon.pixmap(QSize(48, 48), 1.0).size(), QSize(48, 48));
+}
+
+// The login window's pictures are compiled in as pixels made at build time:
+// each must show exactly what its PNG in assets/ shows.
+TEST(Icons, PicturesKeptAsPixelsMatchTheirDrawings)
+{
+    const struct { const char* name; const char* drawing; } rows[] = {
+        {"banner", "assets/banner.png"},
+        {"appicon-32", "assets/hicolor/32x32/apps/com.velmora.tedarik.png"},
+        {"appicon-64", "assets/hicolor/64x64/apps/com.velmora.tedarik.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage drawn(QStringLiteral(VT_SOURCE_DIR "/") + QLatin1String(row.drawing));
+        ASSERT_FALSE(drawn.isNull());
+        const QImage kept = vt::pictureImage(QLatin1String(row.name));
+        ASSERT_FALSE(kept.isNull());
+        // Kept in the formats the screen draws from without a conversion.
+        EXPECT_EQ(kept.format(), drawn.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+        EXPECT_EQ(kept, drawn.convertToFormat(kept.format()));
+    }
 }
