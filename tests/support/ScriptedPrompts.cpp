@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,13 @@ const char* kindName(int kind)
 {
     static const char* names[] = {"message", "dialog", "input box", "save dialog", "open dialog", "print dialog"};
     return names[kind];
+}
+// A library's technical text may carry how long it waited ("after 1 ms" of
+// libcurl): the same failure told twice may differ there and nowhere else.
+QString withoutTimings(QString text)
+{
+    static const QRegularExpression elapsed(QStringLiteral("\\bafter \\d+ ms\\b"));
+    return text.replace(elapsed, QStringLiteral("after … ms"));
 }
 } // namespace
 
@@ -149,7 +157,7 @@ PromptButton ScriptedPrompts::message(QWidget*, const QString& text, const QStri
         return buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
             : buttons.testFlag(PromptButton::No)      ? PromptButton::No
                                                       : PromptButton::Ok;
-    EXPECT_EQ(text.toStdString(), e->text.toStdString()) << "message text";
+    EXPECT_EQ(withoutTimings(text).toStdString(), withoutTimings(e->text).toStdString()) << "message text";
     EXPECT_EQ(title.toStdString(), e->title.toStdString()) << "title of: " << text.toStdString();
     EXPECT_EQ(describe(icon).toStdString(), describe(e->icon).toStdString()) << "icon of: " << text.toStdString();
     EXPECT_EQ(describe(buttons).toStdString(), describe(e->buttons).toStdString())
