@@ -10,6 +10,7 @@
 #include "db/OdbcOnDemand.h"
 
 #include "db/DbError.h"
+#include "db/LibraryOnDemand.h"
 
 #include <QLibrary>
 #include <QString>
@@ -43,13 +44,6 @@ struct Api {
     SQLRETURN (*rowCount)(SQLHSTMT, SQLLEN*) = nullptr;
 };
 
-template <class F>
-bool resolve(QLibrary& library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(library.resolve(name));
-    return function != nullptr;
-}
-
 const Api& api()
 {
     static Api a;
@@ -57,21 +51,16 @@ const Api& api()
     std::call_once(once, [] {
         // Stays loaded for the rest of the run: Qt's driver holds its handles.
         static QLibrary library;
-        for (const auto& [name, version] : {std::pair{"odbc", 2}, std::pair{"odbc", -1}}) {
-            library.setFileNameAndVersion(QString::fromLatin1(name), version);
-            if (library.load())
-                break;
-        }
-        if (!library.isLoaded()) {
+        if (!LoadFirstOf(library, {std::pair{"odbc", 2}, std::pair{"odbc", -1}})) {
             a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) yüklenemedi: %1").arg(library.errorString());
             return;
         }
-        a.loaded = resolve(library, "SQLBindParameter", a.bindParameter)
-            && resolve(library, "SQLDescribeCol", a.describeCol) && resolve(library, "SQLExecute", a.execute)
-            && resolve(library, "SQLFetch", a.fetch) && resolve(library, "SQLFreeStmt", a.freeStmt)
-            && resolve(library, "SQLGetData", a.getData) && resolve(library, "SQLGetDiagRec", a.getDiagRec)
-            && resolve(library, "SQLMoreResults", a.moreResults) && resolve(library, "SQLNumResultCols", a.numResultCols)
-            && resolve(library, "SQLRowCount", a.rowCount);
+        a.loaded = ResolveInto(library, "SQLBindParameter", a.bindParameter)
+            && ResolveInto(library, "SQLDescribeCol", a.describeCol) && ResolveInto(library, "SQLExecute", a.execute)
+            && ResolveInto(library, "SQLFetch", a.fetch) && ResolveInto(library, "SQLFreeStmt", a.freeStmt)
+            && ResolveInto(library, "SQLGetData", a.getData) && ResolveInto(library, "SQLGetDiagRec", a.getDiagRec)
+            && ResolveInto(library, "SQLMoreResults", a.moreResults) && ResolveInto(library, "SQLNumResultCols", a.numResultCols)
+            && ResolveInto(library, "SQLRowCount", a.rowCount);
         if (!a.loaded)
             a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) eksik: %1").arg(library.errorString());
     });

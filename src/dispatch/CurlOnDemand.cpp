@@ -5,6 +5,7 @@
 // The functions of libcurl the program calls are defined here under their own
 // names and forward to the library loaded at the first call. Their callers stay
 // plain libcurl code.
+#include "db/LibraryOnDemand.h"
 #include "db/Logging.h"
 
 #include <QLibrary>
@@ -43,13 +44,6 @@ struct Api {
     CURLcode (*mime_headers)(curl_mimepart*, curl_slist*, int) = nullptr;
 };
 
-template <class F>
-bool resolve(QLibrary& library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(library.resolve(name));
-    return function != nullptr;
-}
-
 const Api& api()
 {
     static Api a;
@@ -57,28 +51,23 @@ const Api& api()
     std::call_once(once, [] {
         // Stays loaded for the rest of the run: handles and callbacks live in it.
         static QLibrary library;
-        for (const auto& [name, version] : {std::pair{"curl", 4}, std::pair{"libcurl", -1}}) {
-            library.setFileNameAndVersion(QString::fromLatin1(name), version);
-            if (library.load())
-                break;
-        }
-        if (!library.isLoaded()) {
+        if (!vt::LoadFirstOf(library, {std::pair{"curl", 4}, std::pair{"libcurl", -1}})) {
             // The send then says it could not start; the cause is in the log.
             qCWarning(vt::lcDispatch, "libcurl yüklenemedi: %s", qUtf8Printable(library.errorString()));
             return;
         }
-        a.loaded = resolve(library, "curl_global_init", a.global_init) && resolve(library, "curl_easy_init", a.easy_init)
-            && resolve(library, "curl_easy_setopt", a.easy_setopt) && resolve(library, "curl_easy_perform", a.easy_perform)
-            && resolve(library, "curl_easy_cleanup", a.easy_cleanup)
-            && resolve(library, "curl_easy_getinfo", a.easy_getinfo)
-            && resolve(library, "curl_easy_strerror", a.easy_strerror)
-            && resolve(library, "curl_slist_append", a.slist_append)
-            && resolve(library, "curl_slist_free_all", a.slist_free_all) && resolve(library, "curl_mime_init", a.mime_init)
-            && resolve(library, "curl_mime_free", a.mime_free) && resolve(library, "curl_mime_addpart", a.mime_addpart)
-            && resolve(library, "curl_mime_data", a.mime_data) && resolve(library, "curl_mime_type", a.mime_type)
-            && resolve(library, "curl_mime_filename", a.mime_filename)
-            && resolve(library, "curl_mime_encoder", a.mime_encoder)
-            && resolve(library, "curl_mime_headers", a.mime_headers);
+        a.loaded = vt::ResolveInto(library, "curl_global_init", a.global_init) && vt::ResolveInto(library, "curl_easy_init", a.easy_init)
+            && vt::ResolveInto(library, "curl_easy_setopt", a.easy_setopt) && vt::ResolveInto(library, "curl_easy_perform", a.easy_perform)
+            && vt::ResolveInto(library, "curl_easy_cleanup", a.easy_cleanup)
+            && vt::ResolveInto(library, "curl_easy_getinfo", a.easy_getinfo)
+            && vt::ResolveInto(library, "curl_easy_strerror", a.easy_strerror)
+            && vt::ResolveInto(library, "curl_slist_append", a.slist_append)
+            && vt::ResolveInto(library, "curl_slist_free_all", a.slist_free_all) && vt::ResolveInto(library, "curl_mime_init", a.mime_init)
+            && vt::ResolveInto(library, "curl_mime_free", a.mime_free) && vt::ResolveInto(library, "curl_mime_addpart", a.mime_addpart)
+            && vt::ResolveInto(library, "curl_mime_data", a.mime_data) && vt::ResolveInto(library, "curl_mime_type", a.mime_type)
+            && vt::ResolveInto(library, "curl_mime_filename", a.mime_filename)
+            && vt::ResolveInto(library, "curl_mime_encoder", a.mime_encoder)
+            && vt::ResolveInto(library, "curl_mime_headers", a.mime_headers);
         if (!a.loaded)
             qCWarning(vt::lcDispatch, "libcurl eksik: %s", qUtf8Printable(library.errorString()));
     });
