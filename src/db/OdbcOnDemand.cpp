@@ -55,12 +55,17 @@ const Api& api()
             a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) yüklenemedi: %1").arg(library.errorString());
             return;
         }
-        a.loaded = ResolveInto(library, "SQLBindParameter", a.bindParameter)
-            && ResolveInto(library, "SQLDescribeCol", a.describeCol) && ResolveInto(library, "SQLExecute", a.execute)
-            && ResolveInto(library, "SQLFetch", a.fetch) && ResolveInto(library, "SQLFreeStmt", a.freeStmt)
-            && ResolveInto(library, "SQLGetData", a.getData) && ResolveInto(library, "SQLGetDiagRec", a.getDiagRec)
-            && ResolveInto(library, "SQLMoreResults", a.moreResults) && ResolveInto(library, "SQLNumResultCols", a.numResultCols)
-            && ResolveInto(library, "SQLRowCount", a.rowCount);
+        const auto get = [](const char* name, auto& function) { return ResolveInto(library, name, function); };
+        a.loaded = get("SQLBindParameter", a.bindParameter)
+            && get("SQLDescribeCol", a.describeCol)
+            && get("SQLExecute", a.execute)
+            && get("SQLFetch", a.fetch)
+            && get("SQLFreeStmt", a.freeStmt)
+            && get("SQLGetData", a.getData)
+            && get("SQLGetDiagRec", a.getDiagRec)
+            && get("SQLMoreResults", a.moreResults)
+            && get("SQLNumResultCols", a.numResultCols)
+            && get("SQLRowCount", a.rowCount);
         if (!a.loaded)
             a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) eksik: %1").arg(library.errorString());
     });

@@ -56,18 +56,24 @@ const Api& api()
             qCWarning(vt::lcDispatch, "libcurl yüklenemedi: %s", qUtf8Printable(library.errorString()));
             return;
         }
-        a.loaded = vt::ResolveInto(library, "curl_global_init", a.global_init) && vt::ResolveInto(library, "curl_easy_init", a.easy_init)
-            && vt::ResolveInto(library, "curl_easy_setopt", a.easy_setopt) && vt::ResolveInto(library, "curl_easy_perform", a.easy_perform)
-            && vt::ResolveInto(library, "curl_easy_cleanup", a.easy_cleanup)
-            && vt::ResolveInto(library, "curl_easy_getinfo", a.easy_getinfo)
-            && vt::ResolveInto(library, "curl_easy_strerror", a.easy_strerror)
-            && vt::ResolveInto(library, "curl_slist_append", a.slist_append)
-            && vt::ResolveInto(library, "curl_slist_free_all", a.slist_free_all) && vt::ResolveInto(library, "curl_mime_init", a.mime_init)
-            && vt::ResolveInto(library, "curl_mime_free", a.mime_free) && vt::ResolveInto(library, "curl_mime_addpart", a.mime_addpart)
-            && vt::ResolveInto(library, "curl_mime_data", a.mime_data) && vt::ResolveInto(library, "curl_mime_type", a.mime_type)
-            && vt::ResolveInto(library, "curl_mime_filename", a.mime_filename)
-            && vt::ResolveInto(library, "curl_mime_encoder", a.mime_encoder)
-            && vt::ResolveInto(library, "curl_mime_headers", a.mime_headers);
+        const auto get = [](const char* name, auto& function) { return vt::ResolveInto(library, name, function); };
+        a.loaded = get("curl_global_init", a.global_init)
+            && get("curl_easy_init", a.easy_init)
+            && get("curl_easy_setopt", a.easy_setopt)
+            && get("curl_easy_perform", a.easy_perform)
+            && get("curl_easy_cleanup", a.easy_cleanup)
+            && get("curl_easy_getinfo", a.easy_getinfo)
+            && get("curl_easy_strerror", a.easy_strerror)
+            && get("curl_slist_append", a.slist_append)
+            && get("curl_slist_free_all", a.slist_free_all)
+            && get("curl_mime_init", a.mime_init)
+            && get("curl_mime_free", a.mime_free)
+            && get("curl_mime_addpart", a.mime_addpart)
+            && get("curl_mime_data", a.mime_data)
+            && get("curl_mime_type", a.mime_type)
+            && get("curl_mime_filename", a.mime_filename)
+            && get("curl_mime_encoder", a.mime_encoder)
+            && get("curl_mime_headers", a.mime_headers);
         if (!a.loaded)
             qCWarning(vt::lcDispatch, "libcurl eksik: %s", qUtf8Printable(library.errorString()));
     });
