@@ -20,8 +20,8 @@ void applyApplicationDefaults(QApplication& app)
     // The sizes task bars and window lists draw; each window carries them as a
     // property on the X server, so a large one would slow every window's showing.
     QIcon windowIcon;
-    for (const char* size : {"appicon-32", "appicon-64"})
-        windowIcon.addPixmap(picture(QLatin1String(size)));
+    for (const char* name : {"appicon-32", "appicon-64"})
+        windowIcon.addPixmap(picture(QLatin1String(name)));
     QApplication::setWindowIcon(windowIcon);
 
     static QTranslator qtTranslator;
