@@ -173,7 +173,9 @@ bool PostgresServer::start(QString* error)
         const QDeadlineTimer deadline(30000);
         bool ready = false;
         while (!deadline.hasExpired()) {
-            if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+            // Asked on this server's own socket folder: another test's server
+            // that took the same port must not pass for this one.
+            if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), m_dir,
                      QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-q")},
                     nullptr, 5000)) {
                 ready = true;
