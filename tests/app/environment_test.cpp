@@ -481,21 +481,30 @@ TEST(Usage, VersionAndHelpNeedNoDisplay)
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 }
 
-// --demo on a database that already holds data: one line on stderr, and the
-// program goes on to the login window (it is still running).
-TEST(DemoNotice, FilledDatabaseGetsOneLineAndTheLogin)
+namespace {
+// The program with --demo on a database of `dir` that already holds data,
+// offscreen: it goes on to its login window.
+void startOnFilledDatabase(QProcess& p, const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("v.sqlite"));
     makeDatabase(file);
     QProcessEnvironment env = withoutDisplay();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    QProcess p;
     p.setProcessEnvironment(env);
     p.setReadChannel(QProcess::StandardError);
     p.start(programFile(), {QStringLiteral("--demo"), QStringLiteral("--config"), dir.filePath(QStringLiteral("v.ini")),
                             QStringLiteral("--database"), file});
+}
+} // namespace
+
+// --demo on a database that already holds data: one line on stderr, and the
+// program goes on to the login window (it is still running).
+TEST(DemoNotice, FilledDatabaseGetsOneLineAndTheLogin)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    startOnFilledDatabase(p, dir);
     ASSERT_TRUE(p.waitForStarted(30000));
     const QString notice = QStringLiteral("--demo: veritabanında zaten kayıt var, örnek veriler eklenmedi "
                                           "(yalnızca boş bir veritabanı doldurulur).");
@@ -518,16 +527,8 @@ TEST(DemoNotice, FilledDatabaseGetsOneLineAndTheLogin)
 TEST(DemoNotice, LoginWindowWaitsWithoutTheLibrariesOfLaterWork)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("v.sqlite"));
-    makeDatabase(file);
-    QProcessEnvironment env = withoutDisplay();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setReadChannel(QProcess::StandardError);
-    p.start(programFile(), {QStringLiteral("--demo"), QStringLiteral("--config"), dir.filePath(QStringLiteral("v.ini")),
-                            QStringLiteral("--database"), file});
+    startOnFilledDatabase(p, dir);
     ASSERT_TRUE(p.waitForStarted(30000));
     QString err;
     while (!err.contains(QStringLiteral("--demo:")) && p.state() == QProcess::Running && p.waitForReadyRead(60000))

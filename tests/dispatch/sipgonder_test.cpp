@@ -87,6 +87,23 @@ protected:
         return w;
     }
 
+    // Run settings whose gateway is a port nothing listens on, and the text a
+    // call to it fails with there: the cause the boxes show.
+    std::pair<RunSettings, QString> closedGateway()
+    {
+        RunSettings broken = settings();
+        broken.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
+                                     .arg(SmsGatewayDouble::closedPort())
+                                     .arg(QLatin1String(SmsGatewayDouble::servicePath));
+        QString errorText;
+        try {
+            sms::SendOrderSms({smsUser, smsPass}, QStringLiteral("5321112233"), QStringLiteral("x"), broken.gateway);
+        } catch (const sms::SmsError& e) {
+            errorText = e.message();
+        }
+        return {broken, errorText};
+    }
+
     static QStringList column(const DataGrid* grid, const QString& field)
     {
         QStringList out;
@@ -649,17 +666,7 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
     const int la = line(o, a, QStringLiteral("Domates"), 1);
     const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
     const int lc = line(o, c, QStringLiteral("Un"), 3);
-    RunSettings broken = settings();
-    broken.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
-                                 .arg(SmsGatewayDouble::closedPort())
-                                 .arg(QLatin1String(SmsGatewayDouble::servicePath));
-    // The same call fails the same way; its text is the cause the box shows.
-    QString errorText;
-    try {
-        sms::SendOrderSms({smsUser, smsPass}, QStringLiteral("5321112233"), QStringLiteral("x"), broken.gateway);
-    } catch (const sms::SmsError& e) {
-        errorText = e.message();
-    }
+    const auto [broken, errorText] = closedGateway();
     ASSERT_FALSE(errorText.isEmpty());
     EXPECT_FALSE(errorText.contains(smsPass));
 
@@ -1045,16 +1052,7 @@ TEST_F(Window, SingleRunEndsAtAGatewayThatCannotBeCalled)
 {
     const int s = supplier(QStringLiteral("B Her İkisi"), QStringLiteral("Tümü"), QStringLiteral("b@firma.test"));
     const int l = line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Ekmek"), 2);
-    RunSettings broken = settings();
-    broken.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
-                                 .arg(SmsGatewayDouble::closedPort())
-                                 .arg(QLatin1String(SmsGatewayDouble::servicePath));
-    QString errorText;
-    try {
-        sms::SendOrderSms({smsUser, smsPass}, QStringLiteral("5321112233"), QStringLiteral("x"), broken.gateway);
-    } catch (const sms::SmsError& e) {
-        errorText = e.message();
-    }
+    const auto [broken, errorText] = closedGateway();
     ASSERT_FALSE(errorText.isEmpty());
     auto w = open();
     w->runSettings = [broken] { return broken; };
