@@ -162,8 +162,14 @@ std::unique_ptr<QGuiApplication> makeApplication(int argc, char* argv[], std::ve
 
 int DispatchExitFor(const dispatch::RunSummary& summary)
 {
+    if (summary.dryRun)
+        return DispatchOk;
     if (summary.anyFailed())
         return DispatchSupplierFailed;
+    if (summary.anyUnknown())
+        return DispatchUnknownOutcome;
+    if (summary.anyClaimed())
+        return DispatchClaimedElsewhere;
     for (const dispatch::SupplierOutcome& s : summary.suppliers)
         if (s.marksJournaled)
             return DispatchMarksJournaled;
@@ -257,6 +263,7 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
     try {
         dispatch::RunOptions runOptions;
         runOptions.dryRun = options.dryRun;
+        runOptions.resendUnknown = options.resendUnknown;
         if (options.parallel > 0)
             runOptions.parallel = options.parallel;
         runOptions.user = ScheduledUser();

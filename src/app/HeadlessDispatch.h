@@ -26,6 +26,8 @@ enum DispatchExit : int {
     DispatchSupplierFailed = 7,   // at least one supplier could not be told
     DispatchMarksJournaled = 8,   // all accepted, but some marks wait in the local journal
     DispatchStopped = 9,          // the run stopped on a fault of its own (the line says which)
+    DispatchUnknownOutcome = 10,  // an earlier message's outcome is unknown: its supplier was left alone
+    DispatchClaimedElsewhere = 11, // another run was sending some suppliers: this one skipped them
 };
 
 // What the command line asks of the scheduled dispatch.
@@ -34,6 +36,7 @@ struct DispatchOptions {
     QString supplier; // --supplier ID-or-title; empty: every supplier of the day
     bool dryRun = false; // --dry-run: list what would be sent, send and write nothing
     int parallel = 0;    // --parallel N; 0: the run's default
+    bool resendUnknown = false; // --resend-unknown: send again what an earlier run may have sent
 };
 
 // The bounds of --parallel.

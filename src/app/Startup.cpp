@@ -226,8 +226,13 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
                                       QStringLiteral("--dispatch ile: aynı anda iletilen tedarikçi sayısı (1-%1).")
                                           .arg(maxParallel),
                                       QStringLiteral("N"));
+    const QCommandLineOption resendUnknown(
+        QStringLiteral("resend-unknown"),
+        QStringLiteral("--dispatch ile: önceki bir gönderimin sonucu bilinmeyen iletilerini yeniden gönderir "
+                       "(verilmezse bu tedarikçilere dokunulmaz ve çıkış durumu 10 olur)."));
     parser.addOption(dispatch);
     parser.addOption(day);
+    parser.addOption(resendUnknown);
     parser.addOption(supplier);
     parser.addOption(dryRun);
     parser.addOption(parallel);
@@ -258,7 +263,7 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     StartupOptions options;
     options.dispatch = parser.isSet(dispatch);
     if (!options.dispatch) {
-        for (const QCommandLineOption* o : {&day, &supplier, &dryRun, &parallel})
+        for (const QCommandLineOption* o : {&day, &supplier, &dryRun, &parallel, &resendUnknown})
             if (parser.isSet(*o))
                 return usage(QStringLiteral("--%1 yalnızca --dispatch ile kullanılabilir.").arg(o->names().constFirst()));
     } else {
@@ -277,6 +282,7 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
                 return usage(QStringLiteral("--supplier için bir tedarikçi numarası ya da unvanı yazılmalı."));
         }
         d.dryRun = parser.isSet(dryRun);
+        d.resendUnknown = parser.isSet(resendUnknown);
         if (parser.isSet(parallel)) {
             bool ok = false;
             d.parallel = parser.value(parallel).toInt(&ok);

@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QUuid>
 
 #include <optional>
 
@@ -42,9 +44,13 @@ QJsonObject toJson(const JournalEntry& e)
                                     {QStringLiteral("technical"), a.technical},
                                     {QStringLiteral("code"), a.code},
                                     {QStringLiteral("at"), a.at.toString(Qt::ISODateWithMs)},
+                                    {QStringLiteral("record"), double(a.recordId)},
                                     {QStringLiteral("lines"), lines}});
     }
-    return {{QStringLiteral("run"), e.runId},
+    return {{QStringLiteral("type"), e.type == JournalEntry::Type::Ahead ? QStringLiteral("ahead")
+                                                                          : QStringLiteral("outcome")},
+            {QStringLiteral("key"), e.key},
+            {QStringLiteral("run"), e.runId},
             {QStringLiteral("day"), e.day.toString(Qt::ISODate)},
             {QStringLiteral("user"), e.user},
             {QStringLiteral("supplier"), e.supplierId},
@@ -56,6 +62,9 @@ QJsonObject toJson(const JournalEntry& e)
 JournalEntry fromJson(const QJsonObject& o)
 {
     JournalEntry e;
+    e.type = o.value(QStringLiteral("type")).toString() == QLatin1String("ahead") ? JournalEntry::Type::Ahead
+                                                                                 : JournalEntry::Type::Outcome;
+    e.key = o.value(QStringLiteral("key")).toString();
     e.runId = o.value(QStringLiteral("run")).toString();
     e.day = QDate::fromString(o.value(QStringLiteral("day")).toString(), Qt::ISODate);
     e.user = o.value(QStringLiteral("user")).toString();
@@ -74,6 +83,7 @@ JournalEntry fromJson(const QJsonObject& o)
         a.technical = ao.value(QStringLiteral("technical")).toString();
         a.code = ao.value(QStringLiteral("code")).toString();
         a.at = QDateTime::fromString(ao.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs);
+        a.recordId = qlonglong(ao.value(QStringLiteral("record")).toDouble());
         for (const QJsonValue& lv : ao.value(QStringLiteral("lines")).toArray()) {
             const QJsonObject lo = lv.toObject();
             CarriedLine l;
@@ -107,18 +117,20 @@ struct JournalLock {
 
 } // namespace
 
-bool DispatchJournal::append(const JournalEntry& entry, QString* error) const
+namespace {
+
+bool appendLine(const QString& path, const QJsonObject& object, QString* error)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    JournalLock lock(m_path);
-    QFile file(m_path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    JournalLock lock(path);
+    QFile file(path);
     // Made owner-only from the start (it names suppliers and their addresses).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray line = QJsonDocument(toJson(entry)).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     if (file.write(line) != line.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
@@ -127,23 +139,93 @@ bool DispatchJournal::append(const JournalEntry& entry, QString* error) const
     return true;
 }
 
-QList<JournalEntry> DispatchJournal::entries() const
+// What the file holds, one entry per key not yet written, in file order.
+QList<JournalEntry> readEntries(const QString& path)
 {
     QList<JournalEntry> out;
-    QFile file(m_path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
+    QHash<QString, qsizetype> at;
+    QSet<QString> written;
+    int line = 0;
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty())
+        const QByteArray text = file.readLine().trimmed();
+        ++line;
+        if (text.isEmpty())
             continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(line);
-        if (doc.isObject())
-            out << fromJson(doc.object());
-        else
-            qCWarning(lcDispatch, "Yerel gönderim günlüğünde okunamayan satır atlandı: %s", qUtf8Printable(m_path));
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        if (!doc.isObject()) {
+            qCWarning(lcDispatch, "Yerel gönderim günlüğünde okunamayan satır atlandı: %s", qUtf8Printable(path));
+            continue;
+        }
+        const QJsonObject o = doc.object();
+        if (o.value(QStringLiteral("type")).toString() == QLatin1String("written")) {
+            written.insert(o.value(QStringLiteral("key")).toString());
+            continue;
+        }
+        JournalEntry e = fromJson(o);
+        if (e.key.isEmpty())
+            e.key = QStringLiteral("satir-%1").arg(line); // written before entries had keys
+        const auto known = at.constFind(e.key);
+        if (known == at.cend()) {
+            at.insert(e.key, out.size());
+            out << e;
+        } else if (e.type == JournalEntry::Type::Outcome) {
+            out[*known] = e; // the answer of an attempt journaled ahead
+        }
     }
+    out.removeIf([&](const JournalEntry& e) { return written.contains(e.key); });
     return out;
+}
+
+void rewrite(const QString& path, const QList<JournalEntry>& kept)
+{
+    if (kept.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile rest(path);
+    if (rest.open(QIODevice::WriteOnly)) {
+        for (const JournalEntry& e : kept)
+            rest.write(QJsonDocument(toJson(e)).toJson(QJsonDocument::Compact) + '\n');
+        rest.setPermissions(ownerOnly);
+        rest.commit();
+    }
+}
+
+} // namespace
+
+bool DispatchJournal::append(JournalEntry& entry, QString* error) const
+{
+    if (entry.key.isEmpty())
+        entry.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return appendLine(m_path, toJson(entry), error);
+}
+
+bool DispatchJournal::append(const JournalEntry& entry, QString* error) const
+{
+    JournalEntry keyed = entry;
+    return append(keyed, error);
+}
+
+bool DispatchJournal::markWritten(const QString& key, QString* error) const
+{
+    return appendLine(m_path, {{QStringLiteral("type"), QStringLiteral("written")}, {QStringLiteral("key"), key}},
+                      error);
+}
+
+QList<JournalEntry> DispatchJournal::entries() const
+{
+    return readEntries(m_path);
+}
+
+void DispatchJournal::compact() const
+{
+    if (!QFileInfo::exists(m_path))
+        return;
+    JournalLock lock(m_path);
+    rewrite(m_path, readEntries(m_path));
 }
 
 QString DispatchJournal::databaseOf(const db::Connection& connection)
@@ -159,7 +241,7 @@ QList<qlonglong> DispatchJournal::acceptedLineIds(const db::Connection& connecti
     QList<qlonglong> ids;
     const QString database = databaseOf(connection);
     for (const JournalEntry& e : entries()) {
-        if (e.database != database)
+        if (e.database != database || e.type != JournalEntry::Type::Outcome)
             continue;
         for (const ChannelAttempt& a : e.attempts) {
             if (!a.accepted)
@@ -180,7 +262,7 @@ int DispatchJournal::apply(const db::Connection& connection) const
     QList<JournalEntry> kept;
     int applied = 0;
     std::optional<db::DbError> failure;
-    for (const JournalEntry& e : entries()) {
+    for (const JournalEntry& e : readEntries(m_path)) {
         if (e.database != database || failure) {
             kept << e;
             continue;
@@ -189,6 +271,13 @@ int DispatchJournal::apply(const db::Connection& connection) const
             int marked = 0;
             connection.inTransaction([&] {
                 QList<ChannelAttempt> attempts = e.attempts;
+                if (e.type == JournalEntry::Type::Ahead) {
+                    // It left and no answer was kept: its outcome is unknown.
+                    for (ChannelAttempt& a : attempts) {
+                        a.accepted = false;
+                        a.kind = FailureKind::Unknown;
+                    }
+                }
                 QList<CarriedLine> changed;
                 marked = MarkAndRecord(connection, attempts, changed, e.runId, e.day, e.user, e.supplierId, e.title,
                                        true);
@@ -200,17 +289,7 @@ int DispatchJournal::apply(const db::Connection& connection) const
             kept << e;
         }
     }
-    if (kept.isEmpty()) {
-        QFile::remove(m_path);
-    } else {
-        QSaveFile rest(m_path);
-        if (rest.open(QIODevice::WriteOnly)) {
-            for (const JournalEntry& e : std::as_const(kept))
-                rest.write(QJsonDocument(toJson(e)).toJson(QJsonDocument::Compact) + '\n');
-            rest.setPermissions(ownerOnly);
-            rest.commit();
-        }
-    }
+    rewrite(m_path, kept);
     if (failure) {
         // Nothing may go while an accepted order is not marked.
         throw db::DbError(failure->message(),

@@ -4,6 +4,7 @@
 
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
+#include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchJournal.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/MailReport.h"
@@ -12,6 +13,7 @@
 #include "schema/Codes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,6 +23,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -392,70 +395,110 @@ void logAttempt(const Supplier& supplier, const ChannelAttempt& a)
     }
 }
 
-// A bounded set of worker threads over a fixed list of tasks; results are
-// taken on the caller's thread in the order they finish.
-template <typename Result>
-class WorkerPool {
+// What the run's workers tell the run's thread, which alone touches the
+// database: an attempt about to leave (recorded ahead; the worker waits for
+// the answer), an attempt's answer, and a job that is done.
+struct RunEvent {
+    enum class Type { Ahead, Answer, Done };
+    Type type = Type::Done;
+    int job = 0;
+    ChannelAttempt attempt;
+    // Ahead: the ILETIM.ID written, 0 when it went to the local journal, -1
+    // when neither took it (the message must not go).
+    std::promise<qlonglong>* recorded = nullptr;
+};
+
+class RunEvents {
 public:
-    WorkerPool(std::vector<std::function<Result()>> tasks, int limit) : m_tasks(std::move(tasks))
+    void post(RunEvent event)
     {
-        const int count = std::max(1, std::min<int>(limit, int(m_tasks.size())));
-        for (int i = 0; i < count && !m_tasks.empty(); ++i)
-            m_threads.emplace_back([this] { work(); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(std::move(event));
+        }
+        m_ready.notify_one();
     }
-    ~WorkerPool()
-    {
-        stopStarting();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-    // No task starts any more; gives those that never started.
-    std::vector<size_t> stopStarting()
-    {
-        std::lock_guard lock(m_mutex);
-        std::vector<size_t> never;
-        for (size_t i = m_next; i < m_tasks.size(); ++i)
-            never.push_back(i);
-        m_next = m_tasks.size();
-        return never;
-    }
-    // Blocks until the next task has finished.
-    std::pair<size_t, Result> take()
+    std::optional<RunEvent> take(int timeoutMs)
     {
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return !m_results.empty(); });
-        auto r = std::move(m_results.front());
-        m_results.pop_front();
-        return r;
+        if (!m_ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_events.empty(); }))
+            return std::nullopt;
+        RunEvent event = std::move(m_events.front());
+        m_events.pop_front();
+        return event;
     }
 
 private:
-    void work()
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<RunEvent> m_events;
+};
+
+// A bounded set of worker threads over a fixed list of jobs.
+class JobPool {
+public:
+    JobPool(QList<int> jobs, int limit, std::function<void(int job)> work)
+        : m_jobs(std::move(jobs)), m_work(std::move(work))
+    {
+        const int count = std::max(1, std::min<int>(limit, int(m_jobs.size())));
+        for (int i = 0; i < count && !m_jobs.isEmpty(); ++i)
+            m_threads.emplace_back([this] { run(); });
+    }
+    ~JobPool() { join(); }
+    void join()
+    {
+        stopStarting();
+        for (std::thread& t : m_threads) {
+            if (t.joinable())
+                t.join();
+        }
+    }
+    // No job starts any more; gives those that never started.
+    QList<int> stopStarting()
+    {
+        std::lock_guard lock(m_mutex);
+        const QList<int> never = m_jobs.mid(m_next);
+        m_next = m_jobs.size();
+        return never;
+    }
+
+private:
+    void run()
     {
         for (;;) {
-            size_t index;
+            int job;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_next >= m_tasks.size())
+                if (m_next >= m_jobs.size())
                     return;
-                index = m_next++;
+                job = m_jobs[m_next++];
             }
-            Result r = m_tasks[index]();
-            {
-                std::lock_guard lock(m_mutex);
-                m_results.emplace_back(index, std::move(r));
-            }
-            m_done.notify_one();
+            m_work(job);
         }
     }
 
-    std::vector<std::function<Result()>> m_tasks;
+    QList<int> m_jobs;
+    std::function<void(int)> m_work;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
-    std::condition_variable m_done;
-    std::deque<std::pair<size_t, Result>> m_results;
-    size_t m_next = 0;
+    qsizetype m_next = 0;
 };
+
+QString stoppedNote()
+{
+    return QStringLiteral("Gönderilmedi: işaretler ne veritabanına ne yerel günlüğe yazılabildiği için gönderim "
+                          "durduruldu.");
+}
+
+ChannelAttempt notRecorded(ChannelAttempt a)
+{
+    a.accepted = false;
+    a.kind = FailureKind::NotRecorded;
+    a.reason = QStringLiteral("İleti gönderilmedi: gönderim önceden ne veritabanına ne yerel günlüğe kaydedilebildi. "
+                              "Veritabanı bağlantısını ve günlük dosyasının klasörünü kontrol edip tekrar deneyiniz.");
+    a.at = QDateTime::currentDateTime();
+    return a;
+}
 
 } // namespace
 
@@ -509,9 +552,34 @@ QString DispatchRun::journalFile(const RunOptions& options) const
 }
 
 DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary,
-                                           const Supplier* single)
+                                           RunClaims* claims, const Supplier* single)
 {
     Prepared prepared;
+
+    // The suppliers first, claimed before their lines are read: a line read
+    // before the claim may have been sent by another run meanwhile.
+    QList<Supplier> suppliers;
+    if (single) {
+        suppliers << *single;
+    } else {
+        db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
+        BindDay(tedList, m_day);
+        tedList.open();
+        for (bool more = tedList.first(); more; more = tedList.next()) {
+            const Supplier s = Supplier::fromCurrentRow(tedList);
+            if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
+                continue;
+            suppliers << s;
+        }
+    }
+    QList<int> ids;
+    for (const Supplier& s : std::as_const(suppliers)) {
+        if (s.id > 0)
+            ids << s.id;
+    }
+    const QHash<int, ClaimHolder> heldElsewhere =
+        claims ? claims->claim(ids) : LiveClaims(m_connection, m_day, ids);
+
     QSet<qlonglong> journaled;
     if (options.dryRun) {
         // What the journal holds has gone already: a dry run lists it as sent.
@@ -548,32 +616,57 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
     }
     lines.close();
 
-    QList<Supplier> suppliers;
-    if (single) {
-        suppliers << *single;
-    } else {
-        db::Query tedList(m_connection, TedListSql(m_connection.dialect()));
-        BindDay(tedList, m_day);
-        tedList.open();
-        for (bool more = tedList.first(); more; more = tedList.next()) {
-            const Supplier s = Supplier::fromCurrentRow(tedList);
-            if (!bySupplier.contains(s.id))
-                continue; // lines without a supplier, counted above
-            if (!options.suppliers.isEmpty() && !options.suppliers.contains(s.id))
-                continue;
-            suppliers << s;
+    // Messages of earlier runs whose answer never came: their suppliers wait
+    // for the user's decision (or the run's own, resendUnknown).
+    QHash<int, QList<ChannelAttempt>> unknown;
+    for (const UnknownAttempt& u : UnknownAttempts(m_connection, m_day)) {
+        if (heldElsewhere.contains(u.supplierId))
+            continue; // the run holding it may still get its answer
+        if (options.resendUnknown && !options.dryRun) {
+            ResolveUnknown(m_connection, u.attempt.recordId, UnknownDecision::Resend, options.user);
+            continue;
         }
+        unknown[u.supplierId] << u.attempt;
     }
+
     db::MemTable table;
     for (const Supplier& s : std::as_const(suppliers)) {
+        if (!single && !bySupplier.contains(s.id))
+            continue; // lines without a supplier, counted above
         SupplierOutcome outcome;
         outcome.supplierId = s.id;
         outcome.title = s.unvan;
         outcome.method = s.yontem;
-        const QList<DayLine> own = bySupplier.value(s.id);
         Job job;
         job.outcome = int(summary.suppliers.size());
         job.supplier = s;
+        if (const auto holder = heldElsewhere.constFind(s.id); holder != heldElsewhere.cend()) {
+            outcome.claimedBy = holder->text();
+            summary.suppliers << outcome;
+            prepared.jobs << job;
+            continue;
+        }
+        if (unknown.contains(s.id)) {
+            outcome.unknown = unknown.value(s.id);
+            // Say what each carried, by name, from the day's lines.
+            for (ChannelAttempt& a : outcome.unknown) {
+                for (CarriedLine& l : a.lines) {
+                    for (const DayLine& d : bySupplier.value(s.id)) {
+                        if (d.carried.lineId == l.lineId) {
+                            l.product = d.carried.product;
+                            l.unit = d.carried.unit;
+                            l.branch = d.carried.branch;
+                        }
+                    }
+                }
+            }
+            summary.suppliers << outcome;
+            prepared.jobs << job;
+            if (claims)
+                claims->release(s.id);
+            continue;
+        }
+        const QList<DayLine> own = bySupplier.value(s.id);
         const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
         const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
         fillLineTable(table, own);
@@ -599,6 +692,8 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
                                           "kartında yöntemi Sms, Mail ya da Tümü olarak seçiniz.")
                                .arg(s.yontem);
         }
+        if (claims && !job.sms && !job.mail)
+            claims->release(s.id);
         summary.suppliers << outcome;
         prepared.jobs << job;
     }
@@ -606,8 +701,7 @@ DispatchRun::Prepared DispatchRun::prepare(const RunOptions& options, bool onlyU
 }
 
 bool DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts,
-                               const RunOptions& options, const QString& runId, const QString& user,
-                               RunSummary& summary)
+                               const RunOptions& options, const QString& user, RunSummary& summary)
 {
     QList<ChannelAttempt> written;
     QList<CarriedLine> changed;
@@ -615,48 +709,99 @@ bool DispatchRun::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
     const auto body = [&] {
         written = attempts;
         changed.clear();
-        marked = MarkAndRecord(m_connection, written, changed, runId, m_day, user, outcome.supplierId, outcome.title);
+        marked = MarkAndRecord(m_connection, written, changed, m_runId, m_day, user, outcome.supplierId, outcome.title);
     };
-    QString problem;
     // Once the database has refused a supplier's marks after every try, the
     // later results of the run go straight to the journal.
     const int tries = m_marksFailing ? 0 : std::max(1, options.markAttempts);
-    if (tries == 0)
-        problem = summary.recordProblem;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         try {
             m_connection.inTransaction(body);
-            problem.clear();
-            break;
+            outcome.attempts << written;
+            outcome.changedInFlight << changed;
+            outcome.linesMarked += marked;
+            return true;
         } catch (const db::DbError& e) {
-            problem = e.cause().isEmpty() ? e.message() : e.cause() + QStringLiteral(" (") + e.message() + QLatin1Char(')');
+            QString problem = e.cause().isEmpty() ? e.message()
+                                                  : e.cause() + QStringLiteral(" (") + e.message() + QLatin1Char(')');
+            if (problem.trimmed().isEmpty())
+                problem = QStringLiteral("Veritabanı işaretleri yazmadı; sürücü bir neden bildirmedi.");
+            summary.recordProblem = problem;
             qCWarning(lcDispatch, "İşaretler yazılamadı (%d. deneme): %s: %s", attempt, qUtf8Printable(outcome.title),
                       qUtf8Printable(problem));
-            if (attempt < options.markAttempts)
+            if (attempt < tries)
                 QThread::msleep(ulong(std::max(0, options.markRetryPauseMs)));
+        } catch (const std::exception& e) {
+            summary.recordProblem = QStringLiteral("İşaretler yazılamadı: %1").arg(QString::fromLocal8Bit(e.what()));
+            break;
         }
     }
-    if (problem.isEmpty()) {
-        outcome.attempts << written;
-        outcome.changedInFlight << changed;
-        outcome.linesMarked += marked;
+    m_marksFailing = true;
+    if (summary.recordProblem.isEmpty())
+        summary.recordProblem = QStringLiteral("Veritabanı işaretleri yazmadı.");
+    return false;
+}
+
+qlonglong DispatchRun::recordAhead(const Job& job, const ChannelAttempt& attempt, const RunOptions& options,
+                                   const QString& user, RunSummary& summary, QString* journalKey)
+{
+    if (!m_marksFailing) {
+        try {
+            qlonglong id = 0;
+            m_connection.inTransaction([&] {
+                id = WriteAhead(m_connection, m_runId, m_day, user, job.supplier.id, job.supplier.unvan, attempt);
+            });
+            if (id > 0)
+                return id;
+        } catch (const db::DbError& e) {
+            m_marksFailing = true;
+            summary.recordProblem = e.cause().isEmpty() ? e.message() : e.cause();
+            qCWarning(lcDispatch, "Gönderim önceden kaydedilemedi: %s: %s", qUtf8Printable(job.supplier.unvan),
+                      qUtf8Printable(e.message()));
+        }
+    }
+    JournalEntry entry{m_runId, m_day, user, job.supplier.id, job.supplier.unvan, {attempt},
+                       DispatchJournal::databaseOf(m_connection), JournalEntry::Type::Ahead, {}};
+    QString error;
+    if (DispatchJournal(journalFile(options)).append(entry, &error)) {
+        *journalKey = entry.key;
+        return 0;
+    }
+    qCCritical(lcDispatch, "Gönderim yerel günlüğe de kaydedilemedi: %s", qUtf8Printable(error));
+    return -1;
+}
+
+bool DispatchRun::recordAnswer(const Job& job, const ChannelAttempt& attempt, const QString& aheadKey,
+                               const RunOptions& options, const QString& user, RunSummary& summary)
+{
+    SupplierOutcome& outcome = summary.suppliers[job.outcome];
+    const DispatchJournal journal(journalFile(options));
+    JournalEntry entry{m_runId, m_day, user, outcome.supplierId, outcome.title, {attempt},
+                       DispatchJournal::databaseOf(m_connection), JournalEntry::Type::Outcome, aheadKey};
+    // An acceptance is kept locally before anything else is tried: a crash
+    // from here on leaves it known.
+    bool journaled = false;
+    QString journalError;
+    if (attempt.accepted || !aheadKey.isEmpty()) {
+        journaled = journal.append(entry, &journalError);
+        if (!journaled)
+            qCCritical(lcDispatch, "Kabul yerel günlüğe yazılamadı: %s", qUtf8Printable(journalError));
+    }
+    if (writeOutcome(outcome, {attempt}, options, user, summary)) {
+        if (journaled)
+            journal.markWritten(entry.key);
         return true;
     }
-    // Accepted and not marked: kept locally (with the record rows), written
-    // before anything goes again.
-    m_marksFailing = true;
-    outcome.attempts << attempts;
-    JournalEntry entry{runId, m_day, user, outcome.supplierId, outcome.title, attempts,
-                       DispatchJournal::databaseOf(m_connection)};
-    QString journalError;
-    if (!DispatchJournal(journalFile(options)).append(entry, &journalError)) {
+    if (!journaled)
+        journaled = journal.append(entry, &journalError);
+    outcome.attempts << attempt;
+    if (!journaled) {
         qCCritical(lcDispatch, "Yerel günlüğe yazılamadı: %s", qUtf8Printable(journalError));
-        summary.recordProblem = QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(problem, journalError);
+        summary.recordProblem = QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(summary.recordProblem, journalError);
         return false;
     }
-    outcome.marksJournaled = std::any_of(attempts.cbegin(), attempts.cend(),
-                                         [](const ChannelAttempt& a) { return a.accepted; });
-    summary.recordProblem = problem;
+    outcome.marksJournaled = outcome.marksJournaled || attempt.accepted;
+    m_journaledSuppliers.insert(outcome.supplierId);
     return true;
 }
 
@@ -666,11 +811,10 @@ void DispatchRun::applyJournal(const RunOptions& options, RunSummary& summary)
     summary.journalLinesApplied += journal.apply(m_connection);
 }
 
-void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSummary& summary)
+void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSummary& summary, RunClaims* claims)
 {
     if (m_observer.started)
         m_observer.started(int(prepared.jobs.size()));
-    const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const sms::Account smsAccount = m_smsAccount;
     const sms::GatewaySettings gateway = m_settings.gateway;
     const SmtpAccount mailAccount = m_mailAccount;
@@ -684,8 +828,7 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
         }
     }
 
-    std::vector<std::function<QList<ChannelAttempt>()>> tasks;
-    QList<int> jobOfTask;
+    QList<int> toSend;
     for (int j = 0; j < prepared.jobs.size(); ++j) {
         const Job& job = prepared.jobs[j];
         if (!job.sms && !job.mail)
@@ -712,25 +855,14 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
             }
             continue;
         }
-        jobOfTask << j;
-        tasks.push_back([job, smsAccount, gateway, mailAccount, smtp, pdfFolder] {
-            QList<ChannelAttempt> attempts;
-            bool smsAccepted = false;
-            if (job.sms) {
-                attempts << sendSms(smsAccount, gateway, *job.sms, job.smsLines);
-                smsAccepted = attempts.last().accepted;
-            }
-            if (job.mail && !(job.mailOnlyIfSmsRefused && smsAccepted))
-                attempts << sendMail(mailAccount, smtp, pdfFolder, *job.mail, job.mailLines);
-            return attempts;
-        });
+        toSend << j;
     }
 
     // Progress goes in title order: a supplier is told once it and every
     // supplier before it are done.
     QList<bool> done(prepared.jobs.size(), false);
     for (int j = 0; j < prepared.jobs.size(); ++j)
-        done[j] = !jobOfTask.contains(j);
+        done[j] = !toSend.contains(j);
     int told = 0;
     const auto tell = [&] {
         while (told < prepared.jobs.size() && done[told]) {
@@ -747,61 +879,160 @@ void DispatchRun::execute(Prepared& prepared, const RunOptions& options, RunSumm
         }
     };
     tell();
-    if (!tasks.empty()) {
-        WorkerPool<QList<ChannelAttempt>> pool(std::move(tasks), std::max(1, options.parallel));
-        // Every result is written (or journaled) whatever else goes wrong on
-        // this thread: a message on the wire has gone; the first error is
-        // raised once all are in.
-        std::exception_ptr error;
-        for (int n = 0; n < jobOfTask.size(); ++n) {
-            auto [task, attempts] = pool.take();
-            const Job& job = prepared.jobs[jobOfTask[int(task)]];
+    if (toSend.isEmpty())
+        return;
+
+    RunEvents events;
+    const QString user = summary.user;
+    const QList<Job>& jobs = prepared.jobs;
+    // A worker: each channel is recorded ahead (waiting for the run's thread),
+    // then sent, and its answer handed back at once.
+    const auto work = [&events, &jobs, smsAccount, gateway, mailAccount, smtp, pdfFolder](int j) {
+        const Job& job = jobs[j];
+        const auto ahead = [&](const ChannelAttempt& planned) {
+            std::promise<qlonglong> recorded;
+            std::future<qlonglong> id = recorded.get_future();
+            events.post({RunEvent::Type::Ahead, j, planned, &recorded});
+            return id.get();
+        };
+        const auto go = [&](Channel channel, const QList<CarriedLine>& lines, const std::function<ChannelAttempt()>& send) {
+            ChannelAttempt planned;
+            planned.channel = channel;
+            planned.recipients = channel == Channel::Sms ? QStringList{QStringLiteral("90") + job.supplier.gsm}
+                                                         : mailRecipients(job.supplier);
+            planned.lines = lines;
+            const qlonglong id = ahead(planned);
+            ChannelAttempt answer = id < 0 ? notRecorded(planned) : send();
+            answer.recordId = std::max<qlonglong>(0, id);
+            events.post({RunEvent::Type::Answer, j, answer, nullptr});
+            return answer.accepted;
+        };
+        bool smsAccepted = false;
+        if (job.sms) {
+            smsAccepted = go(Channel::Sms, job.smsLines,
+                             [&] { return sendSms(smsAccount, gateway, *job.sms, job.smsLines); });
+        }
+        if (job.mail && !(job.mailOnlyIfSmsRefused && smsAccepted)) {
+            go(Channel::Mail, job.mailLines,
+               [&] { return sendMail(mailAccount, smtp, pdfFolder, *job.mail, job.mailLines); });
+        }
+        events.post({RunEvent::Type::Done, j, {}, nullptr});
+    };
+
+    QHash<QPair<int, int>, QString> aheadKeys; // (job, channel) of attempts journaled ahead
+    std::exception_ptr error;
+    bool stopped = false;
+    int remaining = int(toSend.size());
+    const int renewEveryMs = claims ? std::max(1000, claims->seconds() * 1000 / 3) : 60000;
+    QElapsedTimer sinceRenewal;
+    sinceRenewal.start();
+    {
+        JobPool pool(toSend, std::max(1, options.parallel), work);
+        while (remaining > 0) {
+            std::optional<RunEvent> event = events.take(renewEveryMs);
+            if (claims && sinceRenewal.elapsed() >= renewEveryMs) {
+                claims->renew();
+                sinceRenewal.restart();
+            }
+            if (!event)
+                continue;
+            const Job& job = prepared.jobs[event->job];
+            const QPair<int, int> channelKey{event->job, int(event->attempt.channel)};
+            // Every event is answered, whatever goes wrong on this thread: a
+            // worker waits for its ahead record, and a message on the wire has
+            // gone; the first error is raised once all are in.
             try {
-                for (const ChannelAttempt& a : attempts)
-                    logAttempt(job.supplier, a);
-                if (!writeOutcome(summary.suppliers[job.outcome], attempts, options, runId, summary.user, summary)) {
-                    // Neither the database nor the journal keeps what goes: nothing more starts.
-                    for (size_t t : pool.stopStarting()) {
-                        const int j = jobOfTask[int(t)];
-                        SupplierOutcome& stopped = summary.suppliers[prepared.jobs[j].outcome];
-                        stopped.stopped = true;
-                        stopped.note = QStringLiteral("Gönderilmedi: işaretler ne veritabanına ne yerel günlüğe "
-                                                      "yazılabildiği için gönderim durduruldu.");
-                        done[j] = true;
-                        ++n;
+                switch (event->type) {
+                case RunEvent::Type::Ahead: {
+                    qlonglong id = -1;
+                    if (stopped) {
+                        SupplierOutcome& never = summary.suppliers[job.outcome];
+                        never.stopped = true;
+                        never.note = stoppedNote();
+                    } else {
+                        QString key;
+                        id = recordAhead(job, event->attempt, options, user, summary, &key);
+                        if (!key.isEmpty())
+                            aheadKeys.insert(channelKey, key);
                     }
+                    event->recorded->set_value(id);
+                    event->recorded = nullptr;
+                    break;
                 }
-                done[jobOfTask[int(task)]] = true;
-                if (!error)
-                    tell();
+                case RunEvent::Type::Answer:
+                    if (summary.suppliers[job.outcome].stopped)
+                        break; // never left
+                    logAttempt(job.supplier, event->attempt);
+                    if (!recordAnswer(job, event->attempt, aheadKeys.take(channelKey), options, user, summary)) {
+                        // Neither the database nor the journal keeps what goes: nothing more starts.
+                        stopped = true;
+                        for (int j : pool.stopStarting()) {
+                            SupplierOutcome& never = summary.suppliers[prepared.jobs[j].outcome];
+                            never.stopped = true;
+                            never.note = stoppedNote();
+                            done[j] = true;
+                            --remaining;
+                        }
+                    }
+                    break;
+                case RunEvent::Type::Done:
+                    done[event->job] = true;
+                    --remaining;
+                    if (claims && !m_journaledSuppliers.contains(job.supplier.id))
+                        claims->release(job.supplier.id);
+                    if (!error)
+                        tell();
+                    break;
+                }
             } catch (...) {
+                if (event->recorded)
+                    event->recorded->set_value(-1);
                 if (!error)
                     error = std::current_exception();
             }
         }
-        if (error)
-            std::rethrow_exception(error);
     }
+    if (error)
+        std::rethrow_exception(error);
 }
 
-RunSummary DispatchRun::Batch(const RunOptions& options)
+void DispatchRun::startRun(const RunOptions& options, RunSummary& summary)
 {
     m_marksFailing = false;
-    RunSummary summary;
-    summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
+    m_journaledSuppliers.clear();
+    m_runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     summary.day = m_day;
     summary.dryRun = options.dryRun;
     summary.user = options.user;
     summary.started = QDateTime::currentDateTime();
+    EnsureRecordTables(m_connection);
     if (!options.dryRun) {
-        EnsureRecordTables(m_connection);
+        RemoveLeftoverMailFolders();
         applyJournal(options, summary);
     }
+}
+
+void DispatchRun::endRun(const RunOptions& options, RunSummary& summary)
+{
+    if (!options.dryRun)
+        DispatchJournal(journalFile(options)).compact();
+    summary.finished = QDateTime::currentDateTime();
+}
+
+RunSummary DispatchRun::Batch(const RunOptions& options)
+{
+    RunSummary summary;
+    summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
+    startRun(options, summary);
     readSmsAccount();
     m_mailAccount = SupplierMail::readAccount(m_connection);
-    Prepared prepared = prepare(options, true, summary);
-    execute(prepared, options, summary);
-    summary.finished = QDateTime::currentDateTime();
+    std::optional<RunClaims> claims;
+    if (!options.dryRun)
+        claims.emplace(m_connection, m_day, m_runId, options.user, options.claimSeconds);
+    Prepared prepared = prepare(options, true, summary, claims ? &*claims : nullptr);
+    execute(prepared, options, summary, claims ? &*claims : nullptr);
+    claims.reset();
+    endRun(options, summary);
     return summary;
 }
 
@@ -809,13 +1040,13 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
 {
     RunSummary summary;
     summary.kind = RunSummary::Kind::Single;
-    summary.day = m_day;
-    summary.dryRun = options.dryRun;
-    summary.user = options.user;
-    summary.started = QDateTime::currentDateTime();
     const bool sms = supplier.yontem == codes::methodSms || supplier.yontem == codes::methodBoth;
     const bool mail = supplier.yontem == codes::methodMail || supplier.yontem == codes::methodBoth;
     if (!sms && !mail) {
+        summary.day = m_day;
+        summary.dryRun = options.dryRun;
+        summary.user = options.user;
+        summary.started = QDateTime::currentDateTime();
         SupplierOutcome outcome;
         outcome.supplierId = supplier.id;
         outcome.title = supplier.unvan;
@@ -824,13 +1055,12 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         summary.finished = QDateTime::currentDateTime();
         return summary;
     }
-    if (!options.dryRun) {
-        EnsureRecordTables(m_connection);
-        applyJournal(options, summary);
-    }
-    m_marksFailing = false;
+    startRun(options, summary);
     readSmsAccount();
     m_mailAccount = SupplierMail::readAccount(m_connection);
+    std::optional<RunClaims> claims;
+    if (!options.dryRun)
+        claims.emplace(m_connection, m_day, m_runId, options.user, options.claimSeconds);
     RunOptions one = options;
     one.suppliers = {supplier.id};
     one.parallel = 1;
@@ -845,6 +1075,9 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         ~Restore() { run->m_observer = observer; }
     } restore{this, observer};
     SupplierOutcome total;
+    total.supplierId = supplier.id;
+    total.title = supplier.unvan;
+    total.method = supplier.yontem;
     for (const bool smsStep : {true, false}) {
         if ((smsStep && !sms) || (!smsStep && !mail))
             continue;
@@ -861,25 +1094,26 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         part.suppliers.clear();
         part.linesWithoutSupplier = 0;
         // The supplier as the caller knows it (its list row), its lines read afresh.
-        Prepared p = prepare(one, false, part, &supplier);
+        Prepared p = prepare(one, false, part, claims ? &*claims : nullptr, &supplier);
         Job& job = p.jobs.first();
         job.mailOnlyIfSmsRefused = false;
         if (smsStep)
             job.mail.reset();
         else
             job.sms.reset();
-        execute(p, one, part);
+        execute(p, one, part, claims ? &*claims : nullptr);
         const SupplierOutcome& o = part.suppliers.first();
-        total.supplierId = supplier.id;
-        total.title = supplier.unvan;
-        total.method = supplier.yontem;
         total.attempts << o.attempts;
         total.changedInFlight << o.changedInFlight;
         total.linesMarked += o.linesMarked;
         total.marksJournaled = total.marksJournaled || o.marksJournaled;
+        total.unknown = o.unknown;
+        total.claimedBy = o.claimedBy;
         summary.linesWithoutSupplier = part.linesWithoutSupplier;
         if (!part.recordProblem.isEmpty())
             summary.recordProblem = part.recordProblem;
+        if (!o.unknown.isEmpty() || !o.claimedBy.isEmpty())
+            break;
         if (smsStep && options.stopAfterSmsCallError && o.attempts.value(0).smsCallFailed())
             break;
     }
@@ -893,7 +1127,8 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
     }
     total.linesMarked = int(marked.size());
     summary.suppliers = {total};
-    summary.finished = QDateTime::currentDateTime();
+    claims.reset();
+    endRun(options, summary);
     return summary;
 }
 

@@ -16,6 +16,7 @@
 #include "dispatch/SmsGateway.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,8 @@
 #include <memory>
 
 namespace vt::dispatch {
+
+class RunClaims;
 
 // Statements of the dispatch window's views for the connection's dialect.
 QString SipListSql(const SqlDialect& dialect);
@@ -129,6 +132,13 @@ struct RunOptions {
     // it could read ends the run, and the e-mail of a "Tümü" supplier is not
     // tried (the attempt is recorded all the same).
     bool stopAfterSmsCallError = false;
+    // Messages of earlier runs whose answer never came are decided "send
+    // again" and their lines go with this run; otherwise their suppliers are
+    // left alone and the summary lists them (SupplierOutcome::unknown).
+    bool resendUnknown = false;
+    // How long the run's claim on a supplier lives without renewal (the run
+    // renews it while it works; a claim of a run that died ends then).
+    int claimSeconds = 120;
 
     // The suppliers of `summary` that failed, for "resend only what failed":
     // a batch run over them sends their lines still unsent.
@@ -195,24 +205,31 @@ public:
 private:
     struct Prepared;
     struct Job;
-    // Reads the day's lines and suppliers and builds what each supplier gets;
-    // with `single`, that supplier alone as given, by each of its channels.
-    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary,
+    // Reads the day's suppliers, claims them (with `claims`; without, only
+    // looks whose they are), then reads their lines and builds what each
+    // supplier gets; with `single`, that supplier alone as given, by each of
+    // its channels.
+    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary, RunClaims* claims,
                      const Supplier* single = nullptr);
-    // Sends the jobs (on up to `parallel` worker threads), writing each
-    // supplier's marks and record rows on this thread as its result comes.
-    void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary);
-    // False when neither the database nor the journal took an outcome.
+    // Sends the jobs (on up to `parallel` worker threads), recording each
+    // attempt before it leaves and each answer as it comes, on this thread.
+    void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary, RunClaims* claims);
+    // The attempt before its message leaves: its ILETIM.ID, 0 when only the
+    // local journal took it (`journalKey` set), -1 when nothing did.
+    qlonglong recordAhead(const Job& job, const ChannelAttempt& attempt, const RunOptions& options,
+                          const QString& user, RunSummary& summary, QString* journalKey);
+    // An answer: journaled first when accepted, then marked and recorded;
+    // false when neither the database nor the journal took it.
+    bool recordAnswer(const Job& job, const ChannelAttempt& attempt, const QString& aheadKey,
+                      const RunOptions& options, const QString& user, RunSummary& summary);
+    // The marks and record rows of `attempts` in the database, tried as the
+    // options say; false (summary.recordProblem set) when they were refused.
     bool writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
-                      const QString& runId, const QString& user, RunSummary& summary);
+                      const QString& user, RunSummary& summary);
     void applyJournal(const RunOptions& options, RunSummary& summary);
     QString journalFile(const RunOptions& options) const;
-
-    // `why` receives the reason of a refusal.
-    bool SendOrderSms(const Supplier& supplier, const QString& text, QString* why);
-    // Fills the mail table from the lines; false when no line is taken.
-    bool FillMail(bool onlyUnsent);
-    bool SendSupplierMail(const Supplier& supplier, QString* why);
+    void startRun(const RunOptions& options, RunSummary& summary);
+    void endRun(const RunOptions& options, RunSummary& summary);
     void readSmsAccount();
 
     db::Connection m_connection;
@@ -224,6 +241,8 @@ private:
     SmtpAccount m_mailAccount;
     QString m_user;
     bool m_marksFailing = false; // this run's marks went to the journal
+    QString m_runId;             // ILETIM.CALISMA and the claims' CALISMA
+    QSet<int> m_journaledSuppliers; // their outcome waits in the journal: their claim is kept
     std::unique_ptr<db::Query> m_tedHar;
     db::MemTable m_dxMail;
     QList<SupplierFailure> m_failures;

@@ -30,6 +30,8 @@ const KindNames kindNames[] = {
     {FailureKind::GatewayFault, "SMSHATA", "SMS servisi hatası"},
     {FailureKind::PdfFailed, "PDF", "Sipariş listesi yazılamadı"},
     {FailureKind::Other, "DIGER", "Diğer hata"},
+    {FailureKind::Unknown, "BILINMIYOR", "Sonuç bilinmiyor"},
+    {FailureKind::NotRecorded, "KAYITYOK", "Gönderim kaydedilemedi"},
 };
 
 QString timeText(const QDateTime& at)
@@ -55,7 +57,7 @@ QString failureKindCaption(FailureKind kind)
         if (k.kind == kind)
             return QString::fromUtf8(k.caption);
     }
-    return QString::fromUtf8(kindNames[std::size(kindNames) - 1].caption);
+    return failureKindCaption(FailureKind::Other);
 }
 
 QString failureKindCode(FailureKind kind)
@@ -83,7 +85,7 @@ bool ChannelAttempt::smsCallFailed() const
 
 bool ChannelAttempt::failed() const
 {
-    return !accepted && kind != FailureKind::None;
+    return !accepted && kind != FailureKind::None && kind != FailureKind::Unknown;
 }
 
 bool SupplierOutcome::anyFailed() const
@@ -101,6 +103,17 @@ bool SupplierOutcome::allAccepted() const
 bool RunSummary::anyFailed() const
 {
     return std::any_of(suppliers.cbegin(), suppliers.cend(), [](const SupplierOutcome& s) { return s.anyFailed(); });
+}
+
+bool RunSummary::anyUnknown() const
+{
+    return std::any_of(suppliers.cbegin(), suppliers.cend(), [](const SupplierOutcome& s) { return !s.unknown.isEmpty(); });
+}
+
+bool RunSummary::anyClaimed() const
+{
+    return std::any_of(suppliers.cbegin(), suppliers.cend(),
+                       [](const SupplierOutcome& s) { return !s.claimedBy.isEmpty(); });
 }
 
 QStringList RunSummary::failedTitles() const
@@ -135,8 +148,22 @@ QString RunSummary::text() const
         out << title;
         if (!s.note.isEmpty())
             out << QStringLiteral("  ") + s.note;
+        if (!s.claimedBy.isEmpty())
+            out << QStringLiteral("  ") + s.claimedBy + QStringLiteral("; bu çalışmada gönderilmedi.");
+        for (const ChannelAttempt& a : s.unknown) {
+            out << QStringLiteral("  SONUÇ BİLİNMİYOR - %1 → %2, %3 %4, %5 satır")
+                       .arg(channelCaption(a.channel), a.recipients.join(QStringLiteral(", ")),
+                            a.at.isValid() ? a.at.toString(QStringLiteral("dd.MM.yyyy")) : QString(), timeText(a.at))
+                       .arg(a.lines.size());
+        }
+        if (!s.unknown.isEmpty()) {
+            out << QStringLiteral("    Önceki bir gönderimin sonucu alınamadı (gönderim yarıda kesildi); tedarikçi "
+                                  "iletiyi almış olabilir. Bu tedarikçiye yeniden gönderilmedi: tedarikçiyle "
+                                  "görüşüp \"Yeniden Gönder\" ya da \"Gönderildi Say\" seçiniz (zamanlanmış "
+                                  "iletimde --resend-unknown yeniden gönderir).");
+        }
         if (s.attempts.isEmpty()) {
-            if (s.note.isEmpty())
+            if (s.note.isEmpty() && s.claimedBy.isEmpty() && s.unknown.isEmpty())
                 out << QStringLiteral("  Gönderilecek satır yok.");
             continue;
         }
@@ -189,6 +216,17 @@ QString RunSummary::text() const
         const QStringList failedNames = failedTitles();
         if (!failedNames.isEmpty())
             out << QStringLiteral("Gönderilemeyen tedarikçiler: ") + failedNames.join(QStringLiteral(", "));
+        QStringList unknownNames, claimedNames;
+        for (const SupplierOutcome& s : suppliers) {
+            if (!s.unknown.isEmpty())
+                unknownNames << s.title;
+            if (!s.claimedBy.isEmpty())
+                claimedNames << s.title;
+        }
+        if (!unknownNames.isEmpty())
+            out << QStringLiteral("Sonucu bilinmeyen tedarikçiler: ") + unknownNames.join(QStringLiteral(", "));
+        if (!claimedNames.isEmpty())
+            out << QStringLiteral("Başka bir iletimin gönderdiği tedarikçiler: ") + claimedNames.join(QStringLiteral(", "));
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -34,6 +34,11 @@ enum class FailureKind {
     GatewayFault,         // HTTP error, SOAP Fault or an answer that could not be read
     PdfFailed,            // the order list could not be written
     Other,
+    // No answer is known: the run died or the link dropped after the message
+    // left (recorded ahead, KABUL NULL). Neither accepted nor failed until the
+    // user decides; a decision to send again keeps it as such a failure.
+    Unknown,
+    NotRecorded,          // the attempt could not be recorded ahead, so it was not sent
 };
 // A short Turkish name of the kind for lists and report columns ("Giriş reddedildi", ...).
 QString failureKindCaption(FailureKind kind);
@@ -64,8 +69,10 @@ struct ChannelAttempt {
     QString code;      // the gateway's result code, or the e-mail's Message-ID
     QDateTime at;      // when the answer came
     QList<CarriedLine> lines;
-    qlonglong recordId = 0; // ILETIM.ID once written
+    qlonglong recordId = 0; // ILETIM.ID once written (ahead of the message or with its answer)
 
+    // No answer known (kind Unknown): an earlier run's message whose outcome is lost.
+    bool outcomeUnknown() const { return kind == FailureKind::Unknown; }
     // Not accepted for a reason. An attempt of a dry run is neither accepted nor
     // failed: kind None, reason "Deneme: gönderilmedi", the lines it would carry.
     bool failed() const;
@@ -92,8 +99,18 @@ struct SupplierOutcome {
     // The run stopped before this supplier's turn (neither the database nor
     // the local journal kept what went): nothing was sent; counts as failed.
     bool stopped = false;
+    // An earlier run's messages to this supplier whose outcome is unknown
+    // (outcomeUnknown(), time, channel, recipients, the lines they carried):
+    // nothing was sent now; the user chooses to send again or count them sent.
+    QList<ChannelAttempt> unknown;
+    // Another live run holds this supplier ("Başka bir iletim sürüyor: ..."):
+    // nothing was sent by this run.
+    QString claimedBy;
     // Nothing to send (every line sent already).
-    bool nothingToSend() const { return attempts.isEmpty() && !stopped; }
+    bool nothingToSend() const
+    {
+        return attempts.isEmpty() && !stopped && unknown.isEmpty() && claimedBy.isEmpty();
+    }
     bool anyFailed() const;
     bool allAccepted() const; // at least one attempt and none failed
 };
@@ -119,6 +136,8 @@ struct RunSummary {
     QString recordProblem;
 
     bool anyFailed() const;
+    bool anyUnknown() const;   // a supplier held back by an unknown outcome
+    bool anyClaimed() const;   // a supplier skipped for another live run
     QStringList failedTitles() const; // title order
     // Plain Turkish text, one block per supplier: for the headless run's
     // standard output and the log.

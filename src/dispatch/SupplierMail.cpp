@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QDateTime>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <mutex>
@@ -55,17 +58,70 @@ void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMa
     }
 }
 
+namespace {
+
+const QString mailFolderPrefix = QStringLiteral("velmora-tedarik-mail-");
+const QString folderLockName = QStringLiteral(".kullanimda");
+
+} // namespace
+
 QString mailPdfFolder()
 {
     static std::mutex mutex;
     static std::unique_ptr<QTemporaryDir> dir;
+    // Held while this process lives: a folder whose lock is free again was
+    // left by a process that ended without removing it.
+    static std::unique_ptr<QLockFile> inUse;
     std::lock_guard lock(mutex);
-    if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir())
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath()
-                                              + QStringLiteral("/velmora-tedarik-mail-XXXXXX"));
+    if (!dir || !dir->isValid() || !QFileInfo(dir->path()).isDir()) {
+        inUse.reset();
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + mailFolderPrefix
+                                              + QStringLiteral("XXXXXX"));
+        if (dir->isValid()) {
+            inUse = std::make_unique<QLockFile>(QDir(dir->path()).filePath(folderLockName));
+            inUse->setStaleLockTime(0);
+            inUse->tryLock(0);
+        }
+    }
     if (!dir->isValid())
         throw MailReportError(QStringLiteral("Geçici klasör oluşturulamadı: %1").arg(dir->errorString()));
     return dir->path();
+}
+
+int RemoveLeftoverMailFolders(const QString& tempFolder, int olderThanSecondsWithoutLock)
+{
+    const QString where = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
+    // Whose folders are ours: the owner of a file this process makes now.
+    QTemporaryFile probe(where + QStringLiteral("/velmora-tedarik-sahip-XXXXXX"));
+    if (!probe.open())
+        return 0;
+    const uint self = QFileInfo(probe.fileName()).ownerId();
+    probe.close();
+    int removed = 0;
+    const QFileInfoList folders = QDir(where).entryInfoList({mailFolderPrefix + QLatin1Char('*')},
+                                                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& folder : folders) {
+        if (folder.ownerId() != self || folder.isSymLink())
+            continue;
+        const QString lockPath = QDir(folder.absoluteFilePath()).filePath(folderLockName);
+        bool left = false;
+        if (QFileInfo::exists(lockPath)) {
+            QLockFile lock(lockPath);
+            lock.setStaleLockTime(0); // free only when its process has gone
+            left = lock.tryLock(0);
+            if (left)
+                lock.unlock();
+        } else {
+            // Made before folders had a lock: left when nobody has touched it for long.
+            left = folder.lastModified().secsTo(QDateTime::currentDateTime()) > olderThanSecondsWithoutLock;
+        }
+        if (left && QDir(folder.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+            qCInfo(lcDispatch, "Sona ermiş bir gönderimden kalan geçici klasör silindi: %s",
+                   qUtf8Printable(folder.absoluteFilePath()));
+        }
+    }
+    return removed;
 }
 
 QString SupplierMail::settingsMissingText()

@@ -27,6 +27,13 @@ void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMa
 // Raises MailReportError when it cannot be created.
 QString mailPdfFolder();
 
+// Removes the order-list folders that ended processes of this user left in
+// the temporary folder (a process killed before it could remove its own):
+// only the program's own folders, owned by this user, whose process is gone
+// (a folder of an older version without a lock file: untouched for the given
+// time). Returns how many went.
+int RemoveLeftoverMailFolders(const QString& tempFolder = QString(), int olderThanSecondsWithoutLock = 3600);
+
 // Sends the supplier order e-mail: the settings row of AYARLAR, the order list
 // of `dxMail` as a PDF and the SMTP exchange.
 class SupplierMail {

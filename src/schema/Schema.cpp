@@ -104,6 +104,15 @@ QStringList recordSqliteStatements()
         QStringLiteral("CREATE INDEX IX_ILETIM_GUN ON ILETIM (GUN)"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID)"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID)"),
+        QStringLiteral("CREATE TABLE ILETIMKILIT ("
+                       "TED_ID INT NOT NULL,"
+                       "GUN DATETIME NOT NULL,"
+                       "CALISMA NVARCHAR(40),"
+                       "ISTASYON NVARCHAR(100),"
+                       "KULLANICI NVARCHAR(50),"
+                       "TARIH DATETIME,"
+                       "BITIS DATETIME)"),
+        QStringLiteral("CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN)"),
     };
 }
 
@@ -154,12 +163,14 @@ QStringList recordSqlServerStatements()
         QStringLiteral("CREATE TABLE ILETIMHAR ( ID int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIMHAR PRIMARY KEY, ILETIMID int NULL, SIPHARID int NULL, SIPARISID int NULL, MIKTAR float NULL, ISARETLENDI bit NULL )"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID)"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID)"),
+        QStringLiteral("CREATE TABLE ILETIMKILIT ( TED_ID int NOT NULL, GUN datetime NOT NULL, CALISMA nvarchar(40) NULL, ISTASYON nvarchar(100) NULL, KULLANICI nvarchar(50) NULL, TARIH datetime NULL, BITIS datetime NULL )"),
+        QStringLiteral("CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN)"),
     };
 }
 
 QStringList recordTableNames()
 {
-    return {QStringLiteral("ILETIM"), QStringLiteral("ILETIMHAR")};
+    return {QStringLiteral("ILETIM"), QStringLiteral("ILETIMHAR"), QStringLiteral("ILETIMKILIT")};
 }
 
 QStringList tableNames()

@@ -120,3 +120,17 @@ CREATE TABLE ILETIMHAR (
 );
 CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID);
 CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID);
+
+-- Which run sends a supplier its lines of a day: a run claims a supplier before
+-- it reads the lines and gives the claim up once the outcome is written; a
+-- claim past BITIS (or of a run that died on this workstation) is free again.
+CREATE TABLE ILETIMKILIT (
+    TED_ID    integer NOT NULL,
+    GUN       timestamp(3) NOT NULL,
+    CALISMA   varchar(40),
+    ISTASYON  varchar(100),
+    KULLANICI varchar(50),
+    TARIH     timestamp(3),
+    BITIS     timestamp(3)
+);
+CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN);

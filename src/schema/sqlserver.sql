@@ -113,3 +113,17 @@ CREATE TABLE ILETIMHAR (
 );
 CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID);
 CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID);
+
+-- Which run sends a supplier its lines of a day: a run claims a supplier before
+-- it reads the lines and gives the claim up once the outcome is written; a
+-- claim past BITIS (or of a run that died on this workstation) is free again.
+CREATE TABLE ILETIMKILIT (
+    TED_ID    int NOT NULL,
+    GUN       datetime NOT NULL,
+    CALISMA   nvarchar(40) NULL,
+    ISTASYON  nvarchar(100) NULL,
+    KULLANICI nvarchar(50) NULL,
+    TARIH     datetime NULL,
+    BITIS     datetime NULL
+);
+CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN);

@@ -3,6 +3,7 @@
 // the SMS gateway double; what the servers received, what the database holds
 // afterwards, and the exit statuses.
 #include "../dispatch/DispatchWorld.h"
+#include "WriteLock.h"
 
 #include "app/HeadlessDispatch.h"
 
@@ -212,18 +213,18 @@ TEST_F(ScheduledDispatch, MarksThatCannotBeWrittenWaitInTheJournalAndEndWithEigh
         GTEST_SKIP() << "the lock held here is the embedded file's";
     const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
     const int orderId = order(branch, QStringLiteral("K-1"));
-    const int lineId = line(orderId, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"),
-                                              QStringLiteral("siparis@manav.test")),
-                            QStringLiteral("DOMATES"), 12);
-    db::Connection other = db.openAnother(QStringLiteral("scheduled-lock"));
-    {
-        QSqlQuery lock(other.database());
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE"))) << lock.lastError().text().toStdString();
-        const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
-        EXPECT_EQ(f.status, DispatchMarksJournaled) << f.err.toStdString() << f.out.toStdString();
-        EXPECT_EQ(smtp->messages().size(), 1);
-        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
-    }
+    const int lineId = line(orderId, supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(),
+                                              QStringLiteral("5321112233")),
+                            QStringLiteral("SÜT"), 12);
+    gateway.setDefaultReply(test::smsReply("00"));
+    // Another workstation's long write starts while the message is at the gateway.
+    test::WriteLock lock(db.path());
+    gateway.setOnRequest([&](const test::RecordedRequest&) { lock.take(); });
+    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(f.status, DispatchMarksJournaled) << f.err.toStdString() << f.out.toStdString();
+    EXPECT_EQ(gateway.requests().size(), 1);
+    gateway.setOnRequest({});
+    lock.release();
     EXPECT_EQ(durum(lineId).toInt(), 0);
     EXPECT_TRUE(QFileInfo(QFileInfo(configFile).dir().filePath(QStringLiteral("iletim-gunlugu.jsonl"))).size() > 0);
 
@@ -231,8 +232,7 @@ TEST_F(ScheduledDispatch, MarksThatCannotBeWrittenWaitInTheJournalAndEndWithEigh
     EXPECT_EQ(again.status, DispatchOk) << again.err.toStdString() << again.out.toStdString();
     EXPECT_EQ(durum(lineId).toInt(), 1);
     EXPECT_EQ(islendi(orderId).toInt(), 1);
-    EXPECT_EQ(smtp->messages().size(), 1); // not sent a second time
-    other.remove();
+    EXPECT_EQ(gateway.requests().size(), 1); // not sent a second time
 }
 
 // What cannot run ends before anything is sent, with one Turkish line on

@@ -3,6 +3,7 @@
 // database would not take after the supplier accepted are kept in the local
 // journal and written before the next run sends.
 #include "DispatchWorld.h"
+#include "WriteLock.h"
 
 #include "db/DbError.h"
 #include "dispatch/DispatchJournal.h"
@@ -154,47 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditInFlight,
                                            EditCase{"productChanged", Edit::Product, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Holds the embedded database's write lock from a thread of its own until released.
-class WriteLock {
-public:
-    explicit WriteLock(QString path) : m_path(std::move(path)) {}
-    ~WriteLock() { release(); }
-    void take()
-    {
-        m_thread = std::thread([this] {
-            db::Connection c = TempDatabase::open(m_path, QStringLiteral("locker"));
-            c.execute(QStringLiteral("BEGIN EXCLUSIVE"));
-            {
-                std::unique_lock lock(m_mutex);
-                m_locked = true;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return m_release; });
-            }
-            c.execute(QStringLiteral("ROLLBACK"));
-            c.remove();
-        });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_locked; });
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_release = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_locked = m_release = false;
-    }
-
-private:
-    QString m_path;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_locked = false, m_release = false;
-};
 
 // The supplier accepted while another program held the database: the marks
 // wait, then go to the owner-only journal; the next run writes them first
@@ -240,7 +200,7 @@ TEST_F(Marks2, LockedAtMarkingGoesToTheJournalAndNothingIsSentTwice)
     EXPECT_EQ(next.journalLinesApplied, 2);
     EXPECT_TRUE(next.text().contains(QStringLiteral("2 satır"))) << next.text().toStdString();
     for (const SupplierOutcome& s : next.suppliers)
-        EXPECT_TRUE(s.nothingToSend());
+        EXPECT_TRUE(s.nothingToSend()) << next.text().toStdString();
     EXPECT_EQ(gateway.requests().size(), 1);
     EXPECT_EQ(smtp->messages().size(), 1);
     EXPECT_EQ(durum(la).toInt(), 1);
