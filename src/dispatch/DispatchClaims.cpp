@@ -84,6 +84,11 @@ bool RunClaims::isLive(const ClaimHolder& holder, const QDateTime& now)
     QLockFile probe(path);
     probe.setStaleLockTime(0); // stale only when its process has gone
     if (probe.tryLock(0)) {
+        // Unlocking removes the file: the marker keeps the answer for the
+        // run's other claims.
+        QFile ended(endedFile(holder.runId));
+        if (ended.open(QIODevice::WriteOnly))
+            ended.close();
         probe.unlock();
         qCInfo(lcDispatch, "Bu bilgisayarda sona ermiş bir iletimin tedarikçi kaydı serbest bırakıldı: %s",
                qUtf8Printable(holder.runId));

@@ -3,6 +3,8 @@
 #include "db/DateText.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Logging.h"
+#include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/MailReport.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStyle>
+#include <QTimer>
 #include <QStyledItemDelegate>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -178,6 +181,20 @@ void TSipGonder::buildUi()
     top->addStretch(1);
     top->addWidget(cxButton1);
     root->addWidget(Panel1);
+    // Another workstation's (or the timer's) run of this day, while it lasts.
+    otherRunsLabel = new QLabel(this);
+    otherRunsLabel->setObjectName(QStringLiteral("otherRunsLabel"));
+    otherRunsLabel->setWordWrap(true);
+    otherRunsLabel->setStyleSheet(QStringLiteral("QLabel { background: #ffe082; color: black; padding: 4px; }"));
+    otherRunsLabel->hide();
+    root->addWidget(otherRunsLabel);
+    otherRunsTimer = new QTimer(this);
+    otherRunsTimer->setInterval(15000);
+    connect(otherRunsTimer, &QTimer::timeout, this, [this] {
+        if (isVisible() && !m_running)
+            showOtherRuns();
+    });
+    otherRunsTimer->start();
 
     cxPageControl1 = new QTabWidget(this);
     root->addWidget(cxPageControl1, 1);
@@ -391,9 +408,28 @@ void TSipGonder::FormCreate()
     Ayar->open();
 }
 
+void TSipGonder::showOtherRuns()
+{
+    QList<ClaimHolder> runs;
+    try {
+        runs = OtherRuns(m_data, cxDateEdit1->date());
+    } catch (const db::DbError& e) {
+        // Only a notice: the window goes on without it.
+        qCWarning(lcDispatch, "Süren iletimler okunamadı: %s", qUtf8Printable(e.message()));
+    }
+    QStringList lines;
+    for (const ClaimHolder& run : std::as_const(runs))
+        lines << QStringLiteral("%1 (%2 tedarikçi). Bu tedarikçiler o iletim bitene kadar buradan gönderilmez.")
+                     .arg(run.text())
+                     .arg(run.suppliers);
+    otherRunsLabel->setText(lines.join(QLatin1Char('\n')));
+    otherRunsLabel->setVisible(!lines.isEmpty());
+}
+
 void TSipGonder::cxDateEdit1PropertiesChange()
 {
     const QDate day = cxDateEdit1->date();
+    showOtherRuns();
     SipList->close();
     SipList->setSql(SipListSql(m_data.dialect()));
     BindDay(*SipList, day);
@@ -607,6 +643,7 @@ void TSipGonder::runBatch(const QList<int>& only)
         if (TedList->isActive())
             reopenSuppliers(0);
         historyChanged();
+        showOtherRuns();
         showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
@@ -635,8 +672,49 @@ void TSipGonder::showSummary(const RunSummary& summary)
     if (!worthASummary(summary))
         return;
     RunSummaryDialog dialog(summary, this);
-    if (Prompts::instance().execDialog(dialog) == RunSummaryDialog::Resend)
-        resendFailed(dialog.failedSupplierIds());
+    switch (Prompts::instance().execDialog(dialog)) {
+    case RunSummaryDialog::Resend: resendFailed(dialog.failedSupplierIds()); break;
+    case RunSummaryDialog::ResendUnknown:
+    case RunSummaryDialog::CountAsSent: {
+        const SupplierOutcome decided = dialog.decided();
+        const bool resend = dialog.result() == RunSummaryDialog::ResendUnknown;
+        decideUnknown(decided, resend ? UnknownDecision::Resend : UnknownDecision::CountAsSent);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TSipGonder::decideUnknown(const SupplierOutcome& supplier, UnknownDecision decision)
+{
+    if (supplier.unknown.isEmpty())
+        return;
+    const bool resend = decision == UnknownDecision::Resend;
+    const QString question =
+        resend ? QStringLiteral("%1 için sonucu bilinmeyen iletinin satırları yeniden gönderilecek. Tedarikçi önceki "
+                                "iletiyi aldıysa siparişi iki kez almış olur. Onaylıyor musunuz?")
+               : QStringLiteral("%1 için sonucu bilinmeyen iletinin satırları gönderildi olarak işaretlenecek ve "
+                                "yeniden gönderilmeyecek. Tedarikçi iletiyi aldıysa onaylayınız. Onaylıyor musunuz?");
+    if (!Prompts::instance().confirm(this, question.arg(supplier.title)))
+        return;
+    int marked = 0;
+    const bool ok = guarded(this, [&] {
+        for (const ChannelAttempt& a : supplier.unknown)
+            marked += ResolveUnknown(m_data, a.recordId, decision, user);
+    });
+    if (!ok)
+        return;
+    if (resend) {
+        runBatch({supplier.supplierId});
+        return;
+    }
+    guarded(this, [&] {
+        if (TedList->isActive())
+            reopenSuppliers(supplier.supplierId);
+        historyChanged();
+    });
+    Prompts::instance().information(this, QStringLiteral("%1 satır gönderildi olarak işaretlendi.").arg(marked),
+                                    titles::info);
 }
 
 void TSipGonder::T2Click()
@@ -688,6 +766,10 @@ void TSipGonder::T2Click()
             std::rethrow_exception(error);
         summary.kind = RunSummary::Kind::Single;
         finished = summary;
+        // Held back (an earlier message's outcome unknown, or another run has
+        // the supplier): the summary says why and what to do, no box before it.
+        if (summary.anyUnknown() || summary.anyClaimed())
+            return;
         // A gateway call that failed ends the single run with the error box.
         ThrowIfSmsCallFailed(summary);
         if (const auto message = SingleOutcomeMessage(SingleOutcomeOf(summary, supplier.yontem)))

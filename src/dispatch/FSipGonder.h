@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
 #include "ui/EmbeddedWindow.h"
 
@@ -16,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 
 namespace vt {
 class DataGrid;
@@ -106,6 +108,10 @@ private:
     void historyChanged();
     void readHistory();
     void showLineHistory(db::Query& rows);
+    // The day's runs of other workstations (or of the timer) in the notice line.
+    void showOtherRuns();
+    // "Yeniden Gönder" / "Gönderildi Say" for a supplier's messages of unknown outcome.
+    void decideUnknown(const SupplierOutcome& supplier, UnknownDecision decision);
 
     db::Connection m_data;
     ConnectionFactory m_openConnection;
@@ -117,6 +123,8 @@ private:
     QDateEdit* cxDateEdit1 = nullptr;
     QPushButton* cxButton2 = nullptr;  // "Yeni Siparişleri İlet"
     QLabel* Label2 = nullptr;
+    QLabel* otherRunsLabel = nullptr;
+    QTimer* otherRunsTimer = nullptr;
     QPushButton* cxButton1 = nullptr;  // "Kapat"
     QTabWidget* cxPageControl1 = nullptr;
     QWidget* cxTabSheet1 = nullptr;

@@ -50,6 +50,10 @@ QString lineText(const CarriedLine& line)
 // A row's result: one word when every channel went the same way, else one per channel.
 QString resultText(const SupplierOutcome& s, bool dryRun)
 {
+    if (!s.unknown.isEmpty())
+        return RunSummaryDialog::unknownText();
+    if (!s.claimedBy.isEmpty())
+        return RunSummaryDialog::claimedText();
     if (s.nothingToSend())
         return RunSummaryDialog::nothingText();
     if (dryRun)
@@ -67,9 +71,20 @@ QString resultText(const SupplierOutcome& s, bool dryRun)
     return parts.join(QLatin1Char('\n'));
 }
 
+QString unknownWhen(const ChannelAttempt& a)
+{
+    return QStringLiteral("%1, %2").arg(a.at.isValid() ? dateTimeText(a.at) : QStringLiteral("?"), channelName(a.channel));
+}
+
 QString reasonText(const SupplierOutcome& s)
 {
     QStringList parts;
+    if (!s.claimedBy.isEmpty())
+        parts << s.claimedBy + QStringLiteral("; bu tedarikçi o iletimde gidiyor.");
+    for (const ChannelAttempt& a : s.unknown)
+        parts << QStringLiteral("Önceki iletimin sonucu alınamadı (%1): tedarikçi iletiyi almış olabilir. "
+                                "Tedarikçiyle görüşüp \"Yeniden Gönder\" ya da \"Gönderildi Say\" seçiniz.")
+                     .arg(unknownWhen(a));
     for (const ChannelAttempt& a : s.attempts) {
         if (a.accepted || a.reason.isEmpty())
             continue;
@@ -92,9 +107,13 @@ QString headlineText(const RunSummary& summary)
     QString text = kind;
     if (summary.day.isValid())
         text += QStringLiteral(" · ") + dateText(summary.day);
-    int accepted = 0, failures = 0, nothing = 0;
+    int accepted = 0, failures = 0, nothing = 0, unknown = 0, elsewhere = 0;
     for (const SupplierOutcome& s : summary.suppliers) {
-        if (s.nothingToSend())
+        if (!s.unknown.isEmpty())
+            ++unknown;
+        else if (!s.claimedBy.isEmpty())
+            ++elsewhere;
+        else if (s.nothingToSend())
             ++nothing;
         else if (failed(s))
             ++failures;
@@ -109,6 +128,10 @@ QString headlineText(const RunSummary& summary)
                 .arg(summary.suppliers.size())
                 .arg(accepted)
                 .arg(failures);
+    if (unknown > 0)
+        text += QStringLiteral(", %1 için önceki iletimin sonucu bilinmiyor").arg(unknown);
+    if (elsewhere > 0)
+        text += QStringLiteral(", %1 başka bir iletimde").arg(elsewhere);
     if (nothing > 0)
         text += QStringLiteral(", %1 için gönderilecek satır yok").arg(nothing);
     return text + QLatin1Char('.');
@@ -142,6 +165,10 @@ QString notesText(const RunSummary& summary)
                      .arg(summary.linesWithoutSupplier);
     if (!summary.recordProblem.isEmpty())
         notes << QStringLiteral("İletim kaydı yazılamadı: ") + summary.recordProblem;
+    if (summary.anyUnknown())
+        notes << QStringLiteral("Sonucu bilinmeyen iletiler yeniden gönderilmedi: tedarikçi onları almış olabilir. "
+                                "Satırı seçip tedarikçiyle görüştükten sonra \"Yeniden Gönder\" ya da "
+                                "\"Gönderildi Say\" düğmesine basınız.");
     return notes.join(QLatin1Char('\n'));
 }
 
@@ -181,10 +208,11 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
     m_grid->verticalHeader()->hide();
     m_grid->setTabKeyNavigation(false);
     const QColor failedBackground(255, 205, 210);
+    const QColor unknownBackground(255, 224, 130);
     for (int r = 0; r < m_summary.suppliers.size(); ++r) {
         const SupplierOutcome& s = m_summary.suppliers.at(r);
         QStringList channels, recipients;
-        for (const ChannelAttempt& a : s.attempts) {
+        for (const ChannelAttempt& a : s.attempts + s.unknown) {
             channels << channelName(a.channel);
             recipients << a.recipients.join(QStringLiteral(", "));
         }
@@ -195,6 +223,9 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
             item->setToolTip(cells.at(c));
             if (!m_summary.dryRun && failed(s)) {
                 item->setBackground(failedBackground);
+                item->setForeground(Qt::black);
+            } else if (!s.unknown.isEmpty()) {
+                item->setBackground(unknownBackground);
                 item->setForeground(Qt::black);
             }
             m_grid->setItem(r, c, item);
@@ -246,10 +277,20 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
     m_resend->setObjectName(QStringLiteral("resendButton"));
     m_resend->setEnabled(!m_failed.isEmpty());
     m_resend->setAutoDefault(false);
+    m_resendUnknown = new QPushButton(QStringLiteral("Yeniden Gönder"), this);
+    m_resendUnknown->setObjectName(QStringLiteral("resendUnknownButton"));
+    m_resendUnknown->setToolTip(QStringLiteral("Sonucu bilinmeyen iletinin satırlarını bu tedarikçiye yeniden gönderir."));
+    m_resendUnknown->setAutoDefault(false);
+    m_countAsSent = new QPushButton(QStringLiteral("Gönderildi Say"), this);
+    m_countAsSent->setObjectName(QStringLiteral("countAsSentButton"));
+    m_countAsSent->setToolTip(QStringLiteral("Tedarikçi iletiyi aldıysa: satırları gönderildi olarak işaretler."));
+    m_countAsSent->setAutoDefault(false);
     m_close = new QPushButton(QStringLiteral("Kapat"), this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setDefault(true);
     buttons->addWidget(m_resend);
+    buttons->addWidget(m_resendUnknown);
+    buttons->addWidget(m_countAsSent);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     root->addLayout(buttons);
@@ -257,7 +298,9 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
     setTabOrder(m_grid, m_details);
     setTabOrder(m_details, m_copy);
     setTabOrder(m_copy, m_resend);
-    setTabOrder(m_resend, m_close);
+    setTabOrder(m_resend, m_resendUnknown);
+    setTabOrder(m_resendUnknown, m_countAsSent);
+    setTabOrder(m_countAsSent, m_close);
 
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) { showDetails(row); });
     connect(m_copy, &QPushButton::clicked, this,
@@ -266,11 +309,25 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
         Q_EMIT resendRequested(m_failed);
         done(Resend);
     });
+    const auto decide = [this](int result) {
+        const int row = m_grid->currentRow();
+        if (row < 0 || row >= m_summary.suppliers.size() || m_summary.suppliers.at(row).unknown.isEmpty())
+            return;
+        m_decided = m_summary.suppliers.at(row);
+        done(result);
+    };
+    connect(m_resendUnknown, &QPushButton::clicked, this, [decide] { decide(ResendUnknown); });
+    connect(m_countAsSent, &QPushButton::clicked, this, [decide] { decide(CountAsSent); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The first failed supplier is the one to read about first.
+    // The first supplier waiting for a decision, else the first failed one,
+    // is the one to read about first.
     int first = 0;
     for (int r = 0; r < m_summary.suppliers.size(); ++r) {
+        if (!m_summary.suppliers.at(r).unknown.isEmpty()) {
+            first = r;
+            break;
+        }
         if (m_failed.contains(m_summary.suppliers.at(r).supplierId)) {
             first = r;
             break;
@@ -298,6 +355,19 @@ QString RunSummaryDialog::detailsText(int row) const
     out << QStringLiteral("Tedarikçi: %1 (no %2), yöntem: %3").arg(s.title).arg(s.supplierId).arg(s.method);
     if (s.nothingToSend())
         out << nothingText() + QLatin1Char('.');
+    if (!s.claimedBy.isEmpty())
+        out << s.claimedBy + QStringLiteral("; bu tedarikçi bu iletimde gönderilmedi.");
+    for (const ChannelAttempt& a : s.unknown) {
+        out << QString();
+        out << QStringLiteral("%1 → %2").arg(channelName(a.channel), a.recipients.join(QStringLiteral(", ")));
+        out << QStringLiteral("Sonuç: %1 (ileti %2 yola çıktı; yanıtı alınamadan gönderim kesildi)")
+                   .arg(unknownText(), a.at.isValid() ? dateTimeText(a.at) : QStringLiteral("?"));
+        if (!a.lines.isEmpty()) {
+            out << QStringLiteral("Taşıdığı satırlar (%1):").arg(a.lines.size());
+            for (const CarriedLine& line : a.lines)
+                out << QStringLiteral("  - ") + lineText(line);
+        }
+    }
     for (const ChannelAttempt& a : s.attempts) {
         out << QString();
         out << QStringLiteral("%1 → %2").arg(channelName(a.channel), a.recipients.join(QStringLiteral(", ")));
@@ -337,6 +407,9 @@ void RunSummaryDialog::showDetails(int row)
 {
     m_details->setPlainText(detailsText(row));
     m_copy->setEnabled(!m_details->toPlainText().isEmpty());
+    const bool undecided = row >= 0 && row < m_summary.suppliers.size() && !m_summary.suppliers.at(row).unknown.isEmpty();
+    m_resendUnknown->setEnabled(undecided);
+    m_countAsSent->setEnabled(undecided);
 }
 
 } // namespace vt::dispatch

@@ -21,6 +21,10 @@ class RunSummaryDialog : public QDialog {
 public:
     // The result of exec() when "Yalnızca Başarısızları Yeniden Gönder" closed it.
     static constexpr int Resend = 2;
+    // The results of exec() when "Yeniden Gönder" / "Gönderildi Say" closed it
+    // for the selected supplier's messages of unknown outcome (decided()).
+    static constexpr int ResendUnknown = 3;
+    static constexpr int CountAsSent = 4;
 
     explicit RunSummaryDialog(const RunSummary& summary, QWidget* parent = nullptr);
 
@@ -28,6 +32,8 @@ public:
 
     // Suppliers with a failed attempt, in the summary's order.
     QList<int> failedSupplierIds() const { return m_failed; }
+    // The supplier whose unknown outcomes the user decided about.
+    const SupplierOutcome& decided() const { return m_decided; }
     // The text the details area shows for a row of the grid.
     QString detailsText(int row) const;
 
@@ -36,6 +42,8 @@ public:
     static QString failedText() { return QStringLiteral("Gönderilemedi"); }
     static QString nothingText() { return QStringLiteral("Gönderilecek satır yok"); }
     static QString dryRunText() { return QStringLiteral("Gönderilecekti (deneme)"); }
+    static QString unknownText() { return QStringLiteral("Sonuç bilinmiyor"); }
+    static QString claimedText() { return QStringLiteral("Başka iletimde"); }
 
 Q_SIGNALS:
     // "Yalnızca Başarısızları Yeniden Gönder": the failed suppliers' TED_IDs.
@@ -52,6 +60,9 @@ private:
     QLabel* m_notes = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_resend = nullptr;
+    QPushButton* m_resendUnknown = nullptr;
+    QPushButton* m_countAsSent = nullptr;
+    SupplierOutcome m_decided;
     QPushButton* m_close = nullptr;
 };
 

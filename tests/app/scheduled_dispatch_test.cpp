@@ -2,7 +2,7 @@
 // with --dispatch, no display, a real SQLite file, the real TLS SMTP server and
 // the SMS gateway double; what the servers received, what the database holds
 // afterwards, and the exit statuses.
-#include "../dispatch/DispatchWorld.h"
+#include "ScheduledWorld.h"
 #include "WriteLock.h"
 
 #include "app/HeadlessDispatch.h"
@@ -18,101 +18,12 @@
 #include <gtest/gtest.h>
 
 using namespace vt;
+using test::Finished;
+using test::ScheduledDispatch;
 
 namespace {
 
-struct Finished {
-    int status = -1;
-    QString out;
-    QString err;
-};
 
-class ScheduledDispatch : public test::DispatchWorld {
-protected:
-    QTemporaryDir home;
-    QString configFile;
-
-    void SetUp() override
-    {
-        test::DispatchWorld::SetUp();
-        ASSERT_TRUE(home.isValid());
-        configFile = home.filePath(QStringLiteral("velmora.ini"));
-        QSettings ini(configFile, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("SmsGatewayAddress"), gateway.url());
-        ini.setValue(QStringLiteral("SmsGatewayNamespace"), test::smsNamespace);
-        ini.setValue(QStringLiteral("SmsConnectTimeout"), 2);
-        ini.setValue(QStringLiteral("SmsCallTimeout"), 5);
-        ini.setValue(QStringLiteral("MailCaBundle"), pki->caFile());
-        ini.setValue(QStringLiteral("MailConnectTimeout"), 5);
-        ini.setValue(QStringLiteral("MailSendTimeout"), 20);
-        ini.setValue(QStringLiteral("LogDirectory"), home.filePath(QStringLiteral("log")));
-        if (db.onPostgreSql()) {
-            // The shared server, as a workstation set up for it reaches it.
-            ini.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
-            ini.setValue(QStringLiteral("ServerHost"), db.server().host);
-            ini.setValue(QStringLiteral("ServerPort"), db.server().port);
-            ini.setValue(QStringLiteral("ServerDatabase"), db.server().database);
-            ini.setValue(QStringLiteral("ServerUser"), db.server().user);
-            ini.setValue(QStringLiteral("ServerPassword"), db.server().password);
-        }
-        ini.sync();
-        QFile::setPermissions(configFile, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
-    // The program as a timer starts it: no display of any kind.
-    Finished run(const QStringList& arguments, const QString& config = QString(), const QString& database = QString())
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setStandardInputFile(QProcess::nullDevice());
-        QStringList all{QStringLiteral("--config"), config.isEmpty() ? configFile : config};
-        if (!database.isEmpty() || !db.onPostgreSql())
-            all << QStringLiteral("--database") << (database.isEmpty() ? db.path() : database);
-        p.start(QStringLiteral(VT_PROGRAM_FILE), all + arguments);
-        Finished f;
-        if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "the program did not finish: " << p.errorString().toStdString();
-            return f;
-        }
-        f.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        f.out = QString::fromUtf8(p.readAllStandardOutput());
-        f.err = QString::fromUtf8(p.readAllStandardError());
-        return f;
-    }
-
-    int records(const QString& where = QStringLiteral("1=1")) const
-    {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE ") + where).toInt();
-    }
-
-    // Two suppliers of the fixture day: one by e-mail, one by SMS, each with a line;
-    // and one line sent in an earlier run.
-    struct Day {
-        int order = 0, mailLine = 0, smsLine = 0, earlier = 0;
-    };
-    Day day(const QString& mailAddress = QStringLiteral("siparis@manav.test"))
-    {
-        Day d;
-        const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
-        d.order = order(branch, QStringLiteral("K-1"));
-        d.mailLine = line(d.order, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"), mailAddress),
-                          QStringLiteral("DOMATES"), 12);
-        const int dairy = supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(), QStringLiteral("5321112233"));
-        d.smsLine = line(d.order, dairy, QStringLiteral("AYRAN"), 4, false, QStringLiteral("ADET"));
-        d.earlier = line(d.order, dairy, QStringLiteral("YOĞURT"), 2, true);
-        return d;
-    }
-
-    static QString dayOption() { return test::fixtureDay.toString(Qt::ISODate); }
-};
 
 TEST_F(ScheduledDispatch, AllAcceptedSendsMarksRecordsAndEndsWithZero)
 {
