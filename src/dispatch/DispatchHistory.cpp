@@ -23,6 +23,7 @@ RecordedAttempt readAttempt(const db::Query& q)
     a.channel = q.text(QStringLiteral("KANAL"));
     a.recipients = q.text(QStringLiteral("ALICI"));
     a.accepted = q.integer(QStringLiteral("KABUL")) != 0;
+    a.unknown = q.isNull(QStringLiteral("KABUL"));
     a.reasonCode = q.text(QStringLiteral("NEDENKODU"));
     a.reason = q.text(QStringLiteral("NEDEN"));
     a.technical = q.text(QStringLiteral("TEKNIK"));
@@ -80,7 +81,8 @@ QList<int> SuppliersFailedLast(const QList<RecordedAttempt>& dayAttempts)
         if (decided.contains(a.supplierId))
             continue;
         decided.insert(a.supplierId);
-        if (!acceptedInLatest.contains(a.supplierId))
+        // An attempt without an answer is decided in the summary, not resent as failed.
+        if (!acceptedInLatest.contains(a.supplierId) && !a.unknown)
             out << a.supplierId;
     }
     return out;

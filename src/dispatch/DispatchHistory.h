@@ -25,6 +25,8 @@ struct RecordedAttempt {
     QString channel;    // KANAL: "SMS" / "MAIL"
     QString recipients; // ALICI
     bool accepted = false;
+    // No answer recorded (KABUL NULL): on the wire now, or lost with its run.
+    bool unknown = false;
     QString reasonCode; // NEDENKODU
     QString reason;     // NEDEN
     QString technical;  // TEKNIK

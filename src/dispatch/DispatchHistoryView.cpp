@@ -30,8 +30,10 @@ void paintFailed(QTreeWidgetItem* item, int columns)
 }
 } // namespace
 
-QString acceptedCaption(bool accepted)
+QString acceptedCaption(bool accepted, bool unknown)
 {
+    if (unknown)
+        return QStringLiteral("Sonuç bilinmiyor");
     return accepted ? QStringLiteral("Kabul edildi") : QStringLiteral("Gönderilemedi");
 }
 
@@ -97,7 +99,7 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
             item->setText(1, a.user);
             item->setText(2, recordedChannelCaption(a.channel));
             item->setText(3, a.recipients);
-            item->setText(4, acceptedCaption(a.accepted));
+            item->setText(4, acceptedCaption(a.accepted, a.unknown));
             item->setText(5, a.code);
             item->setText(6, QString::number(a.lineCount));
             item->setText(7, a.reason);
@@ -160,7 +162,7 @@ LineHistoryDialog::LineHistoryDialog(const QString& lineCaption, const QList<Rec
                                 recordedChannelCaption(a.channel),
                                 a.recipients,
                                 QLocale().toString(a.quantity, 'g', 15),
-                                acceptedCaption(a.accepted),
+                                acceptedCaption(a.accepted, a.unknown),
                                 a.marked ? QStringLiteral("Evet") : QStringLiteral("Hayır"),
                                 a.reason};
         for (int c = 0; c < cells.size(); ++c) {

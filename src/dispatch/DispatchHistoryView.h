@@ -49,6 +49,6 @@ private:
 };
 
 // "Kabul edildi" / "Gönderilemedi".
-QString acceptedCaption(bool accepted);
+QString acceptedCaption(bool accepted, bool unknown = false);
 
 } // namespace vt::dispatch

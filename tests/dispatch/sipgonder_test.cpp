@@ -9,7 +9,9 @@
 #include "StatementCount.h"
 
 #include "db/Query.h"
+#include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
+#include "dispatch/DispatchRecord.h"
 #include "dispatch/FSipGonder.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/RunSummaryDialog.h"
@@ -1077,6 +1079,112 @@ TEST_F(Window, KapatHidesTheWindow)
     QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
     EXPECT_EQ(closing.size(), 1);
     EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Another workstation's run of the day is named above the grids, and the
+// suppliers it holds are left to it by this window's run.
+TEST_F(Window, AnotherRunOfTheDayIsShownAndItsSuppliersLeftToIt)
+{
+    const int a = supplier(QStringLiteral("A Mesaj"), QStringLiteral("Sms"), {}, QStringLiteral("5320000001"));
+    const int b = supplier(QStringLiteral("B Mesaj"), QStringLiteral("Sms"), {}, QStringLiteral("5320000002"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    const int la = line(o, a, QStringLiteral("Domates"), 1);
+    const int lb = line(o, b, QStringLiteral("Ekmek"), 2);
+    gateway.setDefaultReply(smsReply("00"));
+    EnsureRecordTables(db.connection());
+    const QDateTime now = ServerNow(db.connection());
+    const SqlDialect& dialect = db.connection().dialect();
+    db::Query claim(db.connection(), QStringLiteral("INSERT INTO ILETIMKILIT (TED_ID,GUN,CALISMA,ISTASYON,KULLANICI,"
+                                                    "TARIH,BITIS) VALUES (:T,:G,'baska','SUBE-3','ZEYNEP',:S,:B)"));
+    claim.setParam(QStringLiteral("T"), b);
+    claim.setParam(QStringLiteral("G"), dialect.dayStart(fixtureDay));
+    claim.setParam(QStringLiteral("S"), dialect.bindDateTime(now));
+    claim.setParam(QStringLiteral("B"), dialect.bindDateTime(now.addSecs(600)));
+    claim.execute();
+
+    auto w = open();
+    auto* notice = child<QLabel>(w.get(), "otherRunsLabel");
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Başka bir iletim sürüyor: SUBE-3 (ZEYNEP), ")))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("(1 tedarikçi)")));
+    EXPECT_EQ(whyNotReachable(notice), QString());
+
+    ScriptedPrompts prompts;
+    prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
+    QStringList rows;
+    expectSummary(prompts, &rows);
+    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("A Mesaj | Kabul edildi"), QStringLiteral("B Mesaj | Başka iletimde")}));
+    EXPECT_EQ(gateway.requests().size(), 1);
+    EXPECT_EQ(durum(la).toInt(), 1);
+    EXPECT_EQ(durum(lb).toInt(), 0);
+
+    // The other run has ended: the notice goes with the next reading.
+    db.exec(QStringLiteral("DELETE FROM ILETIMKILIT"));
+    w->cxDateEdit1PropertiesChange();
+    EXPECT_FALSE(notice->isVisible());
+}
+
+// A message whose answer was lost with an earlier run: the summary shows it
+// as of unknown outcome, and its two buttons decide, each after a question.
+TEST_F(Window, AnUnknownOutcomeIsDecidedFromTheSummary)
+{
+    const int a = supplier(QStringLiteral("A Mesaj"), QStringLiteral("Sms"), {}, QStringLiteral("5320000001"));
+    const int o = order(merkez, QStringLiteral("M-1"));
+    gateway.setDefaultReply(smsReply("00"));
+    EnsureRecordTables(db.connection());
+    for (const char* button : {"countAsSentButton", "resendUnknownButton"}) {
+        SCOPED_TRACE(button);
+        const bool count = QByteArray(button) == "countAsSentButton";
+        const int l = line(o, a, count ? QStringLiteral("Domates") : QStringLiteral("Biber"), 1);
+        ChannelAttempt planned;
+        planned.channel = Channel::Sms;
+        planned.recipients = {QStringLiteral("905320000001")};
+        planned.lines = {CarriedLine{l, o, 1}};
+        db.connection().inTransaction([&] {
+            WriteAhead(db.connection(), QStringLiteral("olen"), fixtureDay, QStringLiteral("x"), a,
+                       QStringLiteral("A Mesaj"), planned);
+        });
+        const int requestsBefore = int(gateway.requests().size());
+        auto w = open();
+        ScriptedPrompts prompts;
+        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
+        QStringList rows;
+        bool buttonsFollowTheRow = false;
+        prompts.expectDialog<RunSummaryDialog>([&](RunSummaryDialog& d) {
+            rows = summaryRows(d);
+            auto* decide = child<QPushButton>(&d, button);
+            buttonsFollowTheRow = decide->isEnabled() && decide->isVisible();
+            QTest::mouseClick(decide, Qt::LeftButton);
+        });
+        const QString question =
+            count ? QStringLiteral("A Mesaj için sonucu bilinmeyen iletinin satırları gönderildi olarak işaretlenecek ve "
+                                   "yeniden gönderilmeyecek. Tedarikçi iletiyi aldıysa onaylayınız. Onaylıyor musunuz?")
+                  : QStringLiteral("A Mesaj için sonucu bilinmeyen iletinin satırları yeniden gönderilecek. Tedarikçi "
+                                   "önceki iletiyi aldıysa siparişi iki kez almış olur. Onaylıyor musunuz?");
+        prompts.expectMessage(question, QStringLiteral("Onay"), PromptIcon::Question, yesNo, PromptButton::Yes);
+        if (count) {
+            prompts.expectMessage(QStringLiteral("1 satır gönderildi olarak işaretlendi."), QStringLiteral("Bilgi"),
+                                  PromptIcon::Information, PromptButton::Ok);
+        } else {
+            prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information,
+                                  PromptButton::Ok);
+            expectSummary(prompts, nullptr);
+        }
+        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+        EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(rows, QStringList{QStringLiteral("A Mesaj | Sonuç bilinmiyor")});
+        EXPECT_TRUE(buttonsFollowTheRow);
+        EXPECT_EQ(durum(l).toInt(), 1);
+        EXPECT_EQ(int(gateway.requests().size()), requestsBefore + (count ? 0 : 1));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE KABUL IS NULL")).toInt(), 0);
+    }
 }
 
 } // namespace
