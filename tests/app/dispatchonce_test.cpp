@@ -223,3 +223,63 @@ TEST_F(DispatchOnce, ResendUnknownSendsWhatAnEarlierRunMayHaveSent)
 }
 
 } // namespace
+
+#include "ScriptedPrompts.h"
+#include "Find.h"
+
+#include "dispatch/FSipGonder.h"
+#include "dispatch/RunSummaryDialog.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+// "Yeni Siparişleri İlet" pressed while the timer's run is sending: each
+// supplier is told by one of the two, once.
+TEST_F(DispatchOnce, AWindowRunAgainstAScheduledRunTellsEachSupplierOnce)
+{
+    makeSuppliers(6, 2);
+    newRound(1);
+    gateway.setDefaultReply(test::smsReply("00"));
+    gateway.setDelayMs(200);
+    const QString path = db.path();
+    dispatch::TSipGonder window(db.connection(),
+                                [path](const QString& name) { return test::TempDatabase::open(path, name); });
+    window.clock = [] { return QDateTime(test::fixtureDay, QTime(11, 0)); };
+    window.runSettings = [this] { return settings(); };
+    window.user = QStringLiteral("AYŞE");
+    window.resize(986, 500);
+    window.show();
+    window.FormCreate();
+
+    auto timer = launch({QStringLiteral("--parallel"), QStringLiteral("2")});
+    QThread::msleep(150 + QRandomGenerator::global()->bounded(200));
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Gönderim tamamlandı."), QStringLiteral("İşlem Tamamlandı"),
+                          PromptIcon::Information, PromptButton::Ok);
+    QStringList rows;
+    prompts.expectDialog<dispatch::RunSummaryDialog>([&](dispatch::RunSummaryDialog& d) {
+        auto* grid = test::child<QTableWidget>(&d, "summaryGrid");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            rows << grid->item(r, 3)->text();
+        QTest::mouseClick(test::child<QPushButton>(&d, "closeButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(test::child<QPushButton>(&window, "cxButton2"), Qt::LeftButton);
+    const Finished scheduled = finish(*timer);
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(scheduled.status == DispatchOk || scheduled.status == DispatchClaimedElsewhere)
+        << scheduled.status << scheduled.out.toStdString() << scheduled.err.toStdString();
+    for (const QString& r : std::as_const(rows)) {
+        EXPECT_TRUE(r == QStringLiteral("Kabul edildi") || r == QStringLiteral("Başka iletimde")
+                    || r == QStringLiteral("Gönderilecek satır yok"))
+            << r.toStdString();
+    }
+    const QHash<int, int> count = received();
+    for (const Party& p : std::as_const(parties))
+        EXPECT_EQ(count.value(p.id), 1) << p.title.toStdString();
+    EXPECT_EQ(unsentLines(), 0);
+}
+
+} // namespace
