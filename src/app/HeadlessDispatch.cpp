@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -165,6 +166,13 @@ int DispatchExitFor(const dispatch::RunSummary& summary)
     if (summary.dryRun)
         return DispatchOk;
     if (summary.anyFailed())
+        return DispatchSupplierFailed;
+    // Lines that no run can send stay unsent: a supplier whose method the run
+    // does not know, lines without a supplier.
+    const bool leftUnsent = summary.linesWithoutSupplier > 0
+        || std::any_of(summary.suppliers.cbegin(), summary.suppliers.cend(),
+                       [](const dispatch::SupplierOutcome& s) { return !s.note.isEmpty(); });
+    if (leftUnsent)
         return DispatchSupplierFailed;
     if (summary.anyUnknown())
         return DispatchUnknownOutcome;

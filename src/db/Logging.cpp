@@ -1,5 +1,7 @@
 #include "db/Logging.h"
 
+#include <QUrl>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -105,7 +107,7 @@ void rotate(State& s)
 QString redacted(const State& s, QString text)
 {
     for (const QString& secret : s.secrets)
-        text.replace(secret, QStringLiteral("***"));
+        text = redact(std::move(text), secret);
     return text;
 }
 
@@ -203,6 +205,19 @@ QString currentFile()
     State& s = state();
     QMutexLocker lock(&s.mutex);
     return s.file ? s.file->fileName() : QString();
+}
+
+QString redact(QString text, const QString& secret)
+{
+    if (secret.isEmpty())
+        return text;
+    const QString stars = QStringLiteral("***");
+    for (const QString& form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret)), secret.toHtmlEscaped()})
+        text.replace(form, stars, Qt::CaseInsensitive);
+    // Base64 keeps its letter case; only the secret's own encoding can be
+    // found (inside AUTH PLAIN it is mixed with the user name).
+    text.replace(QString::fromLatin1(secret.toUtf8().toBase64()), stars);
+    return text;
 }
 
 void addSecret(const QString& secret)

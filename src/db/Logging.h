@@ -46,5 +46,9 @@ QString currentFile();
 // later message has it replaced by "***". Empty and very short texts are ignored.
 void addSecret(const QString& secret);
 
+// `text` with `secret` replaced by "***" in any letter case and in the forms
+// a server or library may echo it: percent-encoded, XML-escaped, Base64.
+QString redact(QString text, const QString& secret);
+
 } // namespace logging
 } // namespace vt

@@ -37,11 +37,12 @@ bool claimTableExists(const db::Connection& connection)
 
 QString ClaimHolder::text() const
 {
-    QString who = workstation.isEmpty() ? QStringLiteral("başka bir bilgisayar") : workstation;
+    QString text = QStringLiteral("Başka bir iletim sürüyor: %1, %2")
+                       .arg(workstation.isEmpty() ? QStringLiteral("başka bir bilgisayar") : workstation,
+                            since.isValid() ? since.toString(QStringLiteral("HH:mm")) : QStringLiteral("?"));
     if (!user.isEmpty())
-        who += QStringLiteral(" (") + user + QLatin1Char(')');
-    return QStringLiteral("Başka bir iletim sürüyor: %1, %2")
-        .arg(who, since.isValid() ? since.toString(QStringLiteral("HH:mm")) : QStringLiteral("?"));
+        text += QStringLiteral(" (kullanıcı: %1)").arg(user);
+    return text;
 }
 
 QString ThisWorkstation()

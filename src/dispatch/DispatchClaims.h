@@ -32,7 +32,7 @@ struct ClaimHolder {
     QDateTime until; // server time
     int suppliers = 0; // OtherRuns: how many suppliers the run holds
 
-    // "Başka bir iletim sürüyor: <workstation> (<user>), <time>"
+    // "Başka bir iletim sürüyor: <workstation>, <time> (kullanıcı: <user>)"
     QString text() const;
 };
 

@@ -286,8 +286,8 @@ struct MailWork {
 ChannelAttempt answered(ChannelAttempt a, const QString& password)
 {
     if (!password.isEmpty()) {
-        a.reason.replace(password, QStringLiteral("***"));
-        a.technical.replace(password, QStringLiteral("***"));
+        a.reason = logging::redact(a.reason, password);
+        a.technical = logging::redact(a.technical, password);
     }
     a.at = QDateTime::currentDateTime();
     return a;

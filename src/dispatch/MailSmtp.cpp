@@ -1,5 +1,7 @@
 #include "dispatch/MailSmtp.h"
 
+#include "db/Logging.h"
+
 #include "db/LocalSettings.h"
 #include "dispatch/CurlSession.h"
 
@@ -132,7 +134,7 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
     if (rc != CURLE_OK) {
         QString text = session.errorText(rc);
         if (!account.password.isEmpty())
-            text.replace(account.password, QStringLiteral("***"));
+            text = logging::redact(text, account.password);
         return {false, curlFailure(rc, session.responseCode(), text, Service::Mail)};
     }
     return {true, {}};

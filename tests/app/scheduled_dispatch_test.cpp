@@ -232,3 +232,33 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
 }
 
 } // namespace
+
+namespace {
+
+// Lines no run can send keep the timer's status from saying all went: a
+// supplier whose method is none the run knows, a product without a supplier.
+TEST_F(ScheduledDispatch, LinesThatCannotGoEndWithSeven)
+{
+    struct Case {
+        const char* method; // empty: the line's product has no supplier
+        const char* said;
+    };
+    const Case cases[] = {{"mail", "Gönderim yöntemi tanımsız"}, {"", "Tedarikçisi olmayan 1 satır"}};
+    const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        db.exec(QStringLiteral("DELETE FROM SIPHAR"));
+        const int orderId = order(branch, QStringLiteral("K-%1").arg(++round));
+        const int supplierId = *c.method ? supplier(QStringLiteral("MANAV %1").arg(round), QString::fromUtf8(c.method),
+                                                    QStringLiteral("siparis@manav.test"))
+                                         : -1;
+        line(orderId, supplierId, QStringLiteral("DOMATES %1").arg(round), 12);
+        const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+        EXPECT_EQ(f.status, DispatchSupplierFailed) << f.out.toStdString() << f.err.toStdString();
+        EXPECT_TRUE(f.out.contains(QString::fromUtf8(c.said))) << f.out.toStdString();
+        EXPECT_TRUE(smtp->messages().isEmpty());
+    }
+}
+
+} // namespace

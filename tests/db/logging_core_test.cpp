@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,27 @@ TEST_F(LoggingFixture, LinesFromSeveralThreadsStayWhole)
     for (const QString& line : lines)
         ASSERT_TRUE(line.endsWith(QStringLiteral(" bitti")) && line.contains(QStringLiteral("velmora.dispatch: iş parçası")))
             << line.toStdString();
+}
+
+// A secret is found in whatever letter case or usual encoding a server echoes it.
+TEST(LoggingRedact, EveryFormOfTheSecretGoes)
+{
+    const QString secret = QStringLiteral("Sms-Gizli/9&ü");
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"as is", QStringLiteral("parola Sms-Gizli/9&ü yanlış")},
+        {"upper case", QStringLiteral("PAROLA SMS-GIZLI/9&Ü YANLIŞ")},
+        {"lower case", QStringLiteral("parola sms-gizli/9&ü yanlış")},
+        {"percent-encoded", QStringLiteral("pass=") + QString::fromLatin1(QUrl::toPercentEncoding(secret)) + QStringLiteral("&x=1")},
+        {"xml-escaped", QStringLiteral("<pass>Sms-Gizli/9&amp;ü</pass>")},
+        {"base64", QStringLiteral("AUTH ") + QString::fromLatin1(secret.toUtf8().toBase64())},
+    };
+    for (const auto& c : cases) {
+        const QString out = logging::redact(c.text, secret);
+        EXPECT_TRUE(out.contains(QStringLiteral("***"))) << c.name << ": " << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("gizli"), Qt::CaseInsensitive)) << c.name << ": " << out.toStdString();
+    }
+    EXPECT_EQ(logging::redact(QStringLiteral("metin"), QString()), QStringLiteral("metin"));
 }

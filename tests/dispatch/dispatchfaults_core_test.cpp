@@ -197,3 +197,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+class Secrets : public vt::test::DispatchWorld {};
+
+// A gateway fault that repeats the account's password in capitals: neither
+// the summary nor the record keeps it.
+TEST_F(Secrets, AnEchoedPasswordInAnyCaseIsRedacted)
+{
+    const int s = supplier(QStringLiteral("A"), QStringLiteral("Sms"), {}, QStringLiteral("5320000001"));
+    line(order(db.addBranch(QStringLiteral("MERKEZ")), QStringLiteral("M-1")), s, QStringLiteral("ELMA"), 1);
+    gateway.setDefaultReply(vt::test::ScriptedReply::xml(
+        vt::test::SmsGatewayDouble::fault("soap:Server", "Hatali parola: " + vt::test::smsPass.toUpper().toUtf8()), 500));
+    DispatchRun run(db.connection(), vt::test::fixtureDay, QStringLiteral("15.12.2026"), settings());
+    RunOptions options;
+    options.journalPath = pdfDir.filePath(QStringLiteral("gunluk.jsonl"));
+    const RunSummary summary = run.Batch(options);
+    const QString text = summary.text();
+    EXPECT_TRUE(summary.anyFailed());
+    EXPECT_FALSE(text.contains(vt::test::smsPass, Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("***"))) << text.toStdString();
+    const QString technical = db.scalar(QStringLiteral("SELECT TEKNIK FROM ILETIM")).toString();
+    EXPECT_FALSE(technical.contains(vt::test::smsPass, Qt::CaseInsensitive)) << technical.toStdString();
+}
+
+} // namespace

@@ -1109,7 +1109,9 @@ TEST_F(Window, AnotherRunOfTheDayIsShownAndItsSuppliersLeftToIt)
     auto w = open();
     auto* notice = child<QLabel>(w.get(), "otherRunsLabel");
     ASSERT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Başka bir iletim sürüyor: SUBE-3 (ZEYNEP), ")))
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Başka bir iletim sürüyor: SUBE-3, ")))
+        << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(QStringLiteral(" (kullanıcı: ZEYNEP) (1 tedarikçi).")))
         << notice->text().toStdString();
     EXPECT_TRUE(notice->text().contains(QStringLiteral("(1 tedarikçi)")));
     EXPECT_EQ(whyNotReachable(notice), QString());
