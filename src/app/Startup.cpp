@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -189,6 +190,41 @@ void StartupNotice(const QString& text)
     std::fflush(stderr);
 }
 
+namespace {
+
+// The parser runs before the application (and Qt's own translations) exist:
+// its few fixed words are put into Turkish here.
+QString TurkishHelpText(QString text)
+{
+    static const QRegularExpression usage(QStringLiteral("^Usage: "));
+    text.replace(usage, QStringLiteral("Kullanım: "));
+    text.replace(QStringLiteral(" [options]"), QStringLiteral(" [seçenekler]"));
+    text.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nSeçenekler:\n"));
+    text.replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\nArgümanlar:\n"));
+    return text;
+}
+
+QString TurkishParserError(const QString& error)
+{
+    struct Form {
+        const char* english;
+        const char* turkish;
+    };
+    static const Form forms[] = {
+        {"^Unknown options?:? '?(.+?)'?\\.$", "Bilinmeyen seçenek: %1"},
+        {"^Missing value after '(.+)'\\.$", "%1 seçeneğinin değeri yazılmamış."},
+        {"^Unexpected value after '(.+)'\\.$", "%1 seçeneği değer almaz."},
+    };
+    for (const Form& f : forms) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromUtf8(f.english)).match(error);
+        if (m.hasMatch())
+            return QString::fromUtf8(f.turkish).arg(m.captured(1)) + QStringLiteral(" (") + error + QLatin1Char(')');
+    }
+    return error;
+}
+
+} // namespace
+
 StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
 {
     *exitCode = -1;
@@ -239,12 +275,12 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n%s\n",
                      qPrintable(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help")),
-                     qPrintable(parser.errorText()));
+                     qPrintable(TurkishParserError(parser.errorText())));
         *exitCode = ExitUsage;
         return {};
     }
     if (parser.isSet(help)) {
-        QString text = parser.helpText();
+        QString text = TurkishHelpText(parser.helpText());
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("velmora-tedarik"));
         std::fprintf(stdout, "%s", qPrintable(text));
         *exitCode = ExitOk;

@@ -467,7 +467,8 @@ TEST(Usage, WrongCommandLineEndsWithStatusTwoWithoutADisplay)
     // The Turkish sentence first, the parser's own words under it.
     EXPECT_TRUE(f.err.startsWith(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help\n")))
         << f.err.toStdString();
-    EXPECT_TRUE(f.err.contains(QStringLiteral("no-such-option"))) << f.err.toStdString();
+    EXPECT_TRUE(f.err.contains(QStringLiteral("\nBilinmeyen seçenek: no-such-option (Unknown option 'no-such-option'.)")))
+        << f.err.toStdString();
 }
 
 TEST(Usage, VersionAndHelpNeedNoDisplay)
@@ -479,6 +480,10 @@ TEST(Usage, VersionAndHelpNeedNoDisplay)
     EXPECT_EQ(help.exitCode, ExitOk);
     for (const char* option : {"--config", "--database", "--demo", "--version", "--help"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+    // Qt's own words of the help are Turkish too.
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Kullanım: velmora-tedarik [seçenekler]"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\nSeçenekler:\n"))) << help.out.toStdString();
+    EXPECT_FALSE(help.out.contains(QStringLiteral("Usage:")) || help.out.contains(QStringLiteral("Options:")));
 }
 
 namespace {

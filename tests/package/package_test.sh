@@ -22,7 +22,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velmora-tedarik ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project $version"
 depends=$(field Depends)
-for d in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libcurl4 fonts-liberation qt6-translations-l10n qt6-qpa-plugins; do
+for d in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql libcurl4 fonts-liberation qt6-translations-l10n qt6-qpa-plugins; do
   grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 grep -qE -- '-dev( |,|$)' <<<"$depends" && fail "Depends names a build package: $depends"
@@ -34,6 +34,7 @@ for f in usr/bin/velmora-tedarik \
          usr/share/metainfo/com.velmora.tedarik.metainfo.xml \
          usr/share/man/man1/velmora-tedarik.1.gz \
          usr/share/doc/velmora-tedarik/copyright \
+         usr/share/doc/velmora-tedarik/README.md \
          usr/share/doc/velmora-tedarik/changelog.gz; do
   [ -s "$root/$f" ] || fail "missing $f"
 done
