@@ -44,6 +44,9 @@ QString settingsLine(const QString& path, const LocalSettings::FileCheck& check)
     switch (check.state) {
     case State::NotAFile: text = QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var: %1."); break;
     case State::Unreadable: text = QStringLiteral("Yerel ayarlar dosyası okunamıyor: %1."); break;
+    case State::InvalidValue:
+        text = QStringLiteral("Yerel ayarlar dosyasında programın tanımadığı bir değer var: %1.");
+        break;
     default: text = QStringLiteral("Yerel ayarlar dosyası bozuk, ayarlar okunamıyor: %1."); break;
     }
     text = text.arg(QDir::toNativeSeparators(path)) + QStringLiteral(" İletim yapılmadı.");

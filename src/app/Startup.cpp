@@ -107,6 +107,10 @@ QString settingsProblemText(const QString& path, const LocalSettings::FileCheck&
         text = QStringLiteral("Yerel ayarlar dosyası bozuk, ayarlar okunamıyor:\n%1\n"
                               "Dosyayı düzeltiniz ya da yedeğinden geri yükleyiniz.");
         break;
+    case State::InvalidValue:
+        text = QStringLiteral("Yerel ayarlar dosyasında programın tanımadığı bir değer var:\n%1\n"
+                              "Değeri düzeltiniz; program bu dosyayla yerel veritabanına geçmez.");
+        break;
     default:
         return {};
     }

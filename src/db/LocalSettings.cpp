@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStandardPaths>
 
 #include <memory>
@@ -73,6 +74,62 @@ bool LocalSettings::flag(const QString& key, bool fallback) const
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
 }
 
+namespace {
+
+// Qt reads almost anything as an INI file (a picture, JSON, a database file)
+// and gives every key its default: what is not sections, "key=value" lines and
+// comments is refused here. Empty: the file is INI text.
+QString notIniText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    if (bytes.contains('\0'))
+        return QStringLiteral("binary content (NUL bytes), not INI text");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QStringLiteral("not UTF-8 text");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            continue;
+        if (line.indexOf(QLatin1Char('=')) > 0)
+            continue;
+        return QStringLiteral("line %1 is neither [section] nor key=value: %2").arg(i + 1).arg(line.left(60));
+    }
+    return {};
+}
+
+// A value the start reads and cannot use; Turkish, naming the key, the value
+// and what it may be. Empty when all are usable.
+QString unknownValue(const QSettings& s)
+{
+    const QString type = s.value(QStringLiteral("ServerType")).toString().trimmed();
+    if (!type.isEmpty() && type.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0) {
+        return QStringLiteral("ServerType=%1 (bilinen değer: PostgreSQL; SQL Server için ServerType boş bırakılıp "
+                              "bağlantı dizini ayarlanır)")
+            .arg(type);
+    }
+    for (const char* key : {"ServerPort", "DirectoryPort"}) {
+        const QVariant value = s.value(QLatin1String(key));
+        if (!value.isValid() || value.toString().trimmed().isEmpty())
+            continue;
+        bool number = false;
+        const int port = value.toString().trimmed().toInt(&number);
+        if (!number || port < 1 || port > 65535)
+            return QStringLiteral("%1=%2 (1 ile 65535 arasında bir port numarası olmalı)")
+                .arg(QLatin1String(key), value.toString());
+    }
+    return {};
+}
+
+} // namespace
+
 LocalSettings::FileCheck LocalSettings::prepareFile() const
 {
     using State = FileCheck::State;
@@ -98,6 +155,12 @@ LocalSettings::FileCheck LocalSettings::prepareFile() const
         } else if (s.status() == QSettings::AccessError) {
             check.state = State::Unreadable;
             check.detail = QStringLiteral("Access error");
+        } else if (const QString why = notIniText(m_path); !why.isEmpty()) {
+            check.state = State::Malformed;
+            check.detail = why;
+        } else if (const QString why = unknownValue(s); !why.isEmpty()) {
+            check.state = State::InvalidValue;
+            check.detail = why;
         }
         return check;
     }

@@ -20,15 +20,18 @@ public:
             NotCreated,   // was missing and could not be created; every key reads its default
             NotAFile,     // a folder (or another non-file) stands at the path
             Unreadable,   // exists but this user cannot read it
-            Malformed,    // cannot be read as an INI file
+            Malformed,    // cannot be read as an INI file (binary, JSON, lines without '=')
+            InvalidValue, // a key the start reads has a value the program does not know
         };
         State state = State::Ready;
-        QString detail; // the system's own reason, for support (English)
+        QString detail; // the system's own reason, for support (English); InvalidValue: the key, its value
+                        // and what it may be (Turkish)
 
         // Start-up must stop: the keys would silently read as defaults.
         bool blocksStart() const
         {
-            return state == State::NotAFile || state == State::Unreadable || state == State::Malformed;
+            return state == State::NotAFile || state == State::Unreadable || state == State::Malformed
+                || state == State::InvalidValue;
         }
     };
 

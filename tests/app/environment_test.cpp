@@ -165,6 +165,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "Dosyanın bu kullanıcı tarafından okunabildiğini (ör. chmod 600) kontrol ediniz.", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file Qt would read as settings with every key at its default (not INI
+// text), or a server kind or port the program does not know: the start stops
+// with the Turkish cause instead of working on a new embedded database.
+TEST_F(Start, SettingsThatAreNotUsableStopTheStart)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* head;
+        const char* detail;
+    };
+    const char* bad = "Yerel ayarlar dosyası bozuk, ayarlar okunamıyor";
+    const char* unknown = "Yerel ayarlar dosyasında programın tanımadığı bir değer var";
+    const Case cases[] = {
+        {"random bytes", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), bad, "binary content"},
+        {"json", "{\"ServerType\": \"PostgreSQL\"}\n", bad, "line 1"},
+        {"no equals", "[General]\nServerHost sunucu\n", bad, "line 2"},
+        {"sqlite file", QByteArray("SQLite format 3\0", 16), bad, "binary content"},
+        {"mistyped kind", "[General]\nServerType=Postgres\nServerHost=sunucu\n", unknown, "ServerType=Postgres"},
+        {"port not a number", "[General]\nServerType=PostgreSQL\nServerPort=beş\n", unknown, "ServerPort=beş"},
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(options.configFile).absolutePath()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(options.configFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        RecordingPrompts prompts;
+        EXPECT_EQ(start(), ExitSettingsUnreadable);
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_TRUE(prompts.boxes[0].text.startsWith(QString::fromUtf8(c.head) + QStringLiteral(":\n")))
+            << prompts.boxes[0].text.toStdString();
+        EXPECT_TRUE(prompts.boxes[0].text.contains(QString::fromUtf8(c.detail))) << prompts.boxes[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(options.databaseFile));
+    }
+}
+
 // The README's promise: a missing settings file is made owner-only, with
 // nothing in it; a folder made for it is owner-only too.
 TEST_F(Start, MissingSettingsFileIsCreatedOwnerOnlyAndEmpty)
