@@ -357,6 +357,17 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
         }
     }
 
+    // Demo users (an administrator with password 1234 among them) never go
+    // into a shared server: refused before any connection is made.
+    if (options.demo && (LocalSettings::current().hasDirectory() || LocalSettings::current().usesPostgreSql())) {
+        StartupNotice(QStringLiteral("--demo yalnızca gömülü veritabanıyla kullanılabilir: bu kurulum ortak bir "
+                                     "sunucuya (%1) bağlanıyor ve örnek kullanıcılar oraya yazılmaz. Denemek için "
+                                     "--config ile boş bir ayar dosyası gösteriniz.")
+                          .arg(LocalSettings::current().usesPostgreSql() ? QStringLiteral("PostgreSQL")
+                                                                        : QStringLiteral("SQL Server")));
+        return ExitUsage;
+    }
+
     TDm Dm;
     DataModuleOptions dataOptions;
     dataOptions.settings = LocalSettings::current();
@@ -371,10 +382,6 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
 
     const bool embedded = !Dm.Data().dialect().isSqlServer();
     if (options.demo) {
-        if (!embedded) {
-            std::fprintf(stderr, "--demo yalnızca gömülü veritabanında kullanılabilir.\n");
-            return ExitUsage;
-        }
         bool filled = false;
         if (!guarded(nullptr, [&] { filled = FillDemoData(Dm.Data()); }))
             return ExitNoDatabase;

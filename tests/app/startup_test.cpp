@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,4 +304,31 @@ TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
     EXPECT_EQ(RunProgram(app(), options, false, {}), 0);
     EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE SUBE='MERKEZ'")), 1);
     EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 1);
+}
+
+// Demo users never go into a shared server: --demo with one configured ends
+// with status 2 before any connection is tried (nothing listens at these hosts).
+TEST_F(StartupFixture, DemoIsRefusedForASharedServer)
+{
+    const QList<QList<QPair<QString, QString>>> shared{
+        {{QStringLiteral("ServerType"), QStringLiteral("PostgreSQL")}, {QStringLiteral("ServerHost"), QStringLiteral("192.0.2.1")}},
+        {{QStringLiteral("DirectoryHost"), QStringLiteral("192.0.2.1")}},
+    };
+    for (const auto& keys : shared) {
+        SCOPED_TRACE(keys.first().first.toStdString());
+        QFile::remove(options.configFile);
+        {
+            QSettings ini(options.configFile, QSettings::IniFormat);
+            for (const auto& [key, value] : keys)
+                ini.setValue(key, value);
+        }
+        options.demo = true;
+        test::ScriptedPrompts prompts; // no box, no dialog expected
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 2);
+        EXPECT_LT(waited.elapsed(), 5000) << "a connection was tried";
+        EXPECT_TRUE(prompts.done());
+        EXPECT_FALSE(QFileInfo::exists(options.databaseFile));
+    }
 }
