@@ -1,6 +1,7 @@
 #include "app/LoginForm.h"
 
 #include "app/MainForm.h"
+#include "db/Logging.h"
 #include "masterdata/PasswordCodec.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -153,7 +154,10 @@ void TLoginForm::cxButton1Click()
         if (!UniQuery2.isActive() || !UniQuery2.locate(QStringLiteral("ADI"), cxComboBox2->currentText()))
             return;
         const std::optional<QString> typed = EncodePassword(cxTextEdit1->text());
+        const QString branch = cxComboBox1->currentText();
         if (!typed || *typed != UniQuery2.text(QStringLiteral("PASSW"))) {
+            qCWarning(lcApp, "Giriş reddedildi (şifre hatalı): %s, şube %s", qUtf8Printable(cxComboBox2->currentText()),
+                      qUtf8Printable(branch));
             Prompts::instance().message(this, QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"),
                                         PromptIcon::Error, PromptButton::Ok);
             cxTextEdit1->clear();
@@ -171,6 +175,8 @@ void TLoginForm::cxButton1Click()
             login.CanSeeOtherBranches = UniQuery1.boolean(QStringLiteral("BASKAGOR"));
             login.CanRepeatOtherBranches = UniQuery1.boolean(QStringLiteral("BASKATEKRAR"));
         }
+        qCInfo(lcApp, "Giriş: %s, şube %s, yetki %d", qUtf8Printable(login.UserName), qUtf8Printable(branch),
+               login.Role);
         TMain& main = m_main();
         main.setCurrentLogin(login);
         if (login.Role < 2)

@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "db/LocalSettings.h"
+#include "db/Logging.h"
 #include "orders/FSipDetay.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -385,6 +386,9 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
         bool filled = false;
         if (!guarded(nullptr, [&] { filled = FillDemoData(Dm.Data()); }))
             return ExitNoDatabase;
+        if (filled)
+            qCInfo(lcApp, "--demo: boş gömülü veritabanı örnek verilerle dolduruldu: %s",
+                   qUtf8Printable(QDir::toNativeSeparators(options.databaseFile)));
         if (!filled) {
             StartupNotice(QStringLiteral("--demo: veritabanında zaten kayıt var, örnek veriler eklenmedi "
                                          "(yalnızca boş bir veritabanı doldurulur)."));

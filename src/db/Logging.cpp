@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -116,18 +118,22 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     State& s = state();
     {
         QMutexLocker lock(&s.mutex);
-        if (rank(type) >= rank(s.options.level)) {
+        // The level decides what the file gets; standard error gets its own
+        // level (warnings and errors) whatever the file's is.
+        const bool toFile = rank(type) >= rank(s.options.level);
+        const bool toStandardError = s.options.toStandardError && rank(type) >= rank(s.options.standardErrorLevel);
+        if (toFile || toStandardError) {
             const QString category = context.category ? QString::fromLatin1(context.category) : QStringLiteral("default");
             QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                            + QLatin1Char(' ') + QLatin1String(levelName(type)) + QLatin1Char(' ') + category
                            + QStringLiteral(": ") + redacted(s, message);
             line.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
             const QByteArray bytes = line.toUtf8() + '\n';
-            if (s.options.toStandardError && rank(type) >= rank(s.options.standardErrorLevel)) {
+            if (toStandardError) {
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
                 std::fflush(stderr);
             }
-            if (s.file) {
+            if (s.file && toFile) {
                 if (s.file->size() + bytes.size() > s.options.maxFileBytes && s.file->size() > 0)
                     rotate(s);
                 if (s.file) {
@@ -175,11 +181,13 @@ void install(const Options& options)
         s.options = options;
         openFile(s);
     }
-    // Below the chosen level nothing is formatted at all.
+    // Below the lower of the two levels nothing is formatted at all.
     const char* rules[] = {"velmora.*.debug=true", "velmora.*.debug=false\nvelmora.*.info=true",
                            "velmora.*.debug=false\nvelmora.*.info=false",
                            "velmora.*.debug=false\nvelmora.*.info=false\nvelmora.*.warning=false"};
-    QLoggingCategory::setFilterRules(QString::fromLatin1(rules[rank(options.level)]));
+    const int lowest = options.toStandardError ? std::min(rank(options.level), rank(options.standardErrorLevel))
+                                               : rank(options.level);
+    QLoggingCategory::setFilterRules(QString::fromLatin1(rules[lowest]));
     if (!s.installed) {
         s.previous = qInstallMessageHandler(handler);
         s.installed = true;

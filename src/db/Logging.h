@@ -27,7 +27,7 @@ struct Options {
     QString directory;             // empty: no file, standard error only
     Level level = Level::Info;         // what the file gets
     bool toStandardError = true;
-    Level standardErrorLevel = Level::Warning; // what standard error gets (never below `level`)
+    Level standardErrorLevel = Level::Warning; // what standard error gets, whatever `level` is
     qint64 maxFileBytes = 1024 * 1024; // the file is rotated beyond this size
     int keptFiles = 5;                 // velmora-tedarik.log.1 ... .N
 };

@@ -4,10 +4,13 @@
 
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "db/Logging.h"
 #include "masterdata/PasswordCodec.h"
 #include "ui/Ribbon.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -203,4 +206,27 @@ TEST(Login, SingleBranchDatabaseCanLogIn)
     QTest::keyClick(child<QLineEdit>(&form, "cxTextEdit1"), Qt::Key_Return);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("ADMIN"));
+}
+
+// Each login is in the log with its user, branch and outcome; the password never is.
+TEST_F(LoginFixture, EachLoginIsLoggedWithoutThePassword)
+{
+    QTemporaryDir logs;
+    logging::Options o;
+    o.directory = logs.path();
+    o.toStandardError = false;
+    logging::install(o);
+    test::ScriptedPrompts prompts;
+    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
+    login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("98765"));
+    login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("1234"));
+    EXPECT_TRUE(main.isVisible());
+    const QString file = logging::currentFile();
+    logging::uninstall();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Giriş reddedildi (şifre hatalı): ALİ, şube A"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Giriş: ALİ, şube A, yetki 0"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("98765")));
 }

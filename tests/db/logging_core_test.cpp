@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace vt;
 
@@ -162,4 +166,34 @@ TEST(LoggingRedact, EveryFormOfTheSecretGoes)
         EXPECT_FALSE(out.contains(QStringLiteral("gizli"), Qt::CaseInsensitive)) << c.name << ": " << out.toStdString();
     }
     EXPECT_EQ(logging::redact(QStringLiteral("metin"), QString()), QStringLiteral("metin"));
+}
+
+// The file's level does not silence standard error: warnings reach it with
+// LogLevel=error too.
+TEST_F(LoggingFixture, StandardErrorGetsWarningsWhateverTheFileLevel)
+{
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(::dup2(captured.handle(), STDERR_FILENO), 0);
+    {
+        logging::Options o;
+        o.directory = logDir();
+        o.level = logging::Level::Critical;
+        o.toStandardError = true;
+        logging::install(o);
+        qCWarning(lcApp, "uyarı standart hataya");
+        qCInfo(lcApp, "bilgi hiçbir yere");
+        logging::uninstall();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    const QString err = readAll(captured.fileName());
+    EXPECT_TRUE(err.contains(QStringLiteral("uyarı standart hataya"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("bilgi hiçbir yere")));
+    const QString file = readAll(logDir() + QStringLiteral("/velmora-tedarik.log"));
+    EXPECT_FALSE(file.contains(QStringLiteral("uyarı standart hataya"))) << file.toStdString();
 }
