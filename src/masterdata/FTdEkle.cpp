@@ -8,6 +8,7 @@
 #include "ui/KeyRuleFilter.h"
 #include "ui/Prompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -181,7 +182,9 @@ bool TTdEkle::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusOut) {
         auto* focus = static_cast<QFocusEvent*>(event);
-        if (leftByUser(focus) && isVisible()) {
+        // Going to "Vazgeç" is going away: cancelling never checks what it drops.
+        const bool cancelling = QApplication::focusWidget() == cxButton2;
+        if (leftByUser(focus) && isVisible() && !cancelling) {
             if (watched == cxTextEdit2)
                 cxTextEdit2Exit();
             else if (watched == cxTextEdit3)

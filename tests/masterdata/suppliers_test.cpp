@@ -1,6 +1,7 @@
 #include "Children.h"
 #include "GridChecks.h"
 #include "Keys.h"
+#include "OnScreen.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -427,4 +428,31 @@ TEST_F(SuppliersFixture, MovementsCaptionsStayWholeFromSupplierToSupplier)
         EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << supplier;
     }
     EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+}
+
+// "Vazgeç" cancels whatever the editors hold: an invalid e-mail or an
+// incomplete GSM number left for it is not checked, the dialog just closes.
+TEST_F(DialogFixture, VazgecCancelsWithoutCheckingTheEditorLeft)
+{
+    struct Case {
+        const char* editor;
+        QString typed;
+    };
+    const Case cases[] = {{"cxTextEdit2", QStringLiteral("ali@velmora")}, {"cxTextEdit3", QStringLiteral("yanlis")},
+                          {"cxMaskEdit1", QStringLiteral("532")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* editor = child<QLineEdit>(dialog, c.editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, c.typed);
+        test::ScriptedPrompts prompts; // no box
+        test::clickWhereShown(child<QPushButton>(dialog, "cxButton2"));
+        EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        editor->clear();
+    }
 }
