@@ -9,6 +9,7 @@
 #include "ui/Prompts.h"
 #include "ui/Ribbon.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,6 +92,17 @@ TLoginForm::TLoginForm(MainWindow main, const db::Connection& data, QWidget* par
     layout->addLayout(buttons);
 
     connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1PropertiesChange(); });
+    // A choice from the opened list, by the mouse or Enter in it, moves on as a click does.
+    for (QComboBox* list : {cxComboBox1, cxComboBox2}) {
+        list->installEventFilter(this);
+        connect(list, &QComboBox::activated, this, [this, list] {
+            if (list->view()->isVisible() || !m_searching) {
+                m_searching = false;
+                if (list == cxComboBox2)
+                    cxTextEdit1->setFocus();
+            }
+        });
+    }
     connect(cxComboBox2, &QComboBox::currentIndexChanged, this, [this] { cxComboBox2PropertiesChange(); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
     connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
@@ -145,7 +157,32 @@ void TLoginForm::fillUsers()
 
 void TLoginForm::cxComboBox2PropertiesChange()
 {
-    cxTextEdit1->setFocus();
+    if (!m_searching)
+        cxTextEdit1->setFocus();
+}
+
+bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != cxComboBox1 && watched != cxComboBox2)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_searching = false; // a choice from the opened list
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The entry found is the choice: on to the next field.
+            m_searching = false;
+            cxTextEdit1->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home
+            || key->key() == Qt::Key_End || key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        if (arrow || !key->text().trimmed().isEmpty())
+            m_searching = true;
+    } else if (event->type() == QEvent::FocusOut) {
+        m_searching = false;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLoginForm::cxButton1Click()

@@ -33,6 +33,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -46,6 +47,9 @@ private:
     MainWindow m_main;
     bool BranchesLoaded = false;
     bool m_closing = false;
+    // The user is typing (or arrowing) in a list to find an entry: the focus
+    // stays there until a choice is made with Enter or the mouse.
+    bool m_searching = false;
 
     // Controls and queries; their object names are these names.
     QLabel* cxImage1 = nullptr;

@@ -8,6 +8,7 @@
 #include "masterdata/PasswordCodec.h"
 #include "ui/Ribbon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -229,4 +230,33 @@ TEST_F(LoginFixture, EachLoginIsLoggedWithoutThePassword)
     EXPECT_TRUE(text.contains(QStringLiteral("Giriş reddedildi (şifre hatalı): ALİ, şube A"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Giriş: ALİ, şube A, yetki 0"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("98765")));
+}
+
+// Typing in the branch list searches it (Qt's own search) and keeps the
+// focus there, so the letters never land in the password; Enter takes the
+// branch found and moves on to the password, as a choice with the mouse does.
+TEST_F(LoginFixture, TypingInTheBranchListSearchesBeforeMovingOn)
+{
+    auto* branches = child<QComboBox>(form.get(), "cxComboBox1");
+    auto* password = child<QLineEdit>(form.get(), "cxTextEdit1");
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    branches->setFocus();
+    QTest::keyClicks(branches, QStringLiteral("C B"));
+    EXPECT_EQ(branches->currentText(), QStringLiteral("C BOŞ"));
+    EXPECT_EQ(form->focusWidget(), branches);
+    EXPECT_EQ(password->text(), QString());
+    QTest::keyClicks(branches, QStringLiteral("B"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(branches, QStringLiteral("B"));
+    EXPECT_EQ(branches->currentText(), QStringLiteral("B"));
+    EXPECT_EQ(form->focusWidget(), branches);
+    QTest::keyClick(branches, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), password);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("BETÜL"));
+    // A choice not typed (the list opened and an entry picked) moves on at once, as before.
+    branches->setFocus();
+    choose(branches, QStringLiteral("A"));
+    EXPECT_EQ(form->focusWidget(), password);
 }
