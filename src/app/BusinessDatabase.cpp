@@ -97,6 +97,13 @@ db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings)
     server.user = settings.serverUser();
     server.password = settings.serverPassword();
     server.connectTimeout = settings.serverConnectTimeout();
+    server.sslRootCert = settings.serverSslRootCert();
+    server.sslModeText = settings.serverSslMode();
+    // Encrypted unless switched off; checked against the CA once one is named.
+    server.sslMode = db::sslModeFromName(server.sslModeText, server.sslRootCert.isEmpty() ? db::SslMode::Require
+                                                                                          : db::SslMode::VerifyFull);
+    server.statementTimeout = qMax(0, settings.serverStatementTimeout());
+    server.idleTransactionTimeout = qMax(0, settings.serverIdleTransactionTimeout());
     return server;
 }
 

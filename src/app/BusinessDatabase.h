@@ -13,7 +13,8 @@ namespace vt {
 class LocalSettings;
 
 // The shared PostgreSQL server the local settings name (ServerHost, ServerPort,
-// ServerDatabase, ServerUser, ServerPassword, ServerConnectTimeout).
+// ServerDatabase, ServerUser, ServerPassword, ServerConnectTimeout, the TLS
+// mode and CA file, the statement and idle-transaction time-outs).
 db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings);
 
 // <AppDataLocation>/velmora-tedarik.sqlite

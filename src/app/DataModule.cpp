@@ -121,6 +121,12 @@ QString TDm::connectionFailedText()
                           "bağlantı yaparak tekrar deneyiniz.");
 }
 
+QString TDm::postgreSqlFailedText()
+{
+    return QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel ayarlar dosyasındaki "
+                          "ServerHost ve ServerPort değerlerini denetleyin.");
+}
+
 QString TDm::connectionFailedTitle()
 {
     return QStringLiteral("Bağlantı Hatası");
@@ -156,83 +162,99 @@ void TDm::fail(const QString& reason, Failure failure)
     m_data.remove();
 }
 
+bool TDm::askRetry(const QString& text)
+{
+    // The server may come back (a VPN started, the server restarted): the
+    // user tries again without starting the program anew.
+    const PromptButton answer = Prompts::instance().message(nullptr, text, connectionFailedTitle(), PromptIcon::Warning,
+                                                            PromptButton::Retry | PromptButton::Exit, PromptButton::Retry);
+    if (answer != PromptButton::Retry)
+        return false;
+    qCInfo(lcConnection, "Bağlantı yeniden deneniyor (Tekrar Dene)");
+    m_lastError.clear();
+    m_lastFailure = Failure::None;
+    return true;
+}
+
 bool TDm::connectServer(const LocalSettings& settings)
 {
     const bootstrap::DirectorySettings directory = bootstrap::DirectorySettings::from(settings);
     m_serverOptions = bootstrap::SqlServerOptions::from(settings);
 
-    // Qt SQL connections cannot change threads, so the slow part (directory
-    // lookup and a first connect that proves the server answers) runs on a
-    // worker with connections of its own, and Data is opened here afterwards.
-    Probe probe;
-    {
-        ConnectingScreen screen;
-        screen.show();
-        const bootstrap::SqlServerOptions serverOptions = m_serverOptions;
-        BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
-        probe = task.result<Probe>([&directory, serverOptions] { return probeServer(directory, serverOptions); });
+    for (;;) {
+        // Qt SQL connections cannot change threads, so the slow part (directory
+        // lookup and a first connect that proves the server answers) runs on a
+        // worker with connections of its own, and Data is opened here afterwards.
+        Probe probe;
+        {
+            ConnectingScreen screen;
+            screen.show();
+            const bootstrap::SqlServerOptions serverOptions = m_serverOptions;
+            BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
+            probe = task.result<Probe>([&directory, serverOptions] { return probeServer(directory, serverOptions); });
 
-        if (probe.ok) {
-            try {
-                m_data = bootstrap::openSqlServer(probe.address, probe.login, m_serverOptions,
-                                                  bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-            } catch (const db::DbError& e) {
-                probe.ok = false;
-                probe.error = e.message();
+            if (probe.ok) {
+                try {
+                    m_data = bootstrap::openSqlServer(probe.address, probe.login, m_serverOptions,
+                                                      bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+                } catch (const db::DbError& e) {
+                    probe.ok = false;
+                    probe.error = e.message();
+                }
             }
+            screen.hide();
         }
-        screen.hide();
-    }
-
-    if (!probe.ok) {
+        if (probe.ok) {
+            m_address = probe.address;
+            m_login = probe.login;
+            qCInfo(lcConnection, "İş veritabanına bağlanıldı: %s", qUtf8Printable(probe.address));
+            return true;
+        }
         fail(probe.error, Failure::Connection);
-        Prompts::instance().message(nullptr, connectionFailedText(), connectionFailedTitle(),
-                                    PromptIcon::Warning, PromptButton::Ok);
-        return false;
+        if (!askRetry(connectionFailedText()))
+            return false;
     }
-    m_address = probe.address;
-    m_login = probe.login;
-    qCInfo(lcConnection, "İş veritabanına bağlanıldı: %s", qUtf8Printable(probe.address));
-    return true;
 }
 
 bool TDm::connectPostgreSql(const LocalSettings& settings)
 {
     const db::PostgreSqlServer server = PostgreSqlServerOf(settings);
     logging::addSecret(server.password);
-    qCInfo(lcConnection, "PostgreSQL sunucusuna bağlanılıyor: %s:%d, veritabanı %s, kullanıcı %s",
-           qUtf8Printable(server.host), server.port, qUtf8Printable(server.database), qUtf8Printable(server.user));
-    QString cause;
-    {
-        // Qt SQL connections cannot change threads: the slow first connect (up
-        // to the connect time-out when the server does not answer) runs on a
-        // worker while the screen keeps painting, and Data is opened here after.
-        ConnectingScreen screen;
-        screen.show();
-        BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
-        const PostgreSqlProbe probe =
-            task.result<PostgreSqlProbe>([server] { return probePostgreSql(server); });
-        try {
-            if (!probe.ok)
-                throw db::DbError(probe.error, probe.cause);
-            m_data = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-        } catch (const db::DbError& e) {
-            cause = e.cause();
-            fail(e.message(), Failure::Connection);
+    for (;;) {
+        qCInfo(lcConnection, "PostgreSQL sunucusuna bağlanılıyor: %s:%d, veritabanı %s, kullanıcı %s, TLS %s",
+               qUtf8Printable(server.host), server.port, qUtf8Printable(server.database),
+               qUtf8Printable(server.user),
+               qUtf8Printable(server.sslMode == db::SslMode::Unknown ? server.sslModeText : db::sslModeName(server.sslMode)));
+        QString cause;
+        {
+            // Qt SQL connections cannot change threads: the slow first connect (up
+            // to the connect time-out when the server does not answer) runs on a
+            // worker while the screen keeps painting, and Data is opened here after.
+            ConnectingScreen screen;
+            screen.show();
+            BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
+            const PostgreSqlProbe probe =
+                task.result<PostgreSqlProbe>([server] { return probePostgreSql(server); });
+            try {
+                if (!probe.ok)
+                    throw db::DbError(probe.error, probe.cause);
+                m_data = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+            } catch (const db::DbError& e) {
+                cause = e.cause();
+                fail(e.message(), Failure::Connection);
+            }
+            screen.hide();
         }
-        screen.hide();
+        if (m_lastFailure == Failure::None) {
+            m_server = server;
+            qCInfo(lcConnection, "İş veritabanına bağlanıldı: PostgreSQL %s:%d", qUtf8Printable(server.host), server.port);
+            return true;
+        }
+        // The cause of this server kind; the SQL Server path's VPN sentence
+        // would send a chain without one looking for it.
+        if (!askRetry(cause.isEmpty() ? postgreSqlFailedText() : cause))
+            return false;
     }
-    if (m_lastFailure != Failure::None) {
-        // The box's own text stays; the cause found follows it.
-        QString text = connectionFailedText();
-        if (!cause.isEmpty())
-            text += QStringLiteral("\n\n") + cause;
-        Prompts::instance().message(nullptr, text, connectionFailedTitle(), PromptIcon::Warning, PromptButton::Ok);
-        return false;
-    }
-    m_server = server;
-    qCInfo(lcConnection, "İş veritabanına bağlanıldı: PostgreSQL %s:%d", qUtf8Printable(server.host), server.port);
-    return true;
 }
 
 bool TDm::openEmbedded(const QString& file)

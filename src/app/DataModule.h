@@ -47,13 +47,14 @@ public:
     // b2b_connections, composes the SQL Server address H\I,P and connects SQL
     // Server through ODBC without any login dialog. The directory lookup and a
     // first connect run on a worker thread while the connecting screen is shown
-    // and events keep being processed; `Data` is then opened on this thread. Any
-    // failure shows the "Bağlantı Hatası" box and returns false.
+    // and events keep being processed; `Data` is then opened on this thread. A
+    // failure shows the "Bağlantı Hatası" box with "Tekrar Dene" (the whole
+    // connect again) and "Çıkış" (returns false).
     //
     // With ServerType=PostgreSQL in the local settings: connects the PostgreSQL
     // server of the Server* keys (no directory, no login dialog) and creates the
     // tables on an empty database; a failure shows the "Bağlantı Hatası" box with
-    // its Turkish cause and returns false.
+    // its Turkish cause, "Tekrar Dene" and "Çıkış" (returns false).
     //
     // Without either: opens the embedded SQLite database (the options' file
     // or defaultDatabaseFile()), creating its tables when it is empty. A file
@@ -84,6 +85,8 @@ public:
     static QString defaultDatabaseFile();
     // The box shown when the database server cannot be reached.
     static QString connectionFailedText();
+    // The box's text when the PostgreSQL server gives no cause of its own.
+    static QString postgreSqlFailedText();
     static QString connectionFailedTitle();
 
 private:
@@ -91,6 +94,8 @@ private:
     bool connectPostgreSql(const LocalSettings& settings);
     bool openEmbedded(const QString& file);
     void fail(const QString& reason, Failure failure);
+    // The "Bağlantı Hatası" box: true for "Tekrar Dene", false for "Çıkış".
+    bool askRetry(const QString& text);
 
     db::Connection m_data;
     std::unique_ptr<db::Query> m_islem;

@@ -8,6 +8,7 @@
 #include "ui/PictureBox.h"
 #include "ui/Prompts.h"
 #include "ui/Ribbon.h"
+#include "ui/ServerReconnect.h"
 
 #include "Version.h"
 
@@ -107,6 +108,8 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     auto* versionLabel = new QLabel(QStringLiteral("Sürüm %1").arg(QStringLiteral(VT_VERSION)), dxRibbonStatusBar1);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
     dxRibbonStatusBar1->addPermanentWidget(versionLabel);
+    // A connection to the server opened again after it was lost says so here.
+    ServerReconnect::instance().showNoticesIn(dxRibbonStatusBar1);
 
     FormCreate();
 }

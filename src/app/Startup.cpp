@@ -11,6 +11,7 @@
 #include "orders/FSipDetay.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
+#include "ui/ServerReconnect.h"
 
 #include "Version.h"
 
@@ -369,6 +370,9 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
         return ExitUsage;
     }
 
+    // A connection lost later is opened again at the next action, the user
+    // told while the server does not answer.
+    ServerReconnect::instance().install();
     TDm Dm;
     DataModuleOptions dataOptions;
     dataOptions.settings = LocalSettings::current();

@@ -1,14 +1,22 @@
 #include "db/Connection.h"
 
+#include "db/AnswerWatch.h"
 #include "db/DbError.h"
+#include "db/Logging.h"
+#include "db/OdbcOnDemand.h"
 #include "db/SqliteCollation.h"
 #include "schema/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -185,6 +193,161 @@ void dropOwnCollationFromSchema(const Connection& connection)
 
 } // namespace
 
+struct Connection::State {
+    std::atomic<bool> lost{false};
+    // Set by the answer's watch when it gave a statement up.
+    std::shared_ptr<std::atomic<bool>> late = std::make_shared<std::atomic<bool>>(false);
+    int transactions = 0; // open on this connection (its own thread only)
+    quint64 generation = 1;
+    int answerBoundMs = 0;
+    std::optional<PostgreSqlServer> server; // how a PostgreSQL connection is opened again
+};
+
+namespace {
+
+Connection::ReopenObserver* g_observer = nullptr;
+QPointer<QThread> g_observerThread;
+
+Connection::ReopenObserver* observerHere()
+{
+    return g_observer && g_observerThread == QThread::currentThread() ? g_observer : nullptr;
+}
+
+QString uniqueProbeName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("reopen-probe-%1").arg(++counter);
+}
+
+// The Turkish cause of a refused PostgreSQL connect from libpq's words (it
+// gives no SQLSTATE for most of them).
+QString connectCause(const QString& failure, const PostgreSqlServer& server)
+{
+    if (failure.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("Sunucunun sertifikası güvenilir bir sertifika yetkilisinden gelmiyor (ServerSslRootCert "
+                              "dosyasındaki CA onu vermemiş); bağlantı kurulmadı. CA dosyasını ve sunucunun "
+                              "sertifikasını sistem yöneticinize denetletin.");
+    if (failure.contains(QLatin1String("does not match host name")))
+        return QStringLiteral("Sunucunun sertifikası bağlanılan ada (ServerHost: %1) ait değil; bağlantı kurulmadı. "
+                              "ServerHost'a sertifikadaki sunucu adını yazın ya da sistem yöneticinize başvurun.")
+            .arg(server.host);
+    if (failure.contains(QLatin1String("server does not support SSL")))
+        return QStringLiteral("Sunucu şifreli (TLS) bağlantı sunmuyor; şifresiz bağlantı kurulmadı. Sistem "
+                              "yöneticinize sunucuda TLS'i açtırın (ssl = on ve bir sertifika).");
+    if (failure.contains(QLatin1String("root certificate file")) || failure.contains(QLatin1String("could not read certificate"))
+        || failure.contains(QLatin1String("could not load root certificate")))
+        return QStringLiteral("ServerSslRootCert ayarındaki CA dosyası okunamadı (%1). Dosyanın yerini ve okuma "
+                              "iznini denetleyin.")
+            .arg(server.sslRootCert);
+    if (failure.contains(QLatin1String("SSL error")) || failure.contains(QLatin1String("SSL SYSCALL")))
+        return QStringLiteral("Sunucuyla şifreli (TLS) bağlantı kurulamadı. Sunucunun TLS ayarlarını sistem "
+                              "yöneticinize denetletin.");
+    if (failure.contains(QLatin1String("no pg_hba.conf entry")))
+        return failure.contains(QLatin1String("no encryption"))
+            ? QStringLiteral("Sunucu bu iş istasyonundan şifresiz bağlantı kabul etmiyor (pg_hba.conf: hostssl). "
+                             "Yerel ayarlarda ServerSslMode'u require ya da verify-full yapın.")
+            : QStringLiteral("Sunucu bu iş istasyonundan bağlantıya izin vermiyor (pg_hba.conf). Sistem "
+                             "yöneticinize haber verin.");
+    if (failure.contains(QLatin1String("authentication failed")))
+        return postgreSqlErrorCause(QStringLiteral("28P01"));
+    if (failure.contains(QLatin1String("database \"")) && failure.contains(QLatin1String("does not exist")))
+        return postgreSqlErrorCause(QStringLiteral("3D000"));
+    return QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel ayarlar dosyasındaki "
+                          "ServerHost ve ServerPort değerlerini denetleyin.");
+}
+
+// A value for libpq's connection string: quoted, its quote and backslash escaped.
+QString connectValue(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString sslModeName(SslMode mode)
+{
+    switch (mode) {
+    case SslMode::Disable: return QStringLiteral("disable");
+    case SslMode::Require: return QStringLiteral("require");
+    case SslMode::VerifyCa: return QStringLiteral("verify-ca");
+    case SslMode::VerifyFull: return QStringLiteral("verify-full");
+    case SslMode::Unknown: break;
+    }
+    return {};
+}
+
+SslMode sslModeFromName(const QString& name, SslMode fallback)
+{
+    const QString n = name.trimmed().toLower();
+    if (n.isEmpty())
+        return fallback;
+    for (SslMode m : {SslMode::Disable, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull}) {
+        if (n == sslModeName(m))
+            return m;
+    }
+    return SslMode::Unknown;
+}
+
+int answerBoundMs(const PostgreSqlServer& server)
+{
+    if (server.statementTimeout <= 0)
+        return 0;
+    // The server ends a long statement itself; the margin covers the way back.
+    return (server.statementTimeout + qMin(5, server.statementTimeout)) * 1000;
+}
+
+QString postgreSqlConnectOptions(const PostgreSqlServer& server)
+{
+    if (server.sslMode == SslMode::Unknown)
+        throw DbError(QStringLiteral("ServerSslMode: %1").arg(server.sslModeText),
+                      QStringLiteral("Yerel ayarlardaki ServerSslMode değeri tanınmıyor (\"%1\"). disable, require, "
+                                     "verify-ca ya da verify-full yazın.")
+                          .arg(server.sslModeText));
+    const bool verifies = server.sslMode == SslMode::VerifyCa || server.sslMode == SslMode::VerifyFull;
+    if (verifies && server.sslRootCert.trimmed().isEmpty())
+        throw DbError(QStringLiteral("ServerSslMode=%1 without ServerSslRootCert").arg(sslModeName(server.sslMode)),
+                      QStringLiteral("Sunucunun sertifikasını doğrulamak için (ServerSslMode=%1) yerel ayarlardaki "
+                                     "ServerSslRootCert'e sunucunun sertifikasını veren CA'nın dosyasını yazın.")
+                          .arg(sslModeName(server.sslMode)));
+    // Qt's driver turns every ';' into a space before libpq reads the options.
+    if (server.sslRootCert.contains(QLatin1Char(';')))
+        throw DbError(QStringLiteral("ServerSslRootCert: %1").arg(server.sslRootCert),
+                      QStringLiteral("ServerSslRootCert'teki dosya adı ';' içeriyor; bu ad sürücüye aktarılamıyor. "
+                                     "CA dosyasını ';' içermeyen bir yere koyun."));
+    const int bound = answerBoundMs(server);
+    QStringList options{
+        QStringLiteral("connect_timeout=%1").arg(qMax(1, server.connectTimeout)),
+        QStringLiteral("application_name=velmora-tedarik"),
+        QStringLiteral("sslmode=%1").arg(sslModeName(server.sslMode)),
+        // A peer that vanished is noticed on an idle link, and data the link
+        // does not take is given up, instead of a wait of many minutes.
+        QStringLiteral("keepalives=1"),
+        QStringLiteral("keepalives_idle=15"),
+        QStringLiteral("keepalives_interval=5"),
+        QStringLiteral("keepalives_count=3"),
+        QStringLiteral("tcp_user_timeout=%1").arg(bound > 0 ? bound : 60000),
+    };
+    if (!server.sslRootCert.trimmed().isEmpty() && server.sslMode != SslMode::Disable)
+        options << QStringLiteral("sslrootcert=") + connectValue(server.sslRootCert.trimmed());
+    // Times and dates are the server's local ones, as on the other databases; a
+    // lock held by another workstation is waited for, not for ever; a statement
+    // and a transaction left idle end on the server, taking their locks along.
+    options << QStringLiteral("options='-c lock_timeout=%1 -c statement_timeout=%2 "
+                              "-c idle_in_transaction_session_timeout=%3'")
+                   .arg(Connection::busyTimeoutMs())
+                   .arg(qMax(0, server.statementTimeout) * 1000)
+                   .arg(qMax(0, server.idleTransactionTimeout) * 1000);
+    return options.join(QLatin1Char(';'));
+}
+
+Connection::Connection(const QString& connectionName, SqlDialect dialect)
+    : m_name(connectionName), m_dialect(dialect), m_state(std::make_shared<State>())
+{
+}
+
 Connection Connection::openSqlite(const QString& file, const QString& connectionName)
 {
     prepareFile(file);
@@ -216,6 +379,7 @@ Connection Connection::openSqlite(const QString& file, const QString& connection
 
 Connection Connection::openPostgreSql(const PostgreSqlServer& server, const QString& connectionName)
 {
+    const QString options = postgreSqlConnectOptions(server);
     QString failure;
     QSqlError error;
     {
@@ -227,12 +391,7 @@ Connection Connection::openPostgreSql(const PostgreSqlServer& server, const QStr
         db.setDatabaseName(server.database);
         db.setUserName(server.user);
         db.setPassword(server.password);
-        // Times and dates are the server's local ones, as on the other databases;
-        // a lock held by another workstation is waited for, not for ever.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=velmora-tedarik;"
-                                            "options='-c lock_timeout=%2'")
-                                 .arg(qMax(1, server.connectTimeout))
-                                 .arg(busyTimeoutMs()));
+        db.setConnectOptions(options);
         if (!db.open()) {
             error = db.lastError();
             failure = error.text();
@@ -245,29 +404,31 @@ Connection Connection::openPostgreSql(const PostgreSqlServer& server, const QStr
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(connectionName);
         DbError e = DbError::fromSql(error, SqlDialect::PostgreSql, failure);
-        // A refused connect carries no SQLSTATE; the server's words tell why.
-        if (e.cause().isEmpty() && failure.contains(QLatin1String("authentication failed")))
-            e = DbError(failure, postgreSqlErrorCause(QStringLiteral("28P01")));
-        if (e.cause().isEmpty() && failure.contains(QLatin1String("database \"")) && failure.contains(QLatin1String("does not exist")))
-            e = DbError(failure, postgreSqlErrorCause(QStringLiteral("3D000")));
-        if (e.cause().isEmpty())
-            e = DbError(failure, QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel "
-                                                "ayarlar dosyasındaki ServerHost ve ServerPort değerlerini denetleyin."));
+        // A refused connect carries no SQLSTATE; libpq's words tell why.
+        if (e.cause().isEmpty() || e.isConnectionLost())
+            e = DbError(failure, connectCause(failure, server));
         throw e;
     }
-    return Connection(connectionName, SqlDialect(SqlDialect::PostgreSql));
+    Connection connection(connectionName, SqlDialect(SqlDialect::PostgreSql));
+    connection.m_state->server = server;
+    connection.m_state->answerBoundMs = answerBoundMs(server);
+    return connection;
 }
 
 std::function<Connection(const QString&)> Connection::opener() const
 {
     if (m_dialect.isPostgreSql()) {
-        const QSqlDatabase db = database();
         PostgreSqlServer server;
-        server.host = db.hostName();
-        server.port = db.port();
-        server.database = db.databaseName();
-        server.user = db.userName();
-        server.password = db.password();
+        if (m_state && m_state->server) {
+            server = *m_state->server;
+        } else {
+            const QSqlDatabase db = database();
+            server.host = db.hostName();
+            server.port = db.port();
+            server.database = db.databaseName();
+            server.user = db.userName();
+            server.password = db.password();
+        }
         return [server](const QString& connectionName) { return openPostgreSql(server, connectionName); };
     }
     if (!m_dialect.isSqlServer()) {
@@ -312,24 +473,63 @@ bool Connection::isEmpty() const
     return false;
 }
 
+namespace {
+// A transaction open on a connection while it lives.
+class OpenTransaction {
+public:
+    explicit OpenTransaction(int* count) : m_count(count) { ++*m_count; }
+    ~OpenTransaction() { --*m_count; }
+
+private:
+    int* m_count;
+};
+} // namespace
+
 void Connection::inServerTransaction(const std::function<void()>& body) const
 {
+    int unused = 0;
+    int* open = m_state ? &m_state->transactions : &unused;
+    bool reopened = false;
     for (int attempt = 1;; ++attempt) {
+        // How far the transaction got: a lost connection is opened again and
+        // the transaction started over only while nothing of the body was sent.
+        enum class Step { Begin, Body, Commit } step = Step::Begin;
         try {
             execute(m_dialect.beginTransaction());
+            const OpenTransaction scope(open);
             try {
                 takeWriteLock();
+                step = Step::Body;
                 body();
+                // A body that went on past a lost connection sends no commit.
+                if (!isLost())
+                    step = Step::Commit;
                 execute(m_dialect.commitTransaction());
                 return;
             } catch (...) {
                 // Refused when the server has already ended the transaction
                 // (a deadlock victim on SQL Server); nothing is left to undo then.
-                QSqlQuery rollback(database());
-                rollback.exec(m_dialect.rollbackTransaction());
+                if (!isLost()) {
+                    try {
+                        const Statement rollback(*this);
+                        QSqlQuery q(database());
+                        q.exec(m_dialect.rollbackTransaction());
+                    } catch (const DbError&) {
+                    }
+                }
                 throw;
             }
         } catch (const DbError& e) {
+            if (e.isConnectionLost() && !e.isCancelled()) {
+                if (step == Step::Begin && !reopened) {
+                    reopened = true;
+                    --attempt;
+                    continue;
+                }
+                if (step != Step::Begin)
+                    throw DbError::writeLost(e.message(), step == Step::Commit);
+                throw;
+            }
             if (!e.isBusy() || attempt >= retryLimit())
                 throw;
         }
@@ -340,10 +540,11 @@ void Connection::takeWriteLock() const
 {
     // One transaction lock for all writers of the program, taken first: the
     // order number checked inside the body stays unused until the commit.
+    const Statement statement(*this);
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.exec(m_dialect.writeLock()))
-        throw DbError::fromSql(q.lastError(), m_dialect.kind());
+        throw failure(q.lastError());
     if (!m_dialect.isSqlServer())
         return;
     // The procedure's answer: 0 or 1 granted; -1 not granted in time, -2
@@ -398,10 +599,11 @@ void Connection::createSchema() const
 
 void Connection::execute(const QString& sql) const
 {
+    const Statement statement(*this);
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.exec(sql))
-        throw DbError::fromSql(q.lastError(), m_dialect.kind());
+        throw failure(q.lastError());
 }
 
 void Connection::remove()
@@ -415,6 +617,158 @@ void Connection::remove()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+}
+
+bool Connection::isLost() const
+{
+    return m_state && m_state->lost.load();
+}
+
+int Connection::transactionDepth() const
+{
+    return m_state ? m_state->transactions : 0;
+}
+
+quint64 Connection::generation() const
+{
+    return m_state ? m_state->generation : 0;
+}
+
+void Connection::markLost() const
+{
+    if (m_state && !m_state->lost.exchange(true))
+        qCWarning(lcConnection, "Veritabanı bağlantısı koptu (%s); bir sonraki işlemde yeniden kurulacak",
+                  qUtf8Printable(m_name));
+}
+
+void Connection::setReopenObserver(ReopenObserver* observer)
+{
+    g_observer = observer;
+    g_observerThread = observer ? QThread::currentThread() : nullptr;
+}
+
+void Connection::reopen() const
+{
+    if (!m_state || m_dialect.isEmbedded())
+        return;
+    const QString secret = m_state->server ? m_state->server->password : QString();
+    const auto attempt = [&]() -> QString {
+        QSqlDatabase db = database();
+        if (!db.isValid())
+            return QStringLiteral("Veritabanı bağlantısı yok (%1).").arg(m_name);
+        db.close();
+        if (db.open())
+            return {};
+        QString text = db.lastError().text();
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+        if (m_dialect.isSqlServer())
+            text.replace(db.databaseName(), QString()); // the ODBC string holds the password
+        return text.trimmed().isEmpty() ? QStringLiteral("Sunucuya yeniden bağlanılamadı.") : text.trimmed();
+    };
+    qCInfo(lcConnection, "Veritabanı bağlantısı yeniden kuruluyor (%s)", qUtf8Printable(m_name));
+    QString refused = attempt();
+    ReopenObserver* observer = observerHere();
+    if (!refused.isEmpty() && observer) {
+        qCWarning(lcConnection, "Sunucuya ulaşılamıyor, yeniden deneniyor: %s", qUtf8Printable(refused));
+        const auto open = opener();
+        const auto probe = [open] {
+            Connection c = open(uniqueProbeName());
+            c.remove();
+        };
+        if (!observer->waitForServer(probe)) {
+            markLost();
+            throw DbError::reopenCancelled();
+        }
+        refused = attempt();
+    }
+    if (!refused.isEmpty()) {
+        markLost();
+        qCWarning(lcConnection, "Veritabanı bağlantısı yeniden kurulamadı: %s", qUtf8Printable(refused));
+        throw DbError::connectionLost(refused);
+    }
+    m_state->late->store(false);
+    m_state->lost = false;
+    ++m_state->generation;
+    qCInfo(lcConnection, "Veritabanı bağlantısı yeniden kuruldu (%s)", qUtf8Printable(m_name));
+    if (observer)
+        observer->reopened();
+}
+
+void Connection::read(const std::function<void()>& body) const
+{
+    try {
+        body();
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost() || e.isCancelled() || transactionDepth() > 0 || m_dialect.isEmbedded())
+            throw;
+        // Nothing was changed by a read: once more, on the reopened connection.
+        markLost();
+        body();
+    }
+}
+
+void Connection::write(const std::function<void()>& body) const
+{
+    try {
+        body();
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost() || !e.notRun() || transactionDepth() > 0 || m_dialect.isEmbedded())
+            throw;
+        markLost();
+        body();
+    }
+}
+
+DbError Connection::failure(const QSqlError& error, const QString& text) const
+{
+    DbError e = DbError::fromSql(error, m_dialect.kind(), text);
+    if (!m_state || m_dialect.isEmbedded())
+        return e;
+    if (m_state->late->exchange(false)) {
+        markLost();
+        return DbError::connectionLost(
+            QStringLiteral("Sunucu %1 saniye içinde yanıt vermedi. %2").arg(m_state->answerBoundMs / 1000).arg(e.message()),
+            QStringLiteral("Veritabanı sunucusu %1 saniye içinde yanıt vermedi; bağlantı kesildi. Ağ bağlantısını "
+                           "denetleyip yeniden deneyin; program bağlantıyı bir sonraki işlemde yeniden kurar.")
+                .arg(m_state->answerBoundMs / 1000));
+    }
+    // Qt's PostgreSQL driver gives no text at all for a statement on a
+    // connection libpq already knows to be gone; FreeTDS may call a broken
+    // link an "Unknown error", but marks the connection dead.
+    if (!e.isConnectionLost() && m_dialect.isPostgreSql() && !database().isOpen())
+        e = DbError::connectionLost(e.message().trimmed().isEmpty()
+                                        ? QStringLiteral("PostgreSQL bağlantısı kapalı (no connection to the server)")
+                                        : e.message());
+    if (!e.isConnectionLost() && m_dialect.isSqlServer() && odbcConnectionDead(database()))
+        e = DbError::connectionLost(e.message());
+    if (e.isConnectionLost())
+        markLost();
+    return e;
+}
+
+Connection::Statement::Statement(const Connection& connection)
+{
+    const std::shared_ptr<State>& state = connection.m_state;
+    if (!state || connection.m_dialect.isEmbedded())
+        return;
+    // libpq may know already that the link is gone.
+    if (connection.m_dialect.isPostgreSql() && !state->lost && !connection.database().isOpen())
+        connection.markLost();
+    if (state->lost) {
+        // Its transaction went with the old session: nothing more of it may be
+        // sent on a new one.
+        if (state->transactions > 0)
+            throw DbError::connectionLost(QStringLiteral("Bağlantı açık bir işlemin ortasında koptu."));
+        connection.reopen();
+    }
+    if (connection.m_dialect.isPostgreSql())
+        m_watch = AnswerWatch::begin(connection.database(), state->answerBoundMs, state->late);
+}
+
+Connection::Statement::~Statement()
+{
+    AnswerWatch::end(m_watch);
 }
 
 } // namespace vt::db

@@ -130,6 +130,40 @@ QString sharedServerBusyCause()
 }
 } // namespace
 
+static QString connectionLostCause()
+{
+    return QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi. Ağ bağlantısını denetleyip yeniden deneyin; "
+                          "program bağlantıyı bir sonraki işlemde yeniden kurar.");
+}
+
+DbError DbError::connectionLost(const QString& message, const QString& cause)
+{
+    DbError e(message, cause.isEmpty() ? connectionLostCause() : cause);
+    e.m_lost = true;
+    return e;
+}
+
+DbError DbError::writeLost(const QString& message, bool atCommit)
+{
+    DbError e(message,
+              atCommit ? QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmiş olabilir. Bağlantı yeniden "
+                                        "kurulunca kaydın sunucuda olup olmadığına bakın, yoksa yeniden kaydedin.")
+                       : QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi. Bilgileriniz ekranda duruyor; "
+                                        "bağlantı yeniden kurulunca yeniden kaydedin."));
+    e.m_lost = true;
+    e.m_outcomeUnknown = atCommit;
+    return e;
+}
+
+DbError DbError::reopenCancelled()
+{
+    DbError e(QStringLiteral("Sunucuya yeniden bağlanma kullanıcı tarafından durduruldu."),
+              QStringLiteral("Sunucuya ulaşılamadı; işlem yapılmadı. Ağ bağlantısını denetleyip yeniden deneyin."));
+    e.m_lost = true;
+    e.m_cancelled = true;
+    return e;
+}
+
 DbError DbError::serverBusy(const QString& message)
 {
     DbError e(message, sharedServerBusyCause());
@@ -153,6 +187,8 @@ DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QS
                 e.m_busy = true;
             }
         }
+        if (!e.m_busy && isSqlServerConnectionLost(e.m_message + QLatin1Char(' ') + error.text()))
+            return connectionLost(e.m_message);
         // The driver's texts are English: every failure gets a Turkish cause.
         if (e.m_cause.isEmpty())
             e.m_cause = sqlServerErrorCause(error.nativeErrorCode(), e.m_message);
@@ -162,6 +198,14 @@ DbError DbError::fromSql(const QSqlError& error, SqlDialect::Kind kind, const QS
         return fromSql(error, kind == SqlDialect::Sqlite, text);
     DbError e = fromSql(error, false, text);
     const QString state = error.nativeErrorCode();
+    if (isPostgreSqlConnectionLost(state, e.m_message + QLatin1Char(' ') + error.text())) {
+        DbError lost = connectionLost(e.m_message);
+        // The server ended the session before it read the statement: shutting
+        // down, or the session idle for too long.
+        lost.m_notRun = state == QLatin1String("57P01") || state == QLatin1String("57P02")
+            || state == QLatin1String("57P03") || state == QLatin1String("57P05") || state == QLatin1String("25P03");
+        return lost;
+    }
     e.m_cause = postgreSqlErrorCause(state);
     e.m_busy = isPostgreSqlRetryable(state);
     return e;
@@ -192,12 +236,41 @@ QString sqlServerErrorCause(const QString& nativeCodes, const QString& text)
     if (text.contains(QLatin1String("Error converting characters into server's character set"), Qt::CaseInsensitive))
         return QStringLiteral("Metindeki bazı karakterler veritabanının karakter kümesinde yok. Bu karakterleri "
                               "çıkarıp yeniden deneyin.");
-    for (const char* lost : {"Communication link failure", "Read from the server failed", "Write to the server failed",
-                             "server connection failed", "08S01"}) {
-        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
-            return QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi. Ağ bağlantısını denetleyip yeniden deneyin.");
-    }
+    if (isSqlServerConnectionLost(text))
+        return connectionLostCause();
     return QStringLiteral("SQL Server bu işlemi yapamadı. Teknik ayrıntıyı sistem yöneticinize iletin.");
+}
+
+bool isSqlServerConnectionLost(const QString& text)
+{
+    for (const char* lost : {"Communication link failure", "Read from the server failed", "Write to the server failed",
+                             "server connection failed", "08S01", "08003", "Connection is no longer usable"}) {
+        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool isPostgreSqlConnectionLost(const QString& sqlState, const QString& text)
+{
+    // 08: connection exception; 57P01-57P03: the server shuts down or is not
+    // ready; 57P05 and 25P03: the server ended an idle session.
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
+        || sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03")
+        || sqlState == QLatin1String("57P05") || sqlState == QLatin1String("25P03"))
+        return true;
+    if (!sqlState.isEmpty())
+        return false;
+    // libpq's own words when the link is gone; it gives no SQLSTATE for them.
+    for (const char* lost : {"server closed the connection unexpectedly", "no connection to the server",
+                             "could not receive data from server", "could not send data to server",
+                             "connection to server was lost", "SSL SYSCALL error", "SSL connection has been closed",
+                             "terminating connection", "Connection reset by peer", "Broken pipe",
+                             "connection not open", "database not open"}) {
+        if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 bool isPostgreSqlRetryable(const QString& sqlState)
@@ -222,8 +295,8 @@ QString postgreSqlErrorCause(const QString& sqlState)
                               "ServerDatabase değerini denetleyin.");
     if (sqlState == QLatin1String("53100"))
         return QStringLiteral("Veritabanı sunucusunun diski dolu. Sistem yöneticinize haber verin.");
-    if (sqlState == QLatin1String("57P01") || sqlState.startsWith(QLatin1String("08")))
-        return QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi. Ağ bağlantısını denetleyip yeniden deneyin.");
+    if (isPostgreSqlConnectionLost(sqlState, QString()))
+        return connectionLostCause();
     if (sqlState == QLatin1String("42P01"))
         return missingTableCause();
     if (sqlState == QLatin1String("42501"))
@@ -234,6 +307,10 @@ QString postgreSqlErrorCause(const QString& sqlState)
 
 QString DbError::userText() const
 {
+    // A driver may give no text at all; the box never stays empty.
+    if (m_cause.isEmpty() && m_message.trimmed().isEmpty())
+        return QStringLiteral("Veritabanı işlemi tamamlanamadı. İşlemi yeniden deneyin; sürerse sistem yöneticinize "
+                              "haber verin.");
     if (m_cause.isEmpty())
         return m_message;
     if (m_message.isEmpty())

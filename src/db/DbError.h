@@ -32,6 +32,15 @@ public:
     // Another workstation held a shared server's write lock longer than the
     // wait: busy, with the Turkish cause; `message` is the technical text.
     static DbError serverBusy(const QString& message);
+    // The connection to a shared server was lost (restart, cut, a stalled link
+    // given up, a session the server ended): the Turkish cause says so.
+    static DbError connectionLost(const QString& message, const QString& cause = QString());
+    // A write transaction's connection was lost: `atCommit` false, before its
+    // commit was sent (nothing of it is stored); true, while its commit was on
+    // the way (it may be stored: outcomeUnknown()).
+    static DbError writeLost(const QString& message, bool atCommit);
+    // The server could not be reached again and the user gave up waiting.
+    static DbError reopenCancelled();
 
     QString message() const { return m_message; }
     QString cause() const { return m_cause; }
@@ -41,6 +50,17 @@ public:
     bool isBusy() const { return m_busy; }
     // Whether the embedded database file is damaged or is not a database at all.
     bool isDamaged() const { return m_damaged; }
+    // Whether the connection to the server was lost (it is opened again at the next statement).
+    bool isConnectionLost() const { return m_lost; }
+    // Whether a write may have been stored although it failed (its commit was
+    // on the way when the connection was lost): read back before repeating it.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    // Whether the server says the statement never ran: it had ended the session
+    // before (a restart, a session ended for idling), so running it again on a
+    // new session cannot do it twice.
+    bool notRun() const { return m_notRun; }
+    // Whether the user chose to stop waiting for the server: nothing to show.
+    bool isCancelled() const { return m_cancelled; }
 
     // What an error box shows: the cause, then the technical text under it.
     QString userText() const;
@@ -50,7 +70,18 @@ private:
     QString m_cause;
     bool m_busy = false;
     bool m_damaged = false;
+    bool m_lost = false;
+    bool m_outcomeUnknown = false;
+    bool m_cancelled = false;
+    bool m_notRun = false;
 };
+
+// Whether a PostgreSQL error means the connection is gone: its SQLSTATE
+// (connection exceptions, the server shutting down, a session ended by a
+// time-out) or, when libpq gives none, its text.
+bool isPostgreSqlConnectionLost(const QString& sqlState, const QString& text);
+// Whether an ODBC (SQL Server) error text means the link to the server is gone.
+bool isSqlServerConnectionLost(const QString& text);
 
 // Whether SQL Server's native error number means a lock time-out (1222) or a
 // deadlock victim (1205), worth running the transaction again for.

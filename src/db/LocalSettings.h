@@ -71,6 +71,16 @@ public:
     QString serverUser() const { return text(QStringLiteral("ServerUser")); }
     QString serverPassword() const { return text(QStringLiteral("ServerPassword")); }
     int serverConnectTimeout() const { return integer(QStringLiteral("ServerConnectTimeout"), 15); }
+    // TLS to the PostgreSQL server: the mode as written (disable, require,
+    // verify-ca, verify-full; empty: require, or verify-full when a CA file is
+    // named) and the CA file (PEM) the server's certificate is checked against.
+    QString serverSslMode() const { return text(QStringLiteral("ServerSslMode")).trimmed(); }
+    QString serverSslRootCert() const { return text(QStringLiteral("ServerSslRootCert")).trimmed(); }
+    // Seconds the server lets one statement run (30) and a session stay idle
+    // inside a transaction (10: a stalled save's lock is freed before another
+    // workstation's waits for it, 3 x 5 s, run out); 0 turns either off.
+    int serverStatementTimeout() const { return integer(QStringLiteral("ServerStatementTimeout"), 30); }
+    int serverIdleTransactionTimeout() const { return integer(QStringLiteral("ServerIdleTransactionTimeout"), 10); }
 
     // SQL Server client: the ODBC driver name (FreeTDS unless set), the login
     // time-out in seconds, and whether the server certificate must be verified.

@@ -13,6 +13,9 @@
 #include "db/LibraryOnDemand.h"
 
 #include <QLibrary>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
 #include <QString>
 
 #pragma GCC visibility push(hidden)
@@ -42,6 +45,7 @@ struct Api {
     SQLRETURN (*moreResults)(SQLHSTMT) = nullptr;
     SQLRETURN (*numResultCols)(SQLHSTMT, SQLSMALLINT*) = nullptr;
     SQLRETURN (*rowCount)(SQLHSTMT, SQLLEN*) = nullptr;
+    SQLRETURN (*getConnectAttr)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) = nullptr;
 };
 
 const Api& api()
@@ -65,7 +69,8 @@ const Api& api()
             && get("SQLGetDiagRec", a.getDiagRec)
             && get("SQLMoreResults", a.moreResults)
             && get("SQLNumResultCols", a.numResultCols)
-            && get("SQLRowCount", a.rowCount);
+            && get("SQLRowCount", a.rowCount)
+            && get("SQLGetConnectAttr", a.getConnectAttr);
         if (!a.loaded)
             a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) eksik: %1").arg(library.errorString());
     });
@@ -78,6 +83,23 @@ void requireOdbc()
 {
     if (!api().loaded)
         throw DbError(QStringLiteral("SQL Server bağlantısı kullanılamıyor."), api().failure);
+}
+
+bool odbcConnectionDead(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver || db.driverName() != QLatin1String("QODBC") || !api().loaded)
+        return false;
+    // Qt's ODBC driver gives its connection handle as a void*.
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "void*") != 0 && qstrcmp(handle.typeName(), "SQLHANDLE") != 0))
+        return false;
+    const SQLHDBC connection = *static_cast<const SQLHDBC*>(handle.constData());
+    if (!connection)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN r = api().getConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }
 
 } // namespace vt::db

@@ -28,7 +28,7 @@ QString errorText(const QSqlQuery& q)
 
 DbError queryError(const QSqlQuery& q, const Connection& connection)
 {
-    return DbError::fromSql(q.lastError(), connection.dialect().kind(), errorText(q));
+    return connection.failure(q.lastError(), errorText(q));
 }
 
 std::atomic<Query::StatementObserver*> statementObserver{nullptr};
@@ -121,8 +121,15 @@ void Query::prepareAndBind(QSqlQuery& q, const QString& sql, const QHash<QString
 
 void Query::open()
 {
+    // A read that found the connection lost runs once more on the reopened one.
+    m_connection.read([this] { openOnce(); });
+}
+
+void Query::openOnce()
+{
     if (isActive())
         close();
+    const Connection::Statement statement(m_connection);
     if (m_master) {
         masterChanged(); // parameters from the master's current row
         m_readForMaster = m_master->changes();
@@ -159,6 +166,9 @@ void Query::open()
             row[i] = odbc.any() ? odbc.value(q, i) : q.value(i);
         rows.append(std::move(row));
     }
+    // Rows are fetched as they come: a link lost on the way ends the loop early.
+    if (q.lastError().isValid())
+        throw queryError(q, m_connection);
     setFields(fields);
     resolveWritable();
     setRows(std::move(rows));
@@ -166,8 +176,18 @@ void Query::open()
 
 int Query::execute()
 {
+    int affected = 0;
+    // A statement the server never ran (it had ended the session) runs once
+    // more on the reopened connection.
+    m_connection.write([&] { affected = executeOnce(); });
+    return affected;
+}
+
+int Query::executeOnce()
+{
     if (isActive())
         close();
+    const Connection::Statement statement(m_connection);
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
     noteStatement(m_sql);
@@ -301,6 +321,7 @@ void Query::writeUpdate(const Row& before, Row& row)
     params.insert(rowIdParam, before.value(m_idColumn).toLongLong());
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ID=:%3")
                             .arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
+    const Connection::Statement statement(m_connection);
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, sql, params);
     noteStatement(sql);
@@ -318,6 +339,7 @@ void Query::writeDelete(const Row& row)
         return;
     if (m_idColumn < 0)
         throw DbError(QStringLiteral("%1 için ID alanı yok.").arg(m_updateTable));
+    const Connection::Statement statement(m_connection);
     QSqlQuery q(m_connection.database());
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID=:%2").arg(m_updateTable, rowIdParam);
     prepareAndBind(q, sql, {{rowIdParam, row.value(m_idColumn).toLongLong()}});
@@ -329,7 +351,16 @@ void Query::writeDelete(const Row& row)
 int Query::insertReturningId(const Connection& connection, const QString& insertSql,
                              const QHash<QString, QVariant>& params)
 {
+    int id = -1;
+    connection.write([&] { id = insertReturningIdOnce(connection, insertSql, params); });
+    return id;
+}
+
+int Query::insertReturningIdOnce(const Connection& connection, const QString& insertSql,
+                                 const QHash<QString, QVariant>& params)
+{
     Query helper(connection);
+    const Connection::Statement statement(connection);
     QSqlQuery q(connection.database());
     if (connection.dialect().isSqlServer()) {
         const QString batch = QStringLiteral("SET NOCOUNT ON; ") + insertSql + QStringLiteral("; SELECT SCOPE_IDENTITY()");

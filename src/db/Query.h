@@ -83,6 +83,10 @@ protected:
     void checkWritable(int column) const override;
 
 private:
+    void openOnce();
+    int executeOnce();
+    static int insertReturningIdOnce(const Connection& connection, const QString& insertSql,
+                                     const QHash<QString, QVariant>& params);
     void prepareAndBind(QSqlQuery& q, const QString& sql, const QHash<QString, QVariant>& params) const;
     void masterChanged();
     void followMaster();

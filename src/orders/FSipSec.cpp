@@ -126,11 +126,14 @@ db::DbError OrderRows::error() const
     QString text = e.databaseText();
     if (text.isEmpty())
         text = e.text();
-    return db::DbError::fromSql(e, connection().dialect().kind(), text.trimmed());
+    return connection().failure(e, text.trimmed());
 }
 
 void OrderRows::execute()
 {
+    // A lost connection is opened again first; the rows after the first ones
+    // are read as the list is scrolled, outside this bound.
+    const db::Connection::Statement statement(connection());
     m_cursor = std::make_unique<QSqlQuery>(connection().database());
     m_cursor->setForwardOnly(true);
     if (!m_cursor->prepare(sql())) {

@@ -52,6 +52,8 @@ QMessageBox::StandardButton toQt(PromptButton button)
     case PromptButton::Yes: return QMessageBox::Yes;
     case PromptButton::No: return QMessageBox::No;
     case PromptButton::Cancel: return QMessageBox::Cancel;
+    case PromptButton::Retry: return QMessageBox::Retry;
+    case PromptButton::Exit: return QMessageBox::Close;
     case PromptButton::None: break;
     }
     return QMessageBox::NoButton;
@@ -123,10 +125,16 @@ PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const 
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
     const PromptButton order[] = {PromptButton::Ok, PromptButton::Yes, PromptButton::No,
-                                  PromptButton::Cancel};
+                                  PromptButton::Cancel, PromptButton::Retry, PromptButton::Exit};
     for (PromptButton b : order) {
-        if (buttons.testFlag(b))
-            box.addButton(toQt(b));
+        if (!buttons.testFlag(b))
+            continue;
+        QPushButton* button = box.addButton(toQt(b));
+        // Qt's own captions for these differ from the program's words.
+        if (b == PromptButton::Retry)
+            button->setText(QStringLiteral("Tekrar Dene"));
+        else if (b == PromptButton::Exit)
+            button->setText(QStringLiteral("Çıkış"));
     }
     if (defaultButton != PromptButton::None)
         box.setDefaultButton(toQt(defaultButton));
@@ -145,6 +153,8 @@ PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const 
     // Escape on a box without Cancel: report the "negative" button offered.
     if (buttons.testFlag(PromptButton::Cancel))
         return PromptButton::Cancel;
+    if (buttons.testFlag(PromptButton::Exit))
+        return PromptButton::Exit;
     if (buttons.testFlag(PromptButton::No))
         return PromptButton::No;
     return PromptButton::Ok;

@@ -15,7 +15,8 @@ namespace vt {
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
-enum class PromptButton { None = 0x0, Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8 };
+// Retry and Exit read "Tekrar Dene" and "Çıkış".
+enum class PromptButton { None = 0x0, Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8, Retry = 0x10, Exit = 0x20 };
 Q_DECLARE_FLAGS(PromptButtons, PromptButton)
 
 // Fixed titles of the program's message boxes.

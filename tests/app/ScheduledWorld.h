@@ -53,6 +53,7 @@ protected:
             ini.setValue(QStringLiteral("ServerDatabase"), db.server().database);
             ini.setValue(QStringLiteral("ServerUser"), db.server().user);
             ini.setValue(QStringLiteral("ServerPassword"), db.server().password);
+            ini.setValue(QStringLiteral("ServerSslMode"), db::sslModeName(db.server().sslMode));
         }
         ini.sync();
         QFile::setPermissions(configFile, QFile::ReadOwner | QFile::WriteOwner);

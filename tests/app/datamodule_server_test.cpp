@@ -45,7 +45,8 @@ void expectBox(ScriptedPrompts& prompts)
 {
     prompts.expectMessage(QStringLiteral("Bağlantı kurulamadı. Lütfen \"Cyberoam SSL Vpn Client\" programını "
                                          "çalıştırıp bağlantı yaparak tekrar deneyiniz."),
-                          QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning, PromptButton::Ok);
+                          QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning,
+                          PromptButton::Retry | PromptButton::Exit, PromptButton::Exit);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -187,11 +188,17 @@ TEST_F(Start, SettingsThatAreNotUsableStopTheStart)
         {"port not a number", "[General]\nServerType=PostgreSQL\nServerPort=beş\n", unknown, "ServerPort=beş"},
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(options.configFile).absolutePath()));
+    // Qt keeps a settings file's content per process while its size and time
+    // stay the same: each case's file gets a time of its own.
+    QDateTime written = QDateTime::currentDateTime().addSecs(-100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile f(options.configFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.content);
+        ASSERT_TRUE(f.flush());
+        written = written.addSecs(10);
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
         f.close();
         RecordingPrompts prompts;
         EXPECT_EQ(start(), ExitSettingsUnreadable);

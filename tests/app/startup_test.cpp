@@ -271,7 +271,8 @@ TEST_F(StartupFixture, UnreachableDirectoryShowsTheFailureBoxAndNoLoginWindow)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bağlantı kurulamadı. Lütfen \"Cyberoam SSL Vpn Client\" programını çalıştırıp "
                                          "bağlantı yaparak tekrar deneyiniz."),
-                          QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning, PromptButton::Ok);
+                          QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning,
+                          PromptButton::Retry | PromptButton::Exit, PromptButton::Exit);
     EXPECT_NE(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
 }
 

@@ -183,7 +183,11 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
 TEST_F(PostgreSql, AWriteLockHeldTooLongIsToldInTurkishAndAShortOneIsWaitedFor)
 {
     connection.createSchema();
-    other = db::Connection::openPostgreSql(target, QStringLiteral("pg-other"));
+    // A holder the server does not end for idling, as one busy in its own
+    // statements (an idle one loses the lock after its time-out).
+    db::PostgreSqlServer busy = target;
+    busy.idleTransactionTimeout = 0;
+    other = db::Connection::openPostgreSql(busy, QStringLiteral("pg-other"));
     other.execute(QStringLiteral("BEGIN"));
     other.execute(QStringLiteral("SELECT pg_advisory_xact_lock(8410)"));
     QElapsedTimer timer;
@@ -263,6 +267,7 @@ void writeSettings(const QString& file, const db::PostgreSqlServer& s)
     settings.setValue(QStringLiteral("ServerDatabase"), s.database);
     settings.setValue(QStringLiteral("ServerUser"), s.user);
     settings.setValue(QStringLiteral("ServerPassword"), s.password);
+    settings.setValue(QStringLiteral("ServerSslMode"), db::sslModeName(s.sslMode));
 }
 
 } // namespace
@@ -356,9 +361,8 @@ TEST(PostgreSqlInstances, ARefusedLoginShowsTheConnectionBoxWithItsCause)
     writeSettings(config, wrong);
 
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(TDm::connectionFailedText() + QStringLiteral("\n\n")
-                              + db::postgreSqlErrorCause(QStringLiteral("28P01")),
-                          TDm::connectionFailedTitle(), PromptIcon::Warning, PromptButton::Ok);
+    prompts.expectMessage(db::postgreSqlErrorCause(QStringLiteral("28P01")), TDm::connectionFailedTitle(),
+                          PromptIcon::Warning, PromptButton::Retry | PromptButton::Exit, PromptButton::Exit);
     DataModuleOptions options;
     options.settings = LocalSettings(config);
     {
@@ -408,10 +412,10 @@ TEST(PostgreSqlInstances, ASilentServerTimesOutWhileTheConnectingScreenPaints)
     });
     timer.start(50);
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(TDm::connectionFailedText() + QStringLiteral("\n\n")
-                              + QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel "
-                                               "ayarlar dosyasındaki ServerHost ve ServerPort değerlerini denetleyin."),
-                          TDm::connectionFailedTitle(), PromptIcon::Warning, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("PostgreSQL sunucusuna bağlanılamadı. Sunucunun çalıştığını ve yerel "
+                                         "ayarlar dosyasındaki ServerHost ve ServerPort değerlerini denetleyin."),
+                          TDm::connectionFailedTitle(), PromptIcon::Warning, PromptButton::Retry | PromptButton::Exit,
+                          PromptButton::Exit);
     DataModuleOptions options;
     options.settings = LocalSettings(config);
     TDm dm;

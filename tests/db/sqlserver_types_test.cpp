@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "orders/OrderSaving.h"
 
+#include "NetProxy.h"
 #include "TdsLoginDouble.h"
 
 #include <QDateTime>
@@ -146,6 +147,44 @@ TEST_F(SqlServerTypes, UnsetCutOffReadsAsUnset)
     connection = connect({settingsRow(QVariant())});
     ASSERT_TRUE(connection.isOpen());
     EXPECT_FALSE(orders::ReadCutOffTime(connection).isValid());
+}
+
+// A link to SQL Server that breaks between two actions: the next read opens
+// the connection again through the same ODBC string (a second login) and
+// reads; a write on the broken link fails with the Turkish cause and is not
+// sent again, and the action after it works.
+TEST_F(SqlServerTypes, ALostLinkIsOpenedAgainAtTheNextAction)
+{
+    TdsLoginDouble::Options options;
+    options.results = {settingsRow(QStringLiteral("17:30:00"))};
+    QString error;
+    ASSERT_TRUE(server.start(options, &error)) << error.toStdString();
+    test::NetProxy proxy(QStringLiteral("127.0.0.1"), quint16(server.port()));
+    ASSERT_TRUE(proxy.start(&error)) << error.toStdString();
+    bootstrap::SqlServerOptions sql;
+    sql.loginTimeout = 5;
+    const bootstrap::ServerLogin login = loginFor(proxy.port());
+    connection = bootstrap::openSqlServer(bootstrap::composeAddress(login), login, sql,
+                                          bootstrap::uniqueConnectionName(QStringLiteral("types")));
+    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+
+    proxy.cutNow();
+    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+    EXPECT_EQ(server.events(QStringLiteral("login")).size(), 2);
+
+    proxy.cutNow();
+    const qsizetype batches = server.events(QStringLiteral("batch")).size() + server.events(QStringLiteral("rpc")).size();
+    try {
+        db::Query write(connection, QStringLiteral("UPDATE AYARLAR SET MAILPORT=465"));
+        write.execute();
+        ADD_FAILURE() << "a write went through a cut link";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi"))) << e.cause().toStdString();
+    }
+    EXPECT_EQ(server.events(QStringLiteral("batch")).size() + server.events(QStringLiteral("rpc")).size(), batches);
+    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+    EXPECT_EQ(server.events(QStringLiteral("login")).size(), 3);
 }
 
 // A standard user saving after the cut-off is refused before anything is

@@ -51,6 +51,9 @@ public:
             if (vt::test::testsOnPostgreSql()) {
                 db::Connection c = TempDatabase::open(file, name);
                 c.execute(c.dialect().beginTransaction());
+                // Held as by a workstation busy in its own save: the server
+                // would end a session left idle in it after its time-out.
+                c.execute(QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = 0"));
                 c.execute(c.dialect().writeLock());
                 locked.set_value();
                 m_release.get_future().wait_for(std::chrono::milliseconds(holdMs));

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
 #include <vector>
@@ -137,59 +138,8 @@ bool PostgresServer::start(QString* error)
         return false;
     }
     QFile::remove(pwfile);
-    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
-        m_port = freePort();
-        const QStringList command =
-            asOwner(binDir() + QStringLiteral("/postgres"),
-                    {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-p"), QString::number(m_port),
-                     QStringLiteral("-k"), m_dir, QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
-                     QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
-                     QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
-                     QStringLiteral("-c"), QStringLiteral("max_connections=200"), QStringLiteral("-c"),
-                     QStringLiteral("logging_collector=off")});
-        // Started by hand so that the server goes down with the test program,
-        // even when that is killed (the parent-death signal).
-        std::vector<QByteArray> bytes;
-        for (const QString& a : command)
-            bytes.push_back(QFile::encodeName(a));
-        std::vector<char*> argv;
-        for (QByteArray& b : bytes)
-            argv.push_back(b.data());
-        argv.push_back(nullptr);
-        const QByteArray logPath = QFile::encodeName(m_dir + QStringLiteral("/server.log"));
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int fd = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (pid < 0)
-            continue;
-        const QDeadlineTimer deadline(30000);
-        bool ready = false;
-        while (!deadline.hasExpired()) {
-            // Asked on this server's own socket folder: another test's server
-            // that took the same port must not pass for this one.
-            if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), m_dir,
-                     QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-q")},
-                    nullptr, 5000)) {
-                ready = true;
-                break;
-            }
-            if (::kill(pid_t(pid), 0) != 0)
-                break; // gone (port taken)
-            QThread::msleep(100);
-        }
-        if (ready)
-            m_pid = pid;
-        else
-            ::kill(pid_t(pid), SIGKILL);
-    }
+    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt)
+        launch(freePort());
     if (m_pid == 0) {
         QFile log(m_dir + QStringLiteral("/server.log"));
         log.open(QIODevice::ReadOnly);
@@ -197,6 +147,62 @@ bool PostgresServer::start(QString* error)
         return false;
     }
     return true;
+}
+
+bool PostgresServer::launch(int port)
+{
+    m_port = port;
+    const QStringList command =
+        asOwner(binDir() + QStringLiteral("/postgres"),
+                {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-p"), QString::number(m_port),
+                 QStringLiteral("-k"), m_dir, QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
+                 QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                 QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
+                 QStringLiteral("-c"), QStringLiteral("max_connections=200"), QStringLiteral("-c"),
+                 QStringLiteral("logging_collector=off")});
+    // Started by hand so that the server goes down with the test program,
+    // even when that is killed (the parent-death signal).
+    std::vector<QByteArray> bytes;
+    for (const QString& a : command)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QByteArray logPath = QFile::encodeName(m_dir + QStringLiteral("/server.log"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int fd = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return false;
+    const QDeadlineTimer deadline(30000);
+    bool ready = false;
+    while (!deadline.hasExpired()) {
+        // Asked on this server's own socket folder: another test's server
+        // that took the same port must not pass for this one.
+        if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), m_dir,
+                 QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-q")},
+                nullptr, 5000)) {
+            ready = true;
+            break;
+        }
+        if (::kill(pid_t(pid), 0) != 0)
+            break; // gone (port taken)
+        QThread::msleep(100);
+    }
+    if (ready)
+        m_pid = pid;
+    else
+        ::kill(pid_t(pid), SIGKILL);
+    return m_pid != 0;
 }
 
 PostgresServer::~PostgresServer()
@@ -241,7 +247,97 @@ db::PostgreSqlServer PostgresServer::createDatabase(const QString& prefix)
     server.user = superUser();
     server.password = m_password;
     server.connectTimeout = 10;
+    // The server is plain unless a test turns TLS on.
+    server.sslMode = db::SslMode::Disable;
     return server;
+}
+
+bool PostgresServer::settingIs(const QString& name, const QString& value) const
+{
+    QString out;
+    const QStringList command{binDir() + QStringLiteral("/psql"), QStringLiteral("-h"), m_dir, QStringLiteral("-p"),
+                              QString::number(m_port), QStringLiteral("-U"), superUser(), QStringLiteral("-d"),
+                              QStringLiteral("postgres"), QStringLiteral("-XAtqc"), QStringLiteral("SHOW ") + name};
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), m_password);
+    p.setProcessEnvironment(env);
+    p.start(command.first(), command.mid(1));
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() == value;
+}
+
+bool PostgresServer::enableTls(const QString& certFile, const QString& keyFile, QString* error)
+{
+    const QString folder = m_dir + QStringLiteral("/tls");
+    QDir().mkpath(folder);
+    const passwd* owner = ::geteuid() == 0 ? ::getpwnam("postgres") : nullptr;
+    for (const auto& [from, to] : {std::pair{certFile, QStringLiteral("server.crt")}, std::pair{keyFile, QStringLiteral("server.key")}}) {
+        const QString target = folder + QLatin1Char('/') + to;
+        QFile::remove(target);
+        if (!QFile::copy(from, target)) {
+            if (error)
+                *error = QStringLiteral("cannot copy %1 for the server").arg(from);
+            return false;
+        }
+        // The server refuses a key that others may read.
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        if (owner && ::chown(QFile::encodeName(target).constData(), owner->pw_uid, owner->pw_gid) != 0) {
+            if (error)
+                *error = QStringLiteral("cannot give %1 to postgres").arg(target);
+            return false;
+        }
+    }
+    if (owner)
+        ::chown(QFile::encodeName(folder).constData(), owner->pw_uid, owner->pw_gid);
+    psql(QStringLiteral("postgres"), QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1/server.crt'").arg(folder));
+    psql(QStringLiteral("postgres"), QStringLiteral("ALTER SYSTEM SET ssl_key_file = '%1/server.key'").arg(folder));
+    psql(QStringLiteral("postgres"), QStringLiteral("ALTER SYSTEM SET ssl = on"));
+    psql(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"));
+    // The reload is a signal: new sessions see it a moment later.
+    const QDeadlineTimer deadline(10000);
+    while (!settingIs(QStringLiteral("ssl"), QStringLiteral("on"))) {
+        if (deadline.hasExpired()) {
+            if (error)
+                *error = QStringLiteral("the server did not turn TLS on (see its log in %1)").arg(m_dir);
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void PostgresServer::disableTls()
+{
+    psql(QStringLiteral("postgres"), QStringLiteral("ALTER SYSTEM SET ssl = off"));
+    psql(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"));
+    const QDeadlineTimer deadline(10000);
+    while (!settingIs(QStringLiteral("ssl"), QStringLiteral("off")) && !deadline.hasExpired())
+        QThread::msleep(50);
+}
+
+void PostgresServer::stop()
+{
+    if (m_pid <= 0)
+        return;
+    // SIGINT: fast shutdown, as for an update: every session is ended with
+    // "terminating connection due to administrator command".
+    ::kill(pid_t(m_pid), SIGINT);
+    int status = 0;
+    for (int i = 0; i < 600 && ::waitpid(pid_t(m_pid), &status, WNOHANG) == 0; ++i)
+        QThread::msleep(50);
+    m_pid = 0;
+}
+
+bool PostgresServer::restart(QString* error)
+{
+    const int port = m_port;
+    stop();
+    if (launch(port))
+        return true;
+    if (error)
+        *error = QStringLiteral("postgres did not start again on port %1").arg(port);
+    return false;
 }
 
 void PostgresServer::dropDatabase(const QString& name)

@@ -30,11 +30,23 @@ public:
 
     static QString binDir() { return QStringLiteral("/usr/lib/postgresql/15/bin"); }
 
+    // TLS on this server with the certificate and key given (copied for the
+    // server), or off again; new connections see the change. The server starts
+    // without TLS, and createDatabase() gives settings that do not ask for it.
+    bool enableTls(const QString& certFile, const QString& keyFile, QString* error = nullptr);
+    void disableTls();
+    // Stops the server as for an update (every session ended, as by a
+    // restart's shutdown) and starts it again on the same port and data.
+    bool restart(QString* error = nullptr);
+
     ~PostgresServer();
 
 private:
     PostgresServer() = default;
     bool start(QString* error);
+    bool launch(int port);
+    void stop();
+    bool settingIs(const QString& name, const QString& value) const;
 
     QString m_dir;
     QString m_password;

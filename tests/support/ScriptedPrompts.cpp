@@ -27,6 +27,8 @@ QString describe(PromptButtons buttons)
     if (buttons.testFlag(PromptButton::Yes)) names << QStringLiteral("Yes");
     if (buttons.testFlag(PromptButton::No)) names << QStringLiteral("No");
     if (buttons.testFlag(PromptButton::Cancel)) names << QStringLiteral("Cancel");
+    if (buttons.testFlag(PromptButton::Retry)) names << QStringLiteral("Tekrar Dene");
+    if (buttons.testFlag(PromptButton::Exit)) names << QStringLiteral("Çıkış");
     return names.join(QLatin1Char('/'));
 }
 
@@ -162,7 +164,18 @@ PromptButton ScriptedPrompts::message(QWidget*, const QString& text, const QStri
     EXPECT_EQ(describe(icon).toStdString(), describe(e->icon).toStdString()) << "icon of: " << text.toStdString();
     EXPECT_EQ(describe(buttons).toStdString(), describe(e->buttons).toStdString())
         << "buttons of: " << text.toStdString();
+    if (e->whenShown)
+        e->whenShown();
     return e->answer;
+}
+
+ScriptedPrompts& ScriptedPrompts::whenShown(std::function<void()> action)
+{
+    if (m_queue.empty())
+        ADD_FAILURE() << "whenShown without an expected prompt";
+    else
+        m_queue.back().whenShown = std::move(action);
+    return *this;
 }
 
 int ScriptedPrompts::execDialog(QDialog& dialog)

@@ -45,6 +45,10 @@ public:
     ScriptedPrompts& expectOpenFile(const QString& filter, const QString& answer);
     ScriptedPrompts& expectPrintDialog(bool accept);
 
+    // Runs `action` when the prompt expected last is shown, before it is
+    // answered (e.g. a server that comes back while a box waits).
+    ScriptedPrompts& whenShown(std::function<void()> action);
+
     bool done() const { return m_queue.empty(); }
     // Everything shown so far, one line per prompt, for failure messages.
     QStringList log() const { return m_log; }
@@ -70,6 +74,7 @@ private:
         std::optional<QString> textAnswer;
         bool accept = false;
         std::function<void(QDialog&)> drive;
+        std::function<void()> whenShown;
     };
     std::optional<Expectation> take(Kind kind, const QString& shown);
 

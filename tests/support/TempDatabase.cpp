@@ -61,10 +61,10 @@ db::Connection TempDatabase::openAnother(const QString& connectionName) const
 QString TempDatabase::path() const
 {
     if (!m_server.database.isEmpty())
-        return QStringLiteral("postgresql:%1:%2:%3:%4:%5")
+        return QStringLiteral("postgresql:%1:%2:%3:%4:%5:%6")
             .arg(m_server.host)
             .arg(m_server.port)
-            .arg(m_server.database, m_server.user, m_server.password);
+            .arg(m_server.database, m_server.user, m_server.password, db::sslModeName(m_server.sslMode));
     return m_dir.filePath(QStringLiteral("business.sqlite"));
 }
 
@@ -78,6 +78,7 @@ db::Connection TempDatabase::open(const QString& path, const QString& connection
         server.database = parts.value(3);
         server.user = parts.value(4);
         server.password = parts.value(5);
+        server.sslMode = db::sslModeFromName(parts.value(6), db::SslMode::Require);
         return db::Connection::openPostgreSql(server, connectionName);
     }
     return db::Connection::openSqlite(path, connectionName);

@@ -44,6 +44,32 @@ TEST(Prompts, RealMessageBoxSpeaksTurkishAndReportsTheButton)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
 }
 
+// The box offered when the server cannot be reached: the program's own words
+// on its buttons, and Escape means "Çıkış".
+TEST(Prompts, RetryAndExitButtonsReadTekrarDeneAndCikis)
+{
+    for (const bool escape : {false, true}) {
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                captions << b->text();
+            if (escape)
+                box->reject();
+            else
+                box->button(QMessageBox::Retry)->click();
+        });
+        WidgetPrompts real;
+        const PromptButton answer = real.message(nullptr, QStringLiteral("Sunucuya bağlanılamadı."), QStringLiteral("Bağlantı Hatası"),
+                                                 PromptIcon::Warning, PromptButton::Retry | PromptButton::Exit,
+                                                 PromptButton::Retry);
+        EXPECT_EQ(answer, escape ? PromptButton::Exit : PromptButton::Retry);
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Tekrar Dene"), QStringLiteral("Çıkış")}));
+    }
+}
+
 // A short text must not make the box narrower than its title: the title bar
 // shows the bold title beside the window icon and three buttons (the box used
 // to show "H…iş" for "Hatalı Giriş"). The text stays whole as well.
