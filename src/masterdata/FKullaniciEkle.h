@@ -37,6 +37,7 @@ private:
     QPushButton* cxButton2 = nullptr;  // "Vazgeç"
 
     void FormActivate();
+    bool m_focusFirstFieldOnActivation = false;
     void cxButton1Click();
     void cxButton2Click();
     void cxTextEdit1KeyPress();

@@ -82,14 +82,20 @@ TSubeEkle::TSubeEkle(QWidget* parent)
 
 bool TSubeEkle::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // The first field is focused when the dialog first becomes active; a later
+    // activation (back from a message box or another program) leaves the focus
+    // where the user had it, e.g. in the field whose input a box refused.
+    if (event->type() == QEvent::WindowActivate && m_focusFirstFieldOnActivation) {
+        m_focusFirstFieldOnActivation = false;
         FormActivate();
+    }
     return QDialog::event(event);
 }
 
 void TSubeEkle::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_focusFirstFieldOnActivation = true;
     FormActivate();
 }
 

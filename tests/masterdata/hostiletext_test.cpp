@@ -553,6 +553,45 @@ TEST_P(PasswordTable, PastedPasswordIsStoredAsTheLoginComparesItOrRefused)
     }
 }
 
+// A refused paste's box takes the activation from the dialog; when it is
+// closed the dialog is active again and the next keys go on into the field
+// whose input was refused: a password never lands in clear in the name field.
+TEST(RefusedInput, FocusComesBackToTheRefusedFieldAfterItsBox)
+{
+    test::TempDatabase db;
+    const int branch = db.addBranch(QStringLiteral("MERKEZ"));
+    TKullanicilar w(db.connection());
+    child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
+    child<vt::db::Query>(w, "Kullanici")->open();
+    w.sbid = branch;
+    w.show();
+    QWidget box; // stands for the message box's own window
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TKullaniciEkle>([&](TKullaniciEkle& d) {
+        activate(&d);
+        auto* name = child<QLineEdit>(d, "cxTextEdit1");
+        auto* password = child<QLineEdit>(d, "cxTextEdit2");
+        test::typeKeys(name, QStringLiteral("ALİ"));
+        password->setFocus();
+        prompts.expectError(tooLong(QStringLiteral("Program şifresi"), 150, 151)).whenShown([&] {
+            box.show();
+            QApplication::setActiveWindow(&box);
+        });
+        paste(password, QString(151, QLatin1Char('K')));
+        settle();
+        box.hide();
+        activate(&d);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), password);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("q7"));
+        EXPECT_EQ(name->text(), QStringLiteral("ALİ"));
+        EXPECT_EQ(password->text().size(), 2);
+        child<QPushButton>(d, "cxButton2")->click();
+    });
+    child<QToolButton>(w, "ToolButton1")->click();
+    EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+}
+
 const QString kPasswordChars = QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez.");
 
 INSTANTIATE_TEST_SUITE_P(
