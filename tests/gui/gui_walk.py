@@ -245,8 +245,36 @@ def choose_in_combo(ui, combo, text):
     time.sleep(0.4)
 
 
+MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 1, 8, 16, 32
+
+
+def check_title_buttons(title, close):
+    """The window asks the window manager for no minimise or maximise button,
+    and for a close button only where it has one (_MOTIF_WM_HINTS functions).
+    Some window managers (openbox among them) draw their buttons whatever a
+    window asks; the window then answers them itself."""
+    ids = subprocess.run(["xdotool", "search", "--name", "^%s$" % title],
+                         capture_output=True, text=True).stdout.split()
+    if not check(ids, "%s: no X window with this title" % title):
+        return
+    for wid in ids:
+        out = subprocess.run(["xprop", "-id", wid, "_MOTIF_WM_HINTS"], capture_output=True, text=True).stdout
+        if "=" not in out:
+            continue
+        fields = [int(v.strip(), 16) for v in out.split("=", 1)[1].split(",")]
+        flags, functions = fields[0], fields[1]
+        if not check(flags & 1 and not functions & MWM_FUNC_ALL,
+                     "%s: the window leaves its title-bar functions to the window manager (%s)" % (title, out.strip())):
+            continue
+        check(not functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE),
+              "%s: asks for a minimise or maximise button (%s)" % (title, out.strip()))
+        check(bool(functions & MWM_FUNC_CLOSE) == close,
+              "%s: close button %s (%s)" % (title, "missing" if close else "asked for", out.strip()))
+
+
 def log_in(ui, branch, user, password):
     login = ui.wait("dialog", LOGIN_TITLE, timeout=30)
+    check_title_buttons(LOGIN_TITLE, close=False)
     combos = ui.all("combo box", root=login)
     combos.sort(key=lambda c: ui.extents(c)[1])
     choose_in_combo(ui, combos[0], branch)
@@ -359,6 +387,7 @@ def open_and_cancel_settings(ui, program, main, reference, boxes):
     if not check(dialog is not None, "Ayarlar: the settings window did not open"):
         return
     program.shot("open-Ayarlar")
+    check_title_buttons("Ayarlar", close=False)
     ui.click(ui.all("push button", "Vazgeç", root=dialog)[0])
     check(ui.wait_gone("push button", "Vazgeç", root=app), "Ayarlar: Vazgeç left the window open")
     check_buttons_drawn(ui, program, main, ADMIN_BUTTONS, reference, boxes, "after Ayarlar")
