@@ -98,6 +98,9 @@ PickerDialog::PickerDialog(const db::Connection& data, const QString& caption, i
 
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
     connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    // The keyboard starts in the list: arrow keys and Enter work at once.
+    setFocusProxy(cxGrid1->view());
+    cxGrid1->view()->setFocus();
 }
 
 void PickerDialog::keyPressEvent(QKeyEvent* event)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -285,6 +286,29 @@ INSTANTIATE_TEST_SUITE_P(
         SupplierCase{"EmptyListSecIsCancel", true, "", "", -1, Act::Sec, false, nullptr},
         SupplierCase{"EmptyListEnterDoesNothing", true, "Süt Çiftliği", "", -1, Act::Enter, true, nullptr}),
     [](const ::testing::TestParamInfo<SupplierCase>& info) { return std::string(info.param.name); });
+
+// The picker opens ready for the keyboard: the arrow keys move in its grid at
+// once and Enter takes the row, without a click first.
+TEST(SupplierPickerKeys, ArrowKeysWorkAsSoonAsItOpens)
+{
+    TempDatabase db;
+    for (const char* title : {"Meyveci Ömer", "Süt Çiftliği", "Fırıncı Ali"})
+        db.addSupplier(q(title), QStringLiteral("Sms"), QStringLiteral("a@b.com"), QStringLiteral("5321234567"));
+    ScriptedPrompts prompts;
+    prompts.expectDialog<TTedSec>([](TTedSec& picker) {
+        QApplication::setActiveWindow(&picker);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&picker));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused, child<vt::DataGrid>(picker, "cxGrid1")->view());
+        QTest::keyClick(focused, Qt::Key_Down);
+        QTest::keyClick(focused, Qt::Key_Return);
+    });
+    const std::optional<PickedSupplier> picked = PickSupplier(nullptr, db.connection(), q("Meyveci Ömer"));
+    EXPECT_TRUE(prompts.done());
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->title, q("Süt Çiftliği"));
+}
 
 TEST(SupplierPickerGrid, ShowsTitleMailAndGsm)
 {
