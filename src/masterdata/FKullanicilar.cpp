@@ -4,6 +4,7 @@
 #include "masterdata/FKullaniciEkle.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/PasswordCodec.h"
+#include "ui/Captions.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -184,8 +185,10 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     connect(ToolButton7, &QToolButton::clicked, this, [this] { ToolButton7Click(); });
 }
 
-void TKullanicilar::showBranch(int branchId)
+void TKullanicilar::showBranch(int branchId, const QString& branchName)
 {
+    // The branch whose users these are, named in the caption.
+    setWindowTitle(captionFitting(caption() + QStringLiteral(" : "), branchName, width()));
     Kullanici.close();
     Kullanici.setParam(QStringLiteral("ID"), branchId);
     Kullanici.open();

@@ -30,7 +30,8 @@ public:
     int sbid = 0;
 
     // Reads the users of the branch `branchId`; new users are saved into it.
-    void showBranch(int branchId);
+    // Lists the users of a branch; the caption names it.
+    void showBranch(int branchId, const QString& branchName);
 
     static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
     static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }

@@ -6,6 +6,7 @@
 #include "masterdata/FKullanicilar.h"
 #include "masterdata/FSubeEkle.h"
 #include "masterdata/FieldEditors.h"
+#include "ui/Captions.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -235,7 +236,7 @@ void TSubeler::cxButton3Click()
         dialog.cxTextEdit1->setText(Sube.text(QStringLiteral("SUBE")));
         dialog.cxCheckBox1->setChecked(Sube.boolean(QStringLiteral("BASKAGOR")));
         dialog.cxCheckBox2->setChecked(Sube.boolean(QStringLiteral("BASKATEKRAR")));
-        dialog.setWindowTitle(QStringLiteral("Şube Düzenleniyor : ") + Sube.text(QStringLiteral("SUBE")));
+        dialog.setWindowTitle(captionFitting(QStringLiteral("Şube Düzenleniyor : "), Sube.text(QStringLiteral("SUBE")), dialog.width()));
         if (!runDialog(dialog, id))
             return;
         Sube.edit();
@@ -259,7 +260,7 @@ void TSubeler::cxButton5Click()
             return;
         const int id = Sube.integer(QStringLiteral("ID"));
         TKullanicilar users(m_data, this);
-        users.showBranch(id);
+        users.showBranch(id, Sube.text(QStringLiteral("SUBE")));
         Prompts::instance().execDialog(users);
     });
 }

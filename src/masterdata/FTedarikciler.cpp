@@ -6,6 +6,7 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/GsmEdit.h"
 #include "masterdata/PickerBar.h"
+#include "ui/Captions.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -147,7 +148,7 @@ void TTedarikciler::cxButton3Click()
     dialog.cxMaskEdit1->setMaskText(GsmMaskText(Tedarikci->text(QStringLiteral("GSM"))));
     dialog.setAddressText(Tedarikci->text(QStringLiteral("ADRES")));
     dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Tedarikci->text(QStringLiteral("YONTEM"))));
-    dialog.setWindowTitle(QStringLiteral("Tedarikçi Düzenleniyor : ") + Tedarikci->text(QStringLiteral("UNVAN")));
+    dialog.setWindowTitle(captionFitting(QStringLiteral("Tedarikçi Düzenleniyor : "), Tedarikci->text(QStringLiteral("UNVAN")), dialog.width()));
     if (!runDialog(dialog))
         return;
     if (!Tedarikci->isActive())

@@ -4,6 +4,7 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/PickerBar.h"
+#include "ui/Captions.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
@@ -136,7 +137,7 @@ void TUrunListe::cxButton3Click()
     TUrunEkle dialog(m_data, this);
     dialog.loadDepartments();
     dialog.selectDepartment(Urun->text(QStringLiteral("DEPARTMAN")));
-    dialog.setWindowTitle(QStringLiteral("Ürün Düzenleniyor : ") + Urun->text(QStringLiteral("ADI")));
+    dialog.setWindowTitle(captionFitting(QStringLiteral("Ürün Düzenleniyor : "), Urun->text(QStringLiteral("ADI")), dialog.width()));
     dialog.cxTextEdit1->setText(Urun->text(QStringLiteral("ADI")));
     dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Urun->text(QStringLiteral("BIRIM"))));
     dialog.cxButtonEdit1->setText(Urun->text(QStringLiteral("TEDARIKCI")));

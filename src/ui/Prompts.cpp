@@ -1,11 +1,15 @@
 #include "ui/Prompts.h"
 
+#include "ui/Captions.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -168,11 +172,19 @@ int WidgetPrompts::execDialog(QDialog& dialog)
 std::optional<QString> WidgetPrompts::inputText(QWidget* parent, const QString& title,
                                                 const QString& label, const QString& text)
 {
-    bool ok = false;
-    QString value = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    // Wide enough for its title to show whole in the title bar: the layout
+    // sizes the box from its editor.
+    if (auto* editor = dialog.findChild<QLineEdit*>()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        editor->setMinimumWidth(titleBarWidthFor(title) - margins.left() - margins.right());
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return value;
+    return dialog.textValue();
 }
 
 QString WidgetPrompts::saveFileName(QWidget* parent, const QString& title, const QString& filter,

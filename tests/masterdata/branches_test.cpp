@@ -208,6 +208,29 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
     EXPECT_EQ(child<vt::db::Query>(window, "Sube")->integer(QStringLiteral("ID")), id);
 }
 
+// The new branch is current at once, and its orders list is empty, not the
+// orders of the branch that was current before.
+TEST_F(BranchesFixture, NewBranchIsCurrentWithAnEmptyOrdersList)
+{
+    select(kadikoy);
+    ASSERT_EQ(child<vt::DataGrid>(window, "cxGrid2")->visibleRowCount(), 2);
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
+        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÜSKÜDAR"));
+        child<QPushButton>(d, "cxButton1")->click();
+    });
+    prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
+    child<QPushButton>(window, "cxButton2")->click();
+    EXPECT_TRUE(prompts.done());
+    auto* grid = child<vt::DataGrid>(window, "cxGrid1");
+    const QModelIndex current = grid->view()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(grid->view()->model()->index(current.row(), child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("SUBE"))).data().toString(),
+              QStringLiteral("ÜSKÜDAR"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->visibleRowCount(), 0);
+    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
+}
+
 TEST_F(BranchesFixture, RefusedNamesShowTheDialogAgainWithTheEntriesKept)
 {
     test::ScriptedPrompts prompts;
@@ -353,7 +376,7 @@ TEST_F(BranchesFixture, UsersWindowShowsTheCurrentBranch)
     select(merkez);
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullanicilar>([this](TKullanicilar& w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Şube Kullanıcıları"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Şube Kullanıcıları : MERKEZ"));
         EXPECT_EQ(w.sbid, merkez);
         EXPECT_EQ(child<vt::db::Query>(w, "Kullanici")->recordCount(), 1);
         EXPECT_EQ(child<vt::db::Query>(w, "Kullanici")->text(QStringLiteral("ADI")), QStringLiteral("VELİ"));

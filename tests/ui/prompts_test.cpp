@@ -1,11 +1,13 @@
 #include "ScriptedPrompts.h"
 
+#include "ui/Captions.h"
 #include "ui/Prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
@@ -108,6 +110,56 @@ TEST(Prompts, RealMessageBoxIsWideEnoughForItsTitle)
         // The title, an icon and three title-bar buttons of at least 30 pixels each.
         EXPECT_GE(width, titleFont.horizontalAdvance(title) + 16 + 3 * 30) << c.title;
         EXPECT_TRUE(textWhole) << c.title;
+    }
+}
+
+// The input box is as wide as its title needs ("Ürün departmanı" was cut in
+// the middle by the title bar).
+TEST(Prompts, InputBoxIsWideEnoughForItsTitle)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics titleFont(bold);
+    const QString title = QStringLiteral("Ürün departmanı");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->setTextValue(QStringLiteral("SEBZE"));
+        box->accept();
+    });
+    WidgetPrompts real;
+    EXPECT_EQ(real.inputText(nullptr, title, QStringLiteral("Departman adını yazınız :"), QString()),
+              std::optional<QString>(QStringLiteral("SEBZE")));
+    EXPECT_GE(width, titleFont.horizontalAdvance(title) + 16 + 3 * 30);
+}
+
+// A caption with a name: the name shortened in its middle where the whole
+// would not show in the window's title bar; the head always whole.
+TEST(Captions, LongNamesAreShortenedInTheirMiddle)
+{
+    const QString head = QStringLiteral("Tedarikçi Düzenleniyor : ");
+    struct Case {
+        QString name;
+        bool whole;
+    };
+    const Case cases[] = {{QStringLiteral("ÖZ GIDA"), true},
+                          {QStringLiteral("ANADOLU UN SANAYİ VE TİCARET A.Ş. İSTANBUL ŞUBESİ"), false},
+                          {QString(), true}};
+    for (const Case& c : cases) {
+        const QString caption = captionFitting(head, c.name, 411);
+        EXPECT_TRUE(caption.startsWith(head)) << caption.toStdString();
+        EXPECT_LE(titleBarWidthFor(caption), 411) << caption.toStdString();
+        if (c.whole) {
+            EXPECT_EQ(caption, head + c.name);
+        } else {
+            const QString shown = caption.mid(head.size());
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << caption.toStdString();
+            // Both ends of the name stay readable.
+            EXPECT_EQ(shown.left(3), c.name.left(3));
+            EXPECT_EQ(shown.right(3), c.name.right(3));
+        }
     }
 }
 
