@@ -110,7 +110,7 @@ QString TIlkKurulum::check() const
     if (cxTextEdit3->text() != cxTextEdit4->text())
         return QStringLiteral("Şifreler aynı değil.");
     if (!IsEncodablePassword(password()))
-        return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez.");
+        return PasswordCharactersProblem();
     return {};
 }
 

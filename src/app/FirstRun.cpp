@@ -24,7 +24,7 @@ void insertUser(const db::Connection& data, int branch, const QString& name, int
 {
     const std::optional<QString> stored = EncodePassword(password);
     if (!stored)
-        throw db::DbError(QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."));
+        throw db::DbError(PasswordCharactersProblem());
     db::Query q(data, QStringLiteral("INSERT INTO KULLANICILAR (ADI,SUBEID,YETKI,PASSW) VALUES (:ADI,:SUBEID,:YETKI,:PASSW)"));
     q.setParam(QStringLiteral("ADI"), name);
     q.setParam(QStringLiteral("SUBEID"), branch);

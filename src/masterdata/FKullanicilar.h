@@ -3,6 +3,8 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 
+#include "masterdata/PasswordCodec.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -34,7 +36,7 @@ public:
     void showBranch(int branchId, const QString& branchName);
 
     static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
-    static QString passwordCharactersError() { return QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez."); }
+    static QString passwordCharactersError() { return PasswordCharactersProblem(); }
 
     // The password cell's button, for the current row.
     void cxGrid1DBTableView1PASSWPropertiesButtonClick();

@@ -10,13 +10,13 @@ namespace vt::masterdata {
 
 void bindToField(QLineEdit* edit, const TextField& field)
 {
-    guardText(edit, [field](const QString& text) { return TextProblem(field, text); });
+    guardText(edit, [field](const QString& text) { return TextProblem(field, text, TextMoment::Entering); });
 }
 
 void bindToField(QPlainTextEdit* memo, const TextField& field, bool storedWithCrLf)
 {
     guardText(memo, [field, storedWithCrLf](const QString& text) {
-        return TextProblem(field, storedWithCrLf ? WithCrLf(text) : text);
+        return TextProblem(field, storedWithCrLf ? WithCrLf(text) : text, TextMoment::Entering);
     });
 }
 

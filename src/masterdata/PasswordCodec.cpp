@@ -20,6 +20,11 @@ bool IsEncodablePassword(const QString& text)
     return true;
 }
 
+QString PasswordCharactersProblem()
+{
+    return QStringLiteral("Şifrede yalnızca Latin harfleri (Ç, Ö, Ü dahil), rakamlar ve klavyedeki işaretler kullanılabilir; Ş, Ğ, İ gibi harfler, emoji ve başka alfabelerin harfleri kullanılamaz. Şifreyi bunlar olmadan yazın.");
+}
+
 std::optional<QString> EncodePassword(const QString& text)
 {
     if (!IsEncodablePassword(text))

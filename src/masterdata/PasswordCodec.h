@@ -22,6 +22,8 @@ QString DecodePassword(const QString& text);
 
 // True when every character of `text` can be encoded.
 bool IsEncodablePassword(const QString& text);
+// What the user reads when a password is not encodable: what may be used.
+QString PasswordCharactersProblem();
 
 // The key rule of every password editor: "i" and "ı" become "I"; any other
 // character its upper-case form under the Turkish locale (first character).

@@ -93,7 +93,7 @@ qsizetype FirstUnprintable(const QString& text, bool multiLine)
     return -1;
 }
 
-std::optional<QString> TextProblem(const TextField& field, const QString& text)
+std::optional<QString> TextProblem(const TextField& field, const QString& text, TextMoment moment)
 {
     if (text.size() > field.maxLength)
         return QStringLiteral("%1 en fazla %2 karakter olabilir; girilen metin %3 karakter. "
@@ -109,6 +109,10 @@ std::optional<QString> TextProblem(const TextField& field, const QString& text)
                               ? QStringLiteral("%1. karakter").arg(position)
                               : QStringLiteral("%1. karakter: %2").arg(position).arg(
                                     characterName(codePointAt(text, at).value));
+    if (moment == TextMoment::Entering)
+        return QStringLiteral("%1 görünmeyen veya yazı yönünü değiştiren karakter içeremez (%2). "
+                              "Metin alınmadı; bu karakter olmadan yeniden yazın ya da yapıştırın.")
+            .arg(field.caption, where);
     return QStringLiteral("%1 görünmeyen veya yazı yönünü değiştiren karakter içeremez (%2). "
                           "Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın.")
         .arg(field.caption, where);

@@ -45,9 +45,14 @@ inline const TextField smtpHost{QStringLiteral("Smtp adresi"), 50};
 // is part of the emoji and allowed. -1 when there is none.
 qsizetype FirstUnprintable(const QString& text, bool multiLine);
 
+// When a text is checked: as it is typed or pasted into its editor (a refused
+// edit is undone whole, so there is nothing left to delete), or when it is saved.
+enum class TextMoment { Entering, Saving };
+
 // Why `text` cannot be stored in `field`, as the Turkish message the user reads
 // (what is wrong and what to do); nothing when it can be stored as it is.
-std::optional<QString> TextProblem(const TextField& field, const QString& text);
+std::optional<QString> TextProblem(const TextField& field, const QString& text,
+                                   TextMoment moment = TextMoment::Saving);
 
 // The memo's text with its lines joined by CR LF, as multi-line columns hold it.
 QString WithCrLf(const QString& plain);

@@ -121,7 +121,7 @@ TEST(SettingTextOnSave, StoredHostWithAControlCharacterIsRefusedAndNothingIsWrit
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
         QApplication::setActiveWindow(&w);
         pasteOver(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
-        prompts.expectError(unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: sekme")));
+        prompts.expectError(unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: sekme"), false));
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(child<QLineEdit>(&w, "cxDBTextEdit5")->hasFocus());

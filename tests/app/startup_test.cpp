@@ -299,7 +299,7 @@ TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
         child<QPushButton>(&d, "cxButton1")->click();
     });
     prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, tooLong));
-    prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, spoofed));
+    prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, spoofed, masterdata::TextMoment::Entering));
     prompts.expectError(*masterdata::TextProblem(masterdata::fields::userName, QString(51, QLatin1Char('B'))));
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "cxButton2")->click(); });
     EXPECT_EQ(RunProgram(app(), options, false, {}), 0);

@@ -282,7 +282,7 @@ TEST(NameRules, DepartmentFromTheInputBoxIsCheckedToo)
         prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                             QStringLiteral("KURU\u202EGIDA"));
         prompts.expectError(unprintable(QStringLiteral("Departman adı"),
-                                        QStringLiteral("5. karakter: yazı yönü işareti U+202E")));
+                                        QStringLiteral("5. karakter: yazı yönü işareti U+202E"), false));
         prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                             QStringLiteral("KURU \"GIDA\" 🍞"));
         child<QPushButton>(d, "cxButton3")->click();
@@ -592,7 +592,7 @@ TEST(RefusedInput, FocusComesBackToTheRefusedFieldAfterItsBox)
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 }
 
-const QString kPasswordChars = QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez.");
+const QString kPasswordChars = PasswordCharactersProblem();
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, PasswordTable,

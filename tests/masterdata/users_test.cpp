@@ -36,7 +36,7 @@ QString stored(const QString& plain)
 const QString emptyName = QStringLiteral("Kullanıcı adı boş geçemez.");
 const QString usedOnAdd = QStringLiteral("Kullanıcı adı daha önce kullanılmış.");
 const QString usedOnEdit = QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış.");
-const QString badPassword = QStringLiteral("Şifre Ş, Ğ ve İ gibi harfler içeremez.");
+const QString badPassword = PasswordCharactersProblem();
 
 // Branch A with ALİ (Standart, "1234") and VELİ (Yönetici, "ÇÖZ"); branch B with
 // its own ALİ. The users window shows branch A, opened as the branches window

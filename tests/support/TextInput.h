@@ -14,7 +14,9 @@ void paste(QWidget* editor, const QString& text);
 void pasteOver(QWidget* editor, const QString& text);
 
 // The messages of the text rules, as a user reads them.
-QString unprintable(const QString& caption, const QString& where);
+// The refusal of a text with an invisible or direction character: as it is
+// typed or pasted (refused whole), or on saving a value already in the editor.
+QString unprintable(const QString& caption, const QString& where, bool entering = true);
 QString tooLong(const QString& caption, int limit, int length);
 
 } // namespace vt::test
