@@ -113,11 +113,19 @@ public:
     {
     }
     QRectF rect(double x, double y, double w, double h) const { return QRectF(x * sx, y * sy, w * sx, h * sy); }
+    // A text too wide for its cell is set smaller, down to a size still read
+    // on paper; what is still too wide loses its middle, so that both ends
+    // stay ("BEŞİ…ŞUBESİ", "SEB…(KG)"): two columns of one department, or two
+    // branches of one district, never read the same.
     void text(const QFont& font, double x, double y, double w, double h, const QString& s, Qt::Alignment align)
     {
-        p.setFont(font);
         const QRectF r = rect(x + cellPadding, y, w - 2 * cellPadding, h);
-        const QString shown = QFontMetricsF(font, p.device()).elidedText(s, Qt::ElideRight, r.width());
+        QFont used = font;
+        constexpr double smallest = 6.5;
+        while (QFontMetricsF(used, p.device()).horizontalAdvance(s) > r.width() && used.pointSizeF() > smallest)
+            used.setPointSizeF(qMax(smallest, used.pointSizeF() - 0.5));
+        p.setFont(used);
+        const QString shown = QFontMetricsF(used, p.device()).elidedText(s, Qt::ElideMiddle, r.width());
         p.drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     }
     QPainter& p;

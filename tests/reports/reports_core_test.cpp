@@ -1,4 +1,5 @@
 #include "reports/ReportData.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportPeriods.h"
 #include "dispatch/RunSummary.h"
 
@@ -6,6 +7,8 @@
 #include "ReportFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -435,3 +438,47 @@ TEST_F(Reports, XlsHoldsTheGridWithNumbersDatesAndTotals)
 }
 
 } // namespace
+
+// A wide branch report on paper: a name or caption too wide for its column is
+// set smaller and then loses its middle, never its end, so two columns of one
+// department and two branches of one district stay distinct.
+TEST(ReportPaper, WideTablesKeepBothEndsOfEveryText)
+{
+    ReportTable t;
+    t.title = QStringLiteral("Şube Tedarik Analiz Raporu");
+    t.columns << ReportColumn{QStringLiteral("SUBE"), QStringLiteral("Şube"), ColumnType::Text};
+    const QStringList departments{QStringLiteral("SEBZE"), QStringLiteral("MEYVE"), QStringLiteral("KURU GIDA"),
+                                  QStringLiteral("İÇECEK"), QStringLiteral("SÜT ÜRÜNLERİ"), QStringLiteral("ET VE TAVUK"),
+                                  QStringLiteral("TEMİZLİK")};
+    QStringList captions;
+    for (const QString& d : departments) {
+        for (const QString& unit : {QStringLiteral("KG"), QStringLiteral("ADET")}) {
+            captions << QStringLiteral("%1 (%2)").arg(d, unit);
+            t.columns << ReportColumn{QStringLiteral("Q_%1").arg(captions.size()), captions.last(), ColumnType::Quantity};
+        }
+    }
+    const QStringList branches{QStringLiteral("BEŞİKTAŞ ŞUBESİ"), QStringLiteral("BEŞİKTAŞ ÇARŞI ŞUBESİ"),
+                               QStringLiteral("KADIKÖY MODA ŞUBESİ")};
+    for (const QString& b : branches) {
+        QVector<QVariant> row{b};
+        for (int c = 1; c < t.columns.size(); ++c)
+            row << 12.5;
+        t.rows << row;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rapor.pdf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray pdf = ReportPdf(t);
+        ASSERT_FALSE(pdf.isEmpty());
+        f.write(pdf);
+    }
+    const QString text = test::pdfText(file);
+    for (const QString& s : captions + branches) {
+        // Whole, or its first letters, the ellipsis and its last letters.
+        const QRegularExpression shown(QRegularExpression::escape(s.left(2)) + QStringLiteral("[^\\n]*\u2026[^\\n]*")
+                                       + QRegularExpression::escape(s.right(3)));
+        EXPECT_TRUE(text.contains(s) || text.contains(shown)) << s.toStdString() << "\n" << text.toStdString();
+    }
+}
