@@ -1,11 +1,130 @@
 #include "ui/DepartmentPages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QStylePainter>
 #include <QToolButton>
 
 namespace vt {
+
+namespace {
+
+// A tab as assistive technology sees it: named by its caption, placed where
+// the bar draws it (in its row, not where a one-row tab bar would put it),
+// chosen with its press action.
+class DepartmentTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    DepartmentTabAccessible(ColouredTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return m_bar->tabText(m_index);
+        if (t == QAccessible::Description)
+            return m_bar->tabToolTip(m_index);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_bar->rowTabRect(m_index);
+        return {m_bar->mapToGlobal(r.topLeft()), r.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.selectable = true;
+        s.selected = m_bar->currentIndex() == m_index;
+        s.invisible = !m_bar->isVisible();
+        s.disabled = !m_bar->isTabEnabled(m_index);
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (isValid() && name == pressAction())
+            m_bar->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<ColouredTabBar> m_bar;
+    int m_index;
+};
+
+class DepartmentTabBarAccessible : public QAccessibleWidget {
+public:
+    explicit DepartmentTabBarAccessible(ColouredTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    ~DepartmentTabBarAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return bar()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= bar()->count())
+            return nullptr;
+        if (const auto known = m_children.constFind(index); known != m_children.constEnd())
+            return QAccessible::accessibleInterface(*known);
+        auto* tab = new DepartmentTabAccessible(bar(), index);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_children.constBegin(); it != m_children.constEnd(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = bar()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < bar()->count(); ++i) {
+            if (bar()->rowTabRect(i).contains(at))
+                return child(i);
+        }
+        return nullptr;
+    }
+
+private:
+    ColouredTabBar* bar() const { return static_cast<ColouredTabBar*>(widget()); }
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QAccessibleInterface* departmentTabsAccessible(const QString&, QObject* object)
+{
+    if (auto* bar = qobject_cast<ColouredTabBar*>(object))
+        return new DepartmentTabBarAccessible(bar);
+    return nullptr;
+}
+
+} // namespace
 
 ColouredTabBar::ColouredTabBar(QWidget* parent) : QTabBar(parent)
 {
@@ -18,6 +137,11 @@ ColouredTabBar::ColouredTabBar(QWidget* parent) : QTabBar(parent)
     setElideMode(Qt::ElideRight);
     setDrawBase(false);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(departmentTabsAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
 }
 
 QRect ColouredTabBar::rowTabRect(int index) const
@@ -93,6 +217,8 @@ DepartmentPages::DepartmentPages(QWidget* parent) : QTabWidget(parent)
     // The button that lists every page, always shown.
     auto* all = new QToolButton(this);
     all->setText(QStringLiteral("▾"));
+    all->setAccessibleName(QStringLiteral("Tüm departmanlar"));
+    all->setToolTip(QStringLiteral("Tüm departmanlar"));
     all->setPopupMode(QToolButton::InstantPopup);
     all->setFocusPolicy(Qt::NoFocus);
     auto* menu = new QMenu(all);
