@@ -212,6 +212,15 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
         return {SaveStatus::CutOffPassed, order.id};
     if (order.lines.isEmpty())
         return {SaveStatus::NoLines, order.id};
+    // The editors' bounds hold for every caller: a text the columns cannot
+    // take whole is refused with its message before anything is written
+    // (the embedded database would store it whole, the servers cut or refuse it).
+    for (const auto& [field, text] : {std::pair(&masterdata::fields::orderNumber, order.number),
+                                      std::pair(&masterdata::fields::orderNote, order.note),
+                                      std::pair(&masterdata::fields::userName, order.savedBy)}) {
+        if (const std::optional<QString> problem = masterdata::TextProblem(*field, text))
+            throw db::DbError(*problem);
+    }
 
     // The number is checked again inside each write transaction: the write lock
     // is held from the check to the commit, so two workstations saving the same

@@ -1,3 +1,4 @@
+#include "masterdata/TextRules.h"
 #include "orders/OrderSaving.h"
 
 #include "TempDatabase.h"
@@ -226,6 +227,46 @@ TEST_F(SavingTest, RefusalsWriteNothing)
     Q_UNUSED(other)
 }
 
+// The core save holds the editors' bounds for every caller: a number, note or
+// user name the columns cannot take whole is refused with the editors' own
+// message and nothing is written (the embedded file would have stored it).
+TEST_F(SavingTest, TextsBeyondTheColumnBoundsAreRefusedWhole)
+{
+    struct Case {
+        const char* name;
+        OrderDraft order;
+        QString message;
+    };
+    OrderDraft longNumber = draft(QString(10000, QLatin1Char('9')), {line(tomato, 1, grocer)});
+    OrderDraft longNote = draft(QStringLiteral("NOT-1"), {line(tomato, 1, grocer)});
+    longNote.note = QString(4001, QLatin1Char('N'));
+    OrderDraft hiddenMark = draft(QStringLiteral("NO\u202E-1"), {line(tomato, 1, grocer)});
+    OrderDraft longUser = draft(QStringLiteral("USER-1"), {line(tomato, 1, grocer)});
+    longUser.savedBy = QString(51, QLatin1Char('U'));
+    const Case cases[] = {
+        {"number", longNumber, *vt::masterdata::TextProblem(vt::masterdata::fields::orderNumber, longNumber.number)},
+        {"note", longNote, *vt::masterdata::TextProblem(vt::masterdata::fields::orderNote, longNote.note)},
+        {"direction mark", hiddenMark, *vt::masterdata::TextProblem(vt::masterdata::fields::orderNumber, hiddenMark.number)},
+        {"user", longUser, *vt::masterdata::TextProblem(vt::masterdata::fields::userName, longUser.savedBy)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            store(c.order);
+            ADD_FAILURE() << "stored";
+        } catch (const vt::db::DbError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SIPARIS")), 0);
+    EXPECT_EQ(count(QStringLiteral("SIPHAR")), 0);
+    // At the bound it is stored whole.
+    const SaveResult stored = store(draft(QString(100, QLatin1Char('9')), {line(tomato, 1, grocer)}));
+    EXPECT_EQ(stored.status, SaveStatus::Saved);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIPARISNO FROM SIPARIS WHERE ID=%1").arg(stored.orderId)).toString(),
+              QString(100, QLatin1Char('9')));
+}
+
 TEST_F(SavingTest, CutOffBindsOnlyStandardUsers)
 {
     // A cut-off one millisecond before midnight has not passed yet; midnight always has.
@@ -394,7 +435,7 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
     WorkerTally tally;
     for (int round = 0; round < rounds; ++round) {
         bool done = false;
-        for (int attempt = 0; attempt < 100 && !done; ++attempt) {
+        for (int attempt = 0; attempt < 300 && !done; ++attempt) {
             OrderDraft d;
             d.number = NextOrderNumber(c, kWorkerBranch, QStringLiteral("ORTAK ŞUBE"), QStringLiteral("KASA"));
             d.date = QDateTime::currentDateTime();
@@ -412,7 +453,9 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
                     // A person proposes again after a moment, not in lockstep
                     // with the other workstation's next save (which on a server
                     // with a fair lock queue would otherwise win every time).
-                    QThread::usleep(QRandomGenerator::global()->bounded(3000));
+                    // The pause grows while it keeps losing, so that a fast
+                    // neighbour cannot win every round in a row.
+                    QThread::usleep(QRandomGenerator::global()->bounded(3000 * qMin(attempt + 1, 10)));
                 } else {
                     tally.failures << QStringLiteral("status %1").arg(int(r.status));
                     done = true;
