@@ -166,7 +166,14 @@ PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const 
 
 int WidgetPrompts::execDialog(QDialog& dialog)
 {
-    return dialog.exec();
+    // A dialog shown again (after a failed check) comes back where it was,
+    // not centred anew with the window manager's frame counted differently.
+    static const char* const shownAt = "vtShownGeometry";
+    if (const QVariant where = dialog.property(shownAt); where.isValid())
+        dialog.setGeometry(where.toRect());
+    const int result = dialog.exec();
+    dialog.setProperty(shownAt, dialog.geometry());
+    return result;
 }
 
 std::optional<QString> WidgetPrompts::inputText(QWidget* parent, const QString& title,

@@ -374,6 +374,30 @@ def open_and_close(ui, program, main, name, tab_buttons, reference, boxes):
     check_buttons_drawn(ui, program, main, tab_buttons, reference, boxes, "after Kapat of " + name)
 
 
+def refused_branch_stays_in_place(ui, program, main):
+    """"Yeni Şube" with an empty name: the check's box, then the same dialog
+    again where it was (a re-shown dialog must not jump by the frame)."""
+    ui.click(ui.all("push button", "Şube Tanımları", root=main)[0])
+    kapat = ui.wait("push button", "Kapat", root=main, timeout=20)
+    ui.click(ui.wait("push button", "Yeni Şube", root=main))
+    app = ui.app()
+    dialog = ui.wait("dialog", "Yeni şube ekleniyor", root=app)
+    places = [ui.extents(dialog)]
+    for attempt in range(2):
+        ui.click(ui.wait("push button", "Kaydet", root=dialog))
+        time.sleep(0.8)
+        xdo("key", "Return")  # the error box's OK
+        time.sleep(0.8)
+        dialog = ui.wait("dialog", "Yeni şube ekleniyor", root=app)
+        places.append(ui.extents(dialog))
+    check(len(set(places)) == 1, "the branch dialog moved after its failed checks: %r" % places)
+    program.shot("branch-dialog-again")
+    ui.click(ui.wait("push button", "Vazgeç", root=dialog))
+    ui.wait_gone("dialog", "Yeni şube ekleniyor", root=app)
+    ui.click(kapat)
+    ui.wait_gone("push button", "Kapat", root=main)
+
+
 def open_and_cancel_settings(ui, program, main, reference, boxes):
     ui.click(ui.all("push button", "Ayarlar", root=main)[0])
     app = ui.app()
@@ -473,6 +497,7 @@ def walk(args, pyatspi):
                 for name in ADMIN_WINDOWS:
                     open_and_close(ui, program, main, name, ADMIN_BUTTONS, reference, boxes)
                 open_and_cancel_settings(ui, program, main, reference, boxes)
+                refused_branch_stays_in_place(ui, program, main)
                 if select_tab(ui, main, ORDERS_TAB):
                     reference, boxes = reference_of(ui, program, main, ORDER_BUTTONS, "admin-orders-tab")
                     open_and_close(ui, program, main, "Sipariş Oluştur", ORDER_BUTTONS, reference, boxes)
