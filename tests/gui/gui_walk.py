@@ -368,6 +368,8 @@ def open_and_close(ui, program, main, name, tab_buttons, reference, boxes):
         program.shot("no-window")
         return
     check(not ui.all("push button", name, root=main), "%r: the ribbon's groups stay shown over its window" % name)
+    unnamed = [ui.extents(b) for b in ui.all("push button", root=main) if not (b.name or "").strip()]
+    check(not unnamed, "%r: buttons without an accessible name at %r" % (name, unnamed))
     program.shot("open-" + name.replace(" ", "-"))
     ui.click(kapat)
     check(ui.wait_gone("push button", "Kapat", root=main), "%r: Kapat left the window on screen" % name)
