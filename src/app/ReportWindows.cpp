@@ -1,5 +1,7 @@
 #include "app/ReportWindows.h"
 
+#include "ui/ReportLibrary.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +15,7 @@ namespace {
 
 const QString kFileName = QStringLiteral("velmora-tedarik-reports.so");
 
-// vt_create_report_window of reports/ReportsModule.h (not included: the
-// program reaches the reports only through their library).
-using Create = EmbeddedWindow* (*)(int kind, const db::Connection& data, const CurrentLogin& login);
+using Create = CreateReportWindowEntry;
 
 // Loaded on the GUI thread, once; a failed attempt is tried again at the next
 // click (the file may have been restored meanwhile).
@@ -34,7 +34,7 @@ Create createFunction()
         // not in the middle of a report.
         library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (library->load()) {
-            create = reinterpret_cast<Create>(library->resolve("vt_create_report_window"));
+            create = reinterpret_cast<Create>(library->resolve(createReportWindowName));
             if (create)
                 return create;
         }

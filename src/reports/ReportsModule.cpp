@@ -2,12 +2,12 @@
 // the program loads it when a report is first opened, so that Qt Charts and the
 // OpenGL libraries under it stay out of the program's start. It holds these
 // windows and their queries only; everything else it uses is the program's own.
-#include "reports/ReportsModule.h"
+#include "ui/ReportLibrary.h"
 
 #include "reports/FAnalizRaporu.h"
 
 vt::EmbeddedWindow* vt_create_report_window(int kind, const vt::db::Connection& data,
-                                                                     const vt::CurrentLogin& login)
+                                            const vt::CurrentLogin& login)
 {
     using Kind = vt::reports::TAnalizRaporu::Kind;
     static_assert(int(Kind::Urun) == 0 && int(Kind::Sube) == 1 && int(Kind::Tedarikci) == 2);

@@ -71,6 +71,16 @@ if [ -s "$reports_lib" ]; then
   nm -D --undefined-only "$reports_lib" | grep -v ' w ' | awk '{print $2}' | sed 's/@.*//' | sort -u \
     | comm -23 - "$work/defined.sorted" >"$work/unresolved"
   [ -s "$work/unresolved" ] && fail "report library needs symbols nobody defines: $(head -5 "$work/unresolved" | tr '\n' ' ')"
+  # The program exports only what the library takes from it (its dynamic list),
+  # not every symbol it has: none of the program's own (vt) symbols beyond it.
+  # (Template statics of Qt's that the compiler makes unique stay exported.)
+  nm -D "$reports_lib" | awk '$(NF-1) ~ /^[UWVu]$/ {print $NF}' | sed 's/@.*//' | sort -u >"$work/taken"
+  nm -D --defined-only "$root/usr/bin/velmora-tedarik" | awk '{print $3}' | sed 's/@.*//' \
+    | grep -E '^(_ZN2vt|_ZNK2vt|_ZT[VIS]N2vt|_ZZN2vt|vt_)' \
+    | sort -u | comm -23 - "$work/taken" >"$work/extra"
+  [ "$(nm -D --defined-only "$root/usr/bin/velmora-tedarik" | grep -cE ' (_ZN2vt|_ZNK2vt|_ZT[VIS]N2vt)')" -gt 0 ] \
+    || fail "the program exports none of what the report library takes"
+  [ -s "$work/extra" ] && fail "the program exports symbols the report library does not take: $(wc -l <"$work/extra") ($(head -3 "$work/extra" | tr '\n' ' '))"
 else
   fail "missing usr/lib/velmora-tedarik/velmora-tedarik-reports.so"
 fi

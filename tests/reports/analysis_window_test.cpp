@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "reports/FAnalizRaporu.h"
-#include "reports/ReportsModule.h"
+#include "ui/ReportLibrary.h"
 #include "ui/DataGrid.h"
 #include "ui/Ribbon.h"
 

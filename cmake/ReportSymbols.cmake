@@ -1,0 +1,30 @@
+# Writes the program's dynamic list: the symbols the report windows' library
+# takes from the program (those it leaves undefined, and the inline and template
+# ones it defines weakly, which must resolve to the program's one copy). The
+# program exports these alone instead of every symbol it has.
+# Usage: cmake -DNM=nm -DMODULE=<library> -DOUT=<list> -P ReportSymbols.cmake
+execute_process(COMMAND ${NM} -D ${MODULE} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REPLACE "\n" ";" lines "${table}")
+set(symbols "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F ]* ([UWVu]) ([^ @]+)")
+    list(APPEND symbols "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES symbols)
+list(SORT symbols)
+set(text "{\n")
+foreach(symbol IN LISTS symbols)
+  string(APPEND text "  ${symbol};\n")
+endforeach()
+string(APPEND text "};\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE ${OUT} "${text}")
