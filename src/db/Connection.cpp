@@ -4,13 +4,18 @@
 #include "db/DbError.h"
 #include "db/Logging.h"
 #include "db/OdbcOnDemand.h"
+#include "db/PgDirect.h"
 #include "db/SqliteCollation.h"
 #include "schema/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -201,6 +206,9 @@ struct Connection::State {
     quint64 generation = 1;
     int answerBoundMs = 0;
     std::optional<PostgreSqlServer> server; // how a PostgreSQL connection is opened again
+    // Columns of the tables asked for, learned on the opening `columnsOf`.
+    QHash<QString, QStringList> columns;
+    quint64 columnsOf = 0;
 };
 
 namespace {
@@ -495,10 +503,14 @@ void Connection::inServerTransaction(const std::function<void()>& body) const
         // the transaction started over only while nothing of the body was sent.
         enum class Step { Begin, Body, Commit } step = Step::Begin;
         try {
-            execute(m_dialect.beginTransaction());
+            // On PostgreSQL the start and the lock go in one round trip.
+            const bool lockedAtBegin = beginWithLock();
+            if (!lockedAtBegin)
+                execute(m_dialect.beginTransaction());
             const OpenTransaction scope(open);
             try {
-                takeWriteLock();
+                if (!lockedAtBegin)
+                    takeWriteLock();
                 step = Step::Body;
                 body();
                 // A body that went on past a lost connection sends no commit.
@@ -534,6 +546,25 @@ void Connection::inServerTransaction(const std::function<void()>& body) const
                 throw;
         }
     }
+}
+
+bool Connection::beginWithLock() const
+{
+    if (!m_dialect.isPostgreSql())
+        return false;
+    const Statement statement(*this);
+    void* pq = pg::handleOf(database());
+    if (!pq)
+        return false;
+    const pg::Outcome out = pg::runScript(pq, m_dialect.beginTransaction() + QStringLiteral("; ") + m_dialect.writeLock());
+    if (!out.ok) {
+        // The lock was refused inside the begun transaction: it is ended
+        // here, as the caller's rollback would be for a body that failed.
+        if (!isLost())
+            pg::runScript(pq, m_dialect.rollbackTransaction());
+        throw failure(out.error);
+    }
+    return true;
 }
 
 void Connection::takeWriteLock() const
@@ -606,6 +637,21 @@ void Connection::execute(const QString& sql) const
         throw failure(q.lastError());
 }
 
+void Connection::executeAll(const QStringList& statements) const
+{
+    if (m_dialect.isPostgreSql()) {
+        const Statement statement(*this);
+        if (void* pq = pg::handleOf(database())) {
+            const pg::Outcome out = pg::runScript(pq, statements.join(QStringLiteral(";\n")));
+            if (!out.ok)
+                throw failure(out.error);
+            return;
+        }
+    }
+    for (const QString& sql : statements)
+        execute(sql);
+}
+
 void Connection::remove()
 {
     if (m_name.isEmpty())
@@ -617,6 +663,64 @@ void Connection::remove()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+}
+
+QStringList Connection::tableColumns(const QString& table) const
+{
+    const QString key = table.toUpper();
+    if (m_state) {
+        if (m_state->columnsOf != m_state->generation) {
+            m_state->columns.clear();
+            m_state->columnsOf = m_state->generation;
+        }
+        const auto known = m_state->columns.constFind(key);
+        if (known != m_state->columns.cend())
+            return *known;
+    }
+    QStringList columns;
+    read([&] {
+        columns.clear();
+        const Statement statement(*this);
+        const QSqlDatabase db = database();
+        if (m_dialect.isPostgreSql()) {
+            if (void* pq = pg::handleOf(db)) {
+                // Unquoted names are kept in lower case.
+                const pg::Outcome out = pg::run(
+                    pq,
+                    QStringLiteral("SELECT upper(attname) FROM pg_attribute WHERE attrelid=to_regclass(lower(:T)) "
+                                   "AND attnum>0 AND NOT attisdropped ORDER BY attnum"),
+                    {QStringLiteral("T")}, {table});
+                if (!out.ok)
+                    throw failure(out.error);
+                for (const auto& row : out.rows)
+                    columns << row.value(0).toString();
+                return;
+            }
+        }
+        QSqlRecord record = db.record(table);
+        if (record.isEmpty())
+            record = db.record(table.toLower());
+        if (record.isEmpty() && m_dialect.isPostgreSql() && !db.isOpen())
+            throw failure(db.lastError());
+        for (int i = 0; i < record.count(); ++i)
+            columns << record.fieldName(i).toUpper();
+    });
+    if (m_state && !columns.isEmpty())
+        m_state->columns.insert(key, columns);
+    return columns;
+}
+
+void Connection::forgetColumns(const QString& table) const
+{
+    if (m_state)
+        m_state->columns.remove(table.toUpper());
+}
+
+void Connection::moveToThread(QThread* thread) const
+{
+    const QSqlDatabase db = database();
+    if (db.isValid() && db.driver())
+        db.driver()->moveToThread(thread);
 }
 
 bool Connection::isLost() const
