@@ -4,6 +4,7 @@
 
 #include "app/BusinessDatabase.h"
 #include "app/ConnectingScreen.h"
+#include "app/FirstRun.h"
 #include "app/Startup.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -20,13 +21,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 namespace vt {
 
 namespace {
 std::atomic<TDm*> g_current{nullptr};
 
-// The business tables and the save key column on a database just opened.
+// The save key column on an embedded database just opened (the shared
+// servers get it at the first save: their start costs no round trip for it).
 void addSaveKey(const db::Connection& c)
 {
     try {
@@ -38,13 +41,19 @@ void addSaveKey(const db::Connection& c)
     }
 }
 
-void prepareDatabase(const db::Connection& c)
+// The tables on an empty database; whether it has no user yet. The count of
+// users tells both in one round trip: it fails only where the tables are missing.
+bool prepareDatabase(const db::Connection& c)
 {
-    if (c.isEmpty()) {
-        qCInfo(lcConnection, "Veritabanı boş, tablolar oluşturuluyor");
-        c.createSchema();
+    try {
+        return HasNoUsers(c);
+    } catch (const db::DbError&) {
+        if (!c.isEmpty())
+            throw;
     }
-    addSaveKey(c);
+    qCInfo(lcConnection, "Veritabanı boş, tablolar oluşturuluyor");
+    c.createSchema();
+    return true;
 }
 
 // What the worker thread found out; read by the UI thread after it has ended.
@@ -56,6 +65,7 @@ struct Probe {
     QString address;
     bootstrap::ServerLogin login;
     db::Connection connection;
+    std::optional<bool> noUsers;
     QString error;
     QString cause;
 };
@@ -69,7 +79,6 @@ Probe openServer(const bootstrap::DirectorySettings& directory, const bootstrap:
         probe.address = bootstrap::composeAddress(probe.login);
         probe.connection = bootstrap::openSqlServer(probe.address, probe.login, options,
                                                     bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-        addSaveKey(probe.connection);
         probe.connection.moveToThread(ui);
         probe.ok = true;
     } catch (const db::DbError& e) {
@@ -90,7 +99,7 @@ Probe openPostgreSqlServer(const db::PostgreSqlServer& server, QThread* ui)
     try {
         probe.connection =
             db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-        prepareDatabase(probe.connection);
+        probe.noUsers = prepareDatabase(probe.connection);
         probe.connection.moveToThread(ui);
         probe.ok = true;
     } catch (const db::DbError& e) {
@@ -253,6 +262,7 @@ bool TDm::connectPostgreSql(const LocalSettings& settings)
             Probe probe = task.result<Probe>([server, ui] { return openPostgreSqlServer(server, ui); });
             if (probe.ok) {
                 m_data = probe.connection;
+                m_noUsers = probe.noUsers;
             } else {
                 cause = probe.cause;
                 fail(probe.error, Failure::Connection);
@@ -286,6 +296,13 @@ bool TDm::openEmbedded(const QString& file)
     }
     ReportStartupProblem(opened.text);
     return false;
+}
+
+bool TDm::hasNoUsers()
+{
+    if (const std::optional<bool> known = std::exchange(m_noUsers, std::nullopt))
+        return *known;
+    return HasNoUsers(m_data);
 }
 
 db::Connection TDm::openConnection(const QString& connectionName) const

@@ -209,6 +209,7 @@ struct Connection::State {
     // Columns of the tables asked for, learned on the opening `columnsOf`.
     QHash<QString, QStringList> columns;
     quint64 columnsOf = 0;
+    bool everyTableRead = false; // PostgreSQL: the columns of every table read at once
 };
 
 namespace {
@@ -473,6 +474,13 @@ bool Connection::isOpen() const
 
 bool Connection::isEmpty() const
 {
+    if (m_dialect.isPostgreSql() && m_state) {
+        for (const QString& t : schema::tableNames()) {
+            if (tableColumns(t).isEmpty())
+                return true;
+        }
+        return false;
+    }
     const QStringList tables = database().tables();
     for (const QString& t : schema::tableNames()) {
         if (!tables.contains(t, Qt::CaseInsensitive))
@@ -671,11 +679,38 @@ QStringList Connection::tableColumns(const QString& table) const
     if (m_state) {
         if (m_state->columnsOf != m_state->generation) {
             m_state->columns.clear();
+            m_state->everyTableRead = false;
             m_state->columnsOf = m_state->generation;
         }
         const auto known = m_state->columns.constFind(key);
         if (known != m_state->columns.cend())
             return *known;
+        // On a far server the columns of every table of the program come in
+        // one round trip, at the first ask; a table made later is read alone.
+        if (m_dialect.isPostgreSql() && !m_state->everyTableRead) {
+            m_state->everyTableRead = true;
+            read([&] {
+                const Statement statement(*this);
+                void* pq = pg::handleOf(database());
+                if (!pq)
+                    return;
+                const pg::Outcome out = pg::runScript(
+                    pq, QStringLiteral("SELECT upper(c.relname), upper(a.attname) FROM pg_attribute a JOIN pg_class c "
+                                       "ON c.oid=a.attrelid WHERE c.relkind IN ('r','p','v') AND c.relnamespace="
+                                       "ANY(SELECT oid FROM pg_namespace WHERE nspname=ANY(current_schemas(false))) "
+                                       "AND a.attnum>0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
+                if (!out.ok)
+                    throw failure(out.error);
+                for (const auto& row : out.rows) {
+                    const QString t = row.value(0).toString();
+                    if (!m_state->columns.contains(t) || !m_state->columns[t].contains(row.value(1).toString()))
+                        m_state->columns[t] << row.value(1).toString();
+                }
+            });
+            const auto read = m_state->columns.constFind(key);
+            if (read != m_state->columns.cend())
+                return *read;
+        }
     }
     QStringList columns;
     read([&] {

@@ -1,6 +1,7 @@
 #include "orders/OrderSaving.h"
 
 #include "db/DbError.h"
+#include "db/Logging.h"
 #include "db/Query.h"
 #include "masterdata/TextRules.h"
 #include "schema/Schema.h"
@@ -356,6 +357,18 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
         return {SaveStatus::CutOffPassed, order.id};
     if (order.lines.isEmpty())
         return {SaveStatus::NoLines, order.id};
+    if (!order.saveKey.isEmpty()) {
+        // A database made before the save key gets it at its first save
+        // (known to the connection after that: no round trip).
+        try {
+            EnsureSaveKeyColumn(connection);
+        } catch (const db::DbError& e) {
+            if (e.isConnectionLost())
+                throw;
+            qCWarning(lcDatabase, "SIPARIS.KAYITANAHTARI eklenemedi; sipariş anahtarsız kaydediliyor: %s",
+                      qUtf8Printable(e.message()));
+        }
+    }
 
     // The number is checked again inside each write transaction: the write lock
     // is held from the check to the commit, so two workstations saving the same
