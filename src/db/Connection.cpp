@@ -651,8 +651,14 @@ void Connection::executeAll(const QStringList& statements) const
         const Statement statement(*this);
         if (void* pq = pg::handleOf(database())) {
             const pg::Outcome out = pg::runScript(pq, statements.join(QStringLiteral(";\n")));
-            if (!out.ok)
-                throw failure(out.error);
+            if (!out.ok) {
+                // Worded as a query's error (db::Query) is.
+                const QSqlError& e = out.error;
+                QString text = e.databaseText();
+                if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
+                    text += QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
+                throw failure(e, text.trimmed());
+            }
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "db/LibraryOnDemand.h"
 #include "db/Logging.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLibrary>
 #include <QSqlDatabase>
@@ -24,7 +25,6 @@ struct Lib {
     ExecParams execParams = nullptr;
     int (*resultStatus)(const void*) = nullptr;
     char* (*resultErrorField)(const void*, int) = nullptr;
-    char* (*resultErrorMessage)(const void*) = nullptr;
     char* (*errorMessage)(const void*) = nullptr;
     int (*ntuples)(const void*) = nullptr;
     int (*nfields)(const void*) = nullptr;
@@ -54,7 +54,6 @@ const Lib& lib()
         }
         f.ok = ResolveInto(library, "PQexecParams", f.execParams) && ResolveInto(library, "PQresultStatus", f.resultStatus)
             && ResolveInto(library, "PQresultErrorField", f.resultErrorField)
-            && ResolveInto(library, "PQresultErrorMessage", f.resultErrorMessage)
             && ResolveInto(library, "PQerrorMessage", f.errorMessage) && ResolveInto(library, "PQntuples", f.ntuples)
             && ResolveInto(library, "PQnfields", f.nfields) && ResolveInto(library, "PQfname", f.fname)
             && ResolveInto(library, "PQftype", f.ftype) && ResolveInto(library, "PQgetvalue", f.getvalue)
@@ -319,14 +318,20 @@ Outcome outcomeOf(void* connection, void* result)
     Outcome out;
     const int status = result ? f.resultStatus(result) : -1;
     if (status != commandOk && status != tuplesOk && status != singleTuple) {
-        QString message = QString::fromUtf8(result ? f.resultErrorMessage(result) : f.errorMessage(connection)).trimmed();
-        if (message.isEmpty())
-            message = QString::fromUtf8(f.errorMessage(connection)).trimmed();
-        QString state = result ? QString::fromLatin1(f.resultErrorField(result, diagSqlState)) : QString();
+        // The error as Qt's driver words it, so that a box reads the same
+        // whichever way the statement went.
+        QString message = QString::fromUtf8(f.errorMessage(connection));
+        QString state;
+        if (result) {
+            state = QString::fromLatin1(f.resultErrorField(result, diagSqlState));
+            message += QStringLiteral("(%1)").arg(state);
+        }
         // A link libpq gave up on carries no SQLSTATE: connection_failure.
         if (state.isEmpty() && f.status(connection) == connectionBad)
             state = QStringLiteral("08006");
-        out.error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), message, QSqlError::StatementError, state);
+        out.error = QSqlError(QStringLiteral("QPSQL: ")
+                                  + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                              message, QSqlError::StatementError, state);
         if (result)
             f.clear(result);
         return out;
