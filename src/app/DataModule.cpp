@@ -214,7 +214,7 @@ bool TDm::connectServer(const LocalSettings& settings)
     m_serverOptions = bootstrap::SqlServerOptions::from(settings);
 
     for (;;) {
-        // The slow part (directory lookup and the connect) runs on a worker,
+        // The slow work (directory lookup and the connect) runs on a worker,
         // which hands the connection, Data, over to this thread.
         Probe probe;
         {

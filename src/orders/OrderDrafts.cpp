@@ -94,21 +94,21 @@ bool OrderDrafts::keep(const KeptOrder& kept, QString* error) const
     // Written beside and renamed over, so that a crash leaves the old file or
     // the new one, never half of one; made owner-only before anything is in it.
     const QString file = fileOf(kept.order.saveKey);
-    const QString part = file + QStringLiteral(".yeni");
-    QFile::remove(part);
-    QFile out(part);
+    const QString fresh = file + QStringLiteral(".yeni");
+    QFile::remove(fresh);
+    QFile out(fresh);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-        return fail(QStringLiteral("%1 yazılamadı: %2").arg(part, out.errorString()));
+        return fail(QStringLiteral("%1 yazılamadı: %2").arg(fresh, out.errorString()));
     out.setPermissions(ownerOnly);
     if (out.write(data) != data.size() || !out.flush()) {
         out.close();
-        QFile::remove(part);
-        return fail(QStringLiteral("%1 yazılamadı: %2").arg(part, out.errorString()));
+        QFile::remove(fresh);
+        return fail(QStringLiteral("%1 yazılamadı: %2").arg(fresh, out.errorString()));
     }
     out.close();
     QFile::remove(file);
-    if (!QFile::rename(part, file)) {
-        QFile::remove(part);
+    if (!QFile::rename(fresh, file)) {
+        QFile::remove(fresh);
         return fail(QStringLiteral("%1 yazılamadı.").arg(file));
     }
     return true;
