@@ -4,9 +4,11 @@
 
 #include "app/BusinessDatabase.h"
 #include "app/ConnectingScreen.h"
+#include "app/FirstRun.h"
 #include "app/Startup.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "orders/OrderSaving.h"
 #include "ui/BackgroundTask.h"
 #include "ui/Prompts.h"
 
@@ -16,31 +18,68 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <atomic>
+#include <utility>
 
 namespace vt {
 
 namespace {
 std::atomic<TDm*> g_current{nullptr};
 
+// The save key column on an embedded database just opened (the shared
+// servers get it at the first save: their start costs no round trip for it).
+void addSaveKey(const db::Connection& c)
+{
+    try {
+        orders::EnsureSaveKeyColumn(c);
+    } catch (const db::DbError& e) {
+        // Orders are saved without the key then: a save repeated after a lost
+        // answer is not recognised, but saving goes on.
+        qCWarning(lcConnection, "SIPARIS.KAYITANAHTARI eklenemedi: %s", qUtf8Printable(e.message()));
+    }
+}
+
+// The tables on an empty database; whether it has no user yet. The count of
+// users tells both in one round trip: it fails only where the tables are missing.
+bool prepareDatabase(const db::Connection& c)
+{
+    try {
+        return HasNoUsers(c);
+    } catch (const db::DbError&) {
+        if (!c.isEmpty())
+            throw;
+    }
+    qCInfo(lcConnection, "Veritabanı boş, tablolar oluşturuluyor");
+    c.createSchema();
+    return true;
+}
+
 // What the worker thread found out; read by the UI thread after it has ended.
+// The connection is opened on the worker (a far server takes seconds) and
+// handed to the UI thread, which goes on with it: one connection for the
+// start, not a probe and then another.
 struct Probe {
     bool ok = false;
     QString address;
     bootstrap::ServerLogin login;
+    db::Connection connection;
+    std::optional<bool> noUsers;
     QString error;
+    QString cause;
 };
 
-Probe probeServer(const bootstrap::DirectorySettings& directory, const bootstrap::SqlServerOptions& options)
+Probe openServer(const bootstrap::DirectorySettings& directory, const bootstrap::SqlServerOptions& options,
+                 QThread* ui)
 {
     Probe probe;
     try {
         probe.login = bootstrap::lookupDirectory(directory);
         probe.address = bootstrap::composeAddress(probe.login);
-        db::Connection c = bootstrap::openSqlServer(probe.address, probe.login, options,
-                                                    bootstrap::uniqueConnectionName(QStringLiteral("probe")));
-        c.remove();
+        probe.connection = bootstrap::openSqlServer(probe.address, probe.login, options,
+                                                    bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+        probe.connection.moveToThread(ui);
         probe.ok = true;
     } catch (const db::DbError& e) {
         probe.error = e.message();
@@ -49,27 +88,19 @@ Probe probeServer(const bootstrap::DirectorySettings& directory, const bootstrap
     } catch (...) {
         probe.error = QStringLiteral("Bilinmeyen hata");
     }
+    if (!probe.ok)
+        probe.connection.remove();
     return probe;
 }
-// A first connect to the PostgreSQL server on a worker, with a connection of
-// its own: it proves the server answers (or gives why not) and makes the
-// tables on an empty database.
-struct PostgreSqlProbe {
-    bool ok = false;
-    QString error;
-    QString cause;
-};
 
-PostgreSqlProbe probePostgreSql(const db::PostgreSqlServer& server)
+Probe openPostgreSqlServer(const db::PostgreSqlServer& server, QThread* ui)
 {
-    PostgreSqlProbe probe;
-    db::Connection c;
+    Probe probe;
     try {
-        c = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("probe")));
-        if (c.isEmpty()) {
-            qCInfo(lcConnection, "PostgreSQL veritabanı boş, tablolar oluşturuluyor");
-            c.createSchema();
-        }
+        probe.connection =
+            db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
+        probe.noUsers = prepareDatabase(probe.connection);
+        probe.connection.moveToThread(ui);
         probe.ok = true;
     } catch (const db::DbError& e) {
         probe.error = e.message();
@@ -77,7 +108,8 @@ PostgreSqlProbe probePostgreSql(const db::PostgreSqlServer& server)
     } catch (const std::exception& e) {
         probe.error = QString::fromLocal8Bit(e.what());
     }
-    c.remove();
+    if (!probe.ok)
+        probe.connection.remove();
     return probe;
 }
 
@@ -182,26 +214,19 @@ bool TDm::connectServer(const LocalSettings& settings)
     m_serverOptions = bootstrap::SqlServerOptions::from(settings);
 
     for (;;) {
-        // Qt SQL connections cannot change threads, so the slow part (directory
-        // lookup and a first connect that proves the server answers) runs on a
-        // worker with connections of its own, and Data is opened here afterwards.
+        // The slow work (directory lookup and the connect) runs on a worker,
+        // which hands the connection, Data, over to this thread.
         Probe probe;
         {
             ConnectingScreen screen;
             screen.show();
             const bootstrap::SqlServerOptions serverOptions = m_serverOptions;
+            QThread* ui = QThread::currentThread();
             BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
-            probe = task.result<Probe>([&directory, serverOptions] { return probeServer(directory, serverOptions); });
-
-            if (probe.ok) {
-                try {
-                    m_data = bootstrap::openSqlServer(probe.address, probe.login, m_serverOptions,
-                                                      bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-                } catch (const db::DbError& e) {
-                    probe.ok = false;
-                    probe.error = e.message();
-                }
-            }
+            probe = task.result<Probe>(
+                [&directory, serverOptions, ui] { return openServer(directory, serverOptions, ui); });
+            if (probe.ok)
+                m_data = probe.connection;
             screen.hide();
         }
         if (probe.ok) {
@@ -227,21 +252,20 @@ bool TDm::connectPostgreSql(const LocalSettings& settings)
                qUtf8Printable(server.sslMode == db::SslMode::Unknown ? server.sslModeText : db::sslModeName(server.sslMode)));
         QString cause;
         {
-            // Qt SQL connections cannot change threads: the slow first connect (up
-            // to the connect time-out when the server does not answer) runs on a
-            // worker while the screen keeps painting, and Data is opened here after.
+            // The slow connect (up to the connect time-out when the server does
+            // not answer) runs on a worker while the screen keeps painting; the
+            // worker hands the connection, Data, over to this thread.
             ConnectingScreen screen;
             screen.show();
+            QThread* ui = QThread::currentThread();
             BackgroundTask task(nullptr, BackgroundTask::Cursor::Unchanged);
-            const PostgreSqlProbe probe =
-                task.result<PostgreSqlProbe>([server] { return probePostgreSql(server); });
-            try {
-                if (!probe.ok)
-                    throw db::DbError(probe.error, probe.cause);
-                m_data = db::Connection::openPostgreSql(server, bootstrap::uniqueConnectionName(QStringLiteral("Data")));
-            } catch (const db::DbError& e) {
-                cause = e.cause();
-                fail(e.message(), Failure::Connection);
+            Probe probe = task.result<Probe>([server, ui] { return openPostgreSqlServer(server, ui); });
+            if (probe.ok) {
+                m_data = probe.connection;
+                m_noUsers = probe.noUsers;
+            } else {
+                cause = probe.cause;
+                fail(probe.error, Failure::Connection);
             }
             screen.hide();
         }
@@ -263,6 +287,7 @@ bool TDm::openEmbedded(const QString& file)
     switch (opened.failure) {
     case EmbeddedOpen::Failure::None:
         m_data = opened.connection;
+        addSaveKey(m_data);
         m_sqliteFile = QFileInfo(file).absoluteFilePath();
         return true;
     case EmbeddedOpen::Failure::ReadOnly: fail(opened.detail, Failure::ReadOnly); break;
@@ -271,6 +296,13 @@ bool TDm::openEmbedded(const QString& file)
     }
     ReportStartupProblem(opened.text);
     return false;
+}
+
+bool TDm::hasNoUsers()
+{
+    if (const std::optional<bool> known = std::exchange(m_noUsers, std::nullopt))
+        return *known;
+    return HasNoUsers(m_data);
 }
 
 db::Connection TDm::openConnection(const QString& connectionName) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "app/ConnectionBootstrap.h"
 #include "db/Connection.h"
 #include "db/LocalSettings.h"
@@ -89,6 +91,10 @@ public:
     static QString postgreSqlFailedText();
     static QString connectionFailedTitle();
 
+    // Whether the business database has no user yet (the first-run setup's
+    // question); answered from what the connect found out when it could.
+    bool hasNoUsers();
+
 private:
     bool connectServer(const LocalSettings& settings);
     bool connectPostgreSql(const LocalSettings& settings);
@@ -103,6 +109,7 @@ private:
     Failure m_lastFailure = Failure::None;
     // How Data was reached, for openConnection().
     QString m_sqliteFile;
+    std::optional<bool> m_noUsers; // learned while connecting, used once
     QString m_address;
     bootstrap::ServerLogin m_login;
     bootstrap::SqlServerOptions m_serverOptions;

@@ -201,16 +201,17 @@ void TMain::RemoveOrphanOrders()
     // The clauses on null keep the rows of a NOT IN over the same columns: a line
     // without an order number stops the first clean-up, and is itself removed only
     // when no order is left.
-    db::Query islem(m_data);
-    islem.setSql(QStringLiteral("DELETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
-                                "SIPHAR.SIPARISID=SIPARIS.ID) AND NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
-                                "SIPHAR.SIPARISID IS NULL)"));
-    islem.execute();
-    islem.clearSql();
-    islem.setSql(QStringLiteral("DELETE FROM SIPHAR WHERE NOT EXISTS (SELECT 1 FROM SIPARIS WHERE "
-                                "SIPARIS.ID=SIPHAR.SIPARISID) AND (SIPHAR.SIPARISID IS NOT NULL OR NOT EXISTS "
-                                "(SELECT 1 FROM SIPARIS))"));
-    islem.execute();
+    // Both go in one round trip where the server allows it; each is harmless
+    // to run again, so a statement the server never ran is sent once more.
+    m_data.write([this] {
+        m_data.executeAll(
+            {QStringLiteral("DELETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
+                            "SIPHAR.SIPARISID=SIPARIS.ID) AND NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
+                            "SIPHAR.SIPARISID IS NULL)"),
+             QStringLiteral("DELETE FROM SIPHAR WHERE NOT EXISTS (SELECT 1 FROM SIPARIS WHERE "
+                            "SIPARIS.ID=SIPHAR.SIPARISID) AND (SIPHAR.SIPARISID IS NOT NULL OR NOT EXISTS "
+                            "(SELECT 1 FROM SIPARIS))")});
+    });
 }
 
 void TMain::EmbedWindow(WindowKind kind)

@@ -400,7 +400,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     }
     if (embedded) {
         bool empty = false;
-        if (!guarded(nullptr, [&] { empty = HasNoUsers(Dm.Data()); }))
+        if (!guarded(nullptr, [&] { empty = Dm.hasNoUsers(); }))
             return ExitNoDatabase;
         if (empty) {
             TIlkKurulum setup;

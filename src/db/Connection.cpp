@@ -4,13 +4,18 @@
 #include "db/DbError.h"
 #include "db/Logging.h"
 #include "db/OdbcOnDemand.h"
+#include "db/PgDirect.h"
 #include "db/SqliteCollation.h"
 #include "schema/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -201,6 +206,10 @@ struct Connection::State {
     quint64 generation = 1;
     int answerBoundMs = 0;
     std::optional<PostgreSqlServer> server; // how a PostgreSQL connection is opened again
+    // Columns of the tables asked for, learned on the opening `columnsOf`.
+    QHash<QString, QStringList> columns;
+    quint64 columnsOf = 0;
+    bool everyTableRead = false; // PostgreSQL: the columns of every table read at once
 };
 
 namespace {
@@ -465,6 +474,13 @@ bool Connection::isOpen() const
 
 bool Connection::isEmpty() const
 {
+    if (m_dialect.isPostgreSql() && m_state) {
+        for (const QString& t : schema::tableNames()) {
+            if (tableColumns(t).isEmpty())
+                return true;
+        }
+        return false;
+    }
     const QStringList tables = database().tables();
     for (const QString& t : schema::tableNames()) {
         if (!tables.contains(t, Qt::CaseInsensitive))
@@ -495,10 +511,14 @@ void Connection::inServerTransaction(const std::function<void()>& body) const
         // the transaction started over only while nothing of the body was sent.
         enum class Step { Begin, Body, Commit } step = Step::Begin;
         try {
-            execute(m_dialect.beginTransaction());
+            // On PostgreSQL the start and the lock go in one round trip.
+            const bool lockedAtBegin = beginWithLock();
+            if (!lockedAtBegin)
+                execute(m_dialect.beginTransaction());
             const OpenTransaction scope(open);
             try {
-                takeWriteLock();
+                if (!lockedAtBegin)
+                    takeWriteLock();
                 step = Step::Body;
                 body();
                 // A body that went on past a lost connection sends no commit.
@@ -534,6 +554,25 @@ void Connection::inServerTransaction(const std::function<void()>& body) const
                 throw;
         }
     }
+}
+
+bool Connection::beginWithLock() const
+{
+    if (!m_dialect.isPostgreSql())
+        return false;
+    const Statement statement(*this);
+    void* pq = pg::handleOf(database());
+    if (!pq)
+        return false;
+    const pg::Outcome out = pg::runScript(pq, m_dialect.beginTransaction() + QStringLiteral("; ") + m_dialect.writeLock());
+    if (!out.ok) {
+        // The lock was refused inside the begun transaction: it is ended
+        // here, as the caller's rollback would be for a body that failed.
+        if (!isLost())
+            pg::runScript(pq, m_dialect.rollbackTransaction());
+        throw failure(out.error);
+    }
+    return true;
 }
 
 void Connection::takeWriteLock() const
@@ -606,6 +645,27 @@ void Connection::execute(const QString& sql) const
         throw failure(q.lastError());
 }
 
+void Connection::executeAll(const QStringList& statements) const
+{
+    if (m_dialect.isPostgreSql()) {
+        const Statement statement(*this);
+        if (void* pq = pg::handleOf(database())) {
+            const pg::Outcome out = pg::runScript(pq, statements.join(QStringLiteral(";\n")));
+            if (!out.ok) {
+                // Worded as a query's error (db::Query) is.
+                const QSqlError& e = out.error;
+                QString text = e.databaseText();
+                if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
+                    text += QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
+                throw failure(e, text.trimmed());
+            }
+            return;
+        }
+    }
+    for (const QString& sql : statements)
+        execute(sql);
+}
+
 void Connection::remove()
 {
     if (m_name.isEmpty())
@@ -617,6 +677,91 @@ void Connection::remove()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+}
+
+QStringList Connection::tableColumns(const QString& table) const
+{
+    const QString key = table.toUpper();
+    if (m_state) {
+        if (m_state->columnsOf != m_state->generation) {
+            m_state->columns.clear();
+            m_state->everyTableRead = false;
+            m_state->columnsOf = m_state->generation;
+        }
+        const auto known = m_state->columns.constFind(key);
+        if (known != m_state->columns.cend())
+            return *known;
+        // On a far server the columns of every table of the program come in
+        // one round trip, at the first ask; a table made later is read alone.
+        if (m_dialect.isPostgreSql() && !m_state->everyTableRead) {
+            m_state->everyTableRead = true;
+            read([&] {
+                const Statement statement(*this);
+                void* pq = pg::handleOf(database());
+                if (!pq)
+                    return;
+                const pg::Outcome out = pg::runScript(
+                    pq, QStringLiteral("SELECT upper(c.relname), upper(a.attname) FROM pg_attribute a JOIN pg_class c "
+                                       "ON c.oid=a.attrelid WHERE c.relkind IN ('r','p','v') AND c.relnamespace="
+                                       "ANY(SELECT oid FROM pg_namespace WHERE nspname=ANY(current_schemas(false))) "
+                                       "AND a.attnum>0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
+                if (!out.ok)
+                    throw failure(out.error);
+                for (const auto& row : out.rows) {
+                    const QString t = row.value(0).toString();
+                    if (!m_state->columns.contains(t) || !m_state->columns[t].contains(row.value(1).toString()))
+                        m_state->columns[t] << row.value(1).toString();
+                }
+            });
+            const auto read = m_state->columns.constFind(key);
+            if (read != m_state->columns.cend())
+                return *read;
+        }
+    }
+    QStringList columns;
+    read([&] {
+        columns.clear();
+        const Statement statement(*this);
+        const QSqlDatabase db = database();
+        if (m_dialect.isPostgreSql()) {
+            if (void* pq = pg::handleOf(db)) {
+                // Unquoted names are kept in lower case.
+                const pg::Outcome out = pg::run(
+                    pq,
+                    QStringLiteral("SELECT upper(attname) FROM pg_attribute WHERE attrelid=to_regclass(lower(:T)) "
+                                   "AND attnum>0 AND NOT attisdropped ORDER BY attnum"),
+                    {QStringLiteral("T")}, {table});
+                if (!out.ok)
+                    throw failure(out.error);
+                for (const auto& row : out.rows)
+                    columns << row.value(0).toString();
+                return;
+            }
+        }
+        QSqlRecord record = db.record(table);
+        if (record.isEmpty())
+            record = db.record(table.toLower());
+        if (record.isEmpty() && m_dialect.isPostgreSql() && !db.isOpen())
+            throw failure(db.lastError());
+        for (int i = 0; i < record.count(); ++i)
+            columns << record.fieldName(i).toUpper();
+    });
+    if (m_state && !columns.isEmpty())
+        m_state->columns.insert(key, columns);
+    return columns;
+}
+
+void Connection::forgetColumns(const QString& table) const
+{
+    if (m_state)
+        m_state->columns.remove(table.toUpper());
+}
+
+void Connection::moveToThread(QThread* thread) const
+{
+    const QSqlDatabase db = database();
+    if (db.isValid() && db.driver())
+        db.driver()->moveToThread(thread);
 }
 
 bool Connection::isLost() const

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QSqlError;
+class QThread;
 
 #include <functional>
 #include <memory>
@@ -106,9 +107,24 @@ public:
 
     // Runs a statement that returns no rows; raises DbError.
     void execute(const QString& sql) const;
+    // Runs statements without parameters or rows in order, stopping at the
+    // first that fails (raised); on PostgreSQL all in one round trip.
+    void executeAll(const QStringList& statements) const;
 
     // Closes and forgets the connection.
     void remove();
+
+    // The columns of `table` (upper case), read from the catalog once per
+    // opening of the connection; empty when there is no such table.
+    QStringList tableColumns(const QString& table) const;
+    // Forgets what was learned of `table` (after the program changed it).
+    void forgetColumns(const QString& table) const;
+
+    // Gives the connection to `thread` (called on the thread that has it): a
+    // connection kept for the workstation does a save off the UI thread, and
+    // one opened off it becomes the UI thread's, instead of another connection
+    // with its own round trips. Nothing else may use it meanwhile.
+    void moveToThread(QThread* thread) const;
 
     // How long an embedded connection waits for another one's write lock.
     static int busyTimeoutMs() { return 5000; }
@@ -180,6 +196,7 @@ public:
 private:
     void inServerTransaction(const std::function<void()>& body) const;
     void takeWriteLock() const;
+    bool beginWithLock() const;
     void markLost() const;
     int transactionDepth() const;
 

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/OdbcColumns.h"
 #include "db/OdbcTexts.h"
+#include "db/PgDirect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <optional>
 
 namespace vt::db {
 
@@ -32,6 +34,47 @@ DbError queryError(const QSqlQuery& q, const Connection& connection)
 }
 
 std::atomic<Query::StatementObserver*> statementObserver{nullptr};
+
+QString errorText(const QSqlError& e)
+{
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.text();
+    if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
+        text += QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
+    return text.trimmed();
+}
+
+// On PostgreSQL a statement goes in one round trip (parsed, bound and run in
+// one exchange; nothing stays prepared on the server, so a reopened session
+// misses nothing); nullopt where Qt's driver sends it. Called inside the
+// statement's Connection::Statement; raises the connection's failure.
+std::optional<pg::Outcome> sendDirect(const Connection& connection, const QString& sql,
+                                      const QHash<QString, QVariant>& params)
+{
+    if (!connection.dialect().isPostgreSql())
+        return std::nullopt;
+    void* pq = pg::handleOf(connection.database());
+    if (!pq)
+        return std::nullopt;
+    const QStringList names = Query::placeholders(sql);
+    QVector<QVariant> values;
+    values.reserve(names.size());
+    for (const QString& name : names)
+        values << connection.dialect().bind(params.value(name));
+    pg::Outcome out = pg::run(pq, sql, names, values);
+    if (!out.ok)
+        throw connection.failure(out.error, errorText(out.error));
+    return out;
+}
+
+QSqlRecord recordOf(const QStringList& fields)
+{
+    QSqlRecord record;
+    for (const QString& name : fields)
+        record.append(QSqlField(name));
+    return record;
+}
 
 bool isIdentifierChar(QChar c)
 {
@@ -134,9 +177,19 @@ void Query::openOnce()
         masterChanged(); // parameters from the master's current row
         m_readForMaster = m_master->changes();
     }
+    if (m_connection.dialect().isPostgreSql()) {
+        noteStatement(m_sql);
+        if (std::optional<pg::Outcome> out = sendDirect(m_connection, m_sql, m_params)) {
+            setFields(fieldNamesOf(recordOf(out->fields)));
+            resolveWritable();
+            setRows(std::move(out->rows));
+            return;
+        }
+    }
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
-    noteStatement(m_sql);
+    if (!m_connection.dialect().isPostgreSql())
+        noteStatement(m_sql);
     if (OdbcTexts::needed(q)) {
         // A search by a text beyond ASCII on SQL Server: read here.
         OdbcTexts::Outcome read = OdbcTexts::run(q, OdbcTexts::Read::Rows);
@@ -188,9 +241,15 @@ int Query::executeOnce()
     if (isActive())
         close();
     const Connection::Statement statement(m_connection);
+    if (m_connection.dialect().isPostgreSql()) {
+        noteStatement(m_sql);
+        if (const std::optional<pg::Outcome> out = sendDirect(m_connection, m_sql, m_params))
+            return out->affected;
+    }
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, m_sql, m_params);
-    noteStatement(m_sql);
+    if (!m_connection.dialect().isPostgreSql())
+        noteStatement(m_sql);
     if (OdbcTexts::needed(q))
         return OdbcTexts::run(q).rowsAffected;
     const bool ok = placeholders(m_sql).isEmpty() ? q.exec(m_sql) : q.exec();
@@ -238,15 +297,13 @@ void Query::resolveWritable()
     m_idColumn = fieldIndex(QStringLiteral("ID"));
     if (m_updateTable.isEmpty() || fieldCount() == 0)
         return;
-    QSqlRecord table = m_connection.database().record(m_updateTable);
-    // PostgreSQL keeps unquoted names in lower case.
-    if (table.isEmpty())
-        table = m_connection.database().record(m_updateTable.toLower());
+    // Learned once per connection: a catalog query per statement would cost
+    // a round trip each on a far server.
+    const QStringList table = m_connection.tableColumns(m_updateTable);
     for (int i = 0; i < fieldCount(); ++i) {
-        const QString name = fieldName(i);
         if (i == m_idColumn)
             continue;
-        if (table.indexOf(name) >= 0)
+        if (table.contains(fieldName(i).toUpper()))
             m_writable.insert(i);
     }
 }
@@ -322,9 +379,11 @@ void Query::writeUpdate(const Row& before, Row& row)
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ID=:%3")
                             .arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
     const Connection::Statement statement(m_connection);
+    noteStatement(sql);
+    if (sendDirect(m_connection, sql, params))
+        return;
     QSqlQuery q(m_connection.database());
     prepareAndBind(q, sql, params);
-    noteStatement(sql);
     if (OdbcTexts::needed(q)) {
         OdbcTexts::run(q);
         return;
@@ -340,10 +399,13 @@ void Query::writeDelete(const Row& row)
     if (m_idColumn < 0)
         throw DbError(QStringLiteral("%1 için ID alanı yok.").arg(m_updateTable));
     const Connection::Statement statement(m_connection);
-    QSqlQuery q(m_connection.database());
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID=:%2").arg(m_updateTable, rowIdParam);
-    prepareAndBind(q, sql, {{rowIdParam, row.value(m_idColumn).toLongLong()}});
+    const QHash<QString, QVariant> params{{rowIdParam, row.value(m_idColumn).toLongLong()}};
     noteStatement(sql);
+    if (sendDirect(m_connection, sql, params))
+        return;
+    QSqlQuery q(m_connection.database());
+    prepareAndBind(q, sql, params);
     if (!q.exec())
         throw queryError(q, m_connection);
 }
@@ -383,8 +445,13 @@ int Query::insertReturningIdOnce(const Connection& connection, const QString& in
     }
     const QString returning = connection.dialect().insertReturningId(insertSql);
     if (!returning.isEmpty()) {
-        helper.prepareAndBind(q, returning, params);
         noteStatement(returning);
+        if (const std::optional<pg::Outcome> out = sendDirect(connection, returning, params)) {
+            if (!out->rows.isEmpty() && !out->rows.first().isEmpty())
+                return out->rows.first().first().toInt();
+            throw DbError(QStringLiteral("Yeni kaydın numarası okunamadı."));
+        }
+        helper.prepareAndBind(q, returning, params);
         const bool ok = placeholders(returning).isEmpty() ? q.exec(returning) : q.exec();
         if (!ok)
             throw queryError(q, connection);

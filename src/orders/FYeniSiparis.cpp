@@ -1,6 +1,7 @@
 #include "orders/FYeniSiparis.h"
 
 #include "db/DbError.h"
+#include "db/Logging.h"
 #include "db/DateText.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
@@ -8,6 +9,7 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
 #include "ui/MiktarForm.h"
+#include "orders/OrderDrafts.h"
 #include "orders/OrderLines.h"
 #include "orders/OrderSaving.h"
 #include "orders/OrderSelection.h"
@@ -89,6 +91,7 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
 {
     setWindowTitle(QStringLiteral("YeniSiparis"));
     SelectOrderHook = [this](TYeniSiparis& window) { SelectStoredOrder(window, m_login); };
+    DraftFolder = OrderDrafts::defaultFolder();
     const SqlDialect& dialect = m_data.dialect();
     urungrup = new db::Query(m_data,
                              QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
@@ -331,6 +334,55 @@ void TYeniSiparis::FormCreate()
         cxDateEdit1->setEnabled(false);
     }
     cxButton1Click();
+    OfferKeptOrder();
+}
+
+void TYeniSiparis::OfferKeptOrder()
+{
+    const std::optional<KeptOrder> kept = OrderDrafts(DraftFolder).first(m_login.BranchId, m_login.UserName);
+    if (!kept)
+        return;
+    const PromptButton answer = Prompts::instance().message(
+        this,
+        QStringLiteral("Bu bilgisayarda, sunucuya ulaşılamadığı için kaydedilemeyen bir sipariş saklanıyor "
+                       "(Fiş No: %1, %2, %3 satır). Ekrana getirilip şimdi kaydedilsin mi?\n\n\"Hayır\" derseniz "
+                       "sipariş saklanmaya devam eder ve sipariş ekranı açılınca yeniden sorulur.")
+            .arg(kept->order.number, kept->order.date.toString(QStringLiteral("dd.MM.yyyy")))
+            .arg(kept->order.lines.size()),
+        titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
+    if (answer != PromptButton::Yes)
+        return;
+    SingleSupplierId = -1;
+    cxButtonEdit1->clear();
+    CurrentOrderId = kept->order.id;
+    m_saveKey = kept->order.saveKey;
+    cxTextEdit1->setText(kept->order.number);
+    setOrderDate(kept->order.date);
+    const int branch = cxComboBox1->findText(kept->order.branchName, Qt::MatchExactly);
+    if (branch >= 0)
+        cxComboBox1->setCurrentIndex(branch);
+    cxMemo1->setPlainText(kept->order.note);
+    m_lines->loadKept(kept->order.lines, kept->shown);
+    OrderSaved = false;
+    updateNoSupplierNotice();
+    SaveOrder();
+}
+
+bool TYeniSiparis::keepOnWorkstation(QString* error)
+{
+    KeptOrder kept;
+    kept.order.id = CurrentOrderId;
+    kept.order.saveKey = m_saveKey;
+    kept.order.number = cxTextEdit1->text();
+    kept.order.date = orderDate();
+    kept.order.branchName = cxComboBox1->currentText();
+    kept.order.note = cxMemo1->toPlainText();
+    kept.order.savedBy = m_login.UserName;
+    kept.order.lines = m_lines->drafts();
+    kept.shown = m_lines->shown();
+    kept.branchId = m_login.BranchId;
+    kept.userName = m_login.UserName;
+    return OrderDrafts(DraftFolder).keep(kept, error);
 }
 
 void TYeniSiparis::resizeEvent(QResizeEvent* event)
@@ -408,6 +460,11 @@ void TYeniSiparis::LoadProductButtons(int pageIndex)
     for (int i = 0; i < urunler->recordCount(); ++i) {
         urunler->setCurrentRow(i);
         auto* button = new ProductButton(urunler->text(f("ADI")), urunler->integer(f("ID")), flow);
+        // A press adds its line from these, without a statement of its own.
+        button->setProperty("URUNADI", urunler->value(f("ADI")));
+        button->setProperty("BIRIM", urunler->value(f("BIRIM")));
+        button->setProperty("TED_ID", urunler->value(f("TED_ID")));
+        button->setProperty("TEDARIKCISI", urunler->value(f("TEDARIKCISI")));
         connect(button, &QPushButton::clicked, this, [this, button] {
             guarded(this, [&] { AddProductLine(button); });
         });
@@ -446,7 +503,11 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     if (!button || !button->property("Tag").isValid())
         return;
     const auto focusBar = qScopeGuard([this] { Panel1->setFocus(); });
-    m_lines->addProduct(button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); });
+    std::optional<OrderLines::Product> known;
+    if (button->property("URUNADI").isValid())
+        known = OrderLines::Product{button->property("URUNADI"), button->property("BIRIM"),
+                                    button->property("TED_ID"), button->property("TEDARIKCISI")};
+    m_lines->addProduct(button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); }, known);
 }
 
 void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
@@ -616,6 +677,7 @@ void TYeniSiparis::updateNoSupplierNotice()
 
 void TYeniSiparis::startNewOrder()
 {
+    m_saveKey.clear();
     SingleSupplierId = -1;
     CurrentOrderId = -1;
     OrderSaved = false;
@@ -697,15 +759,55 @@ void TYeniSiparis::SaveOrder()
             return ResendAnswer::No;
         return ResendAnswer::Cancel;
     };
+    // Made once for the order and sent with every attempt to store it: a save
+    // repeated after its answer was lost finds the order instead of storing it
+    // again (also after the program was closed, from the kept copy).
+    if (m_saveKey.isEmpty())
+        m_saveKey = NewSaveKey();
+    order.saveKey = m_saveKey;
     SaveResult result;
+    const auto store = [&] {
+        try {
+            result = StoreOrderInBackground(window(), m_data, order, m_login.Role, SonSaat, askResend);
+        } catch (const db::DbError& e) {
+            if (!e.isBusy())
+                throw;
+            // Nothing was written. Told like every database error, which also stops
+            // "Yeni", "Kapat" and "Seç" from going on: the order stays on screen.
+            throw db::DbError(e.message(), SaveBusyCause(m_data.dialect()));
+        }
+    };
     try {
-        result = StoreOrderInBackground(window(), m_data, order, m_login.Role, SonSaat, askResend);
-    } catch (const db::DbError& e) {
-        if (!e.isBusy())
+        store();
+    } catch (const db::DbError& lost) {
+        if (!lost.isConnectionLost() || lost.isCancelled())
             throw;
-        // Nothing was written. Told like every database error, which also stops
-        // "Yeni", "Kapat" and "Seç" from going on: the order stays on screen.
-        throw db::DbError(e.message(), SaveBusyCause(m_data.dialect()));
+        // The link broke: once more on a new connection. When the first
+        // attempt reached the server its order is found under the save key.
+        try {
+            store();
+        } catch (const db::DbError& again) {
+            if (!again.isConnectionLost())
+                throw;
+            QString error;
+            const bool kept = keepOnWorkstation(&error);
+            QString text = kept
+                ? QStringLiteral("Sunucuya ulaşılamadığı için sipariş kaydedilemedi. Sipariş ekranda duruyor ve bu "
+                                 "bilgisayarda kaydedilmemiş sipariş olarak saklandı. Bağlantı düzelince \"Kaydet\" "
+                                 "düğmesine yeniden basın; program kapansa da sipariş ekranı bir sonraki açılışta bu "
+                                 "siparişi kaydetmeyi önerir.")
+                : QStringLiteral("Sunucuya ulaşılamadığı için sipariş kaydedilemedi ve bu bilgisayarda da "
+                                 "saklanamadı (%1). Sipariş ekranda duruyor; ekranı kapatmadan bağlantı düzelince "
+                                 "\"Kaydet\" düğmesine yeniden basın.")
+                      .arg(error);
+            if (lost.outcomeUnknown() || again.outcomeUnknown())
+                text += QStringLiteral("\n\nSon deneme sunucuya ulaşmış olabilir; yeniden kaydettiğinizde program "
+                                       "bunu denetler ve sipariş iki kez kaydedilmez.");
+            qCWarning(lcDatabase, "Sipariş sunucuya kaydedilemedi (%s): %s", kept ? "bilgisayarda saklandı" : "saklanamadı",
+                      qUtf8Printable(again.message()));
+            Prompts::instance().warning(this, text, titles::warning);
+            return;
+        }
     }
     switch (result.status) {
     case SaveStatus::CutOffPassed:
@@ -721,6 +823,7 @@ void TYeniSiparis::SaveOrder()
     case SaveStatus::Saved:
         CurrentOrderId = result.orderId;
         OrderSaved = true;
+        OrderDrafts(DraftFolder).forget(m_saveKey);
         Prompts::instance().information(this, QStringLiteral("Sipariş başarıyla kaydedildi."), titles::success);
         break;
     case SaveStatus::NoLines:

@@ -69,6 +69,12 @@ public:
     // The cut-off time read when the window was created; invalid when unset.
     QTime SonSaat;
 
+    // Where orders the server did not take are kept (OrderDrafts).
+    QString DraftFolder;
+    // Offers the oldest order kept on this workstation for this login: on
+    // "Evet" it is put on screen and saved. Called by FormCreate.
+    void OfferKeptOrder();
+
     // The order's date and time (the editor shows the date only).
     QDateTime orderDate() const;
     void setOrderDate(const QDateTime& value);
@@ -171,6 +177,11 @@ private:
     void updateNoSupplierNotice();
     // "İşlem kayıt edilmedi. Kayıt edilsin mi?": saves on Yes; false on Cancel.
     bool askSaveUnsaved();
+    // The order on screen kept on this workstation; false when it could not be.
+    bool keepOnWorkstation(QString* error);
+
+    // The save key of the order on screen (made at its first save).
+    QString m_saveKey;
 
     OrderLines* m_lines = nullptr;
     bool m_nameCellReady = false;

@@ -94,7 +94,8 @@ void OrderLines::startLineWhenEmpty()
         m_table->append();
 }
 
-void OrderLines::addProduct(int productId, const std::function<std::optional<double>()>& askQuantity)
+void OrderLines::addProduct(int productId, const std::function<std::optional<double>()>& askQuantity,
+                            const std::optional<Product>& known)
 {
     postPending();
     const auto resume = pauseViews(*m_table);
@@ -104,17 +105,20 @@ void OrderLines::addProduct(int productId, const std::function<std::optional<dou
         m_table->post();
         return;
     }
-    db::Query product(m_data,
-                      QStringLiteral("SELECT ADI, BIRIM, TED_ID, (SELECT UNVAN FROM TEDARIKCI WHERE "
-                                     "TEDARIKCI.ID=URUNLER.TED_ID) AS TEDARIKCISI FROM URUNLER WHERE ID=:ID"));
-    product.setParam(f("ID"), productId);
-    product.open();
-    const bool found = !product.isEmpty();
+    std::optional<Product> product = known;
+    if (!product) {
+        db::Query q(m_data, QStringLiteral("SELECT ADI, BIRIM, TED_ID, (SELECT UNVAN FROM TEDARIKCI WHERE "
+                                           "TEDARIKCI.ID=URUNLER.TED_ID) AS TEDARIKCISI FROM URUNLER WHERE ID=:ID"));
+        q.setParam(f("ID"), productId);
+        q.open();
+        if (!q.isEmpty())
+            product = Product{q.value(f("ADI")), q.value(f("BIRIM")), q.value(f("TED_ID")), q.value(f("TEDARIKCISI"))};
+    }
     m_table->append();
     m_table->setValue(f("URUNID"), productId);
-    if (found) {
-        m_table->setValue(f("BIRIM"), product.value(f("BIRIM")));
-        m_table->setValue(f("URUNADI"), product.value(f("ADI")));
+    if (product) {
+        m_table->setValue(f("BIRIM"), product->unit);
+        m_table->setValue(f("URUNADI"), product->name);
     }
     const std::optional<double> quantity = askQuantity();
     if (!quantity) {
@@ -122,9 +126,9 @@ void OrderLines::addProduct(int productId, const std::function<std::optional<dou
         return;
     }
     m_table->setValue(f("MIKTAR"), *quantity);
-    if (found) {
-        m_table->setValue(f("TED_ID"), product.value(f("TED_ID")));
-        m_table->setValue(f("UNVAN"), product.value(f("TEDARIKCISI")));
+    if (product) {
+        m_table->setValue(f("TED_ID"), product->supplierId);
+        m_table->setValue(f("UNVAN"), product->supplierTitle);
     }
     m_table->setValue(f("DURUM"), false);
     m_table->post();
@@ -265,6 +269,35 @@ QVector<OrderLineDraft> OrderLines::drafts() const
         out.append({at("URUNID"), at("MIKTAR").toDouble(), at("TED_ID"), at("DURUM").toBool()});
     }
     return out;
+}
+
+QVector<QVariantList> OrderLines::shown() const
+{
+    QVector<QVariantList> out;
+    for (int i = 0; m_table->isActive() && i < m_table->recordCount(); ++i) {
+        const auto at = [&](const char* field) { return m_table->valueAt(i, m_table->fieldIndex(f(field))); };
+        out.append({at("URUNADI"), at("BIRIM"), at("UNVAN")});
+    }
+    return out;
+}
+
+void OrderLines::loadKept(const QVector<OrderLineDraft>& lines, const QVector<QVariantList>& shown)
+{
+    startEmpty();
+    const auto resume = pauseViews(*m_table);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QVariantList names = shown.value(i);
+        m_table->append();
+        m_table->setValue(f("URUNID"), lines[i].productId);
+        m_table->setValue(f("MIKTAR"), lines[i].quantity);
+        m_table->setValue(f("TED_ID"), lines[i].supplierId);
+        m_table->setValue(f("DURUM"), lines[i].sent);
+        m_table->setValue(f("URUNADI"), names.value(0));
+        m_table->setValue(f("BIRIM"), names.value(1));
+        m_table->setValue(f("UNVAN"), names.value(2));
+        m_table->post();
+    }
+    m_table->first();
 }
 
 } // namespace vt::orders

@@ -41,10 +41,16 @@ public:
     // A new empty line, started when the grid is pressed while the table is empty.
     void startLineWhenEmpty();
 
+    // What the window read with its product buttons: no statement is sent for
+    // a press then.
+    struct Product {
+        QVariant name, unit, supplierId, supplierTitle;
+    };
     // A product button: one more of the product when a line holds it; otherwise
     // a new line with the quantity `askQuantity` gives (nothing on Cancel) and
-    // the product's own supplier.
-    void addProduct(int productId, const std::function<std::optional<double>()>& askQuantity);
+    // the product's own supplier (`known`, else read from the database).
+    void addProduct(int productId, const std::function<std::optional<double>()>& askQuantity,
+                    const std::optional<Product>& known = std::nullopt);
     // The product picker's rows: one more on the line of the same product and
     // supplier, else a new line of 1; the single supplier, when one is chosen,
     // takes every line.
@@ -70,6 +76,10 @@ public:
 
     // The lines as StoreOrder takes them.
     QVector<OrderLineDraft> drafts() const;
+    // What each line shows of its product and supplier (name, unit, title).
+    QVector<QVariantList> shown() const;
+    // Lines kept on this workstation replace the table (`shown` as given by shown()).
+    void loadKept(const QVector<OrderLineDraft>& lines, const QVector<QVariantList>& shown);
 
 Q_SIGNALS:
     // A line was changed, stored or deleted.

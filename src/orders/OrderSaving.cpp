@@ -1,11 +1,14 @@
 #include "orders/OrderSaving.h"
 
 #include "db/DbError.h"
+#include "db/Logging.h"
 #include "db/Query.h"
 #include "masterdata/TextRules.h"
+#include "schema/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QUuid>
 
 namespace vt::orders {
 
@@ -153,10 +156,45 @@ LinePlan PlanLineWrites(const QVector<StoredLine>& stored, const QVector<OrderLi
 
 namespace {
 
-QHash<QString, QVariant> headerParams(const db::Connection& connection, const OrderDraft& order)
+struct Facts {
+    bool numberTaken = false;
+    int branchId = 0;
+    int storedUnderKey = -1;
+};
+
+// What a save must know before it writes, in one statement: whether another
+// order has the number, the branch's ID, and the order already stored under
+// the save key by an earlier attempt.
+Facts readFacts(const db::Connection& connection, const OrderDraft& order)
+{
+    QString sql = QStringLiteral("SELECT (SELECT COUNT(ID) FROM SIPARIS WHERE SIPARISNO=:SIPARISNO%1) AS NOKULLANIMDA, "
+                                 "(SELECT MIN(ID) FROM SUBELER WHERE SUBE=:SUBE) AS SUBEID")
+                      .arg(order.id >= 1 ? QStringLiteral(" AND ID<>:ID") : QString());
+    const bool keyed = order.id < 1 && !order.saveKey.isEmpty() && HasSaveKeyColumn(connection);
+    if (keyed)
+        sql += QStringLiteral(", (SELECT MIN(ID) FROM SIPARIS WHERE KAYITANAHTARI=:KAYITANAHTARI) AS KAYITLI");
+    db::Query q(connection, sql);
+    q.setParam(QStringLiteral("SIPARISNO"), order.number);
+    q.setParam(QStringLiteral("SUBE"), order.branchName);
+    if (order.id >= 1)
+        q.setParam(QStringLiteral("ID"), order.id);
+    if (keyed)
+        q.setParam(QStringLiteral("KAYITANAHTARI"), order.saveKey);
+    q.open();
+    Facts facts;
+    if (q.isEmpty())
+        return facts;
+    facts.numberTaken = q.valueAt(0, 0).toLongLong() > 0;
+    facts.branchId = q.valueAt(0, 1).isNull() ? 0 : q.valueAt(0, 1).toInt();
+    if (keyed && !q.valueAt(0, 2).isNull())
+        facts.storedUnderKey = q.valueAt(0, 2).toInt();
+    return facts;
+}
+
+QHash<QString, QVariant> headerParams(const OrderDraft& order, int branchId)
 {
     return {
-        {QStringLiteral("SUBEID"), BranchIdByName(connection, order.branchName)},
+        {QStringLiteral("SUBEID"), branchId},
         {QStringLiteral("TARIH"), order.date},
         {QStringLiteral("NOTLAR"), order.note},
         {QStringLiteral("SIPARISNO"), order.number},
@@ -164,23 +202,64 @@ QHash<QString, QVariant> headerParams(const db::Connection& connection, const Or
     };
 }
 
-void insertLine(const db::Connection& connection, int orderId, const OrderLineDraft& line)
+// New lines of one order, a hundred rows to a statement.
+void insertLines(const db::Connection& connection, int orderId, const QVector<OrderLineDraft>& lines)
 {
-    db::Query q(connection, QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) "
-                                           "VALUES (:SIPARISID,:URUNID,:MIKTAR,:TED_ID,:DURUM)"));
-    q.setParam(QStringLiteral("SIPARISID"), orderId);
-    q.setParam(QStringLiteral("URUNID"), line.productId);
-    q.setParam(QStringLiteral("MIKTAR"), line.quantity);
-    q.setParam(QStringLiteral("TED_ID"), line.supplierId);
-    q.setParam(QStringLiteral("DURUM"), line.sent);
-    q.execute();
+    for (qsizetype from = 0; from < lines.size(); from += lineRowsPerStatement) {
+        const qsizetype to = qMin(lines.size(), from + lineRowsPerStatement);
+        db::Query q(connection, InsertLinesSql(int(to - from)));
+        q.setParam(QStringLiteral("SIPARISID"), orderId);
+        for (qsizetype i = from; i < to; ++i) {
+            const QString n = QString::number(i - from);
+            q.setParam(QStringLiteral("U") + n, lines[i].productId);
+            q.setParam(QStringLiteral("M") + n, lines[i].quantity);
+            q.setParam(QStringLiteral("T") + n, lines[i].supplierId);
+            q.setParam(QStringLiteral("D") + n, lines[i].sent);
+        }
+        q.execute();
+    }
 }
 
-void updateHeader(const db::Connection& connection, const OrderDraft& order)
+// New quantities of stored lines (and, with `clearSent`, not sent), a
+// hundred lines to a statement.
+void updateLines(const db::Connection& connection, const QVector<LinePlan::Update>& updates)
+{
+    // One statement serves lines that are all cleared or all kept.
+    for (const bool clear : {false, true}) {
+        QVector<LinePlan::Update> group;
+        for (const LinePlan::Update& u : updates) {
+            if (u.clearSent == clear)
+                group.append(u);
+        }
+        for (qsizetype from = 0; from < group.size(); from += lineRowsPerStatement) {
+            const qsizetype to = qMin(group.size(), from + lineRowsPerStatement);
+            db::Query q(connection, UpdateLinesSql(int(to - from), clear));
+            for (qsizetype i = from; i < to; ++i) {
+                const QString n = QString::number(i - from);
+                q.setParam(QStringLiteral("I") + n, group[i].id);
+                q.setParam(QStringLiteral("M") + n, group[i].quantity);
+            }
+            q.execute();
+        }
+    }
+}
+
+void deleteLines(const db::Connection& connection, const QVector<int>& ids)
+{
+    for (qsizetype from = 0; from < ids.size(); from += lineRowsPerStatement) {
+        const qsizetype to = qMin(ids.size(), from + lineRowsPerStatement);
+        db::Query q(connection, DeleteLinesSql(int(to - from)));
+        for (qsizetype i = from; i < to; ++i)
+            q.setParam(QStringLiteral("I") + QString::number(i - from), ids[i]);
+        q.execute();
+    }
+}
+
+void updateHeader(const db::Connection& connection, const OrderDraft& order, int branchId)
 {
     db::Query q(connection, QStringLiteral("UPDATE SIPARIS SET TARIH=:TARIH,NOTLAR=:NOTLAR,SUBEID=:SUBEID,"
                                            "SIPARISNO=:SIPARISNO,KAYDEDEN=:KAYDEDEN WHERE ID=:ID"));
-    const auto params = headerParams(connection, order);
+    const auto params = headerParams(order, branchId);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());
     q.setParam(QStringLiteral("ID"), order.id);
@@ -205,6 +284,72 @@ QVector<StoredLine> storedLines(const db::Connection& connection, int orderId)
 
 } // namespace
 
+bool HasSaveKeyColumn(const db::Connection& connection)
+{
+    return connection.tableColumns(QStringLiteral("SIPARIS")).contains(QStringLiteral("KAYITANAHTARI"));
+}
+
+void EnsureSaveKeyColumn(const db::Connection& connection)
+{
+    if (HasSaveKeyColumn(connection) || connection.tableColumns(QStringLiteral("SIPARIS")).isEmpty())
+        return;
+    connection.inTransaction([&] {
+        // Another workstation may have added it meanwhile.
+        connection.forgetColumns(QStringLiteral("SIPARIS"));
+        if (HasSaveKeyColumn(connection))
+            return;
+        for (const QString& statement : schema::saveKeyStatements(connection.dialect().kind()))
+            connection.execute(statement);
+    });
+    connection.forgetColumns(QStringLiteral("SIPARIS"));
+}
+
+// Put together per row count; tests/tsql checks their SQL Server forms.
+QString InsertLinesSql(int rows)
+{
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << QString::fromLatin1("(:SIPARISID,:U%1,:M%1,:T%1,:D%1)").arg(i);
+    return QLatin1String("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES ")
+        + values.join(QLatin1Char(','));
+}
+
+QString UpdateLinesSql(int rows, bool clearSent)
+{
+    QStringList cases, ids;
+    for (int i = 0; i < rows; ++i) {
+        // The type is named: PostgreSQL cannot tell it from a CASE of parameters.
+        cases << QString::fromLatin1("WHEN :I%1 THEN CAST(:M%1 AS FLOAT)").arg(i);
+        ids << QString::fromLatin1(":I%1").arg(i);
+    }
+    return QLatin1String("UPDATE SIPHAR SET MIKTAR=CASE ID ") + cases.join(QLatin1Char(' '))
+        + QLatin1String(" END") + (clearSent ? QLatin1String(",DURUM=0") : QLatin1String(""))
+        + QLatin1String(" WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString DeleteLinesSql(int rows)
+{
+    QStringList ids;
+    for (int i = 0; i < rows; ++i)
+        ids << QString::fromLatin1(":I%1").arg(i);
+    return QLatin1String("DELETE FROM SIPHAR WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString NewSaveKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int OrderIdBySaveKey(const db::Connection& connection, const QString& saveKey)
+{
+    if (saveKey.isEmpty() || !HasSaveKeyColumn(connection))
+        return -1;
+    db::Query q(connection, QStringLiteral("SELECT MIN(ID) FROM SIPARIS WHERE KAYITANAHTARI=:KAYITANAHTARI"));
+    q.setParam(QStringLiteral("KAYITANAHTARI"), saveKey);
+    q.open();
+    return q.isEmpty() || q.valueAt(0, 0).isNull() ? -1 : q.valueAt(0, 0).toInt();
+}
+
 SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, int role,
                       const QTime& cutOff, const std::function<ResendAnswer()>& askResend)
 {
@@ -221,75 +366,100 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
         if (const std::optional<QString> problem = masterdata::TextProblem(*field, text))
             throw db::DbError(*problem);
     }
+    if (!order.saveKey.isEmpty()) {
+        // A database made before the save key gets it at its first save
+        // (known to the connection after that: no round trip).
+        try {
+            EnsureSaveKeyColumn(connection);
+        } catch (const db::DbError& e) {
+            if (e.isConnectionLost())
+                throw;
+            qCWarning(lcDatabase, "SIPARIS.KAYITANAHTARI eklenemedi; sipariş anahtarsız kaydediliyor: %s",
+                      qUtf8Printable(e.message()));
+        }
+    }
 
     // The number is checked again inside each write transaction: the write lock
     // is held from the check to the commit, so two workstations saving the same
     // number at the same moment cannot both pass it.
     bool numberTaken = false;
-    const auto writeIfNumberFree = [&](const std::function<void()>& writes) {
+    const auto writeIfNumberFree = [&](const std::function<void(const Facts&)>& writes) {
         connection.inTransaction([&] {
-            numberTaken = OrderNumberInUse(connection, order.number, order.id);
+            const Facts facts = readFacts(connection, order);
+            numberTaken = facts.numberTaken;
             if (!numberTaken)
-                writes();
+                writes(facts);
         });
     };
 
     if (order.id < 1) {
         int newId = -1;
-        writeIfNumberFree([&] {
+        bool foundStored = false;
+        connection.inTransaction([&] {
+            const Facts facts = readFacts(connection, order);
+            // An earlier attempt of this save was stored; its answer was lost.
+            if (facts.storedUnderKey >= 1) {
+                newId = facts.storedUnderKey;
+                foundStored = true;
+                return;
+            }
+            numberTaken = facts.numberTaken;
+            if (numberTaken)
+                return;
+            auto params = headerParams(order, facts.branchId);
+            params.insert(QStringLiteral("TEKRARSAYI"), 0);
+            params.insert(QStringLiteral("ISLENDI"), false);
+            // A database whose owner kept the column from being added stores
+            // the order without its key.
+            const bool keyed = !order.saveKey.isEmpty() && HasSaveKeyColumn(connection);
+            if (keyed)
+                params.insert(QStringLiteral("KAYITANAHTARI"), order.saveKey);
             newId = db::Query::insertReturningId(
                 connection,
-                QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
-                               "VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,:KAYDEDEN)"),
-                [&] {
-                    auto params = headerParams(connection, order);
-                    params.insert(QStringLiteral("TEKRARSAYI"), 0);
-                    params.insert(QStringLiteral("ISLENDI"), false);
-                    return params;
-                }());
-            for (const OrderLineDraft& line : order.lines)
-                insertLine(connection, newId, line);
+                keyed ? QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN,"
+                                       "KAYITANAHTARI) VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,"
+                                       ":KAYDEDEN,:KAYITANAHTARI)")
+                      : QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                                       "VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,:KAYDEDEN)"),
+                params);
+            insertLines(connection, newId, order.lines);
         });
+        if (foundStored) {
+            // What is on screen now is written over it as over any stored
+            // order (unchanged lines keep their rows): the lines are never
+            // stored twice, and a change made since the lost answer is kept.
+            OrderDraft stored = order;
+            stored.id = newId;
+            SaveResult result = StoreOrder(connection, stored, role, QTime(), askResend);
+            result.foundStored = true;
+            return result;
+        }
         if (numberTaken)
             return {SaveStatus::NumberInUse, order.id};
         return {SaveStatus::Saved, newId};
     }
 
-    // Checked before the question too, so that a taken number is told first.
-    if (OrderNumberInUse(connection, order.number, order.id))
-        return {SaveStatus::NumberInUse, order.id};
     bool anySent = false;
     for (const OrderLineDraft& line : order.lines)
         anySent = anySent || line.sent;
+    // Checked before the question too, so that a taken number is told first.
+    if (anySent && askResend && OrderNumberInUse(connection, order.number, order.id))
+        return {SaveStatus::NumberInUse, order.id};
     const ResendAnswer answer = anySent && askResend ? askResend() : ResendAnswer::No;
     if (answer == ResendAnswer::Cancel) {
         // The header is rewritten, the lines are left as stored.
-        writeIfNumberFree([&] { updateHeader(connection, order); });
+        writeIfNumberFree([&](const Facts& facts) { updateHeader(connection, order, facts.branchId); });
         if (numberTaken)
             return {SaveStatus::NumberInUse, order.id};
         return {SaveStatus::Cancelled, order.id};
     }
-    writeIfNumberFree([&] {
-        updateHeader(connection, order);
+    writeIfNumberFree([&](const Facts& facts) {
+        updateHeader(connection, order, facts.branchId);
         const LinePlan plan = PlanLineWrites(storedLines(connection, order.id), order.lines,
                                              answer == ResendAnswer::Yes);
-        for (const LinePlan::Update& u : plan.updates) {
-            db::Query q(connection, QStringLiteral("UPDATE SIPHAR SET MIKTAR=:MIKTAR")
-                                        + (u.clearSent ? QStringLiteral(",DURUM=:DURUM") : QString())
-                                        + QStringLiteral(" WHERE ID=:ID"));
-            q.setParam(QStringLiteral("MIKTAR"), u.quantity);
-            q.setParam(QStringLiteral("ID"), u.id);
-            if (u.clearSent)
-                q.setParam(QStringLiteral("DURUM"), false);
-            q.execute();
-        }
-        for (const OrderLineDraft& line : plan.inserts)
-            insertLine(connection, order.id, line);
-        for (int id : plan.deletes) {
-            db::Query q(connection, QStringLiteral("DELETE FROM SIPHAR WHERE ID=:ID"));
-            q.setParam(QStringLiteral("ID"), id);
-            q.execute();
-        }
+        updateLines(connection, plan.updates);
+        insertLines(connection, order.id, plan.inserts);
+        deleteLines(connection, plan.deletes);
     });
     if (numberTaken)
         return {SaveStatus::NumberInUse, order.id};

@@ -93,7 +93,23 @@ struct OrderDraft {
     QString note;           // NOTLAR
     QString savedBy;        // KAYDEDEN: the logged-in user
     QVector<OrderLineDraft> lines;
+    // KAYITANAHTARI: made once for a new order by the window and sent with
+    // every attempt to store it, so that a save repeated after its answer was
+    // lost finds the order it stored instead of storing it twice.
+    QString saveKey;
 };
+
+// The statements that write a save's lines, `rows` lines in one statement
+// (at most lineRowsPerStatement): new lines (:SIPARISID, then :U<n>, :M<n>,
+// :T<n>, :D<n> per row), new quantities by ID (:I<n>, :M<n>; with
+// `clearSent` the lines are marked not sent too), lines deleted by ID (:I<n>).
+inline constexpr int lineRowsPerStatement = 100;
+QString InsertLinesSql(int rows);
+QString UpdateLinesSql(int rows, bool clearSent);
+QString DeleteLinesSql(int rows);
+
+// A new save key (a random UUID without braces).
+QString NewSaveKey();
 
 enum class ResendAnswer { Yes, No, Cancel };
 
@@ -108,7 +124,22 @@ enum class SaveStatus {
 struct SaveResult {
     SaveStatus status = SaveStatus::NoLines;
     int orderId = -1;       // the stored order's ID after Saved (and Cancelled)
+    // Saved: the order was found stored already under its save key (an
+    // earlier attempt reached the server, its answer did not come back).
+    bool foundStored = false;
 };
+
+// Adds the save key column (and its index) to a database made before it
+// existed, on any of the three databases; nothing when it is there (the
+// connection's column cache answers). Raises db::DbError when the database
+// refuses (saves then go without a key).
+void EnsureSaveKeyColumn(const db::Connection& connection);
+// Whether SIPARIS has the save key column (known to the connection).
+bool HasSaveKeyColumn(const db::Connection& connection);
+
+// The ID of the order stored under `saveKey`; -1 when there is none. Raises
+// db::DbError.
+int OrderIdBySaveKey(const db::Connection& connection, const QString& saveKey);
 
 // Saves an order: cut-off check for role 0, then the number check with the
 // header and its lines in one write transaction (a new order is inserted, a

@@ -36,6 +36,8 @@ void SelectStoredOrder(TYeniSiparis& w, const vt::CurrentLogin& login)
     const db::Query& chosen = picker->chosenOrder();
     const int orderId = chosen.integer(QStringLiteral("ID"));
     const bool repeat = picker->tekrarla;
+    // Another order comes on screen: the next save makes its own key.
+    w.m_saveKey.clear();
     if (repeat) {
         // A repeat is a new order for the branch on screen; branch and note stay.
         w.OrderSaved = false;

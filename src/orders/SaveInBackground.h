@@ -6,7 +6,7 @@ class QWidget;
 
 namespace vt::orders {
 
-// StoreOrder on a connection of its own off the UI thread. Another
+// StoreOrder off the UI thread on `connection`, lent to the worker for the save. Another
 // workstation's save may hold the embedded database for seconds; meanwhile the
 // UI thread keeps painting with a busy cursor while `window` (the main window,
 // so that nothing can close the order window under the save) takes no input.

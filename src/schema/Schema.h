@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/SqlDialect.h"
+
 #include <QStringList>
 
 namespace vt::schema {
@@ -23,5 +25,9 @@ QStringList recordSqliteStatements();
 QStringList recordPostgreSqlStatements();
 QStringList recordSqlServerStatements();
 QStringList recordTableNames();
+
+// The order's save key (SIPARIS.KAYITANAHTARI, unique where set), added to a
+// database made before it existed: the column, then its index.
+QStringList saveKeyStatements(SqlDialect::Kind kind);
 
 } // namespace vt::schema

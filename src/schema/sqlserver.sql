@@ -47,12 +47,20 @@ CREATE TABLE SIPARIS (
     NOTLAR     nvarchar(max) NULL,
     ISLENDI    bit NULL,
     SIPARISNO  nvarchar(100) NULL,
-    KAYDEDEN   nvarchar(50) NULL
+    KAYDEDEN   nvarchar(50) NULL,
+    -- Made by the workstation for a new order and sent with each attempt to
+    -- store it: a save repeated after its answer was lost finds its order.
+    KAYITANAHTARI nvarchar(40) NULL
 );
 -- Unique where set; the program checks it before every insert and update.
 CREATE UNIQUE INDEX UQ_SIPARIS_SIPARISNO ON SIPARIS (SIPARISNO) WHERE SIPARISNO IS NOT NULL;
 CREATE INDEX IX_SIPARIS_TARIH ON SIPARIS (TARIH);
 CREATE INDEX IX_SIPARIS_SUBEID ON SIPARIS (SUBEID);
+CREATE UNIQUE INDEX UX_SIPARIS_KAYITANAHTARI ON SIPARIS (KAYITANAHTARI) WHERE KAYITANAHTARI IS NOT NULL;
+-- A database made before the save key existed gets it from the program when
+-- it opens it, or by hand:
+--   ALTER TABLE SIPARIS ADD KAYITANAHTARI nvarchar(40) NULL;
+--   CREATE UNIQUE INDEX UX_SIPARIS_KAYITANAHTARI ON SIPARIS (KAYITANAHTARI) WHERE KAYITANAHTARI IS NOT NULL;
 
 CREATE TABLE SIPHAR (
     ID            int IDENTITY(1,1) NOT NULL CONSTRAINT PK_SIPHAR PRIMARY KEY,

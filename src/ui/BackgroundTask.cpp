@@ -92,6 +92,25 @@ void BackgroundTask::runOnOwnConnection(const Opener& open, const std::function<
     });
 }
 
+void BackgroundTask::runOnLentConnection(const db::Connection& data,
+                                         const std::function<void(const db::Connection&)>& work)
+{
+    QThread* ui = QThread::currentThread();
+    run([&] {
+        // Qt SQL connections belong to one thread: the UI thread hands this
+        // one over to the worker and takes it back when the work ends.
+        QThread* worker = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            m_uiSide.get(), [&] { data.moveToThread(worker); }, Qt::BlockingQueuedConnection);
+        struct GiveBack {
+            const db::Connection& c;
+            QThread* ui;
+            ~GiveBack() { c.moveToThread(ui); }
+        } giveBack{data, ui};
+        work(data);
+    });
+}
+
 void BackgroundTask::onUiThread(const std::function<void()>& body)
 {
     if (QThread::currentThread() == m_uiSide->thread()) {

@@ -55,6 +55,12 @@ public:
     using Opener = std::function<db::Connection(const QString& connectionName)>;
     void runOnOwnConnection(const Opener& open, const std::function<void(const db::Connection&)>& work);
 
+    // Runs `work` on a worker thread with `data` itself, lent to the worker
+    // for the time of the work and given back to this thread afterwards: no
+    // connection is opened for it. The UI thread must not use `data` meanwhile
+    // (the window waits modally).
+    void runOnLentConnection(const db::Connection& data, const std::function<void(const db::Connection&)>& work);
+
     // Called by the work: runs `body` on the UI thread while the worker waits,
     // with the cursor and the window's input given back meanwhile (a question
     // to the user). What `body` raises is raised again in the worker.

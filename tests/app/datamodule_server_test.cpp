@@ -136,9 +136,10 @@ TEST_F(DataModuleServer, RowFoundConnectsSqlServerWithoutAnyDialog)
     EXPECT_TRUE(dm.Data().dialect().isSqlServer());
     EXPECT_EQ(dm.Data().database().driverName().toStdString(), "QODBC");
 
-    // The worker's probe and Data itself: both logins carry the row's values.
+    // One login: Data is opened on the worker and handed to this thread (a
+    // far server's round trips are paid once); it carries the row's values.
     const QList<QJsonObject> logins = tds.events(QStringLiteral("login"));
-    ASSERT_EQ(logins.size(), 2);
+    ASSERT_EQ(logins.size(), 1);
     for (const QJsonObject& login : logins) {
         EXPECT_EQ(login.value(QStringLiteral("user")).toString().toStdString(), "tedarik");
         EXPECT_TRUE(login.value(QStringLiteral("password")).toString() == sqlPassword) << "password changed on the way";

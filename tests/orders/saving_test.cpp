@@ -289,6 +289,56 @@ TEST_F(SavingTest, UnknownBranchStoresZero)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(r.orderId)).toInt(), 0);
 }
 
+// A save repeated with its key after its answer was lost (the first attempt
+// was stored) finds the stored order and writes what is on screen over it:
+// one order, its lines once; another order with that number is still refused.
+TEST_F(SavingTest, ASaveRepeatedWithItsKeyFindsTheOrderItStored)
+{
+    OrderDraft d = draft(QStringLiteral("K-1"), {line(tomato, 1, grocer), line(mince, 2, meat)});
+    d.saveKey = NewSaveKey();
+    const SaveResult first = store(d);
+    ASSERT_EQ(first.status, SaveStatus::Saved);
+    EXPECT_FALSE(first.foundStored);
+    d.lines[1].quantity = 3; // changed on screen meanwhile
+    const SaveResult again = store(d);
+    EXPECT_EQ(again.status, SaveStatus::Saved);
+    EXPECT_TRUE(again.foundStored);
+    EXPECT_EQ(again.orderId, first.orderId);
+    EXPECT_EQ(count(QStringLiteral("SIPARIS")), 1);
+    EXPECT_EQ(linesOf(first.orderId), (QStringList{QStringLiteral("%1:1:%2:0").arg(tomato).arg(grocer),
+                                                   QStringLiteral("%1:3:%2:0").arg(mince).arg(meat)}));
+    EXPECT_EQ(OrderIdBySaveKey(db.connection(), d.saveKey), first.orderId);
+
+    OrderDraft other = d;
+    other.saveKey = NewSaveKey();
+    EXPECT_EQ(store(other).status, SaveStatus::NumberInUse);
+    EXPECT_EQ(count(QStringLiteral("SIPARIS")), 1);
+}
+
+// A database made before the save key: the column and its index are added on
+// open, once; the keyed saves then work as on a new one.
+TEST_F(SavingTest, TheSaveKeyIsAddedToAnOlderDatabase)
+{
+    db.exec(QStringLiteral("DROP INDEX UX_SIPARIS_KAYITANAHTARI"));
+    db.exec(QStringLiteral("ALTER TABLE SIPARIS DROP COLUMN KAYITANAHTARI"));
+    db.connection().forgetColumns(QStringLiteral("SIPARIS"));
+    EXPECT_FALSE(HasSaveKeyColumn(db.connection()));
+    // Saves go on without it meanwhile.
+    OrderDraft before = draft(QStringLiteral("O-1"), {line(tomato, 1, grocer)});
+    before.saveKey = NewSaveKey();
+    EXPECT_EQ(store(before).status, SaveStatus::Saved);
+
+    EnsureSaveKeyColumn(db.connection());
+    EXPECT_TRUE(HasSaveKeyColumn(db.connection()));
+    EnsureSaveKeyColumn(db.connection()); // nothing the second time
+    OrderDraft d = draft(QStringLiteral("O-2"), {line(tomato, 1, grocer)});
+    d.saveKey = NewSaveKey();
+    const SaveResult first = store(d);
+    EXPECT_EQ(store(d).orderId, first.orderId);
+    EXPECT_EQ(count(QStringLiteral("SIPARIS")), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYITANAHTARI FROM SIPARIS WHERE SIPARISNO='O-2'")).toString(), d.saveKey);
+}
+
 TEST_F(SavingTest, FailedLineLeavesNoHeaderBehind)
 {
     db.exec(QStringLiteral("CREATE TRIGGER NO13 BEFORE INSERT ON SIPHAR WHEN NEW.MIKTAR=13 "

@@ -1,6 +1,7 @@
 // Prints the SQL Server and PostgreSQL forms of the dialect, each inside a
 // statement as the program uses it, as JSON lines for the syntax check
 // ({"where", "sql", "database"}).
+#include "orders/OrderSaving.h"
 #include "reports/ReportData.h"
 #include "schema/SqlDialect.h"
 
@@ -78,6 +79,19 @@ int main()
         print(w("textLiteral"), QStringLiteral("SELECT %1 AS A").arg(d.textLiteral(QStringLiteral("Şube'nin ğüşıöç"))),
               database);
         print(w("beginTransaction"), d.beginTransaction(), database);
+        {
+            const auto bound = [](QString sql) {
+                return sql.replace(QRegularExpression(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)")),
+                                   QStringLiteral("@\\1"));
+            };
+            const auto o = [](const char* what) { return QStringLiteral("orders::") + QLatin1String(what); };
+            for (int rows : {1, 3}) {
+                print(o("InsertLinesSql"), bound(vt::orders::InsertLinesSql(rows)), database);
+                print(o("UpdateLinesSql"), bound(vt::orders::UpdateLinesSql(rows, false)), database);
+                print(o("UpdateLinesSql, not sent"), bound(vt::orders::UpdateLinesSql(rows, true)), database);
+                print(o("DeleteLinesSql"), bound(vt::orders::DeleteLinesSql(rows)), database);
+            }
+        }
         print(w("writeLock"), d.writeLock(), database);
         print(w("commitTransaction"), d.commitTransaction(), database);
         print(w("rollbackTransaction"), d.rollbackTransaction(), database);

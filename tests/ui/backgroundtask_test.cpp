@@ -90,6 +90,34 @@ TEST(BackgroundTask, DatabaseWorkHasAConnectionOfItsOwnRemovedAfterwards)
     EXPECT_FALSE(QSqlDatabase::contains(used));
 }
 
+// A lent connection works on the worker and is the UI thread's again
+// afterwards, after an error too; no other connection is opened for it.
+TEST(BackgroundTask, ALentConnectionWorksOnTheWorkerAndComesBack)
+{
+    test::TempDatabase db;
+    db.addBranch(QStringLiteral("Merkez"));
+    BackgroundTask task;
+    const QStringList before = QSqlDatabase::connectionNames();
+    QThread* ranOn = nullptr;
+    int branches = 0;
+    task.runOnLentConnection(db.connection(), [&](const db::Connection& lent) {
+        ranOn = QThread::currentThread();
+        EXPECT_EQ(lent.name(), db.connection().name());
+        EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+        db::Query q(lent, QStringLiteral("SELECT COUNT(*) AS N FROM SUBELER"));
+        q.open();
+        branches = q.integer(QStringLiteral("N"));
+    });
+    EXPECT_EQ(branches, 1);
+    EXPECT_NE(ranOn, QThread::currentThread());
+    EXPECT_THROW(task.runOnLentConnection(db.connection(),
+                                          [](const db::Connection&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    db::Query q(db.connection(), QStringLiteral("SELECT COUNT(*) AS N FROM SUBELER"));
+    q.open();
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 1);
+}
+
 TEST(BackgroundTask, AQuestionOfTheWorkIsAskedOnTheUiThreadWithInputGivenBack)
 {
     QPushButton window;
