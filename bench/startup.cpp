@@ -102,8 +102,7 @@ void BM_StartCheckOnFiveYears(benchmark::State& state)
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const QString damage = EmbeddedDamage(c, historyFile(), whole ? std::numeric_limits<qint64>::max()
-                                                                      : wholeCheckBytesAtStart);
+        const QString damage = EmbeddedDamage(c, historyFile(), whole);
         const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!damage.isEmpty()) {
             state.SkipWithError("the generated file reads as damaged");

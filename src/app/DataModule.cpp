@@ -70,6 +70,7 @@ PostgreSqlProbe probePostgreSql(const db::PostgreSqlServer& server)
             qCInfo(lcConnection, "PostgreSQL veritabanı boş, tablolar oluşturuluyor");
             c.createSchema();
         }
+        orders::EnsureHistoryObjects(c);
         probe.ok = true;
     } catch (const db::DbError& e) {
         probe.error = e.message();

@@ -52,6 +52,23 @@ CurlSession::CurlSession()
     curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L);
 }
 
+CurlSession& CurlSession::forThisThread()
+{
+    thread_local CurlSession session;
+    if (session.m_handle) {
+        curl_easy_reset(session.m_handle);
+        curl_easy_setopt(session.m_handle, CURLOPT_ERRORBUFFER, session.m_error);
+        curl_easy_setopt(session.m_handle, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(session.m_handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(session.m_handle, CURLOPT_NOPROGRESS, 1L);
+        // A connection left open would carry the next transfer, possibly to
+        // another server's account: every transfer connects anew.
+        curl_easy_setopt(session.m_handle, CURLOPT_FORBID_REUSE, 1L);
+        session.m_error[0] = '\0';
+    }
+    return session;
+}
+
 CurlSession::~CurlSession()
 {
     if (m_handle)
