@@ -5,6 +5,7 @@
 #include "app/BusinessDatabase.h"
 #include "app/ConnectingScreen.h"
 #include "app/Startup.h"
+#include "orders/OrphanOrders.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "ui/BackgroundTask.h"

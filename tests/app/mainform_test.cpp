@@ -496,7 +496,7 @@ TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
     // The Turkish cause first, the database's own words under it.
     const QString technical = test::testsOnPostgreSql()
         ? QStringLiteral("ERROR:  relation \"siphar\" does not exist\n"
-                         "LINE 1: ...LETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHE...\n"
+                         "LINE 1: ...SID)) AS BASLIK, (CASE WHEN EXISTS (SELECT 1 FROM SIPHAR WHE...\n"
                          "                                                             ^\n"
                          "(42P01) (QPSQL: Sorgu oluşturulamıyor)")
         : QStringLiteral("no such table: SIPHAR (İfade yürütülemiyor)");
