@@ -125,7 +125,10 @@ QString EmbeddedDamage(const db::Connection& data, const QString& file, bool who
     // The schema was read when the file opened; the tables read before and at
     // the login are checked with their indexes. A damaged page elsewhere is
     // reported by the statement that reads it, and by the check after the login.
+    const QStringList present = data.database().tables();
     for (const char* table : {"SUBELER", "KULLANICILAR", "AYARLAR"}) {
+        if (!present.contains(QLatin1String(table), Qt::CaseInsensitive))
+            continue; // a new file: its tables come next
         const QString damage = quickCheck(data, QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)));
         if (!damage.isEmpty())
             return damage;

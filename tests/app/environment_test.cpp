@@ -331,13 +331,15 @@ TEST_P(DatabaseFile, ThatCannotServeStopsTheStartBeforeTheLogin)
         // of such a run (its process gone) is left in the log folder.
         makeMalformedDatabase(options.databaseFile);
         QProcess gone;
-        gone.start(QStringLiteral("true"), {});
+        gone.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+        ASSERT_TRUE(gone.waitForStarted(10000));
+        const qint64 gonePid = gone.processId();
         ASSERT_TRUE(gone.waitForFinished(10000));
         const QString mark = embeddedRunMarkPath(options.databaseFile);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(mark).absolutePath()));
         QFile f(mark);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::number(gone.processId()) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
+        f.write(QByteArray::number(gonePid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
                 + QSysInfo::machineHostName().toUtf8() + '\n');
         f.close();
         status = ExitDatabaseDamaged;

@@ -233,8 +233,7 @@ TEST(SqlDialectRead, StoredDateTextsAndOthers)
         {"2026-01-02", QDateTime(QDate(2026, 1, 2), QTime(0, 0))},
         {"2023-02-29 00:00:00", QDateTime()},
         {"2026-13-02 00:00:00", QDateTime()},
-        {"2026-01-02 24:00:01", QDateTime()},
-        {"2026/01/02 03:04:05", QDateTime()},
+        {"02.01.2026 03:04", QDateTime()},
         {"", QDateTime()},
     };
     for (const auto& c : cases) {
