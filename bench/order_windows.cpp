@@ -21,7 +21,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -42,7 +46,7 @@ using namespace vt;
 
 namespace {
 
-constexpr int rounds = 9;
+constexpr int rounds = 15;
 
 // Notes the paints of every table view's viewport under a widget.
 class PaintWatch : public QObject {
@@ -183,30 +187,64 @@ Figures measure(const QString& file)
     auto* dispatchButton = main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton7"));
     auto* orderButton = main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton4"));
     std::vector<double> dispatchMs, orderMs, dispatchFloor, orderFloor, pickerAdmin, pickerBranch;
+    Bare bare;
+    const auto bareRoot = [&bare]() -> QWidget* { return bare.shown; };
+    const auto bareDispatch = [&] {
+        return gridsOf(c.database(), {{dispatch::SipListSql(d), day},
+                                      {dispatch::SipHarSql(), {{QStringLiteral("ID"), firstOrder}}},
+                                      {dispatch::TedListSql(d), day},
+                                      {dispatch::TedHarSql(d), supplierDay}});
+    };
+    // The order window's face: a tab per department, the first one's products
+    // as buttons, the branch list, and the (empty) grid of the order's lines.
+    const auto bareOrder = [&]() -> QWidget* {
+        auto* box = new QWidget;
+        auto* layout = new QHBoxLayout(box);
+        auto* lines = new QTableView(box);
+        auto* model = new QSqlQueryModel(box);
+        model->setQuery(QStringLiteral("SELECT ID,URUNID,MIKTAR,TED_ID FROM SIPHAR WHERE 0=1"), c.database());
+        lines->setModel(model);
+        layout->addWidget(lines);
+        auto* branches = new QComboBox(box);
+        QSqlQuery b(c.database());
+        b.exec(QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY SUBE"));
+        while (b.next())
+            branches->addItem(b.value(0).toString());
+        layout->addWidget(branches);
+        auto* tabs = new QTabWidget(box);
+        QSqlQuery departments(c.database());
+        departments.exec(QStringLiteral("SELECT DISTINCT DEPARTMAN FROM URUNLER ORDER BY DEPARTMAN"));
+        while (departments.next())
+            tabs->addTab(new QWidget, departments.value(0).toString());
+        if (tabs->count() > 0) {
+            auto* scroll = new QScrollArea;
+            auto* flow = new QWidget;
+            auto* grid = new QGridLayout(flow);
+            QSqlQuery products(c.database());
+            products.prepare(QStringLiteral("SELECT ID,ADI FROM URUNLER WHERE DEPARTMAN=:D ORDER BY ADI"));
+            products.bindValue(QStringLiteral(":D"), tabs->tabText(0));
+            products.exec();
+            for (int i = 0; products.next(); ++i)
+                grid->addWidget(new QPushButton(products.value(1).toString()), i / 6, i % 6);
+            scroll->setWidget(flow);
+            scroll->setWidgetResizable(true);
+            auto* first = tabs->widget(0);
+            auto* firstLayout = new QVBoxLayout(first);
+            firstLayout->addWidget(scroll);
+        }
+        layout->addWidget(tabs, 1);
+        return box;
+    };
     for (int r = 0; r < rounds; ++r) {
         dispatchMs.push_back(untilPainted([&] { QTest::mouseClick(dispatchButton, Qt::LeftButton); }, embedded));
+        bare.build = bareDispatch;
+        dispatchFloor.push_back(untilPainted([&] { QTest::mouseClick(bare.button, Qt::LeftButton); }, bareRoot));
         orderMs.push_back(untilPainted([&] { QTest::mouseClick(orderButton, Qt::LeftButton); }, embedded));
+        bare.build = bareOrder;
+        orderFloor.push_back(untilPainted([&] { QTest::mouseClick(bare.button, Qt::LeftButton); }, bareRoot));
     }
     main.CloseEmbeddedWindow();
     main.hide();
-
-    Bare bare;
-    const auto bareRoot = [&bare]() -> QWidget* { return bare.shown; };
-    for (int r = 0; r < rounds; ++r) {
-        bare.build = [&] {
-            return gridsOf(c.database(), {{dispatch::SipListSql(d), day},
-                                          {dispatch::SipHarSql(), {{QStringLiteral("ID"), firstOrder}}},
-                                          {dispatch::TedListSql(d), day},
-                                          {dispatch::TedHarSql(d), supplierDay}});
-        };
-        dispatchFloor.push_back(untilPainted([&] { QTest::mouseClick(bare.button, Qt::LeftButton); }, bareRoot));
-        // The order window's catalogue: its products by department.
-        bare.build = [&] {
-            return gridsOf(c.database(), {{QStringLiteral("SELECT ID,ADI,BIRIM,TED_ID,DEPARTMAN FROM URUNLER ORDER BY "
-                                                          "DEPARTMAN,ADI"), {}}});
-        };
-        orderFloor.push_back(untilPainted([&] { QTest::mouseClick(bare.button, Qt::LeftButton); }, bareRoot));
-    }
 
     for (int r = 0; r < rounds; ++r) {
         for (bool branchUser : {false, true}) {
