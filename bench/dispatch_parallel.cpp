@@ -259,7 +259,8 @@ int main(int argc, char** argv)
                             measured, floor, measured / floor);
         }
     }
-    std::printf("processor per e-mail besides its PDF: %.2f ms (target: under 5 ms)\n", g_mailCpuMs);
+    std::printf("processor per e-mail in a batch besides its PDF (claim, record, marks, journal, exchange): %.2f ms "
+                "(the exchange alone: bench_mail_send BM_SmtpExchange)\n", g_mailCpuMs);
     if (const double pdf = reporter.times.value(QStringLiteral("RenderSupplierPdf/")); pdf > 0)
         std::printf("PDF per supplier: %.2f ms (target: under 20 ms)\n", pdf);
     benchmark::Shutdown();
