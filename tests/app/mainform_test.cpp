@@ -444,8 +444,9 @@ TEST_F(MainFixture, CleanUpRemovesWhatTheWholeTableStatementsRemoved)
         test::StatementCount sent;
         child<QToolButton>(&main, "dxBarLargeButton7")->click();
         EXPECT_EQ(rows(), expected);
-        if (expected == before)
+        if (expected == before) {
             EXPECT_EQ(sent.startingWith(QStringLiteral("DELETE")), 0) << "wrote with nothing to remove";
+        }
         // A second click finds nothing more and writes nothing.
         sent.clear();
         child<QToolButton>(&main, "dxBarLargeButton4")->click();

@@ -167,10 +167,11 @@ PromptButton ScriptedPrompts::message(QWidget*, const QString& text, const QStri
         return buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
             : buttons.testFlag(PromptButton::No)      ? PromptButton::No
                                                       : PromptButton::Ok;
-    if (e->head)
+    if (e->head) {
         EXPECT_TRUE(text.startsWith(e->text)) << "message text: " << text.toStdString();
-    else
+    } else {
         EXPECT_EQ(withoutTimings(text).toStdString(), withoutTimings(e->text).toStdString()) << "message text";
+    }
     EXPECT_EQ(title.toStdString(), e->title.toStdString()) << "title of: " << text.toStdString();
     EXPECT_EQ(describe(icon).toStdString(), describe(e->icon).toStdString()) << "icon of: " << text.toStdString();
     EXPECT_EQ(describe(buttons).toStdString(), describe(e->buttons).toStdString())
