@@ -4,7 +4,11 @@
 // Each run sends all 200 messages; the floor is what the waiting alone costs
 // at the run's limit (messages x 100 ms / parallel), printed against the
 // measured time at the end (target: within 1.5x). The PDF order list of one
-// supplier is rendered alone too (target: under 20 ms).
+// supplier is rendered alone too (target: under 20 ms). The runs at 4 and 8 go
+// once more with a second process keeping one core busy. The processor time of
+// this process per e-mail besides its PDF is measured on a run of the mail
+// suppliers alone (target: under 5 ms): the run's processor time less that of
+// rendering their PDFs alone, divided by their number.
 //
 //   build/bench/bench_dispatch_parallel
 #include "SmsGatewayDouble.h"
@@ -18,12 +22,14 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace vt;
@@ -97,9 +103,34 @@ World& world()
     return w;
 }
 
+// A process that keeps one core busy while it lives.
+struct BusyCore {
+    QProcess process;
+    explicit BusyCore(bool on)
+    {
+        if (on) {
+            process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            process.waitForStarted();
+        }
+    }
+    ~BusyCore()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
+double processorMs()
+{
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 void BM_BatchRun(benchmark::State& state)
 {
     World& w = world();
+    const BusyCore busy(state.range(1) != 0);
     RunOptions options;
     options.parallel = int(state.range(0));
     options.journalPath = w.pdfDir.filePath(QStringLiteral("journal.jsonl"));
@@ -129,6 +160,45 @@ void BM_RenderSupplierPdf(benchmark::State& state)
     const QString pdf = dir.filePath(QStringLiteral("1234567.pdf"));
     for (auto _ : state)
         renderMailReport(rows, pdf);
+}
+
+// Processor time of this process per e-mail besides its PDF: a run of the mail
+// suppliers only (the SMS suppliers' lines marked sent first), less the
+// processor time of rendering their PDFs alone.
+double g_mailCpuMs = 0;
+void BM_MailProcessor(benchmark::State& state)
+{
+    World& w = world();
+    const int mails = supplierCount / 2;
+    QVector<MailReportRow> rows;
+    for (int l = 0; l < linesPerSupplier; ++l)
+        rows.append({QStringLiteral("Merkez"), QStringLiteral("ÜRÜN 1-%1").arg(l), 1.0 + l, QStringLiteral("KG")});
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=0, ILETIM_TARIHI=NULL"));
+        w.db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=1 WHERE TED_ID IN (SELECT ID FROM TEDARIKCI WHERE YONTEM='Sms')"));
+        w.db.exec(QStringLiteral("UPDATE SIPARIS SET ISLENDI=0"));
+        state.ResumeTiming();
+        RunOptions options;
+        options.parallel = 4;
+        options.journalPath = w.pdfDir.filePath(QStringLiteral("journal.jsonl"));
+        const double before = processorMs();
+        DispatchRun run(w.db.connection(), day, QStringLiteral("15.12.2026"), w.settings());
+        const RunSummary summary = run.Batch(options);
+        const double runMs = processorMs() - before;
+        const double pdfBefore = processorMs();
+        for (int i = 0; i < mails; ++i)
+            renderMailReport(rows, dir.filePath(QStringLiteral("%1.pdf").arg(i)));
+        const double pdfMs = processorMs() - pdfBefore;
+        g_mailCpuMs = (runMs - pdfMs) / mails;
+        int accepted = 0;
+        for (const SupplierOutcome& s : summary.suppliers)
+            accepted += s.allAccepted() ? 1 : 0;
+        if (accepted != mails)
+            state.SkipWithError("not every mail supplier accepted");
+    }
+    state.counters["cpu_ms_per_mail"] = g_mailCpuMs;
 }
 
 const QList<int> limits{1, 4, 8};
@@ -164,26 +234,33 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "test certificates: %s\n", qUtf8Printable(world().pki.error()));
         return 1;
     }
-    for (int limit : limits)
+    for (const auto& [limit, busy] : {std::pair(1, 0), std::pair(4, 0), std::pair(8, 0), std::pair(4, 1), std::pair(8, 1)})
         benchmark::RegisterBenchmark("BatchRun", BM_BatchRun)
-            ->Arg(limit)
+            ->Args({limit, busy})
             ->Iterations(1)
             ->Repetitions(2)
             ->ReportAggregatesOnly(false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     benchmark::RegisterBenchmark("RenderSupplierPdf", BM_RenderSupplierPdf)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MailProcessor", BM_MailProcessor)->Iterations(1)->Unit(benchmark::kMillisecond);
     FloorReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%d messages, each answer held %d ms\n", supplierCount, serverDelayMs);
     std::printf("%-10s %12s %12s %8s  (target: within 1.5x)\n", "parallel", "measured ms", "floor ms", "ratio");
     for (int limit : limits) {
-        const double measured = reporter.times.value(QStringLiteral("BatchRun/%1").arg(limit));
-        const double floor = double(supplierCount) * serverDelayMs / limit;
-        if (measured > 0)
-            std::printf("%-10d %12.0f %12.0f %8.2f\n", limit, measured, floor, measured / floor);
+        for (int busy : {0, 1}) {
+            const double measured = reporter.times.value(QStringLiteral("BatchRun/%1/%2").arg(limit).arg(busy));
+            const double floor = double(supplierCount) * serverDelayMs / limit;
+            if (measured > 0)
+                std::printf("%-10s %12.0f %12.0f %8.2f\n",
+                            qUtf8Printable(QStringLiteral("%1%2").arg(limit).arg(busy ? QStringLiteral(" busy") : QString())),
+                            measured, floor, measured / floor);
+        }
     }
+    std::printf("processor per e-mail in a batch besides its PDF (claim, record, marks, journal, exchange): %.2f ms "
+                "(the exchange alone: bench_mail_send BM_SmtpExchange)\n", g_mailCpuMs);
     if (const double pdf = reporter.times.value(QStringLiteral("RenderSupplierPdf/")); pdf > 0)
         std::printf("PDF per supplier: %.2f ms (target: under 20 ms)\n", pdf);
     benchmark::Shutdown();

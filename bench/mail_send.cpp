@@ -4,6 +4,8 @@
 #include "TempDatabase.h"
 
 #include "db/MemTable.h"
+#include "dispatch/MailMessage.h"
+#include "dispatch/MailSmtp.h"
 #include "dispatch/SupplierMail.h"
 #include "ui/AppSetup.h"
 
@@ -61,6 +63,41 @@ void BM_SendSupplierMail(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SendSupplierMail)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The exchange alone, as a batch's worker does it message after message: the
+// message built (a 12 KB PDF attached), TLS with the certificate checked against
+// the system's store and an extra CA file, login, the message. The CPU column is
+// the processor time of the sending thread per mail (goal: under 5 ms; the PDF
+// is drawn once here, see bench_dispatch_parallel for its own time).
+void BM_SmtpExchange(benchmark::State& state)
+{
+    const QString user = QStringLiteral("siparis@velmora.test");
+    const QString password = QStringLiteral("bench-parola");
+    test::TestPki pki;
+    test::SmtpTestServer server({test::SmtpTestServer::Mode::Tls, pki.certFile(), pki.keyFile(), user,
+                                 password, {}});
+    if (!pki.isValid() || !server.start()) {
+        state.SkipWithError("SMTP test server did not start");
+        return;
+    }
+    const SmtpAccount account{QStringLiteral("localhost"), server.port(), user, password};
+    SmtpOptions options;
+    options.caBundle = pki.caFile();
+    QByteArray pdf(12 * 1024, 'x');
+    for (int i = 0; i < pdf.size(); ++i)
+        pdf[i] = char(i * 7919 % 251);
+    int n = 0;
+    for (auto _ : state) {
+        const MailMessage message = buildSupplierMessage(user, QStringLiteral("t%1@firma.test").arg(++n), QString(),
+                                                         QStringLiteral("%1.pdf").arg(n), pdf);
+        const SmtpResult result = sendSmtpMail(account, options, message);
+        if (!result.ok) {
+            state.SkipWithError(result.error().toUtf8().constData());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SmtpExchange)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

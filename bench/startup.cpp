@@ -2,12 +2,15 @@
 // on an X server with a window manager (Xvfb and openbox), against a bare Qt
 // window with a label and a line edit (bench/bare) started the same way in the
 // same run; the time of each ends when the window manager maps its window. The
-// program starts once on a small database and once on a generated five-year
-// history (1,000,000 order lines), and the check of the embedded file at start is
-// measured on that history against SQLite's whole quick_check.
+// program starts on a small database, on a new file (its first-run window), and
+// on the chain's one-, five- and ten-year databases (bench_make_history; made
+// when missing), and the check of the embedded file at start is measured on a
+// five-year history against SQLite's whole quick_check.
 //
 // The X server: VT_BENCH_DISPLAY=":N" starts Xvfb and openbox on display N; without
 // it an existing DISPLAY is used, and without that a free display from :90 up.
+#include "history/History.h"
+
 #include "app/BusinessDatabase.h"
 #include "app/FirstRun.h"
 #include "db/Connection.h"
@@ -58,6 +61,22 @@ QString historyFile()
     return workDir().filePath(QStringLiteral("history.sqlite"));
 }
 
+QString newFile()
+{
+    return workDir().filePath(QStringLiteral("new.sqlite"));
+}
+
+// The chain's one-, five- and ten-year databases of bench_make_history, in the
+// folder VT_BENCH_HISTORY names (default: the temporary folder); made when missing.
+QString chainFile(int years)
+{
+    const QString folder = qEnvironmentVariableIsEmpty("VT_BENCH_HISTORY") ? QDir::tempPath()
+                                                                           : qEnvironmentVariable("VT_BENCH_HISTORY");
+    const QString file = QDir(folder).filePath(bench::historyFileName(years));
+    bench::makeHistory(file, years);
+    return file;
+}
+
 // The demo catalogue and users; with `history`, five years of orders besides
 // (200,000 orders of 30 branches, 1,000,000 lines), the same rows every time.
 void makeDatabase(const QString& file, bool history)
@@ -102,8 +121,7 @@ void BM_StartCheckOnFiveYears(benchmark::State& state)
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const QString damage = EmbeddedDamage(c, historyFile(), whole ? std::numeric_limits<qint64>::max()
-                                                                      : wholeCheckBytesAtStart);
+        const QString damage = EmbeddedDamage(c, historyFile(), whole);
         const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!damage.isEmpty()) {
             state.SkipWithError("the generated file reads as damaged");
@@ -283,13 +301,22 @@ void BM_ProcessToWindow(benchmark::State& state)
     std::vector<Start> starts = {
         {"bare", QStringLiteral(VT_BARE_WINDOW_FILE), {}, {}},
         {"program", QStringLiteral(VT_PROGRAM_FILE), programOn(smallFile()), {}},
-        {"program-history", QStringLiteral(VT_PROGRAM_FILE), programOn(historyFile()), {}},
+        {"program-new", QStringLiteral(VT_PROGRAM_FILE), programOn(newFile()), {}},
+        {"program-1y", QStringLiteral(VT_PROGRAM_FILE), programOn(chainFile(1)), {}},
+        {"program-5y", QStringLiteral(VT_PROGRAM_FILE), programOn(chainFile(5)), {}},
+        {"program-10y", QStringLiteral(VT_PROGRAM_FILE), programOn(chainFile(10)), {}},
     };
     for (Start& s : starts)
         x.timeToWindow(s.program, s.arguments, env); // files and libraries into the page cache
     for (auto _ : state) {
         double round = 0;
         for (Start& s : starts) {
+            QFile::remove(newFile()); // a new file every time: the first-run window
+            // The bench ends each program by a signal, which leaves its run mark as a
+            // crash would; a user's window closes normally and takes the mark away.
+            const QDir marks(workDir().filePath(QStringLiteral("home/state/velmora-tedarik")));
+            for (const QString& mark : marks.entryList({QStringLiteral("acik-*.lock")}, QDir::Files))
+                QFile::remove(marks.filePath(mark));
             const double t = x.timeToWindow(s.program, s.arguments, env);
             if (t < 0) {
                 state.SkipWithError("no window within 30 s");
@@ -338,7 +365,7 @@ int main(int argc, char** argv)
     if (g_processMs.count("bare")) {
         const double bare = g_processMs["bare"];
         std::printf("median to a mapped window: bare Qt window %.1f ms\n", bare);
-        for (const char* name : {"program", "program-history"}) {
+        for (const char* name : {"program", "program-new", "program-1y", "program-5y", "program-10y"}) {
             if (g_processMs.count(name))
                 std::printf("  %-16s %.1f ms  ratio %.2f (median of the rounds' ratios; goal 1.30)\n", name,
                             g_processMs[name], g_processRatio[name]);

@@ -3,8 +3,18 @@
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
 #include "db/Logging.h"
+#include "orders/OrphanOrders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFutureWatcher>
+#include <QLockFile>
+#include <QMutex>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <map>
+#include <memory>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,19 +117,89 @@ db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings)
     return server;
 }
 
-QString EmbeddedDamage(const db::Connection& data, const QString& file, qint64 wholeCheckBytes)
+QString EmbeddedDamage(const db::Connection& data, const QString& file, bool whole)
 {
-    if (QFileInfo(file).size() <= wholeCheckBytes)
+    Q_UNUSED(file);
+    if (whole)
         return quickCheck(data, QStringLiteral("PRAGMA quick_check(3)"));
     // The schema was read when the file opened; the tables read before and at
     // the login are checked with their indexes. A damaged page elsewhere is
-    // reported by the statement that reads it.
+    // reported by the statement that reads it, and by the check after the login.
+    const QStringList present = data.database().tables();
     for (const char* table : {"SUBELER", "KULLANICILAR", "AYARLAR"}) {
+        if (!present.contains(QLatin1String(table), Qt::CaseInsensitive))
+            continue; // a new file: its tables come next
         const QString damage = quickCheck(data, QStringLiteral("PRAGMA quick_check(%1)").arg(QLatin1String(table)));
         if (!damage.isEmpty())
             return damage;
     }
     return {};
+}
+
+namespace {
+
+QMutex runMarksMutex;
+std::map<QString, std::unique_ptr<QLockFile>> runMarks; // released when the process ends normally
+
+} // namespace
+
+QString embeddedRunMarkPath(const QString& file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return logging::defaultDirectory() + QStringLiteral("/acik-") + name + QStringLiteral(".lock");
+}
+
+bool MarkEmbeddedRun(const QString& file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    QMutexLocker lock(&runMarksMutex);
+    if (runMarks.count(path))
+        return false;
+    const QString markPath = embeddedRunMarkPath(path);
+    QDir().mkpath(QFileInfo(markPath).absolutePath());
+    const bool existed = QFileInfo::exists(markPath);
+    auto mark = std::make_unique<QLockFile>(markPath);
+    // Only a mark whose process is gone counts as left over; a live one (another
+    // window of this user on the same file) is never taken over by its age.
+    mark->setStaleLockTime(0);
+    if (!mark->tryLock(0))
+        return false;
+    runMarks.emplace(path, std::move(mark));
+    return existed;
+}
+
+QString damagedAfterLoginText(const QString& file, const QString& detail)
+{
+    return QStringLiteral("Veritabanı dosyasında bozukluk bulundu:\n%1\n"
+                          "Yaptığınız işi bitirip programı kapatınız; dosyayı yedeğinden geri yükleyiniz ya da "
+                          "sistem yöneticinize başvurunuz. Bozuk bölümü okuyan işlemler hata verecektir."
+                          "\n\nTeknik ayrıntı: %2")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
+void StartWholeCheck(const QString& file, QObject* context, std::function<void(const QString& damage)> found)
+{
+    auto* watcher = new QFutureWatcher<QString>(context);
+    QObject::connect(watcher, &QFutureWatcher<QString>::finished, context, [watcher, found = std::move(found)] {
+        watcher->deleteLater();
+        found(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([file] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        const QString name = QStringLiteral("whole-check-%1").arg(quintptr(QThread::currentThreadId()));
+        QString damage;
+        try {
+            db::Connection data = db::Connection::openSqlite(file, name);
+            damage = EmbeddedDamage(data, file, true);
+            data.remove();
+        } catch (const db::DbError& e) {
+            if (e.isDamaged())
+                damage = e.message();
+            QSqlDatabase::removeDatabase(name);
+        }
+        return damage;
+    }));
 }
 
 QString defaultEmbeddedDatabaseFile()
@@ -156,7 +236,13 @@ EmbeddedOpen openEmbeddedDatabase(const QString& file, const QString& connection
             return refused(Failure::Damaged, damagedText(path, e.message()), e.message(), connection);
         return refused(Failure::Open, cannotOpenText(path, e.message()), e.message(), connection);
     }
-    const QString damage = EmbeddedDamage(connection, path);
+    // The whole file only after a run that did not end; otherwise it is checked
+    // in the background after the login.
+    const bool unclean = MarkEmbeddedRun(path);
+    if (unclean)
+        qCWarning(lcConnection, "Önceki çalışma düzgün kapanmamış; veritabanı dosyasının tamamı denetleniyor: %s",
+                  qUtf8Printable(path));
+    const QString damage = EmbeddedDamage(connection, path, unclean);
     if (!damage.isEmpty())
         return refused(Failure::Damaged, damagedText(path, damage), damage, connection);
     try {
@@ -166,6 +252,9 @@ EmbeddedOpen openEmbeddedDatabase(const QString& file, const QString& connection
             qCInfo(lcConnection, "Gömülü veritabanı boş, tablolar oluşturuluyor: %s", qUtf8Printable(path));
             connection.createSchema();
         }
+        // A file of an older version gets the branch order index and the orphan
+        // list once (the only start that writes).
+        orders::EnsureHistoryObjects(connection);
     } catch (const db::DbError& e) {
         return refused(Failure::Open,
                        e.cause().isEmpty() ? cannotOpenText(path, e.message())

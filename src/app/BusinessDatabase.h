@@ -6,7 +6,10 @@
 
 #include "db/Connection.h"
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace vt {
 
@@ -21,13 +24,26 @@ db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings);
 QString defaultEmbeddedDatabaseFile();
 
 // What SQLite's own check finds wrong with the embedded database `file` open on
-// `data`; empty when it is sound. A file of up to `wholeCheckBytes` is checked
-// whole (quick_check reads every page, some milliseconds a megabyte); a larger
-// one only in the tables the start and the login read, so that the start stays
-// short however long the history grows.
-inline constexpr qint64 wholeCheckBytesAtStart = 32 * 1024 * 1024;
-QString EmbeddedDamage(const db::Connection& data, const QString& file,
-                       qint64 wholeCheckBytes = wholeCheckBytesAtStart);
+// `data`; empty when it is sound. `whole`: every page (quick_check reads the
+// whole file, some milliseconds a megabyte); otherwise only the tables the start
+// and the login read, so that the start stays short however long the history
+// grows. The start checks the whole file only after a run on this workstation
+// that did not end (killed, power cut); after the login the whole file is checked
+// in the background (StartWholeCheck).
+QString EmbeddedDamage(const db::Connection& data, const QString& file, bool whole);
+
+// Marks the embedded `file` as in use by this process until it ends; true when
+// the mark of an earlier run of this user was still there, its process gone: that
+// run did not end cleanly. The mark is a lock file in the log folder.
+bool MarkEmbeddedRun(const QString& file);
+QString embeddedRunMarkPath(const QString& file);
+
+// The text of damage found after the login (Turkish, with SQLite's words).
+QString damagedAfterLoginText(const QString& file, const QString& detail);
+
+// Checks the whole embedded `file` on a connection of its own off the UI thread;
+// `found` gets the damage (empty: sound) on the UI thread, in `context`'s life.
+void StartWholeCheck(const QString& file, QObject* context, std::function<void(const QString& damage)> found);
 
 struct EmbeddedOpen {
     enum class Failure { None, Missing, Open, ReadOnly, Damaged };

@@ -6,6 +6,7 @@
 #include "app/ConnectingScreen.h"
 #include "app/FirstRun.h"
 #include "app/Startup.h"
+#include "orders/OrphanOrders.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "orders/OrderSaving.h"

@@ -74,6 +74,8 @@ public:
     // A statement object on Data with no statement of its own.
     db::Query& islem() const { return *m_islem; }
     bool isConnected() const;
+    // The embedded database file; empty on a server.
+    QString sqliteFile() const { return m_sqliteFile; }
 
     // Another connection to the same database, opened in (and owned by) the
     // calling thread, e.g. for a run on a worker thread. Raises db::DbError.

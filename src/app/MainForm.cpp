@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "db/Query.h"
+#include "orders/OrphanOrders.h"
 #include "ui/EmbeddedWindow.h"
 #include "ui/GridTexts.h"
 #include "ui/Icons.h"
@@ -196,22 +197,9 @@ void TMain::CloseEmbeddedWindow()
 
 void TMain::RemoveOrphanOrders()
 {
-    // Orders without lines, then lines without their order, each probed through
-    // an index (SIPHAR.SIPARISID, SIPARIS.ID) instead of a list of every ID.
-    // The clauses on null keep the rows of a NOT IN over the same columns: a line
-    // without an order number stops the first clean-up, and is itself removed only
-    // when no order is left.
-    // Both go in one round trip where the server allows it; each is harmless
-    // to run again, so a statement the server never ran is sent once more.
-    m_data.write([this] {
-        m_data.executeAll(
-            {QStringLiteral("DELETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
-                            "SIPHAR.SIPARISID=SIPARIS.ID) AND NOT EXISTS (SELECT 1 FROM SIPHAR WHERE "
-                            "SIPHAR.SIPARISID IS NULL)"),
-             QStringLiteral("DELETE FROM SIPHAR WHERE NOT EXISTS (SELECT 1 FROM SIPARIS WHERE "
-                            "SIPARIS.ID=SIPHAR.SIPARISID) AND (SIPHAR.SIPARISID IS NOT NULL OR NOT EXISTS "
-                            "(SELECT 1 FROM SIPARIS))")});
-    });
+    // Only the orders the triggers listed as orphans are read: the same on a
+    // year of orders as on ten, and nothing is written when none is listed.
+    orders::RemoveOrphanOrders(m_data);
 }
 
 void TMain::EmbedWindow(WindowKind kind)

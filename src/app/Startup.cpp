@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/BusinessDatabase.h"
 #include "app/DataModule.h"
 #include "app/FIlkKurulum.h"
 #include "app/FirstRun.h"
@@ -432,6 +433,18 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     if (Prompts::instance().execDialog(LoginForm) != QDialog::Accepted)
         return ExitOk;
     TMain& main = buildMain();
+    if (!Dm.sqliteFile().isEmpty()) {
+        // The start read only the tables of the login; the whole file now, off
+        // the UI thread. Damage is told once, as a warning: the user may be at work.
+        const QString file = Dm.sqliteFile();
+        StartWholeCheck(file, &main, [file, &main](const QString& damage) {
+            if (damage.isEmpty())
+                return;
+            qCCritical(lcApp, "Veritabanı dosyası bozuk: %s: %s", qUtf8Printable(file), qUtf8Printable(damage));
+            Prompts::instance().message(&main, damagedAfterLoginText(file, damage), titles::warning,
+                                        PromptIcon::Warning, PromptButton::Ok);
+        });
+    }
     if (onLoggedIn)
         onLoggedIn(main);
     if (!runEventLoop)

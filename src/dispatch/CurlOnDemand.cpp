@@ -30,6 +30,7 @@ struct Api {
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
     CURLcode (*easy_perform)(CURL*) = nullptr;
     void (*easy_cleanup)(CURL*) = nullptr;
+    void (*easy_reset)(CURL*) = nullptr;
     CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
     const char* (*easy_strerror)(CURLcode) = nullptr;
     curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
@@ -62,6 +63,7 @@ const Api& api()
             && get("curl_easy_setopt", a.easy_setopt)
             && get("curl_easy_perform", a.easy_perform)
             && get("curl_easy_cleanup", a.easy_cleanup)
+            && get("curl_easy_reset", a.easy_reset)
             && get("curl_easy_getinfo", a.easy_getinfo)
             && get("curl_easy_strerror", a.easy_strerror)
             && get("curl_slist_append", a.slist_append)
@@ -129,6 +131,12 @@ void curl_easy_cleanup(CURL* curl)
 {
     if (api().loaded)
         api().easy_cleanup(curl);
+}
+
+void curl_easy_reset(CURL* curl)
+{
+    if (api().loaded)
+        api().easy_reset(curl);
 }
 
 // Every kind of information is read into a place the caller points to.

@@ -52,6 +52,26 @@ CurlSession::CurlSession()
     curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L);
 }
 
+CurlSession& CurlSession::forThisThread()
+{
+    thread_local CurlSession session;
+    if (session.m_handle) {
+        curl_easy_reset(session.m_handle);
+        curl_easy_setopt(session.m_handle, CURLOPT_ERRORBUFFER, session.m_error);
+        curl_easy_setopt(session.m_handle, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(session.m_handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(session.m_handle, CURLOPT_NOPROGRESS, 1L);
+        // The next transfer of this thread to the same server with the same
+        // login goes over the connection left open (libcurl compares host, port
+        // and credentials): a batch's mails share a worker's TLS session instead
+        // of a handshake, and its loading of the trusted certificates, each. A
+        // connection idle for longer is not reused.
+        curl_easy_setopt(session.m_handle, CURLOPT_MAXAGE_CONN, 30L);
+        session.m_error[0] = '\0';
+    }
+    return session;
+}
+
 CurlSession::~CurlSession()
 {
     if (m_handle)

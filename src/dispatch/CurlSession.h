@@ -37,6 +37,15 @@ class CurlSession {
 public:
     CurlSession();
     ~CurlSession();
+
+    // The calling thread's handle, its options set back to the defaults above.
+    // libcurl keeps the parsed store of trusted certificates with a handle
+    // (for a CA file, not for one given in memory): a handle kept for every
+    // transfer of a thread parses the system's store once instead of for each
+    // mail or SMS (most of a mail's processor time otherwise), and the next
+    // mail to the same server and login reuses its connection. Certificates
+    // are checked on every connection.
+    static CurlSession& forThisThread();
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
 

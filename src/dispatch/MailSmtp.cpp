@@ -5,10 +5,16 @@
 #include "db/LocalSettings.h"
 #include "dispatch/CurlSession.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace vt::dispatch {
@@ -21,6 +27,33 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// The system's trusted roots followed by the extra ones, in a file of this run
+// kept while the program runs; made again when the extra file changes. Empty
+// when the extra file cannot be read.
+QString combinedCaFile(const QString& systemFile, const QString& extraFile)
+{
+    static QMutex mutex;
+    static std::map<QString, std::pair<QDateTime, std::unique_ptr<QTemporaryFile>>> made;
+    const QMutexLocker lock(&mutex);
+    const QFileInfo extraInfo(extraFile);
+    const QString key = systemFile + QLatin1Char('\n') + extraInfo.absoluteFilePath();
+    const QDateTime changed = extraInfo.lastModified();
+    const auto known = made.find(key);
+    if (known != made.end() && known->second.first == changed && changed.isValid())
+        return known->second.second->fileName();
+    const QByteArray extra = readFile(extraFile);
+    if (extra.isEmpty())
+        return {};
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velmora-tedarik-ca-XXXXXX.pem"));
+    if (!file->open())
+        return {};
+    file->write(readFile(systemFile) + "\n" + extra);
+    file->flush();
+    const QString name = file->fileName();
+    made[key] = {changed, std::move(file)};
+    return name;
 }
 
 SmtpResult failure(const QString& cause, const QString& detail = {}, FailureKind kind = FailureKind::SettingsMissing)
@@ -67,7 +100,7 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
                        account.host);
     }
 
-    CurlSession session;
+    CurlSession& session = CurlSession::forThisThread();
     if (!session.isValid())
         return failure(QStringLiteral("Mail gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz."), {},
                        FailureKind::Other);
@@ -98,29 +131,28 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
         }
     }
 
-    // Extra trusted roots are added to the default store, not put in its place.
-    QByteArray caBlob;
+    // Extra trusted roots are added to the default store, not put in its place:
+    // both in one file, written once per run (libcurl keeps a file's parsed
+    // store with the handle; one given in memory it would parse for every mail).
+    QString caFile;
     if (!options.caBundle.isEmpty()) {
         char* defaultCa = nullptr;
-        if (curl_easy_getinfo(c, CURLINFO_CAINFO, &defaultCa) == CURLE_OK && defaultCa)
-            caBlob = readFile(QString::fromLocal8Bit(defaultCa));
-        const QByteArray extra = readFile(options.caBundle);
-        if (extra.isEmpty()) {
+        curl_easy_getinfo(c, CURLINFO_CAINFO, &defaultCa);
+        caFile = combinedCaFile(defaultCa ? QString::fromLocal8Bit(defaultCa) : QString(), options.caBundle);
+        if (caFile.isEmpty()) {
             return failure(QStringLiteral("Güvenilen sertifikalar dosyası okunamadı. Yerel ayarlar dosyasındaki "
                                           "MailCaBundle değerini kontrol ediniz."),
                            options.caBundle);
         }
-        caBlob += "\n" + extra;
     }
 
     curl_easy_setopt(c, CURLOPT_URL, urlText.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtps");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBlob.isEmpty()) {
-        curl_blob blob{caBlob.data(), size_t(caBlob.size()), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
-    }
+    const QByteArray caFileName = QFile::encodeName(caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFileName.constData());
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());

@@ -43,7 +43,7 @@ HttpReply CurlTransport::get(const QString& url)
 HttpReply CurlTransport::perform(const QString& url, const QByteArray* soapAction, const QByteArray* body)
 {
     const QString cannotStart = QStringLiteral("SMS gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz.");
-    dispatch::CurlSession session;
+    dispatch::CurlSession& session = dispatch::CurlSession::forThisThread();
     if (!session.isValid())
         throw SmsError(SmsError::Kind::Transport, cannotStart);
     CURL* h = session.handle();

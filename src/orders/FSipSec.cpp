@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -393,10 +394,7 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
         sent,
         masterdata::gridColumn(QStringLiteral("KAYDEDEN"), QStringLiteral("Son İşlem Yapan"), 100),
     });
-    // The number of orders in the list, not of the rows read so far.
-    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count, [this](const QVariant& rowsRead) {
-        return QString::number(SipQ->hasMoreRows() ? m_orderCount : rowsRead.toLongLong());
-    });
+    setFooter();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -432,12 +430,8 @@ void TSipSec::FormCreate()
         all = ListsAllBranches(m_login, SSorgu->boolean(QStringLiteral("BASKAGOR")));
     }
     SSorgu->close();
-    SSorgu->setSql(OrderCountStatement(all));
-    if (!all)
-        SSorgu->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
-    SSorgu->open();
-    m_orderCount = SSorgu->value(QStringLiteral("ADET")).toLongLong();
-    SSorgu->close();
+    m_listsAll = all;
+    m_orderCount = -1;
     SipQ->close();
     SipQ->setSql(OrderListStatement(all));
     if (!all)
@@ -445,6 +439,42 @@ void TSipSec::FormCreate()
     // The first batch only; the grid reads on as it scrolls. Columns fit that batch.
     SipQ->openFirstRows(db::RowSetModel::batchRows);
     cxGrid1->fitToContent();
+}
+
+void TSipSec::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The footer's count of every order is not needed for the first rows: it is
+    // asked once they are painted (the timer runs after the pending paint).
+    if (m_orderCount < 0 && SipQ->hasMoreRows() && !m_countAsked) {
+        m_countAsked = true;
+        QTimer::singleShot(0, this, [this] { guarded(this, [this] { CountOrders(); }); });
+    }
+}
+
+void TSipSec::CountOrders()
+{
+    if (!SipQ->hasMoreRows())
+        return;
+    // The list's statement steps aside, as before any other statement.
+    SipQ->pause();
+    SSorgu->close();
+    SSorgu->setSql(OrderCountStatement(m_listsAll));
+    if (!m_listsAll)
+        SSorgu->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
+    SSorgu->open();
+    m_orderCount = SSorgu->value(QStringLiteral("ADET")).toLongLong();
+    SSorgu->close();
+    setFooter();
+}
+
+void TSipSec::setFooter()
+{
+    // The number of orders in the list, not of the rows read so far (until the
+    // count is known, of the rows read).
+    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count, [this](const QVariant& rowsRead) {
+        return QString::number(SipQ->hasMoreRows() && m_orderCount >= 0 ? m_orderCount : rowsRead.toLongLong());
+    });
 }
 
 const db::Query& TSipSec::chosenOrder() const

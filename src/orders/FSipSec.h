@@ -52,6 +52,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The controls and queries carry these names as object names.
@@ -68,7 +69,11 @@ private:
 
     db::Connection m_data;
     vt::CurrentLogin m_login;
-    qint64 m_orderCount = 0; // orders in the list, counted when it opens
+    qint64 m_orderCount = -1; // orders in the list, counted once the first rows are painted
+    bool m_countAsked = false;
+    bool m_listsAll = false;
+    void CountOrders();
+    void setFooter();
 };
 
 } // namespace vt::orders

@@ -73,7 +73,116 @@ QStringList sqliteStatements()
         QStringLiteral("CREATE INDEX IX_SIPHAR_SIPARISID ON SIPHAR (SIPARISID)"),
         QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
         QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
-    } + recordSqliteStatements();
+    } + historySqliteStatements() + recordSqliteStatements();
+}
+
+namespace {
+
+// An order ID k is an orphan when exactly one of "an order k" and "a line of
+// k" exists. Each trigger asks that again for the keys its statement touched;
+// the first line of a new order takes the order's key out again.
+QString orphanRecheckSqlite(const QString& key)
+{
+    return QStringLiteral("DELETE FROM YETIMADAY WHERE SIPARISID=%1; "
+                          "INSERT INTO YETIMADAY (SIPARISID) SELECT %1 WHERE %1 IS NOT NULL AND "
+                          "EXISTS (SELECT 1 FROM SIPARIS WHERE ID=%1) <> EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID=%1); ")
+        .arg(key);
+}
+
+} // namespace
+
+QStringList historySqliteStatements()
+{
+    const auto trigger = [](const QString& name, const QString& event, const QStringList& keys) {
+        QString body;
+        for (const QString& key : keys)
+            body += orphanRecheckSqlite(key);
+        return QStringLiteral("CREATE TRIGGER %1 AFTER %2 FOR EACH ROW BEGIN %3END").arg(name, event, body);
+    };
+    return {
+        QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID_TARIH ON SIPARIS (SUBEID, TARIH)"),
+        QStringLiteral("CREATE TABLE YETIMADAY (SIPARISID INT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IX_YETIMADAY_SIPARISID ON YETIMADAY (SIPARISID)"),
+        trigger(QStringLiteral("TR_SIPARIS_YETIM_EKLE"), QStringLiteral("INSERT ON SIPARIS"), {QStringLiteral("NEW.ID")}),
+        trigger(QStringLiteral("TR_SIPARIS_YETIM_SIL"), QStringLiteral("DELETE ON SIPARIS"), {QStringLiteral("OLD.ID")}),
+        trigger(QStringLiteral("TR_SIPARIS_YETIM_DEGIS"), QStringLiteral("UPDATE OF ID ON SIPARIS"),
+                {QStringLiteral("OLD.ID"), QStringLiteral("NEW.ID")}),
+        trigger(QStringLiteral("TR_SIPHAR_YETIM_EKLE"), QStringLiteral("INSERT ON SIPHAR"),
+                {QStringLiteral("NEW.SIPARISID")}),
+        trigger(QStringLiteral("TR_SIPHAR_YETIM_SIL"), QStringLiteral("DELETE ON SIPHAR"),
+                {QStringLiteral("OLD.SIPARISID")}),
+        trigger(QStringLiteral("TR_SIPHAR_YETIM_DEGIS"), QStringLiteral("UPDATE OF SIPARISID ON SIPHAR"),
+                {QStringLiteral("OLD.SIPARISID"), QStringLiteral("NEW.SIPARISID")}),
+    };
+}
+
+// PostgreSQL: statement triggers see the rows a statement inserted or deleted
+// as a table (one call for the lines of an order written in one statement);
+// a changed key is rare and asked per row.
+QStringList historyPostgreSqlStatements()
+{
+    return {
+        QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID_TARIH ON SIPARIS (SUBEID, TARIH)"),
+        QStringLiteral("CREATE TABLE YETIMADAY ( SIPARISID integer NOT NULL )"),
+        QStringLiteral("CREATE INDEX IX_YETIMADAY_SIPARISID ON YETIMADAY (SIPARISID)"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION YETIMADAY_DENETLE(ANAHTAR integer[]) RETURNS void LANGUAGE sql AS $$ "
+                       "DELETE FROM YETIMADAY WHERE SIPARISID = ANY (ANAHTAR); "
+                       "INSERT INTO YETIMADAY (SIPARISID) SELECT K FROM (SELECT DISTINCT unnest(ANAHTAR) AS K) A "
+                       "WHERE K IS NOT NULL AND EXISTS (SELECT 1 FROM SIPARIS WHERE ID = K) "
+                       "<> EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID = K); $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION YETIMADAY_SIPARIS() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF TG_LEVEL = 'ROW' THEN PERFORM YETIMADAY_DENETLE(ARRAY[OLD.ID, NEW.ID]); "
+                       "ELSIF TG_OP = 'INSERT' THEN PERFORM YETIMADAY_DENETLE(ARRAY(SELECT ID FROM YENI)); "
+                       "ELSE PERFORM YETIMADAY_DENETLE(ARRAY(SELECT ID FROM ESKI)); END IF; "
+                       "RETURN NULL; END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION YETIMADAY_SIPHAR() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF TG_LEVEL = 'ROW' THEN PERFORM YETIMADAY_DENETLE(ARRAY[OLD.SIPARISID, NEW.SIPARISID]); "
+                       "ELSIF TG_OP = 'INSERT' THEN PERFORM YETIMADAY_DENETLE(ARRAY(SELECT SIPARISID FROM YENI)); "
+                       "ELSE PERFORM YETIMADAY_DENETLE(ARRAY(SELECT SIPARISID FROM ESKI)); END IF; "
+                       "RETURN NULL; END $$"),
+        QStringLiteral("CREATE TRIGGER TR_SIPARIS_YETIM_EKLE AFTER INSERT ON SIPARIS REFERENCING NEW TABLE AS YENI "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION YETIMADAY_SIPARIS()"),
+        QStringLiteral("CREATE TRIGGER TR_SIPARIS_YETIM_SIL AFTER DELETE ON SIPARIS REFERENCING OLD TABLE AS ESKI "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION YETIMADAY_SIPARIS()"),
+        QStringLiteral("CREATE TRIGGER TR_SIPARIS_YETIM_DEGIS AFTER UPDATE OF ID ON SIPARIS FOR EACH ROW "
+                       "WHEN (OLD.ID IS DISTINCT FROM NEW.ID) EXECUTE FUNCTION YETIMADAY_SIPARIS()"),
+        QStringLiteral("CREATE TRIGGER TR_SIPHAR_YETIM_EKLE AFTER INSERT ON SIPHAR REFERENCING NEW TABLE AS YENI "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION YETIMADAY_SIPHAR()"),
+        QStringLiteral("CREATE TRIGGER TR_SIPHAR_YETIM_SIL AFTER DELETE ON SIPHAR REFERENCING OLD TABLE AS ESKI "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION YETIMADAY_SIPHAR()"),
+        QStringLiteral("CREATE TRIGGER TR_SIPHAR_YETIM_DEGIS AFTER UPDATE OF SIPARISID ON SIPHAR FOR EACH ROW "
+                       "WHEN (OLD.SIPARISID IS DISTINCT FROM NEW.SIPARISID) EXECUTE FUNCTION YETIMADAY_SIPHAR()"),
+    };
+}
+
+// SQL Server: one trigger per table over the keys in inserted and deleted.
+QStringList historySqlServerStatements()
+{
+    const auto trigger = [](const QString& name, const QString& table, const QString& key) {
+        return QStringLiteral(
+                   "CREATE TRIGGER %1 ON %2 AFTER INSERT, UPDATE, DELETE AS BEGIN SET NOCOUNT ON "
+                   "IF EXISTS (SELECT 1 FROM inserted) AND EXISTS (SELECT 1 FROM deleted) AND NOT UPDATE(%3) RETURN "
+                   "DELETE FROM YETIMADAY WHERE SIPARISID IN (SELECT %3 FROM inserted UNION SELECT %3 FROM deleted) "
+                   "INSERT INTO YETIMADAY (SIPARISID) SELECT A.K FROM (SELECT %3 AS K FROM inserted UNION "
+                   "SELECT %3 FROM deleted) A WHERE A.K IS NOT NULL AND (CASE WHEN EXISTS (SELECT 1 FROM SIPARIS "
+                   "WHERE SIPARIS.ID=A.K) THEN 1 ELSE 0 END) <> (CASE WHEN EXISTS (SELECT 1 FROM SIPHAR WHERE "
+                   "SIPHAR.SIPARISID=A.K) THEN 1 ELSE 0 END) END")
+            .arg(name, table, key);
+    };
+    return {
+        QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID_TARIH ON SIPARIS (SUBEID, TARIH)"),
+        QStringLiteral("CREATE TABLE YETIMADAY ( SIPARISID int NOT NULL )"),
+        QStringLiteral("CREATE INDEX IX_YETIMADAY_SIPARISID ON YETIMADAY (SIPARISID)"),
+        trigger(QStringLiteral("TR_SIPARIS_YETIM"), QStringLiteral("SIPARIS"), QStringLiteral("ID")),
+        trigger(QStringLiteral("TR_SIPHAR_YETIM"), QStringLiteral("SIPHAR"), QStringLiteral("SIPARISID")),
+    };
+}
+
+QString orphanSeedStatement()
+{
+    return QStringLiteral("INSERT INTO YETIMADAY (SIPARISID) SELECT ID FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM "
+                          "SIPHAR WHERE SIPHAR.SIPARISID=SIPARIS.ID) UNION SELECT SIPARISID FROM SIPHAR WHERE "
+                          "SIPARISID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SIPARIS WHERE SIPARIS.ID=SIPHAR.SIPARISID)");
 }
 
 QStringList recordSqliteStatements()
@@ -139,7 +248,7 @@ QStringList postgreSqlStatements()
         QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
         QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
         QStringLiteral("CREATE TABLE AYARLAR ( SMSUSER varchar(50), SMSPASS varchar(50), SMSBASLIK varchar(50), MAILUSER varchar(50), MAILPASS varchar(50), MAILSMTP varchar(50), MAILPORT integer, SMSTURKCE smallint, SONSAAT time(0) )"),
-    } + recordPostgreSqlStatements();
+    } + historyPostgreSqlStatements() + recordPostgreSqlStatements();
 }
 
 QStringList recordPostgreSqlStatements()

@@ -29,5 +29,19 @@ QStringList recordTableNames();
 // The order's save key (SIPARIS.KAYITANAHTARI, unique where set), added to a
 // database made before it existed: the column, then its index.
 QStringList saveKeyStatements(SqlDialect::Kind kind);
+// What a database of an older version lacks for a long history, per server: the
+// index that gives a branch's orders newest first (SUBEID, TARIH), and the table
+// YETIMADAY that triggers keep holding every order ID that is an orphan (an order
+// without lines, or the key of lines without their order), so that the clean-up
+// before the order windows reads a handful of rows instead of every order and
+// line. The statements above for a new database include them.
+QStringList historySqliteStatements();
+QStringList historyPostgreSqlStatements();
+QStringList historySqlServerStatements();
+// Fills YETIMADAY with the orphans a database had before its triggers existed.
+QString orphanSeedStatement();
+// The objects whose presence tells that the statements above have run.
+inline constexpr const char* branchOrdersIndexName = "IX_SIPARIS_SUBEID_TARIH";
+inline constexpr const char* orphanTableName = "YETIMADAY";
 
 } // namespace vt::schema

@@ -187,6 +187,61 @@ QVariant SqlDialect::bind(const QVariant& value) const
     }
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" with an optional ".z" to ".zzz" (or 'T' for the space);
+// invalid for any other text.
+QDateTime readStoredDateTime(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n != 19 && !(n >= 21 && n <= 23))
+        return {};
+    const QChar* c = text.constData();
+    int digits[19] = {};
+    for (int i = 0; i < 19; ++i) {
+        const char16_t u = c[i].unicode();
+        if (i == 4 || i == 7) {
+            if (u != u'-')
+                return {};
+        } else if (i == 10) {
+            if (u != u' ' && u != u'T')
+                return {};
+        } else if (i == 13 || i == 16) {
+            if (u != u':')
+                return {};
+        } else if (u >= u'0' && u <= u'9') {
+            digits[i] = u - u'0';
+        } else {
+            return {};
+        }
+    }
+    int ms = 0;
+    if (n > 19) {
+        if (c[19].unicode() != u'.')
+            return {};
+        int scale = 100;
+        for (qsizetype i = 20; i < n; ++i, scale /= 10) {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                return {};
+            ms += (u - u'0') * scale;
+        }
+    }
+    const auto number = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + digits[i];
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), ms);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 QDateTime SqlDialect::readDateTime(const QVariant& value)
 {
     if (value.isNull())
@@ -200,6 +255,10 @@ QDateTime SqlDialect::readDateTime(const QVariant& value)
         break;
     }
     const QString text = value.toString().trimmed();
+    // The embedded file's own form is read by its digits' places: a list of
+    // many orders reads one per row, and a parse by format costs several times more.
+    if (const QDateTime fast = readStoredDateTime(text); fast.isValid())
+        return fast;
     QDateTime dt = QDateTime::fromString(text, sqliteDateTimeFormat());
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODateWithMs);

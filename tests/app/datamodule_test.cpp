@@ -148,23 +148,23 @@ TEST(DataModuleEmbedded, UnreadableFileShowsTheErrorAndFails)
     EXPECT_EQ(dm.lastFailure(), TDm::Failure::Damaged);
 }
 
-// The check at start: a small file is checked whole; a large one (here: any, the
-// limit set to 0) only in the tables the start and login read, so that a damaged
-// page of a long history is found by the statement that reads it instead.
-TEST(DataModuleEmbedded, StartCheckIsWholeForASmallFileAndBoundedForALargeOne)
+// The check at start reads only the tables the start and login read, so that a
+// damaged page of a long history is found by the whole check (after a run that
+// did not end, or after the login) or by the statement that reads it.
+TEST(DataModuleEmbedded, StartCheckReadsTheLoginTablesAndTheWholeCheckEveryPage)
 {
     struct Case {
         const char* name;
         const char* table; // the one table with many rows; its last leaf page goes
         const char* column;
-        qint64 wholeCheckBytes;
-        bool damageAtStart;
+        bool whole;
+        bool damageFound;
     };
     const Case cases[] = {
-        {"small file, orders", "SIPARIS", "NOTLAR", wholeCheckBytesAtStart, true},
-        {"large file, orders", "SIPARIS", "NOTLAR", 0, false},
-        {"large file, branches", "SUBELER", "SUBE", 0, true},
-        {"large file, users", "KULLANICILAR", "ADI", 0, true},
+        {"whole check, orders", "SIPARIS", "NOTLAR", true, true},
+        {"start, orders", "SIPARIS", "NOTLAR", false, false},
+        {"start, branches", "SUBELER", "SUBE", false, true},
+        {"start, users", "KULLANICILAR", "ADI", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +189,7 @@ TEST(DataModuleEmbedded, StartCheckIsWholeForASmallFileAndBoundedForALargeOne)
             f.write(QByteArray(600, char(0xAB)));
         }
         db::Connection data = db::Connection::openSqlite(file, QStringLiteral("check"));
-        EXPECT_EQ(!EmbeddedDamage(data, file, c.wholeCheckBytes).isEmpty(), c.damageAtStart);
+        EXPECT_EQ(!EmbeddedDamage(data, file, c.whole).isEmpty(), c.damageFound);
         // Reading every row of the table finds the damage either way.
         QSqlQuery all(data.database());
         const bool read = all.exec(QStringLiteral("SELECT COUNT(*), MAX(LENGTH(%1)) FROM %2").arg(column, table))

@@ -11,6 +11,7 @@
 #include "app/FirstRun.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "app/BusinessDatabase.h"
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "ui/Prompts.h"
@@ -325,10 +326,25 @@ TEST_P(DatabaseFile, ThatCannotServeStopsTheStartBeforeTheLogin)
         status = ExitDatabaseDamaged;
         break;
     }
-    case DatabaseCase::Malformed:
+    case DatabaseCase::Malformed: {
+        // The start checks the whole file after a run that did not end: the mark
+        // of such a run (its process gone) is left in the log folder.
         makeMalformedDatabase(options.databaseFile);
+        QProcess gone;
+        gone.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+        ASSERT_TRUE(gone.waitForStarted(10000));
+        const qint64 gonePid = gone.processId();
+        ASSERT_TRUE(gone.waitForFinished(10000));
+        const QString mark = embeddedRunMarkPath(options.databaseFile);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(mark).absolutePath()));
+        QFile f(mark);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(gonePid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
+                + QSysInfo::machineHostName().toUtf8() + '\n');
+        f.close();
         status = ExitDatabaseDamaged;
         break;
+    }
     }
     const QByteArray before = sha256Of(options.databaseFile);
 

@@ -1,6 +1,7 @@
 #include "OnScreen.h"
 #include "PostgresServer.h"
 #include "ScriptedPrompts.h"
+#include "StatementCount.h"
 #include "TempDatabase.h"
 
 #include "app/MainForm.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
+#include <QSqlQuery>
+#include <functional>
 #include <QWheelEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -339,6 +342,153 @@ TEST_F(MainFixture, OrphanCleanUpAroundLinesWithoutAnOrderNumber)
     }
 }
 
+// The clean-up reads only the orphans the triggers list, yet removes what the
+// two statements over every order and line removed ("NOT IN"), case by case:
+// each case's expected rows are what those statements leave, run and rolled
+// back on the same data. When nothing is to go, nothing is written.
+TEST_F(MainFixture, CleanUpRemovesWhatTheWholeTableStatementsRemoved)
+{
+    const int branch = db.addBranch(QStringLiteral("A"));
+    const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("K"));
+    const auto order = [&](const char* number, const char* at) {
+        return db.addOrder(branch, QString::fromLatin1(number), QString::fromLatin1(at));
+    };
+    const auto line = [&](int orderId) { return db.addLine(orderId, product, 1, -1); };
+    const auto unnumbered = [&] {
+        db.exec(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,%1,1,-1,0)")
+                    .arg(product));
+    };
+    const auto rows = [&] {
+        QStringList out;
+        for (const QString& sql : {QStringLiteral("SELECT ID FROM SIPARIS ORDER BY ID"),
+                                   QStringLiteral("SELECT ID FROM SIPHAR ORDER BY ID")}) {
+            QSqlQuery q(db.connection().database());
+            EXPECT_TRUE(q.exec(sql));
+            QStringList ids;
+            while (q.next())
+                ids << q.value(0).toString();
+            out << ids.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    // What the statements over whole tables leave, without keeping it.
+    const auto leftByWholeTables = [&] {
+        QSqlDatabase data = db.connection().database();
+        EXPECT_TRUE(data.transaction());
+        QSqlQuery q(data);
+        EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM SIPARIS WHERE ID NOT IN (SELECT SIPARISID FROM SIPHAR)")));
+        EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID NOT IN (SELECT ID FROM SIPARIS)")));
+        q.finish();
+        const QStringList left = rows();
+        EXPECT_TRUE(data.rollback());
+        return left;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+    } cases[] = {
+        {"empty tables", [] {}},
+        {"every order has lines", [&] { line(order("1", "2016-03-01 10:00:00")); line(order("2", "2026-01-02 09:00:00")); }},
+        {"orders of other days without lines, lines of orders gone",
+         [&] {
+             line(order("1", "2026-01-02 09:00:00"));
+             order("2", "2016-03-01 10:00:00");
+             order("3", "2021-07-15 23:59:59");
+             line(order("4", "2019-05-05 08:00:00"));
+             line(987654);
+             line(987654);
+             line(-3);
+         }},
+        {"the last line of an old order deleted",
+         [&] {
+             const int old = order("1", "2017-02-02 10:00:00");
+             const int l = line(old);
+             line(order("2", "2026-01-02 09:00:00"));
+             db.exec(QStringLiteral("DELETE FROM SIPHAR WHERE ID=%1").arg(l));
+         }},
+        {"an old order deleted, its lines left",
+         [&] {
+             const int old = order("1", "2017-02-02 10:00:00");
+             line(old);
+             line(old);
+             line(order("2", "2026-01-02 09:00:00"));
+             db.exec(QStringLiteral("DELETE FROM SIPARIS WHERE ID=%1").arg(old));
+         }},
+        {"a line moved to another order",
+         [&] {
+             const int from = order("1", "2018-01-01 10:00:00");
+             const int to = order("2", "2018-01-02 10:00:00");
+             const int l = line(from);
+             line(to);
+             db.exec(QStringLiteral("UPDATE SIPHAR SET SIPARISID=%1 WHERE ID=%2").arg(to).arg(l));
+         }},
+        {"a line without an order number keeps every order",
+         [&] {
+             line(order("1", "2026-01-02 09:00:00"));
+             order("2", "2016-03-01 10:00:00");
+             line(555555);
+             unnumbered();
+         }},
+        {"lines without an order number and no order", [&] { unnumbered(); unnumbered(); line(444444); }},
+        {"orders only, none with lines", [&] { order("1", "2016-03-01 10:00:00"); order("2", "2026-01-02 09:00:00"); }},
+        {"lines only", [&] { line(1); line(2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM SIPHAR"));
+        db.exec(QStringLiteral("DELETE FROM SIPARIS"));
+        c.fill();
+        const QStringList before = rows();
+        const QStringList expected = leftByWholeTables();
+        ASSERT_EQ(rows(), before);
+        test::StatementCount sent;
+        child<QToolButton>(&main, "dxBarLargeButton7")->click();
+        EXPECT_EQ(rows(), expected);
+        if (expected == before) {
+            EXPECT_EQ(sent.startingWith(QStringLiteral("DELETE")), 0) << "wrote with nothing to remove";
+        }
+        // A second click finds nothing more and writes nothing.
+        sent.clear();
+        child<QToolButton>(&main, "dxBarLargeButton4")->click();
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(sent.startingWith(QStringLiteral("DELETE")), 0);
+    }
+}
+
+// A database of an older version has neither the orphan list nor its triggers:
+// the first clean-up adds them and lists the orphans it already had.
+TEST_F(MainFixture, CleanUpOnADatabaseOfAnOlderVersion)
+{
+    const int branch = db.addBranch(QStringLiteral("A"));
+    const int product = db.addProduct(QStringLiteral("UN"), QStringLiteral("K"));
+    const QStringList drops = db.onPostgreSql()
+        ? QStringList{QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_EKLE ON SIPARIS"),
+                      QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_SIL ON SIPARIS"),
+                      QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_DEGIS ON SIPARIS"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_EKLE ON SIPHAR"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_SIL ON SIPHAR"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_DEGIS ON SIPHAR")}
+        : QStringList{QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_EKLE"), QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_SIL"),
+                      QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_DEGIS"), QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_EKLE"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_SIL"), QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_DEGIS")};
+    for (const QString& sql : drops)
+        db.exec(sql);
+    db.exec(QStringLiteral("DROP TABLE YETIMADAY"));
+    db.exec(QStringLiteral("DROP INDEX IX_SIPARIS_SUBEID_TARIH"));
+    const int kept = db.addOrder(branch, QStringLiteral("1"), QStringLiteral("2016-01-01 10:00:00"));
+    db.addLine(kept, product, 1, -1);
+    db.addOrder(branch, QStringLiteral("2"), QStringLiteral("2016-01-01 10:00:00"));
+    db.addLine(999, product, 1, -1);
+    child<QToolButton>(&main, "dxBarLargeButton7")->click();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
+    // From now on the triggers keep the list.
+    const int emptied = db.addOrder(branch, QStringLiteral("3"), QStringLiteral("2016-01-02 10:00:00"));
+    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT ID FROM SIPARIS WHERE ID=%1").arg(emptied)).isNull());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 1);
+}
+
 TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
 {
     child<QToolButton>(&main, "dxBarLargeButton1")->click();
@@ -347,7 +497,7 @@ TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
     // The Turkish cause first, the database's own words under it.
     const QString technical = test::testsOnPostgreSql()
         ? QStringLiteral("ERROR:  relation \"siphar\" does not exist\n"
-                         "LINE 1: ...LETE FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM SIPHAR WHE...\n"
+                         "LINE 1: ...SID)) AS BASLIK, (CASE WHEN EXISTS (SELECT 1 FROM SIPHAR WHE...\n"
                          "                                                             ^\n"
                          "(42P01) (QPSQL: Sorgu oluşturulamıyor)")
         : QStringLiteral("no such table: SIPHAR (İfade yürütülemiyor)");

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
@@ -332,4 +333,54 @@ TEST_F(StartupFixture, DemoIsRefusedForASharedServer)
         EXPECT_TRUE(prompts.done());
         EXPECT_FALSE(QFileInfo::exists(options.databaseFile));
     }
+}
+
+// The start reads only the tables of the login; the rest of the file is checked
+// after the login, off the UI thread, and damage found there is told as a
+// warning while the main window stays.
+TEST_F(StartupFixture, DamageOutsideTheLoginTablesIsToldAfterTheLogin)
+{
+    {
+        db::Connection c = db::Connection::openSqlite(options.databaseFile, QStringLiteral("startup-damaged"));
+        c.createSchema();
+        FillDemoData(c);
+        c.execute(QStringLiteral("CREATE TABLE T (A TEXT)"));
+        c.execute(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<2000) "
+                                 "INSERT INTO T SELECT printf('%0200d', I) FROM N"));
+        c.remove();
+    }
+    {
+        QFile f(options.databaseFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GT(pages, 100);
+        f.seek((pages - 3) * 4096); // a page of T, written last
+        f.write(QByteArray(600, char(0xAB)));
+    }
+    test::ScriptedPrompts prompts;
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) {
+        child<QComboBox>(&d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(QStringLiteral("MERKEZ")));
+        child<QComboBox>(&d, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(QStringLiteral("YÖNETİCİ")));
+        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("1234"));
+        child<QPushButton>(&d, "cxButton1")->click();
+    });
+    prompts.expectMessageStartingWith(
+        QStringLiteral("Veritabanı dosyasında bozukluk bulundu:\n%1\nYaptığınız işi bitirip programı kapatınız; "
+                       "dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. Bozuk bölümü okuyan "
+                       "işlemler hata verecektir.\n\nTeknik ayrıntı: ")
+            .arg(QDir::toNativeSeparators(QFileInfo(options.databaseFile).absoluteFilePath())),
+        QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
+    bool loggedIn = false;
+    EXPECT_EQ(RunProgram(app(), options, false,
+                         [&](TMain& main) {
+                             loggedIn = true;
+                             QElapsedTimer waited;
+                             waited.start();
+                             while (!prompts.done() && waited.elapsed() < 30000)
+                                 QTest::qWait(20);
+                             EXPECT_TRUE(main.isVisible());
+                         }),
+              0);
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(prompts.done());
 }

@@ -91,7 +91,8 @@ private:
 QStringList schemaWithCollationInColumns()
 {
     QStringList statements = schema::sqliteStatements();
-    for (const QString& record : schema::recordSqliteStatements())
+    // Files of those versions had neither the dispatch record nor the orphan list.
+    for (const QString& record : schema::recordSqliteStatements() + schema::historySqliteStatements())
         statements.removeAll(record);
     static const QRegularExpression textType(QStringLiteral("(NVARCHAR(\\(\\d+\\))?)"));
     for (QString& s : statements)

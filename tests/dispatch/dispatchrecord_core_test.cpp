@@ -61,7 +61,9 @@ TEST(RecordTables, ServerFormsAreThoseOfTheDbaScripts)
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
         QStringList kept;
         for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-            if (!line.trimmed().startsWith(QLatin1String("--")))
+            if (line.trimmed() == QLatin1String("GO")) // the end of a batch, as a statement's
+                kept << QStringLiteral(";");
+            else if (!line.trimmed().startsWith(QLatin1String("--")))
                 kept << line;
         }
         QStringList out;
@@ -78,6 +80,14 @@ TEST(RecordTables, ServerFormsAreThoseOfTheDbaScripts)
     const QStringList pg = scriptStatements(QStringLiteral("postgresql.sql"));
     for (const QString& st : schema::recordPostgreSqlStatements())
         EXPECT_TRUE(pg.contains(normal(st))) << st.toStdString();
+    // The same for the branch order index and the orphan list with its triggers
+    // (PostgreSQL's functions hold ';' in their bodies: the schema test runs them).
+    for (const QString& st : schema::historySqlServerStatements())
+        EXPECT_TRUE(tsql.contains(normal(st))) << st.toStdString();
+    for (const QString& st : schema::historyPostgreSqlStatements()) {
+        if (!st.startsWith(QLatin1String("CREATE OR REPLACE FUNCTION")))
+            EXPECT_TRUE(pg.contains(normal(st))) << st.toStdString();
+    }
 }
 
 class Record : public DispatchWorld {};

@@ -1,8 +1,10 @@
 #include "orders/FSipDetay.h"
 #include "orders/FSipSec.h"
+#include "orders/OrderRights.h"
 
 #include "Children.h"
 #include "ScriptedPrompts.h"
+#include "StatementCount.h"
 #include "TempDatabase.h"
 #include "db/Query.h"
 #include "db/RowSetModel.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -194,3 +197,37 @@ TEST_F(LongOrderList, AHeaderClickSortsEveryOrderNotOnlyTheFirstBatch)
 }
 
 } // namespace
+
+// A branch user's list comes newest first straight from the index on (SUBEID,
+// TARIH): the first rows need no sort of the branch's whole history. The count
+// of the footer is asked only after the first rows are painted.
+TEST_F(LongOrderList, BranchListReadsItsIndexInOrderAndCountsAfterThePaint)
+{
+    if (!db.connection().dialect().isEmbedded()) {
+        // The server plans by its statistics; the index is there all the same.
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname='ix_siparis_subeid_tarih'")).toInt(), 1);
+    } else {
+        QSqlQuery plan(db.connection().database());
+        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ")
+                              + vt::orders::OrderListStatement(false).replace(QStringLiteral(":SUBEID"),
+                                                                              QString::number(branch))));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        const QString text = steps.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QStringLiteral("IX_SIPARIS_SUBEID_TARIH"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
+    }
+    vt::test::StatementCount sent;
+    CurrentLogin login;
+    login.UserName = QStringLiteral("AHMET");
+    login.BranchId = branch;
+    login.Role = 0;
+    TSipSec picker(db.connection(), login);
+    picker.FormCreate();
+    EXPECT_EQ(sent.startingWith(QStringLiteral("SELECT COUNT(*)")), 0) << "counted before the first paint";
+    picker.show();
+    QApplication::processEvents();
+    EXPECT_EQ(sent.startingWith(QStringLiteral("SELECT COUNT(*)")), 1);
+    EXPECT_EQ(grid(picker)->footerText(QStringLiteral("SUBE")), QString::number(orderCount));
+}

@@ -216,3 +216,28 @@ TEST(Schema, TextsSortByTheTurkishAlphabetAndCompareExactly)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE SUBE='CADDE'")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT SUBE) FROM SUBELER")).toInt(), 9);
 }
+
+// Stored date texts are read by their digits' places; any other text still
+// goes through the formats, and a date that does not exist is no date.
+TEST(SqlDialectRead, StoredDateTextsAndOthers)
+{
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-01-02 03:04:05", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))},
+        {"2026-01-02 03:04:05.250", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 250))},
+        {"2026-01-02 03:04:05.5", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 500))},
+        {"2026-01-02T23:59:59", QDateTime(QDate(2026, 1, 2), QTime(23, 59, 59))},
+        {" 2024-02-29 00:00:00 ", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2026-01-02", QDateTime(QDate(2026, 1, 2), QTime(0, 0))},
+        {"2023-02-29 00:00:00", QDateTime()},
+        {"2026-13-02 00:00:00", QDateTime()},
+        {"02.01.2026 03:04", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(SqlDialect::readDateTime(QString::fromLatin1(c.text)), c.expected);
+    }
+}

@@ -63,6 +63,14 @@ ScriptedPrompts::~ScriptedPrompts()
     }
 }
 
+ScriptedPrompts& ScriptedPrompts::expectMessageStartingWith(const QString& head, const QString& title,
+                                                            PromptIcon icon, PromptButtons buttons)
+{
+    expectMessage(head, title, icon, buttons);
+    m_queue.back().head = true;
+    return *this;
+}
+
 ScriptedPrompts& ScriptedPrompts::expectMessage(const QString& text, const QString& title, PromptIcon icon,
                                                 PromptButtons buttons, PromptButton answer)
 {
@@ -159,7 +167,11 @@ PromptButton ScriptedPrompts::message(QWidget*, const QString& text, const QStri
         return buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel
             : buttons.testFlag(PromptButton::No)      ? PromptButton::No
                                                       : PromptButton::Ok;
-    EXPECT_EQ(withoutTimings(text).toStdString(), withoutTimings(e->text).toStdString()) << "message text";
+    if (e->head) {
+        EXPECT_TRUE(text.startsWith(e->text)) << "message text: " << text.toStdString();
+    } else {
+        EXPECT_EQ(withoutTimings(text).toStdString(), withoutTimings(e->text).toStdString()) << "message text";
+    }
     EXPECT_EQ(title.toStdString(), e->title.toStdString()) << "title of: " << text.toStdString();
     EXPECT_EQ(describe(icon).toStdString(), describe(e->icon).toStdString()) << "icon of: " << text.toStdString();
     EXPECT_EQ(describe(buttons).toStdString(), describe(e->buttons).toStdString())

@@ -21,6 +21,9 @@ public:
 
     ScriptedPrompts& expectMessage(const QString& text, const QString& title, PromptIcon icon,
                                    PromptButtons buttons, PromptButton answer = PromptButton::Ok);
+    // A box whose text begins with `head` (the rest is a library's own words).
+    ScriptedPrompts& expectMessageStartingWith(const QString& head, const QString& title, PromptIcon icon,
+                                               PromptButtons buttons);
     // Shorthands for the program's fixed boxes.
     ScriptedPrompts& expectError(const QString& text);                           // "Hata"
     ScriptedPrompts& expectQuestion(const QString& text, PromptButton answer);   // "Onay", Yes/No
@@ -73,6 +76,7 @@ private:
         PromptButton answer = PromptButton::Ok;
         std::optional<QString> textAnswer;
         bool accept = false;
+        bool head = false; // `text` is the beginning of the text shown
         std::function<void(QDialog&)> drive;
         std::function<void()> whenShown;
     };

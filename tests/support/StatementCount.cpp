@@ -31,3 +31,18 @@ void StatementCount::clear()
 }
 
 } // namespace vt::test
+
+namespace vt::test {
+
+int StatementCount::startingWith(const QString& prefix) const
+{
+    QMutexLocker lock(&m_mutex);
+    int n = 0;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+        if (it.key().trimmed().startsWith(prefix, Qt::CaseInsensitive))
+            n += it.value();
+    }
+    return n;
+}
+
+} // namespace vt::test

@@ -18,6 +18,8 @@ public:
     void statementSent(const QString& sql) override;
     // How often a statement of exactly this text went out since the last clear().
     int of(const QString& sql) const;
+    // How many statements that begin with `prefix` went out since the last clear().
+    int startingWith(const QString& prefix) const;
     void clear();
 
 private:

@@ -42,6 +42,18 @@ const known = [
     rewrite: (sql) => sql.replace(/\bEXEC @[A-Za-z_][A-Za-z0-9_]*=([A-Za-z_][A-Za-z0-9_]*) /g, 'EXEC $1 '),
     coveredBy: 'the assignment checked by its exact form; the write-lock batch answered by the TDS stand-in in the tests',
   },
+  {
+    // The orphan list's triggers (sqlserver.sql): the head and the early return
+    // of an update that leaves the key alone are checked by their exact form;
+    // the DELETE and the INSERT of the body must parse.
+    pattern: /^CREATE TRIGGER\s/,
+    rewrite: (sql) => {
+      const form = /^CREATE TRIGGER [A-Za-z_]+ ON (SIPARIS|SIPHAR) AFTER INSERT, UPDATE, DELETE AS BEGIN SET NOCOUNT ON IF EXISTS \(SELECT 1 FROM inserted\) AND EXISTS \(SELECT 1 FROM deleted\) AND NOT UPDATE\([A-Z_]+\) RETURN (DELETE FROM .*) (INSERT INTO .*) END$/;
+      const m = sql.replace(/\s+/g, ' ').trim().match(form);
+      return m ? `${m[2]}; ${m[3]}` : sql;
+    },
+    coveredBy: 'trigger head checked by its exact form; the statements of its body parsed; its effect run for real on SQLite and PostgreSQL by the tests',
+  },
 ];
 
 // Statements that are not valid: the parser must refuse them.

@@ -147,6 +147,8 @@ def from_sources(root):
 def from_dba_script(root):
     path = root / "src/schema/sqlserver.sql"
     text = "\n".join(l for l in path.read_text(encoding="utf-8").splitlines() if not l.strip().startswith("--"))
+    # GO ends a batch (a trigger must start one).
+    text = re.sub(r"^\s*GO\s*$", ";", text, flags=re.M)
     for n, statement in enumerate(s.strip() for s in text.split(";")):
         if statement:
             yield {"where": "src/schema/sqlserver.sql#%d" % (n + 1), "sql": statement}
