@@ -1,5 +1,6 @@
 #include "orders/OrphanOrders.h"
 
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "schema/Schema.h"
 
@@ -82,7 +83,6 @@ void EnsureHistoryObjects(const db::Connection& connection)
 
 int RemoveOrphanOrders(const db::Connection& connection)
 {
-    EnsureHistoryObjects(connection);
     // One read decides: the orphans listed, whether a line has no order number,
     // whether any order is left. Both index probes are on SIPHAR.SIPARISID and
     // the primary key.
@@ -93,7 +93,18 @@ int RemoveOrphanOrders(const db::Connection& connection)
                                   "(CASE WHEN EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID IS NULL) THEN 1 ELSE 0 END) "
                                   "AS NUMARASIZ, "
                                   "(CASE WHEN EXISTS (SELECT 1 FROM SIPARIS) THEN 1 ELSE 0 END) AS SIPARISVAR"));
-    look.open();
+    // The look itself tells whether the database has the orphan list (no
+    // catalogue read on the way, which a far server would make a round trip
+    // more): an older database refuses it, is given the list, and is asked again.
+    try {
+        look.open();
+    } catch (const db::DbError& e) {
+        if (e.isConnectionLost() || e.isBusy())
+            throw;
+        EnsureHistoryObjects(connection);
+        look.close();
+        look.open();
+    }
     const int listed = look.value(QStringLiteral("ADAY")).toInt();
     const int headers = look.value(QStringLiteral("BASLIK")).toInt();
     const bool unnumbered = look.value(QStringLiteral("NUMARASIZ")).toInt() != 0;

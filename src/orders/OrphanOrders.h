@@ -17,7 +17,8 @@ void EnsureHistoryObjects(const db::Connection& connection);
 // (so a line without an order number keeps every order, and is itself removed
 // only when no order is left), but reads only the orphans the triggers listed:
 // its cost does not grow with the history, and it writes nothing when there is
-// nothing to remove. Returns the number of rows removed.
+// nothing to remove. A database without the list is given it first
+// (EnsureHistoryObjects). Returns the number of rows removed.
 int RemoveOrphanOrders(const db::Connection& connection);
 
 } // namespace vt::orders
