@@ -49,11 +49,7 @@ QApplication& app()
 
 PostgresServer& server()
 {
-    QString error;
-    PostgresServer* s = PostgresServer::shared(&error);
-    if (!s)
-        throw std::runtime_error(error.toStdString());
-    return *s;
+    return PostgresServer::required();
 }
 
 // A workstation set up for a shared server reached through a relay; the

@@ -31,11 +31,7 @@ namespace {
 
 PostgresServer& server()
 {
-    QString error;
-    PostgresServer* s = PostgresServer::shared(&error);
-    if (!s)
-        throw std::runtime_error(error.toStdString());
-    return *s;
+    return PostgresServer::required();
 }
 
 QVariant scalar(const db::Connection& c, const QString& sql)

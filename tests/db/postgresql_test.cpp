@@ -37,11 +37,7 @@ namespace {
 
 PostgresServer& server()
 {
-    QString error;
-    PostgresServer* s = PostgresServer::shared(&error);
-    if (!s)
-        throw std::runtime_error(error.toStdString());
-    return *s;
+    return PostgresServer::required();
 }
 
 // Columns of the public tables as "table.column type", sorted.

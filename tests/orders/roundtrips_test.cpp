@@ -36,11 +36,7 @@ namespace {
 
 PostgresServer& server()
 {
-    QString error;
-    PostgresServer* s = PostgresServer::shared(&error);
-    if (!s)
-        throw std::runtime_error(error.toStdString());
-    return *s;
+    return PostgresServer::required();
 }
 
 const QString savedText = QStringLiteral("Sipariş başarıyla kaydedildi.");

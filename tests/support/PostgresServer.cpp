@@ -1,5 +1,7 @@
 #include "PostgresServer.h"
 
+#include <stdexcept>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -75,6 +77,15 @@ QString g_error;
 bool testsOnPostgreSql()
 {
     return qEnvironmentVariable("VT_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+}
+
+PostgresServer& PostgresServer::required()
+{
+    QString error;
+    PostgresServer* s = shared(&error);
+    if (!s)
+        throw std::runtime_error(error.toStdString());
+    return *s;
 }
 
 PostgresServer* PostgresServer::shared(QString* error)

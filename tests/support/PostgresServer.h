@@ -16,6 +16,9 @@ public:
     // The server of this test program, started when needed; null (with the
     // reason in `error`) when PostgreSQL 15 is not installed or does not start.
     static PostgresServer* shared(QString* error = nullptr);
+    // The same, for tests that cannot go on without it: raises
+    // std::runtime_error with the reason when it is not there.
+    static PostgresServer& required();
 
     // A new, empty database on it; its connection settings.
     db::PostgreSqlServer createDatabase(const QString& prefix = QStringLiteral("vt"));
