@@ -86,17 +86,7 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
     QTemporaryDir dir;
     StartupOptions options;
     options.configFile = dir.filePath(QStringLiteral("velmora.ini"));
-    {
-        LocalSettings settings(options.configFile);
-        settings.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
-        settings.setValue(QStringLiteral("ServerHost"), target.host);
-        settings.setValue(QStringLiteral("ServerPort"), proxy.port());
-        settings.setValue(QStringLiteral("ServerDatabase"), target.database);
-        settings.setValue(QStringLiteral("ServerUser"), target.user);
-        settings.setValue(QStringLiteral("ServerPassword"), target.password);
-        settings.setValue(QStringLiteral("ServerSslMode"), QStringLiteral("disable"));
-        settings.setValue(QStringLiteral("LogDirectory"), dir.filePath(QStringLiteral("log")));
-    }
+    test::writeRelaySettings(options.configFile, target, proxy.port(), dir.filePath(QStringLiteral("log")));
     proxy.setDelay(delayMs);
     Meter meter(proxy);
     QVector<Figure> figures;

@@ -56,17 +56,7 @@ TEST(FarServer, EachActionOfTheProgramTakesAFewRoundTrips)
     QTemporaryDir dir;
     StartupOptions options;
     options.configFile = dir.filePath(QStringLiteral("velmora.ini"));
-    {
-        LocalSettings settings(options.configFile);
-        settings.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
-        settings.setValue(QStringLiteral("ServerHost"), target.host);
-        settings.setValue(QStringLiteral("ServerPort"), proxy.port());
-        settings.setValue(QStringLiteral("ServerDatabase"), target.database);
-        settings.setValue(QStringLiteral("ServerUser"), target.user);
-        settings.setValue(QStringLiteral("ServerPassword"), target.password);
-        settings.setValue(QStringLiteral("ServerSslMode"), QStringLiteral("disable"));
-        settings.setValue(QStringLiteral("LogDirectory"), dir.filePath(QStringLiteral("log")));
-    }
+    test::writeRelaySettings(options.configFile, target, proxy.port(), dir.filePath(QStringLiteral("log")));
     int start = -1, connectionsAtStart = -1, dispatch = -1, report = -1;
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {

@@ -70,16 +70,8 @@ protected:
         QString error;
         ASSERT_TRUE(proxy->start(&error)) << error.toStdString();
         options.configFile = dir.filePath(QStringLiteral("velmora.ini"));
-        LocalSettings settings(options.configFile);
-        settings.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
-        settings.setValue(QStringLiteral("ServerHost"), target.host);
-        settings.setValue(QStringLiteral("ServerPort"), proxy->port());
-        settings.setValue(QStringLiteral("ServerDatabase"), target.database);
-        settings.setValue(QStringLiteral("ServerUser"), target.user);
-        settings.setValue(QStringLiteral("ServerPassword"), target.password);
-        settings.setValue(QStringLiteral("ServerSslMode"), QStringLiteral("disable"));
-        settings.setValue(QStringLiteral("ServerConnectTimeout"), 2);
-        settings.setValue(QStringLiteral("LogDirectory"), dir.filePath(QStringLiteral("log")));
+        test::writeRelaySettings(options.configFile, target, proxy->port(), dir.filePath(QStringLiteral("log")));
+        LocalSettings(options.configFile).setValue(QStringLiteral("ServerConnectTimeout"), 2);
     }
     void TearDown() override
     {

@@ -1,5 +1,8 @@
 #include "NetProxy.h"
 
+#include "db/Connection.h"
+#include "db/LocalSettings.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
@@ -456,6 +459,20 @@ void NetProxy::resetCounts()
 {
     m_relay->roundTrips = 0;
     m_relay->connections = 0;
+}
+
+void writeRelaySettings(const QString& file, const db::PostgreSqlServer& target, quint16 relayPort,
+                        const QString& logFolder)
+{
+    LocalSettings settings(file);
+    settings.setValue(QStringLiteral("ServerType"), QStringLiteral("PostgreSQL"));
+    settings.setValue(QStringLiteral("ServerHost"), target.host);
+    settings.setValue(QStringLiteral("ServerPort"), relayPort);
+    settings.setValue(QStringLiteral("ServerDatabase"), target.database);
+    settings.setValue(QStringLiteral("ServerUser"), target.user);
+    settings.setValue(QStringLiteral("ServerPassword"), target.password);
+    settings.setValue(QStringLiteral("ServerSslMode"), QStringLiteral("disable"));
+    settings.setValue(QStringLiteral("LogDirectory"), logFolder);
 }
 
 } // namespace vt::test

@@ -7,6 +7,10 @@
 
 class QThread;
 
+namespace vt::db {
+struct PostgreSqlServer;
+}
+
 namespace vt::test {
 
 class NetRelay;
@@ -80,5 +84,11 @@ private:
     quint16 m_targetPort = 0;
     quint16 m_port = 0;
 };
+
+// Writes a workstation's settings file for `target` reached through a relay
+// on `relayPort` (plain link: the relay cannot speak TLS for the server), the
+// log in `logFolder`.
+void writeRelaySettings(const QString& file, const db::PostgreSqlServer& target, quint16 relayPort,
+                        const QString& logFolder);
 
 } // namespace vt::test
