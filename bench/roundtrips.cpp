@@ -21,6 +21,7 @@
 
 #include "Children.h"
 #include "Keys.h"
+#include "DemoLogin.h"
 #include "NetProxy.h"
 #include "PostgresServer.h"
 #include "ScriptedPrompts.h"
@@ -72,13 +73,7 @@ private:
 
 void logIn(TLoginForm& d)
 {
-    const DemoUser admin = demoUsers().front();
-    auto* branches = child<QComboBox>(&d, "cxComboBox1");
-    branches->setCurrentIndex(branches->findText(admin.branch));
-    auto* users = child<QComboBox>(&d, "cxComboBox2");
-    users->setCurrentIndex(users->findText(admin.name));
-    test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), admin.password);
-    QTest::mouseClick(child<QPushButton>(&d, "cxButton1"), Qt::LeftButton);
+    test::logInAsDemoAdministrator(d);
 }
 
 QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, test::NetProxy& proxy, int delayMs)

@@ -13,6 +13,7 @@
 
 #include "Find.h"
 #include "Keys.h"
+#include "DemoLogin.h"
 #include "NetProxy.h"
 #include "PostgresServer.h"
 #include "ScriptedPrompts.h"
@@ -62,13 +63,7 @@ TEST(FarServer, EachActionOfTheProgramTakesAFewRoundTrips)
     prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
         start = proxy.roundTrips();
         connectionsAtStart = proxy.connections();
-        const DemoUser admin = demoUsers().front();
-        auto* branches = child<QComboBox>(&d, "cxComboBox1");
-        branches->setCurrentIndex(branches->findText(admin.branch));
-        auto* users = child<QComboBox>(&d, "cxComboBox2");
-        users->setCurrentIndex(users->findText(admin.name));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), admin.password);
-        QTest::mouseClick(child<QPushButton>(&d, "cxButton1"), Qt::LeftButton);
+        test::logInAsDemoAdministrator(d);
     });
     proxy.resetCounts();
     EXPECT_EQ(RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), options, false,

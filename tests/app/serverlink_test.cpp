@@ -16,6 +16,7 @@
 #include "ui/EmbeddedWindow.h"
 #include "ui/ServerReconnect.h"
 
+#include "DemoLogin.h"
 #include "Find.h"
 #include "NetProxy.h"
 #include "PostgresServer.h"
@@ -80,16 +81,7 @@ protected:
     }
 
     // Logs in as the demo administrator.
-    static void logIn(TLoginForm& d)
-    {
-        const DemoUser admin = demoUsers().front();
-        auto* branches = child<QComboBox>(&d, "cxComboBox1");
-        branches->setCurrentIndex(branches->findText(admin.branch));
-        auto* users = child<QComboBox>(&d, "cxComboBox2");
-        users->setCurrentIndex(users->findText(admin.name));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), admin.password);
-        QTest::mouseClick(child<QPushButton>(&d, "cxButton1"), Qt::LeftButton);
-    }
+    static void logIn(TLoginForm& d) { test::logInAsDemoAdministrator(d); }
 
     // "Şube Tanımları" opens its window, its grid holding the demo branches
     // (a window open before is closed with its "Kapat" first).
