@@ -168,11 +168,11 @@ int main(int argc, char** argv)
     world();
     for (const Case& c : cases()) {
         std::printf("\n== %s\n%s", c.name, qUtf8Printable(sqlite3(QStringLiteral("EXPLAIN QUERY PLAN ") + literal(c.sql))));
-        benchmark::RegisterBenchmark((QByteArray("data_layer/") + c.name).constData(),
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("data_layer/") + c.name).constData(),
                                      [sql = c.sql](benchmark::State& s) { throughDataLayer(s, sql); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark((QByteArray("sqlite3/") + c.name).constData(),
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("sqlite3/") + c.name).constData(),
                                      [sql = c.sql](benchmark::State& s) { bareWithSqlite3(s, sql); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

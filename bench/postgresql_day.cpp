@@ -138,11 +138,11 @@ int main(int argc, char** argv)
     for (const Case& c : cases()) {
         std::printf("\n== %s\n%s\n", c.name,
                     qUtf8Printable(w.server->psql(w.target.database, QStringLiteral("EXPLAIN ") + literal(c.sql))));
-        benchmark::RegisterBenchmark((QByteArray("data_layer/") + c.name).constData(),
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("data_layer/") + c.name).constData(),
                                      [sql = c.sql](benchmark::State& s) { throughDataLayer(s, sql); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark((QByteArray("psql/") + c.name).constData(),
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("psql/") + c.name).constData(),
                                      [sql = c.sql](benchmark::State& s) { bareWithPsql(s, sql); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

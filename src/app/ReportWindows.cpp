@@ -54,7 +54,7 @@ QStringList ReportLibraryCandidates(const QString& programDir)
 {
     const QDir dir(programDir);
     return {dir.filePath(kFileName),
-            QDir::cleanPath(dir.filePath(QStringLiteral("../lib/velmora-tedarik/") + kFileName))};
+            QDir::cleanPath(dir.filePath(QStringLiteral(VT_PRIVATE_LIBDIR_FROM_BIN "/") + kFileName))};
 }
 
 EmbeddedWindow* CreateReportWindow(ReportKind kind, const db::Connection& data, const CurrentLogin& login)

@@ -121,7 +121,7 @@ bool addPdfAuthor(const QString& path, const QString& author)
     const auto info = infoRe.match(trailerText);
     if (info.hasMatch()) {
         const QByteArray head = info.captured(1).toLatin1() + " 0 obj";
-        const qsizetype objAt = pdf.lastIndexOf("\n" + head);
+        const qsizetype objAt = pdf.lastIndexOf(QByteArray("\n" + head));
         if (objAt >= 0) {
             const qsizetype open = pdf.indexOf("<<", objAt);
             const qsizetype close = pdf.indexOf(">>\nendobj", objAt);

@@ -446,7 +446,7 @@ BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilt
                                        .arg(dialect.hourMinuteOf(QStringLiteral("SONSAAT"))));
         ayar.open();
         if (!ayar.isEmpty() && !ayar.isNull(QStringLiteral("SAAT"))) {
-            cutoff = ayar.text(QStringLiteral("SAAT")) + QStringLiteral(":00");
+            cutoff = QString(ayar.text(QStringLiteral("SAAT")) + QStringLiteral(":00"));
             report.hasCutoff = true;
         }
     }

@@ -217,7 +217,7 @@ TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
                 return QStringLiteral("administrator tab is in the tab row");
         for (QToolButton* b : r->buttons(main.dxRibbon1Tab1))
             if (b->isVisible() || b->isEnabled())
-                return b->text() + QStringLiteral(" can be seen or used");
+                return QString(b->text() + QStringLiteral(" can be seen or used"));
         return QString();
     };
     const auto tryEverything = [&](const char* when) {

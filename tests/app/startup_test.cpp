@@ -172,7 +172,7 @@ namespace {
 bool libraryMapped(const QByteArray& library)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + library);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/" + library));
 }
 
 template <class W>

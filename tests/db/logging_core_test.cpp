@@ -118,7 +118,7 @@ TEST_F(LoggingFixture, TheFileRotatesAndKeepsTheNewestGenerations)
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".1")));
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".2")));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".3")));
-    for (const QString& f : {base, base + QStringLiteral(".1"), base + QStringLiteral(".2")})
+    for (const QString& f : QStringList{base, base + QStringLiteral(".1"), base + QStringLiteral(".2")})
         EXPECT_LE(QFileInfo(f).size(), 2000 + 200) << f.toStdString();
     EXPECT_TRUE(readAll(base).contains(QStringLiteral("satır 199")));
 }

@@ -78,7 +78,7 @@ TEST(MemTable, NewRowGoesBeforeTheCurrentRowOrAtTheEnd)
                 t.next();
             if (k.pendingEdit) {
                 t.edit();
-                t.setValue(QStringLiteral("URUN"), t.text(QStringLiteral("URUN")) + QStringLiteral("2"));
+                t.setValue(QStringLiteral("URUN"), QString(t.text(QStringLiteral("URUN")) + QStringLiteral("2")));
             }
         }
         QSignalSpy inserted(&t, &db::RowSet::rowInserted);

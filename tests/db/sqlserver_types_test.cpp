@@ -54,7 +54,7 @@ Result everyType()
                  {QStringLiteral("MIKTAR"), QStringLiteral("float")},
                  {QStringLiteral("TUTAR"), QStringLiteral("numeric(18,3)")}};
     r.rows = {{7, 12, 2, true, QStringLiteral("2026-12-15 09:41:07.250"), QStringLiteral("17:30:00"),
-               QStringLiteral("ÇAĞLAYAN GIDA İŞLETMELERİ Ş.Ü."), QStringLiteral("Notlar: ğüşıöç ĞÜŞİÖÇ ") + QString(5000, QLatin1Char('x')),
+               QStringLiteral("ÇAĞLAYAN GIDA İŞLETMELERİ Ş.Ü."), QString(QStringLiteral("Notlar: ğüşıöç ĞÜŞİÖÇ ") + QString(5000, QLatin1Char('x'))),
                2.5, QStringLiteral("1234.125")},
               {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
     return r;
@@ -443,7 +443,7 @@ Result suppliers()
                  {QStringLiteral("YETKI"), QStringLiteral("smallint")},
                  {QStringLiteral("MIKTAR"), QStringLiteral("float")},
                  {QStringLiteral("TUTAR"), QStringLiteral("numeric(18,3)")}};
-    r.rows = {{7, QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"), QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n')),
+    r.rows = {{7, QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"), QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))),
                QStringLiteral("2026-12-15 09:41:07.250"), QStringLiteral("17:30:00"), true, 2, 2.5,
                QStringLiteral("1234.125")},
               {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
@@ -475,7 +475,7 @@ TEST_F(SqlServerTypes, SearchesByAnyTextReturnTheirRows)
         SCOPED_TRACE(c.name);
         const QString tag = QStringLiteral("/*%1*/").arg(++n);
         db::Query q(connection, QStringLiteral("SELECT * FROM TEDARIKCI WHERE UNVAN LIKE :ARA AND ID>:ENAZ ") + tag);
-        q.setParam(QStringLiteral("ARA"), QStringLiteral("%") + c.text + QStringLiteral("%"));
+        q.setParam(QStringLiteral("ARA"), QString(QStringLiteral("%") + c.text + QStringLiteral("%")));
         q.setParam(QStringLiteral("ENAZ"), 0);
         ASSERT_NO_THROW(q.open());
 
@@ -491,7 +491,7 @@ TEST_F(SqlServerTypes, SearchesByAnyTextReturnTheirRows)
         EXPECT_EQ(q.fieldName(0), QStringLiteral("ID"));
         EXPECT_EQ(q.integer(QStringLiteral("ID")), 7);
         EXPECT_EQ(q.value(QStringLiteral("UNVAN")).toString(), QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"));
-        EXPECT_EQ(q.value(QStringLiteral("NOTLAR")).toString(), QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n')));
+        EXPECT_EQ(q.value(QStringLiteral("NOTLAR")).toString(), QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))));
         EXPECT_EQ(q.dateTime(QStringLiteral("TARIH")), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7, 250)));
         EXPECT_EQ(orders::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30));
         EXPECT_TRUE(q.boolean(QStringLiteral("ISLENDI")));

@@ -18,7 +18,7 @@ bool mapped(const QByteArray& library)
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return false;
-    return maps.readAll().contains("/" + library);
+    return maps.readAll().contains(QByteArray("/" + library));
 }
 
 } // namespace

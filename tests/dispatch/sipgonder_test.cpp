@@ -785,7 +785,7 @@ protected:
                                  "NEDENKODU,NEDEN,TEKNIK,KOD) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         for (const QVariant& v : QVariantList{a.run, at, at.left(10), user, a.supplier, a.title, a.channel, a.to,
                                               a.accepted ? 1 : 0, a.accepted ? QString() : QStringLiteral("RED"),
-                                              a.reason, QStringLiteral("teknik ") + a.code, a.code})
+                                              a.reason, QString(QStringLiteral("teknik ") + a.code), a.code})
             q.addBindValue(v);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         const qlonglong id = q.lastInsertId().toLongLong();

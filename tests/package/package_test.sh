@@ -3,9 +3,9 @@
 # root and checks what an administrator installs: the files, the menu entry and
 # AppStream data validators, lintian, and the installed binary's --version and
 # --help against the README's command line.
-# Usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
+# Usage: package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION PRIVATE_LIBDIR
 set -uo pipefail
-cpack=$1 build=$2 source=$3 version=$4
+cpack=$1 build=$2 source=$3 version=$4 libdir=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -56,12 +56,16 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/com.velmora.tedarik.met
 grep -q "release version=\"$version\"" "$root/usr/share/metainfo/com.velmora.tedarik.metainfo.xml" \
   || fail "metainfo release is not $version"
 
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null || { cat "$work/lintian.log"; fail "lintian reports errors"; }
-grep '^E:' "$work/lintian.log" && fail "lintian errors"
+# lintian with every tag shown, the pedantic ones and the hardening ones
+# (information level) included: the package draws none.
+lintian --pedantic --display-info "$deb" >"$work/lintian.log" 2>/dev/null
+grep -E '^[EWIPX]:' "$work/lintian.log" && fail "lintian tags (pedantic, hardening included)"
 
 # The report windows' library, in the private folder the program looks in; every
 # symbol it needs comes from the installed program or from a library it names.
-reports_lib="$root/usr/lib/velmora-tedarik/velmora-tedarik-reports.so"
+reports_lib="$root/usr/$libdir/velmora-tedarik-reports.so"
+# The program looks for it there, relative to its own folder.
+strings -e l "$root/usr/bin/velmora-tedarik" | grep -F "../$libdir/" >/dev/null || fail "the program does not look in usr/$libdir"
 if [ -s "$reports_lib" ]; then
   nm -D --defined-only "$root/usr/bin/velmora-tedarik" | awk '{print $3}' >"$work/defined"
   for lib in $(ldd "$reports_lib" | awk '/=> \//{print $3}'); do
@@ -82,7 +86,7 @@ if [ -s "$reports_lib" ]; then
     || fail "the program exports none of what the report library takes"
   [ -s "$work/extra" ] && fail "the program exports symbols the report library does not take: $(wc -l <"$work/extra") ($(head -3 "$work/extra" | tr '\n' ' '))"
 else
-  fail "missing usr/lib/velmora-tedarik/velmora-tedarik-reports.so"
+  fail "missing usr/$libdir/velmora-tedarik-reports.so"
 fi
 
 bin="$root/usr/bin/velmora-tedarik"
