@@ -130,7 +130,7 @@ TMain::~TMain()
 business::BusinessContext& TMain::business() const
 {
     if (!m_business)
-        throw std::logic_error("TMain: no business context set (setBusiness)");
+        throw std::logic_error("Pencere açılamıyor: ana pencereye iş ayarları verilmedi (TMain::setBusiness). Programı yeniden başlatın.");
     return *m_business;
 }
 
