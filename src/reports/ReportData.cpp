@@ -443,7 +443,7 @@ BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilt
     // Compared with the orders' time of day as hours and minutes.
     QVariant cutoff(QMetaType(QMetaType::QString));
     if (cutOff.isValid()) {
-        cutoff = cutOff.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00");
+        cutoff = QString(cutOff.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00"));
         report.hasCutoff = true;
     }
 
