@@ -54,7 +54,7 @@ void BM_SendSupplierMail(benchmark::State& state)
     }
     SmtpOptions options;
     options.caBundle = pki.caFile();
-    SupplierMail mailer(db.connection(), dxMail, options);
+    SupplierMail mailer(db.business(), dxMail, options);
     for (auto _ : state) {
         if (!mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QString())) {
             state.SkipWithError(mailer.lastError().toUtf8().constData());

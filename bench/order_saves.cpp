@@ -45,7 +45,7 @@ void OrderSaves(benchmark::State& state)
     for (auto _ : state) {
         order.number = QStringLiteral("B-%1").arg(++g_numbers);
         try {
-            const auto r = vt::orders::StoreOrder(c, order, 1, QTime(), {});
+            const auto r = vt::orders::StoreOrder(c, order, vt::codes::RoleBranchManager, QTime(), {});
             benchmark::DoNotOptimize(r.orderId);
         } catch (const std::exception&) {
             ++failed;
@@ -75,7 +75,7 @@ void HundredLineOrder(benchmark::State& state)
         order.lines.append({i % 20 + 1, 1.5 + i, 1, false});
     if (edit) {
         order.number = QStringLiteral("E-%1").arg(++g_numbers);
-        order.id = vt::orders::StoreOrder(c, order, 1, QTime(), {}).orderId;
+        order.id = vt::orders::StoreOrder(c, order, vt::codes::RoleBranchManager, QTime(), {}).orderId;
     }
     int round = 0;
     for (auto _ : state) {
@@ -84,7 +84,7 @@ void HundredLineOrder(benchmark::State& state)
         else
             order.number = QStringLiteral("Y-%1").arg(++g_numbers);
         ++round;
-        const auto r = vt::orders::StoreOrder(c, order, 1, QTime(), {});
+        const auto r = vt::orders::StoreOrder(c, order, vt::codes::RoleBranchManager, QTime(), {});
         benchmark::DoNotOptimize(r.orderId);
     }
     c.remove();

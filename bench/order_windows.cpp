@@ -173,10 +173,12 @@ Figures measure(const QString& file)
 
     TMain main;
     main.setData(c);
+    business::BusinessContext business(c);
+    main.setBusiness(business);
     CurrentLogin admin;
     admin.UserName = QStringLiteral("KULLANICI 1");
     admin.BranchId = 1;
-    admin.Role = 2;
+    admin.Role = vt::codes::RoleAdministrator;
     admin.CanSeeOtherBranches = admin.CanRepeatOtherBranches = true;
     main.setCurrentLogin(admin);
     RegisterWindows(main);
@@ -250,7 +252,7 @@ Figures measure(const QString& file)
         for (bool branchUser : {false, true}) {
             CurrentLogin login = admin;
             if (branchUser) {
-                login.Role = 0;
+                login.Role = vt::codes::RoleStandard;
                 login.BranchId = 7;
                 login.CanSeeOtherBranches = login.CanRepeatOtherBranches = false;
             }

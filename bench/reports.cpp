@@ -4,6 +4,7 @@
 // written in and without the Turkish ordering, which that tool lacks), with the
 // query plans printed. A report should open within twice its bare aggregate.
 #include "db/Connection.h"
+#include "business/BusinessContext.h"
 #include "reports/ReportData.h"
 
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
          {ProductAggregateSql(plain, year)}},
         {"Ürün, aylık dönemler", [&] { ProductTable(LoadProductReport(c, year, Period::Month)); },
          {ProductAggregateSql(plain, year), ProductByDaySql(plain, year)}},
-        {"Şube Tedarik Analiz Raporu", [&] { BranchTable(LoadBranchReport(c, year)); },
+        {"Şube Tedarik Analiz Raporu", [&] { BranchTable(LoadBranchReport(c, year, business::BusinessContext(c).refresh().cutOff)); },
          {BranchAggregateSql(plain, year), BranchOrdersSql(plain, year, QStringLiteral("17:00:00"))}},
         {"Tedarikçi Analiz Raporu", [&] { SupplierTable(LoadSupplierReport(c, year)); },
          {SupplierAggregateSql(plain, year)}},

@@ -123,7 +123,7 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
         // The report windows as the program's report library makes them.
         main.CloseEmbeddedWindow();
         meter.start();
-        std::unique_ptr<EmbeddedWindow> report(vt_create_report_window(0, Dm().Data(), main.CurrentLogin()));
+        std::unique_ptr<EmbeddedWindow> report(vt_create_report_window(0, Dm().Data(), Dm().business(), main.CurrentLogin()));
         report->FormCreate();
         report->show();
         QApplication::processEvents();

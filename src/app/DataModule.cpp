@@ -125,6 +125,7 @@ TDm::TDm(QObject* parent) : QObject(parent)
 
 TDm::~TDm()
 {
+    m_business.reset();
     m_islem.reset();
     m_data.remove();
     TDm* self = this;
@@ -174,6 +175,7 @@ bool TDm::DataModuleCreate(const DataModuleOptions& options)
 {
     m_lastError.clear();
     m_lastFailure = Failure::None;
+    m_business.reset();
     m_islem.reset();
     m_data.remove();
     const bool ok = options.settings.usesPostgreSql() ? connectPostgreSql(options.settings)
@@ -181,8 +183,10 @@ bool TDm::DataModuleCreate(const DataModuleOptions& options)
                                                       : openEmbedded(options.databaseFile.isEmpty()
                                                                          ? defaultDatabaseFile()
                                                                          : options.databaseFile);
-    if (ok)
+    if (ok) {
         m_islem = std::make_unique<db::Query>(m_data);
+        m_business = std::make_unique<business::BusinessContext>(m_data);
+    }
     return ok;
 }
 
@@ -191,6 +195,7 @@ void TDm::fail(const QString& reason, Failure failure)
     qCWarning(lcConnection, "İş veritabanı açılamadı (%d): %s", int(failure), qUtf8Printable(reason));
     m_lastError = reason;
     m_lastFailure = failure;
+    m_business.reset();
     m_islem.reset();
     m_data.remove();
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/ConnectionBootstrap.h"
+#include "business/BusinessContext.h"
 #include "db/Connection.h"
 #include "db/LocalSettings.h"
 
@@ -35,7 +36,8 @@ struct DataModuleOptions {
 //         return 1;                            // the user has been told; no login window
 //
 // Every window then reaches the database through vt::Dm().Data() (queries of
-// its own on that connection); the main window's clean-up deletes use
+// its own on that connection) and the business settings and "now" through
+// vt::Dm().business(); the main window's clean-up deletes use
 // vt::Dm().islem(). Both belong to the UI thread. Work on another thread opens
 // its own connection with openConnection() and removes it when done.
 class TDm : public QObject {
@@ -71,6 +73,9 @@ public:
 
     // The business database; valid after a successful DataModuleCreate().
     const db::Connection& Data() const { return m_data; }
+    // The business context on Data: the settings of AYARLAR and the clock;
+    // valid after a successful DataModuleCreate(), handed to the windows with Data.
+    business::BusinessContext& business() const { return *m_business; }
     // A statement object on Data with no statement of its own.
     db::Query& islem() const { return *m_islem; }
     bool isConnected() const;
@@ -107,6 +112,7 @@ private:
 
     db::Connection m_data;
     std::unique_ptr<db::Query> m_islem;
+    std::unique_ptr<business::BusinessContext> m_business;
     QString m_lastError;
     Failure m_lastFailure = Failure::None;
     // How Data was reached, for openConnection().

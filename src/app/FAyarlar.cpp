@@ -23,12 +23,6 @@ namespace vt {
 
 namespace {
 
-// The columns the window edits; SONSAAT has its own statement.
-const char* const kEdited[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "MAILSMTP", "MAILPORT", "SMSTURKCE"};
-// The stored columns that identify the row read, when it is written back.
-const char* const kIdentity[] = {"SMSUSER", "SMSPASS", "SMSBASLIK", "MAILUSER", "MAILPASS",
-                                 "MAILSMTP", "MAILPORT", "SMSTURKCE"};
-
 QString name(const char* column) { return QString::fromLatin1(column); }
 
 // A time editor that takes typed digits wherever it was clicked: a click selects
@@ -89,74 +83,8 @@ QLabel* hint(const QString& text, QWidget* parent)
 
 } // namespace
 
-AyarQuery::AyarQuery(const db::Connection& connection, QObject* parent)
-    : db::Query(connection, parent)
-{
-}
-
-void AyarQuery::writeInsert(Row& row)
-{
-    QStringList columns, holders;
-    db::Query insert(connection());
-    QHash<QString, QVariant> params;
-    for (const char* column : kEdited) {
-        const int i = fieldIndex(name(column));
-        if (i < 0 || !assigned().value(i))
-            continue;
-        columns << name(column);
-        holders << QLatin1Char(':') + name(column);
-        params.insert(name(column), row[i]);
-    }
-    insert.setSql(columns.isEmpty()
-                      ? QStringLiteral("INSERT INTO AYARLAR DEFAULT VALUES")
-                      : QStringLiteral("INSERT INTO AYARLAR (%1) VALUES (%2)")
-                            .arg(columns.join(QLatin1Char(',')), holders.join(QLatin1Char(','))));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        insert.setParam(it.key(), it.value());
-    insert.execute();
-}
-
-void AyarQuery::writeUpdate(const Row& before, Row& row)
-{
-    QStringList sets;
-    QHash<QString, QVariant> params;
-    for (const char* column : kEdited) {
-        const int i = fieldIndex(name(column));
-        if (i < 0)
-            continue;
-        if (sameValue(before.value(i), row.value(i)) && before.value(i).isNull() == row.value(i).isNull())
-            continue;
-        sets << name(column) + QStringLiteral("=:") + name(column);
-        params.insert(name(column), row[i]);
-    }
-    if (sets.isEmpty())
-        return;
-    // No key: the row is found by the values it was read with, and only one
-    // such row is changed, so a second row keeps its own values.
-    QStringList condition;
-    for (const char* column : kIdentity) {
-        const int i = fieldIndex(name(column));
-        if (i < 0)
-            continue;
-        if (before.value(i).isNull()) {
-            condition << name(column) + QStringLiteral(" IS NULL");
-        } else {
-            condition << name(column) + QStringLiteral("=:O_") + name(column);
-            params.insert(QStringLiteral("O_") + name(column), before.value(i));
-        }
-    }
-    db::Query update(connection());
-    update.setSql(connection().dialect().updateOneRow(QStringLiteral("AYARLAR"), sets.join(QLatin1Char(',')),
-                                                      condition.join(QStringLiteral(" AND "))));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        update.setParam(it.key(), it.value());
-    if (update.execute() == 0)
-        throw db::DbError(QStringLiteral("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. "
-                                         "Pencereyi kapatıp yeniden açın."));
-}
-
-TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
-    : QDialog(parent)
+TAyarlar::TAyarlar(business::BusinessContext& business, QWidget* parent)
+    : QDialog(parent), m_business(business)
 {
     setWindowTitle(QStringLiteral("Ayarlar"));
     // Fixed single border and no title-bar buttons: only Kaydet and Vazgeç close it.
@@ -166,9 +94,6 @@ TAyarlar::TAyarlar(const db::Connection& data, QWidget* parent)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     setFont(font);
-
-    Ayar = new AyarQuery(data, this);
-    Ayar->setObjectName(QStringLiteral("Ayar"));
 
     auto label = [](const QString& text, QWidget* parent, int x, int y) {
         auto* l = new QLabel(text, parent);
@@ -284,26 +209,19 @@ void TAyarlar::bindText(QLineEdit* edit, const QString& field)
 
 bool TAyarlar::isEditing() const
 {
-    return Ayar->state() == db::RowSet::State::Edit || Ayar->state() == db::RowSet::State::Insert;
+    return Ayar && (Ayar->state() == db::RowSet::State::Edit || Ayar->state() == db::RowSet::State::Insert);
 }
 
 void TAyarlar::FormCreate()
 {
-    Ayar->close();
-    Ayar->setSql(QStringLiteral("SELECT *,%1 AS SAATI FROM AYARLAR")
-                     .arg(Ayar->connection().dialect().hourMinuteOf(QStringLiteral("SONSAAT"))));
-    Ayar->open();
-    if (!Ayar->isEmpty()) {
+    delete Ayar;
+    Ayar = m_business.editRow(this);
+    Ayar->setObjectName(QStringLiteral("Ayar"));
+    if (Ayar->state() == db::RowSet::State::Edit) {
         const QString saati = Ayar->text(QStringLiteral("SAATI")).trimmed();
         const QTime time = QTime::fromString(saati, QStringLiteral("HH:mm"));
         if (!saati.isEmpty() && time.isValid())
             JvTimeEdit1->setTime(time);
-    }
-    if (!Ayar->isEmpty()) {
-        Ayar->first();
-        Ayar->edit();
-    } else {
-        Ayar->insert();
     }
     showRow();
     if (QScreen* screen = this->screen())
@@ -375,11 +293,7 @@ void TAyarlar::cxButton2Click()
         if (isEditing())
             Ayar->post();
         Ayar->close();
-        Ayar->clearSql();
-        Ayar->setSql(QStringLiteral("UPDATE AYARLAR SET SONSAAT=:T"));
-        const QTime t = JvTimeEdit1->time();
-        Ayar->setParam(QStringLiteral("T"), QTime(t.hour(), t.minute(), 0));
-        Ayar->execute();
+        m_business.writeCutOff(JvTimeEdit1->time());
         accept();
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Connection.h"
-#include "db/Query.h"
+#include "business/BusinessContext.h"
+#include "business/SettingsRow.h"
 
 #include <QDialog>
 
@@ -15,25 +15,13 @@ class QTimeEdit;
 
 namespace vt {
 
-// The AYARLAR row as the settings window edits it. The table has no key, so an
-// edit is written to one row that still holds the values read, and an insert
-// writes the assigned columns.
-class AyarQuery : public db::Query {
-    Q_OBJECT
-public:
-    explicit AyarQuery(const db::Connection& connection, QObject* parent = nullptr);
-
-protected:
-    void writeInsert(Row& row) override;
-    void writeUpdate(const Row& before, Row& row) override;
-};
-
 // The settings window: the SMS and mail accounts and the daily order cut-off
-// time. Created for one use; FormCreate reads AYARLAR before it is shown.
+// time, read and written through the business context. Created for one use;
+// FormCreate reads the row before it is shown.
 class TAyarlar : public QDialog {
     Q_OBJECT
 public:
-    explicit TAyarlar(const db::Connection& data, QWidget* parent = nullptr);
+    explicit TAyarlar(business::BusinessContext& business, QWidget* parent = nullptr);
 
     void FormCreate();
 
@@ -50,9 +38,10 @@ private:
     bool textsFit();
 
     bool m_showing = false;
+    business::BusinessContext& m_business;
 
-    // The row and the controls; their object names are these names.
-    AyarQuery* Ayar = nullptr;
+    // The row (from FormCreate on) and the controls; their object names are these names.
+    business::SettingsRow* Ayar = nullptr;
 
     QGroupBox* cxGroupBox1 = nullptr;     // "Sms Ayarları"
     QLabel* Label1 = nullptr;

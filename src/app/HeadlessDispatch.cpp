@@ -2,6 +2,7 @@
 
 #include "app/BusinessDatabase.h"
 #include "app/ConnectionBootstrap.h"
+#include "business/BusinessContext.h"
 #include "db/DateText.h"
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
@@ -261,15 +262,16 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
         problem(settingsLine(settingsPath, check));
         return DispatchSettingsUnreadable;
     }
-    const QDate day = options.day.isValid() ? options.day : QDate::currentDate();
-    qCInfo(lcDispatch, "Zamanlanmış iletim başladı: gün %s%s%s (ayarlar: %s)", qUtf8Printable(day.toString(Qt::ISODate)),
-           options.supplier.isEmpty() ? "" : ", tedarikçi ", qUtf8Printable(options.supplier),
-           qUtf8Printable(settingsPath));
-
     Opened opened = openDatabase(LocalSettings::current(), databaseFile);
     if (opened.status != DispatchOk)
         return opened.status;
     db::Connection& connection = opened.connection;
+    // The settings and "today" of this run, as a window has them from its context.
+    business::BusinessContext business(connection);
+    const QDate day = options.day.isValid() ? options.day : business.today();
+    qCInfo(lcDispatch, "Zamanlanmış iletim başladı: gün %s%s%s (ayarlar: %s)", qUtf8Printable(day.toString(Qt::ISODate)),
+           options.supplier.isEmpty() ? "" : ", tedarikçi ", qUtf8Printable(options.supplier),
+           qUtf8Printable(settingsPath));
     int status = DispatchOk;
     try {
         dispatch::RunOptions runOptions;
@@ -291,7 +293,9 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
         dispatch::EnsureRecordTables(connection);
         dispatch::RunSummary summary;
         {
-            dispatch::DispatchRun run(connection, day, day.toString(dateFormat()), dispatch::RunSettings::fromLocal());
+            dispatch::RunSettings settings = dispatch::RunSettings::fromLocal();
+            settings.business = business.refresh();
+            dispatch::DispatchRun run(connection, day, day.toString(dateFormat()), settings);
             summary = run.Batch(runOptions);
         }
         const QString text = summary.text();

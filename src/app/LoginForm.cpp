@@ -202,10 +202,10 @@ void TLoginForm::cxButton1Click()
             return;
         }
         vt::CurrentLogin login;
-        login.Role = UniQuery2.integer(QStringLiteral("YETKI"));
+        login.Role = codes::roleOf(UniQuery2.integer(QStringLiteral("YETKI")));
         login.BranchId = UniQuery2.integer(QStringLiteral("SUBEID"));
         login.UserName = cxComboBox2->currentText();
-        if (login.Role == 2) {
+        if (login.Role == codes::RoleAdministrator) {
             login.CanSeeOtherBranches = true;
             login.CanRepeatOtherBranches = true;
         } else {
@@ -213,10 +213,10 @@ void TLoginForm::cxButton1Click()
             login.CanRepeatOtherBranches = UniQuery1.boolean(QStringLiteral("BASKATEKRAR"));
         }
         qCInfo(lcApp, "Giriş: %s, şube %s, yetki %d", qUtf8Printable(login.UserName), qUtf8Printable(branch),
-               login.Role);
+               int(login.Role));
         TMain& main = m_main();
         main.setCurrentLogin(login);
-        if (login.Role < 2)
+        if (login.Role != codes::RoleAdministrator)
             main.SetAdministratorTabVisible(false);
         main.ShowMainWindow();
         m_closing = true;

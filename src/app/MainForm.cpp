@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace vt {
 
 QString TMain::roleName(WindowKind kind)
@@ -123,6 +125,13 @@ void TMain::SetAdministratorTabVisible(bool visible)
 TMain::~TMain()
 {
     CloseEmbeddedWindow();
+}
+
+business::BusinessContext& TMain::business() const
+{
+    if (!m_business)
+        throw std::logic_error("Pencere açılamıyor: ana pencereye iş ayarları verilmedi (TMain::setBusiness). Programı yeniden başlatın.");
+    return *m_business;
 }
 
 namespace {

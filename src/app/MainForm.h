@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/BusinessContext.h"
 #include "session/CurrentLogin.h"
 #include "db/Connection.h"
 #include "ui/EmbeddedWindow.h"
@@ -37,6 +38,10 @@ public:
     // The business database connection the main window's clean-up runs on.
     void setData(const db::Connection& data) { m_data = data; }
     const db::Connection& data() const { return m_data; }
+    // The business context (settings and clock) on that connection, handed to
+    // the windows with it; must be set before such a window is opened.
+    void setBusiness(business::BusinessContext& business) { m_business = &business; }
+    business::BusinessContext& business() const;
 
     const vt::CurrentLogin& CurrentLogin() const { return m_login; }
     void setCurrentLogin(const vt::CurrentLogin& login) { m_login = login; }
@@ -89,6 +94,7 @@ private:
     void dxBarLargeButton11Click() { EmbedWindow(WindowKind::TedarikciAnaliz); }
 
     db::Connection m_data;
+    business::BusinessContext* m_business = nullptr;
     vt::CurrentLogin m_login;
     std::map<WindowKind, WindowFactory> m_factories;
     DialogFactory m_settingsFactory;

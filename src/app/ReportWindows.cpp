@@ -57,9 +57,10 @@ QStringList ReportLibraryCandidates(const QString& programDir)
             QDir::cleanPath(dir.filePath(QStringLiteral(VT_PRIVATE_LIBDIR_FROM_BIN "/") + kFileName))};
 }
 
-EmbeddedWindow* CreateReportWindow(ReportKind kind, const db::Connection& data, const CurrentLogin& login)
+EmbeddedWindow* CreateReportWindow(ReportKind kind, const db::Connection& data, business::BusinessContext& business,
+                                   const CurrentLogin& login)
 {
-    return createFunction()(int(kind), data, login);
+    return createFunction()(int(kind), data, business, login);
 }
 
 } // namespace vt

@@ -10,6 +10,9 @@ class EmbeddedWindow;
 namespace db {
 class Connection;
 }
+namespace business {
+class BusinessContext;
+}
 
 // The three analysis reports live in a library of their own,
 // velmora-tedarik-reports.so, loaded at the first report opened: their charts
@@ -18,7 +21,8 @@ enum class ReportKind { Urun = 0, Sube = 1, Tedarikci = 2 };
 
 // The report window of `kind`. Throws, with the reason in Turkish, when the
 // library cannot be loaded.
-EmbeddedWindow* CreateReportWindow(ReportKind kind, const db::Connection& data, const CurrentLogin& login);
+EmbeddedWindow* CreateReportWindow(ReportKind kind, const db::Connection& data, business::BusinessContext& business,
+                                   const CurrentLogin& login);
 
 // Where the library is looked for, in order: beside the program (the build
 // tree), then the package's private library folder (/usr/lib/velmora-tedarik

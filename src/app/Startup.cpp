@@ -424,6 +424,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
             Main = std::make_unique<TMain>();
             Main->setStateFile(TMain::stateFileFor(LocalSettings::current().path()));
             Main->setData(Dm.Data());
+            Main->setBusiness(Dm.business());
             RegisterWindows(*Main);
             SipDetay = std::make_unique<orders::TSipDetay>(Dm.Data());
         }

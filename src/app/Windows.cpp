@@ -34,21 +34,21 @@ void RegisterWindows(TMain& main)
 
     // "Sipariş Oluştur": the order entry window.
     main.setWindowFactory(TMain::WindowKind::YeniSiparis, [](TMain& m) -> EmbeddedWindow* {
-        return new orders::TYeniSiparis(m.data(), m.CurrentLogin());
+        return new orders::TYeniSiparis(m.data(), m.business(), m.CurrentLogin());
     });
 
     // "Sipariş Yönetimi": the dispatch window. Its runs work on connections of
     // their own, opened on the run's thread.
     main.setWindowFactory(TMain::WindowKind::SipGonder, [](TMain& m) -> EmbeddedWindow* {
         auto* window =
-            new dispatch::TSipGonder(m.data(), [](const QString& name) { return Dm().openConnection(name); });
+            new dispatch::TSipGonder(m.data(), m.business(), [](const QString& name) { return Dm().openConnection(name); });
         window->user = m.CurrentLogin().UserName;
         return window;
     });
 
     // The three analysis reports, from their own library (ReportWindows.h).
     const auto report = [](ReportKind kind) {
-        return [kind](TMain& m) -> EmbeddedWindow* { return CreateReportWindow(kind, m.data(), m.CurrentLogin()); };
+        return [kind](TMain& m) -> EmbeddedWindow* { return CreateReportWindow(kind, m.data(), m.business(), m.CurrentLogin()); };
     };
     main.setWindowFactory(TMain::WindowKind::UrunAnaliz, report(ReportKind::Urun));
     main.setWindowFactory(TMain::WindowKind::SubeAnaliz, report(ReportKind::Sube));
@@ -56,7 +56,7 @@ void RegisterWindows(TMain& main)
 
     // "Ayarlar": the settings dialog.
     main.setSettingsFactory([](TMain& m) -> QDialog* {
-        auto dialog = std::make_unique<TAyarlar>(m.data(), &m);
+        auto dialog = std::make_unique<TAyarlar>(m.business(), &m);
         dialog->FormCreate();
         return dialog.release();
     });

@@ -529,10 +529,8 @@ DispatchRun::~DispatchRun() = default;
 
 void DispatchRun::readSmsAccount()
 {
-    db::Query Ayar(m_connection, QStringLiteral("SELECT SMSUSER, SMSPASS FROM AYARLAR"));
-    Ayar.open();
-    m_smsAccount.username = Ayar.text(QStringLiteral("SMSUSER"));
-    m_smsAccount.password = Ayar.text(QStringLiteral("SMSPASS"));
+    m_smsAccount.username = m_settings.business.sms.user;
+    m_smsAccount.password = m_settings.business.sms.password;
     logging::addSecret(m_smsAccount.password);
 }
 
@@ -1025,7 +1023,7 @@ RunSummary DispatchRun::Batch(const RunOptions& options)
     summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
     startRun(options, summary);
     readSmsAccount();
-    m_mailAccount = SupplierMail::readAccount(m_connection);
+    m_mailAccount = SupplierMail::accountOf(m_settings.business);
     std::optional<RunClaims> claims;
     if (!options.dryRun)
         claims.emplace(m_connection, m_day, m_runId, options.user, options.claimSeconds);
@@ -1057,7 +1055,7 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
     }
     startRun(options, summary);
     readSmsAccount();
-    m_mailAccount = SupplierMail::readAccount(m_connection);
+    m_mailAccount = SupplierMail::accountOf(m_settings.business);
     std::optional<RunClaims> claims;
     if (!options.dryRun)
         claims.emplace(m_connection, m_day, m_runId, options.user, options.claimSeconds);

@@ -8,6 +8,7 @@
 // the PDFs and the exchanges with the servers go on a few threads of the run's
 // own (RunOptions::parallel), which touch neither the database nor the observer.
 
+#include "business/BusinessContext.h"
 #include "db/Connection.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
@@ -74,7 +75,8 @@ void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar);
 void DeleteOrder(const db::Connection& connection, qlonglong orderId);
 void DeleteOrderLine(const db::Connection& connection, qlonglong lineId);
 
-// The installation settings a run needs, read on the UI thread beforehand.
+// The settings a run needs, read on the UI thread beforehand: the
+// installation's and a copy of the business settings.
 struct RunSettings {
     sms::GatewaySettings gateway;
     SmtpOptions smtp;
@@ -82,6 +84,9 @@ struct RunSettings {
     // The local journal of marks (fromLocal: beside the local settings file;
     // empty: the same); RunOptions::journalPath goes before it.
     QString journalPath;
+    // The SMS and mail accounts as the business context read them just before
+    // the run (BusinessContext::refresh); fromLocal leaves them empty.
+    business::Settings business;
 
     static RunSettings fromLocal();
 };

@@ -119,8 +119,9 @@ private:
 };
 } // namespace
 
-TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnection, QWidget* parent)
-    : EmbeddedWindow(parent), m_data(data), m_openConnection(std::move(openConnection))
+TSipGonder::TSipGonder(const db::Connection& data, business::BusinessContext& business,
+                       ConnectionFactory openConnection, QWidget* parent)
+    : EmbeddedWindow(parent), m_data(data), m_business(business), m_openConnection(std::move(openConnection))
 {
     setWindowTitle(QStringLiteral("SipGonder"));
     const SqlDialect& dialect = m_data.dialect();
@@ -133,12 +134,10 @@ TSipGonder::TSipGonder(const db::Connection& data, ConnectionFactory openConnect
     // -1) those without one.
     TedHar = new db::Query(m_data, TedHarSql(dialect, LinesOf::SupplierOrNone), this);
     TedHar->setMaster(TedList);
-    Ayar = new db::Query(m_data, QStringLiteral("SELECT * FROM AYARLAR"), this);
     SipList->setObjectName(QStringLiteral("SipList"));
     SipHar->setObjectName(QStringLiteral("SipHar"));
     TedList->setObjectName(QStringLiteral("TedList"));
     TedHar->setObjectName(QStringLiteral("TedHar"));
-    Ayar->setObjectName(QStringLiteral("Ayar"));
     buildUi();
 }
 
@@ -395,7 +394,7 @@ void TSipGonder::H2Click()
 
 void TSipGonder::FormCreate()
 {
-    const QDate today = clock().date();
+    const QDate today = m_business.today();
     if (cxDateEdit1->date() == today) {
         cxDateEdit1PropertiesChange();
     } else {
@@ -404,8 +403,6 @@ void TSipGonder::FormCreate()
         cxDateEdit1->setDate(today);
         cxDateEdit1PropertiesChange();
     }
-    Ayar->close();
-    Ayar->open();
 }
 
 void TSipGonder::showOtherRuns()
@@ -521,6 +518,8 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
     const QDate day = cxDateEdit1->date();
     const QString dayText = cxDateEdit1->text();
     RunSettings settings = runSettings();
+    // The accounts as they are now, copied for the run's thread.
+    settings.business = m_business.refresh();
     const ConnectionFactory factory = m_openConnection;
 
     // Progress reaches the dialog through this window's event queue.

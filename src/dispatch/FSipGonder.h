@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/BusinessContext.h"
 #include "db/Connection.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
@@ -43,13 +44,14 @@ public:
     // thread; called on that thread, which removes the connection when done.
     using ConnectionFactory = std::function<db::Connection(const QString& connectionName)>;
 
-    TSipGonder(const db::Connection& data, ConnectionFactory openConnection, QWidget* parent = nullptr);
+    // `business` gives the day the window opens on and the accounts each run
+    // takes a copy of.
+    TSipGonder(const db::Connection& data, business::BusinessContext& business, ConnectionFactory openConnection,
+               QWidget* parent = nullptr);
     ~TSipGonder() override;
 
     void FormCreate() override;
 
-    // Today for the day editor; tests set their own.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // The installation settings a run uses (gateway, SMTP transport, PDF folder).
     std::function<RunSettings()> runSettings = [] { return RunSettings::fromLocal(); };
 
@@ -114,6 +116,7 @@ private:
     void decideUnknown(const SupplierOutcome& supplier, UnknownDecision decision);
 
     db::Connection m_data;
+    business::BusinessContext& m_business;
     ConnectionFactory m_openConnection;
     bool m_running = false;
 
@@ -155,7 +158,6 @@ private:
     db::Query* SipHar = nullptr;
     db::Query* TedList = nullptr;
     db::Query* TedHar = nullptr;
-    db::Query* Ayar = nullptr;
 };
 
 } // namespace vt::dispatch

@@ -129,24 +129,18 @@ QString SupplierMail::settingsMissingText()
     return QStringLiteral("Mail ayarları eksik. Mail gönderilemedi.");
 }
 
-SupplierMail::SupplierMail(const db::Connection& connection, const db::RowSet& dxMail,
-                           SmtpOptions options)
-    : m_connection(connection), m_dxMail(dxMail), m_options(std::move(options))
+SupplierMail::SupplierMail(business::BusinessContext& business, const db::RowSet& dxMail, SmtpOptions options)
+    : m_business(business), m_dxMail(dxMail), m_options(std::move(options))
 {
 }
 
-SmtpAccount SupplierMail::readAccount(const db::Connection& connection)
+SmtpAccount SupplierMail::accountOf(const business::Settings& settings)
 {
-    db::Query ayar(connection,
-                   QStringLiteral("SELECT MAILSMTP, MAILPORT, MAILUSER, MAILPASS FROM AYARLAR"));
-    ayar.open();
     SmtpAccount a;
-    if (ayar.isEmpty())
-        return a;
-    a.host = ayar.text(QStringLiteral("MAILSMTP"));
-    a.port = ayar.integer(QStringLiteral("MAILPORT"));
-    a.user = ayar.text(QStringLiteral("MAILUSER"));
-    a.password = ayar.text(QStringLiteral("MAILPASS"));
+    a.host = settings.mail.host;
+    a.port = settings.mail.port;
+    a.user = settings.mail.user;
+    a.password = settings.mail.password;
     logging::addSecret(a.password);
     return a;
 }
@@ -168,7 +162,7 @@ QString SupplierMail::newPdfPath() const
 
 bool SupplierMail::SendSupplierMail(const QString& mail, const QString& mail2)
 {
-    m_account = readAccount(m_connection);
+    m_account = accountOf(m_business.refresh());
     const QString pdfPath = newPdfPath();
     FileRemover remover{pdfPath};
     renderMailReport(mailReportRows(m_dxMail), pdfPath);

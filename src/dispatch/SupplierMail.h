@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/BusinessContext.h"
 #include "db/Connection.h"
 #include "dispatch/MailSmtp.h"
 
@@ -34,14 +35,14 @@ QString mailPdfFolder();
 // time). Returns how many went.
 int RemoveLeftoverMailFolders(const QString& tempFolder = QString(), int olderThanSecondsWithoutLock = 3600);
 
-// Sends the supplier order e-mail: the settings row of AYARLAR, the order list
-// of `dxMail` as a PDF and the SMTP exchange.
+// Sends the supplier order e-mail: the mail account of the business settings,
+// the order list of `dxMail` as a PDF and the SMTP exchange.
 class SupplierMail {
 public:
-    SupplierMail(const db::Connection& connection, const db::RowSet& dxMail,
+    SupplierMail(business::BusinessContext& business, const db::RowSet& dxMail,
                  SmtpOptions options = SmtpOptions::fromLocalSettings());
 
-    // Reads the SMTP settings afresh, renders the order list to a new PDF, sends
+    // Reads the SMTP settings afresh (the context's refresh), renders the order list to a new PDF, sends
     // it and deletes it. Raises MailReportError when the PDF cannot be written.
     bool SendSupplierMail(const QString& mail, const QString& mail2);
     // Mails the PDF at `pdfPath` with the settings last read; true when the
@@ -54,7 +55,7 @@ public:
     void setSettingsMissingNotice(std::function<void()> notice) { m_settingsMissing = std::move(notice); }
     static QString settingsMissingText();
 
-    // The SMTP settings last read from AYARLAR.
+    // The SMTP settings last read.
     const SmtpAccount& account() const { return m_account; }
     void setAccount(const SmtpAccount& account) { m_account = account; }
     // Another folder for the PDFs (the private temporary folder by default).
@@ -66,13 +67,13 @@ public:
     // box of missing mail settings).
     QString failureText() const { return m_failureText; }
 
-    // Reads MAILSMTP, MAILPORT, MAILUSER and MAILPASS from the first AYARLAR row.
-    static SmtpAccount readAccount(const db::Connection& connection);
+    // The SMTP account of the business settings.
+    static SmtpAccount accountOf(const business::Settings& settings);
 
 private:
     QString newPdfPath() const;
 
-    db::Connection m_connection;
+    business::BusinessContext& m_business;
     const db::RowSet& m_dxMail;
     SmtpOptions m_options;
     SmtpAccount m_account;

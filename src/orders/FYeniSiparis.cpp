@@ -86,8 +86,9 @@ void fitOrderNumberBox(QLineEdit* edit)
 
 } // namespace
 
-TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
-    : EmbeddedWindow(parent), m_data(data), m_login(login)
+TYeniSiparis::TYeniSiparis(const db::Connection& data, business::BusinessContext& business,
+                           const vt::CurrentLogin& login, QWidget* parent)
+    : EmbeddedWindow(parent), m_data(data), m_business(business), m_login(login)
 {
     setWindowTitle(QStringLiteral("YeniSiparis"));
     SelectOrderHook = [this](TYeniSiparis& window) { SelectStoredOrder(window, m_login); };
@@ -102,7 +103,6 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& l
                                            "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY %1 ASC")
                                 .arg(dialect.textOrder(QStringLiteral("ADI"))),
                             this);
-    Ayar = new db::Query(m_data, QStringLiteral("select * FROM AYARLAR"), this);
     Sorgu = new db::Query(m_data, this);
     m_lines = new OrderLines(m_data, this);
     DxHar = &m_lines->table();
@@ -290,7 +290,7 @@ void TYeniSiparis::buildUi()
         {cxMemo1, "cxMemo1"}, {cxDBTimeEdit1, "cxDBTimeEdit1"}, {cxLabelTedarikci, "cxLabelTedarikci"},
         {cxButtonEdit1, "cxButtonEdit1"}, {Panel3, "Panel3"}, {NoSupplierNotice, "NoSupplierNotice"}, {cxButton7, "cxButton7"}, {cxButton8, "cxButton8"},
         {cxButton9, "cxButton9"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
-        {cxPageControl1, "cxPageControl1"}, {urungrup, "urungrup"}, {urunler, "urunler"}, {Ayar, "Ayar"},
+        {cxPageControl1, "cxPageControl1"}, {urungrup, "urungrup"}, {urunler, "urunler"},
         {Sorgu, "Sorgu"}, {DxHar, "DxHar"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
@@ -309,10 +309,10 @@ void TYeniSiparis::setOrderDate(const QDateTime& value)
 
 void TYeniSiparis::FormCreate()
 {
-    Ayar->open();
-    SonSaat = Ayar->isEmpty() ? QTime() : ReadTimeOfDay(Ayar->value(f("SONSAAT")));
-    if (SonSaat.isValid())
-        cxDBTimeEdit1->setTime(SonSaat);
+    // Shown only; each save asks the context again.
+    const QTime cutOff = m_business.refresh().cutOff;
+    if (cutOff.isValid())
+        cxDBTimeEdit1->setTime(cutOff);
     LoadDepartmentTabs();
     OrderSaved = true;
     SingleSupplierId = -1;
@@ -329,7 +329,7 @@ void TYeniSiparis::FormCreate()
             loginBranch = i;
     }
     cxComboBox1->setCurrentIndex(loginBranch);
-    if (m_login.Role < 2) {
+    if (m_login.Role != codes::RoleAdministrator) {
         cxComboBox1->setEnabled(false);
         cxDateEdit1->setEnabled(false);
     }
@@ -681,7 +681,7 @@ void TYeniSiparis::startNewOrder()
     SingleSupplierId = -1;
     CurrentOrderId = -1;
     OrderSaved = false;
-    setOrderDate(Now());
+    setOrderDate(now());
     cxTextEdit1->setText(NextOrderNumber());
     cxMemo1->clear();
     cxButtonEdit1->clear();
@@ -768,7 +768,10 @@ void TYeniSiparis::SaveOrder()
     SaveResult result;
     const auto store = [&] {
         try {
-            result = StoreOrderInBackground(window(), m_data, order, m_login.Role, SonSaat, askResend);
+            // The cut-off as it stands now, not as it was when the window
+            // opened: one changed in "Ayarlar" since (on any workstation) applies.
+            const QTime cutOff = BoundByCutOff(m_login.Role) ? m_business.refresh().cutOff : QTime();
+            result = StoreOrderInBackground(window(), m_data, order, m_login.Role, cutOff, askResend);
         } catch (const db::DbError& e) {
             if (!e.isBusy())
                 throw;

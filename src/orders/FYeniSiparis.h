@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/BusinessContext.h"
 #include "session/CurrentLogin.h"
 #include "db/Connection.h"
 #include "masterdata/FUrunSec.h"
@@ -45,7 +46,9 @@ class OrderLines;
 class TYeniSiparis : public EmbeddedWindow {
     Q_OBJECT
 public:
-    TYeniSiparis(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent = nullptr);
+    // `business` gives "now" for a new order and the cut-off each save checks.
+    TYeniSiparis(const db::Connection& data, business::BusinessContext& business, const vt::CurrentLogin& login,
+                 QWidget* parent = nullptr);
     ~TYeniSiparis() override;
 
     void FormCreate() override;
@@ -55,9 +58,6 @@ public:
     bool OrderSaved = true;
     int SingleSupplierId = -1;
 
-    // "Today" for a new order; tests set their own clock.
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
-
     // "Seç": the order picker opens or repeats a stored order in this window
     // (SelectStoredOrder unless replaced).
     std::function<void(TYeniSiparis&)> SelectOrderHook;
@@ -66,14 +66,14 @@ public:
     OrderLines& lines() { return *m_lines; }
     const db::Connection& connection() const { return m_data; }
 
-    // The cut-off time read when the window was created; invalid when unset.
-    QTime SonSaat;
-
     // Where orders the server did not take are kept (OrderDrafts).
     QString DraftFolder;
     // Offers the oldest order kept on this workstation for this login: on
     // "Evet" it is put on screen and saved. Called by FormCreate.
     void OfferKeptOrder();
+
+    // "Now" of the business context: the date and time a new order gets.
+    QDateTime now() const { return m_business.now(); }
 
     // The order's date and time (the editor shows the date only).
     QDateTime orderDate() const;
@@ -162,7 +162,6 @@ private:
     // Queries and the line table.
     db::Query* urungrup = nullptr;
     db::Query* urunler = nullptr;
-    db::Query* Ayar = nullptr;
     db::Query* Sorgu = nullptr;
     db::MemTable* DxHar = nullptr;
 
@@ -186,6 +185,7 @@ private:
     OrderLines* m_lines = nullptr;
     bool m_nameCellReady = false;
     db::Connection m_data;
+    business::BusinessContext& m_business;
     vt::CurrentLogin m_login;
     QTime m_orderTime;
 };

@@ -1,5 +1,7 @@
 #include "orders/OrderSaving.h"
 
+#include "business/BusinessContext.h"
+
 #include "db/DbError.h"
 #include "db/Logging.h"
 #include "db/Query.h"
@@ -12,63 +14,29 @@
 
 namespace vt::orders {
 
-QTime ReadTimeOfDay(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QTime:
-        return value.toTime();
-    case QMetaType::QDateTime:
-        return value.toDateTime().time();
-    default:
-        break;
-    }
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return {};
-    // A date-time text keeps its time part; SQL Server's TIME may carry up to
-    // seven fraction digits, of which milliseconds are enough here.
-    QString time = text.contains(QLatin1Char(' ')) ? text.section(QLatin1Char(' '), -1) : text;
-    if (time.contains(QLatin1Char('T')))
-        time = time.section(QLatin1Char('T'), -1);
-    const int dot = time.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        time = time.left(dot + 4);
-    for (const QString& format : {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss.z"),
-                                  QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")}) {
-        const QTime t = QTime::fromString(time, format);
-        if (t.isValid())
-            return t;
-    }
-    return {};
-}
-
 bool IsPastCutOff(const QTime& cutOff, const QTime& serverTime)
 {
     return cutOff.isValid() && cutOff <= serverTime;
 }
 
-bool CutOffApplies(int role, const QTime& cutOff)
+bool BoundByCutOff(codes::Role role)
 {
-    return role == 0 && cutOff.isValid();
+    return role == codes::RoleStandard;
+}
+
+bool CutOffApplies(codes::Role role, const QTime& cutOff)
+{
+    return BoundByCutOff(role) && cutOff.isValid();
 }
 
 QTime ServerTimeOfDay(const db::Connection& connection)
 {
     db::Query q(connection, connection.dialect().serverTimeStatement());
     q.open();
-    const QTime t = q.isEmpty() ? QTime() : ReadTimeOfDay(q.valueAt(0, 0));
+    const QTime t = q.isEmpty() ? QTime() : business::ReadTimeOfDay(q.valueAt(0, 0));
     if (!t.isValid())
         throw db::DbError(QStringLiteral("Sunucu saati okunamadı."));
     return t;
-}
-
-QTime ReadCutOffTime(const db::Connection& connection)
-{
-    db::Query q(connection, QStringLiteral("select * FROM AYARLAR"));
-    q.open();
-    return q.isEmpty() ? QTime() : ReadTimeOfDay(q.value(QStringLiteral("SONSAAT")));
 }
 
 QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
@@ -350,7 +318,7 @@ int OrderIdBySaveKey(const db::Connection& connection, const QString& saveKey)
     return q.isEmpty() || q.valueAt(0, 0).isNull() ? -1 : q.valueAt(0, 0).toInt();
 }
 
-SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, int role,
+SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, codes::Role role,
                       const QTime& cutOff, const std::function<ResendAnswer()>& askResend)
 {
     if (CutOffApplies(role, cutOff) && IsPastCutOff(cutOff, ServerTimeOfDay(connection)))

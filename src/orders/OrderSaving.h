@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "schema/Codes.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,22 +15,17 @@ namespace vt::orders {
 
 // --- Cut-off time ------------------------------------------------------------
 
-// A time of day as the database gives it (TIME column, "HH:MM:SS" text, a
-// date-time); invalid for null or empty.
-QTime ReadTimeOfDay(const QVariant& value);
-
 // True when an order saved at `serverTime` is too late: the cut-off is set and
 // not later than the server's time of day (equal times are too late).
 bool IsPastCutOff(const QTime& cutOff, const QTime& serverTime);
 
-// Only standard users (role 0) are bound by a set cut-off time.
-bool CutOffApplies(int role, const QTime& cutOff);
+// Only standard users are bound by a set cut-off time.
+bool CutOffApplies(codes::Role role, const QTime& cutOff);
+// Whether the role is bound by a cut-off at all (one set or not).
+bool BoundByCutOff(codes::Role role);
 
 // The server's time of day; raises db::DbError when it cannot be read.
 QTime ServerTimeOfDay(const db::Connection& connection);
-
-// SONSAAT of the settings row; invalid when unset or when there is no row.
-QTime ReadCutOffTime(const db::Connection& connection);
 
 // --- Order numbers -----------------------------------------------------------
 
@@ -141,12 +137,13 @@ bool HasSaveKeyColumn(const db::Connection& connection);
 // db::DbError.
 int OrderIdBySaveKey(const db::Connection& connection, const QString& saveKey);
 
-// Saves an order: cut-off check for role 0, then the number check with the
+// Saves an order: cut-off check for a standard user (`cutOff` as the business
+// context has it just now, see BoundByCutOff), then the number check with the
 // header and its lines in one write transaction (a new order is inserted, a
 // stored one updated line by line). `askResend` is asked, before anything is
 // written and outside the transaction, when an edited order holds lines already
 // sent. Raises db::DbError; a failed save leaves the database as it was.
-SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, int role,
+SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, codes::Role role,
                       const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
 
 // The cause told when a save could not get the write lock within the wait

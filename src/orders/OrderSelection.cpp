@@ -43,7 +43,7 @@ void SelectStoredOrder(TYeniSiparis& w, const vt::CurrentLogin& login)
         w.OrderSaved = false;
         w.CurrentOrderId = -1;
         w.SingleSupplierId = -1;
-        w.setOrderDate(w.Now());
+        w.setOrderDate(w.now());
         w.cxTextEdit1->setText(w.NextOrderNumber());
     } else {
         w.CurrentOrderId = orderId;

@@ -5,7 +5,7 @@
 namespace vt::orders {
 
 SaveResult StoreOrderInBackground(QWidget* window, const db::Connection& connection, const OrderDraft& order,
-                                  int role, const QTime& cutOff, const std::function<ResendAnswer()>& askResend)
+                                  codes::Role role, const QTime& cutOff, const std::function<ResendAnswer()>& askResend)
 {
     BackgroundTask task(window);
     std::function<ResendAnswer()> askOnUiThread;

@@ -136,8 +136,9 @@ QString TAnalizRaporu::title(Kind kind)
     return {};
 }
 
-TAnalizRaporu::TAnalizRaporu(Kind kind, const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
-    : EmbeddedWindow(parent), m_kind(kind), m_data(data), m_login(login), m_today([] { return QDate::currentDate(); })
+TAnalizRaporu::TAnalizRaporu(Kind kind, const db::Connection& data, business::BusinessContext& business,
+                             const vt::CurrentLogin& login, QWidget* parent)
+    : EmbeddedWindow(parent), m_kind(kind), m_data(data), m_business(business), m_login(login)
 {
     setObjectName(QStringLiteral("AnalizRaporu"));
     setWindowTitle(title(kind));
@@ -342,7 +343,7 @@ ReportFilter TAnalizRaporu::filter() const
 
 void TAnalizRaporu::applyPreset(RangePreset preset)
 {
-    const DateRange range = presetRange(preset, m_today());
+    const DateRange range = presetRange(preset, m_business.today());
     m_loading = true;
     cxHizliSecim->setCurrentIndex(cxHizliSecim->findData(int(preset)));
     cxDateEdit1->setDate(range.first);
@@ -369,7 +370,7 @@ void TAnalizRaporu::Raporla()
         m_table = ProductTable(m_products);
         break;
     case Kind::Sube:
-        m_branches = LoadBranchReport(m_data, f);
+        m_branches = LoadBranchReport(m_data, f, m_business.refresh().cutOff);
         m_table = BranchTable(m_branches);
         break;
     case Kind::Tedarikci:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/BusinessContext.h"
 #include "db/Connection.h"
 #include "reports/ReportData.h"
 #include "session/CurrentLogin.h"
@@ -37,15 +38,15 @@ class TAnalizRaporu : public EmbeddedWindow {
 public:
     enum class Kind { Urun, Sube, Tedarikci };
 
-    TAnalizRaporu(Kind kind, const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent = nullptr);
+    // `business` gives the day the quick choices count from and the cut-off.
+    TAnalizRaporu(Kind kind, const db::Connection& data, business::BusinessContext& business,
+                  const vt::CurrentLogin& login, QWidget* parent = nullptr);
     ~TAnalizRaporu() override;
 
     void FormCreate() override;
 
     static QString title(Kind kind);
     Kind kind() const { return m_kind; }
-    // The day the quick choices count from (today unless a test says otherwise).
-    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // What is on screen and what the outputs write.
     const ReportTable& table() const { return m_table; }
@@ -87,8 +88,8 @@ private:
 
     Kind m_kind;
     db::Connection m_data;
+    business::BusinessContext& m_business;
     vt::CurrentLogin m_login;
-    std::function<QDate()> m_today;
     bool m_allowed = false;
     bool m_loading = false;
     ReportTable m_table;

@@ -434,21 +434,17 @@ BoundSql BranchOrdersSql(const SqlDialect& dialect, const ReportFilter& filter, 
     return b;
 }
 
-BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilter& filter)
+BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilter& filter, const QTime& cutOff)
 {
     BranchReport report;
     report.filter = filter;
     const SqlDialect& dialect = connection.dialect();
 
+    // Compared with the orders' time of day as hours and minutes.
     QVariant cutoff(QMetaType(QMetaType::QString));
-    {
-        db::Query ayar(connection, QStringLiteral("SELECT %1 AS SAAT FROM AYARLAR")
-                                       .arg(dialect.hourMinuteOf(QStringLiteral("SONSAAT"))));
-        ayar.open();
-        if (!ayar.isEmpty() && !ayar.isNull(QStringLiteral("SAAT"))) {
-            cutoff = QString(ayar.text(QStringLiteral("SAAT")) + QStringLiteral(":00"));
-            report.hasCutoff = true;
-        }
+    if (cutOff.isValid()) {
+        cutoff = QString(cutOff.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00"));
+        report.hasCutoff = true;
     }
 
     const auto branchNames = names(connection, QStringLiteral("SUBELER"), QStringLiteral("SUBE"));

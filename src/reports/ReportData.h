@@ -119,7 +119,9 @@ struct BranchReport {
 };
 BoundSql BranchAggregateSql(const SqlDialect& dialect, const ReportFilter& filter);
 BoundSql BranchOrdersSql(const SqlDialect& dialect, const ReportFilter& filter, const QVariant& cutoff);
-BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilter& filter);
+// `cutOff`: the business settings' daily cut-off (invalid: unset), for the
+// orders saved after it.
+BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilter& filter, const QTime& cutOff);
 ReportTable BranchTable(const BranchReport& report);
 // Branches side by side per department: lines (unit-free) of each branch.
 ChartData BranchChart(const BranchReport& report);

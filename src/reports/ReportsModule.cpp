@@ -7,11 +7,11 @@
 #include "reports/FAnalizRaporu.h"
 
 vt::EmbeddedWindow* vt_create_report_window(int kind, const vt::db::Connection& data,
-                                            const vt::CurrentLogin& login)
+                                            vt::business::BusinessContext& business, const vt::CurrentLogin& login)
 {
     using Kind = vt::reports::TAnalizRaporu::Kind;
     static_assert(int(Kind::Urun) == 0 && int(Kind::Sube) == 1 && int(Kind::Tedarikci) == 2);
     if (kind < 0 || kind > 2)
         return nullptr;
-    return new vt::reports::TAnalizRaporu(static_cast<Kind>(kind), data, login);
+    return new vt::reports::TAnalizRaporu(static_cast<Kind>(kind), data, business, login);
 }

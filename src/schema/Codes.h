@@ -8,6 +8,12 @@ namespace vt::codes {
 
 // KULLANICILAR.YETKI
 enum Role : int { RoleStandard = 0, RoleBranchManager = 1, RoleAdministrator = 2 };
+// The role of a stored YETKI; a value that is none of the three (NULL reads as
+// 0) gets the narrowest rights.
+inline Role roleOf(int stored)
+{
+    return stored == RoleBranchManager || stored == RoleAdministrator ? Role(stored) : RoleStandard;
+}
 inline QStringList roleCaptions()
 {
     return {QStringLiteral("Standart"), QStringLiteral("Şube Yetkilisi"), QStringLiteral("Yönetici")};

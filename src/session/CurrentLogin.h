@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/Codes.h"
+
 #include <QString>
 
 namespace vt {
@@ -8,7 +10,7 @@ namespace vt {
 struct CurrentLogin {
     QString UserName;
     int BranchId = 0;
-    int Role = 0;
+    codes::Role Role = codes::RoleStandard; // KULLANICILAR.YETKI
     bool CanSeeOtherBranches = false;
     bool CanRepeatOtherBranches = false;
 };

@@ -14,11 +14,15 @@ struct CurrentLogin;
 namespace db {
 class Connection;
 }
+namespace business {
+class BusinessContext;
+}
 } // namespace vt
 
 // A new report window of `kind` (0 products, 1 branches, 2 suppliers; null for
-// any other) over `data`, for `login`.
+// any other) over `data` and its business context, for `login`.
 extern "C" Q_DECL_EXPORT vt::EmbeddedWindow* vt_create_report_window(int kind, const vt::db::Connection& data,
+                                                                     vt::business::BusinessContext& business,
                                                                      const vt::CurrentLogin& login);
 
 namespace vt {

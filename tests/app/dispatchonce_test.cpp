@@ -245,9 +245,9 @@ TEST_F(DispatchOnce, AWindowRunAgainstAScheduledRunTellsEachSupplierOnce)
     gateway.setDefaultReply(test::smsReply("00"));
     gateway.setDelayMs(200);
     const QString path = db.path();
-    dispatch::TSipGonder window(db.connection(),
+    db.business().clock().setFixed(QDateTime(test::fixtureDay, QTime(11, 0)));
+    dispatch::TSipGonder window(db.connection(), db.business(),
                                 [path](const QString& name) { return test::TempDatabase::open(path, name); });
-    window.clock = [] { return QDateTime(test::fixtureDay, QTime(11, 0)); };
     window.runSettings = [this] { return settings(); };
     window.user = QStringLiteral("AYŞE");
     window.resize(986, 500);

@@ -56,6 +56,7 @@ struct MainFixture : ::testing::Test {
     void SetUp() override
     {
         main.setData(db.connection());
+        main.setBusiness(db.business());
         for (auto kind : {TMain::WindowKind::Subeler, TMain::WindowKind::Tedarikciler, TMain::WindowKind::UrunListe,
                           TMain::WindowKind::YeniSiparis, TMain::WindowKind::SipGonder}) {
             main.setWindowFactory(kind, [this, kind](TMain&) {

@@ -75,7 +75,7 @@ TEST(FarServer, EachActionOfTheProgramTakesAFewRoundTrips)
                              // The report window as the program's report library
                              // makes it (this test program has none beside it).
                              main.setWindowFactory(TMain::WindowKind::UrunAnaliz, [](TMain& m) {
-                                 return vt_create_report_window(0, Dm().Data(), m.CurrentLogin());
+                                 return vt_create_report_window(0, Dm().Data(), Dm().business(), m.CurrentLogin());
                              });
                              proxy.resetCounts();
                              child<QToolButton>(&main, "dxBarLargeButton9")->click();

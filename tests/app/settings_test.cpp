@@ -56,7 +56,7 @@ int runSettings(const TempDatabase& db, const std::function<void(TAyarlar&)>& dr
 {
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>(drive);
-    TAyarlar window(db.connection());
+    TAyarlar window(db.business());
     window.FormCreate();
     const int result = vt::Prompts::instance().execDialog(window);
     EXPECT_TRUE(prompts.done());
@@ -99,7 +99,7 @@ TEST(Settings, ShowsTheStoredRowWithPasswordsMasked)
 {
     TempDatabase db;
     insertRow(db, kStored);
-    TAyarlar window(db.connection());
+    TAyarlar window(db.business());
     window.FormCreate();
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ayarlar"));
@@ -277,14 +277,14 @@ TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
         prompts.expectMessage(refused, vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(child<vt::AyarQuery>(&w, "Ayar")->state(), vt::db::RowSet::State::Edit);
+        EXPECT_EQ(child<vt::business::SettingsRow>(&w, "Ayar")->state(), vt::db::RowSet::State::Edit);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("07:30:00"));
 
         db.exec(QStringLiteral("DROP TRIGGER kilit"));
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
-    TAyarlar window(db.connection());
+    TAyarlar window(db.business());
     window.FormCreate();
     EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Accepted);
     EXPECT_EQ(table(db), QStringList{q("yeni|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|11:00:00")});
@@ -304,7 +304,7 @@ TEST(Settings, RowChangedElsewhereIsNotOverwrittenSilently)
         EXPECT_TRUE(w.isVisible());
         QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
-    TAyarlar window(db.connection());
+    TAyarlar window(db.business());
     window.FormCreate();
     EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Rejected);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SMSUSER FROM AYARLAR")).toString(), QStringLiteral("onun"));
@@ -334,6 +334,7 @@ TEST(Settings, OpenedFromTheAyarlarButton)
     insertRow(db, kStored);
     vt::TMain main;
     main.setData(db.connection());
+    main.setBusiness(db.business());
     vt::RegisterWindows(main);
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([](TAyarlar& w) {

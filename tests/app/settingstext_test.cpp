@@ -81,7 +81,7 @@ TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
         EXPECT_EQ(editorOf(w, c.field)->text(), c.refusal.isEmpty() ? c.value : before);
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
-    TAyarlar window(db.connection());
+    TAyarlar window(db.business());
     window.FormCreate();
     EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Accepted);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
@@ -127,7 +127,7 @@ TEST(SettingTextOnSave, StoredHostWithAControlCharacterIsRefusedAndNothingIsWrit
         EXPECT_TRUE(child<QLineEdit>(&w, "cxDBTextEdit5")->hasFocus());
         QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
-    TAyarlar window(db.connection());
+    TAyarlar window(db.business());
     window.FormCreate();
     EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Rejected);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();

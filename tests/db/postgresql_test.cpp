@@ -4,6 +4,7 @@
 // processes with their own data modules) on one database.
 #include "app/ConnectingScreen.h"
 #include "app/DataModule.h"
+#include "business/BusinessContext.h"
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
 #include "db/Query.h"
@@ -161,7 +162,7 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
     db::Query set(connection, QStringLiteral("UPDATE AYARLAR SET SONSAAT=:T"));
     set.setParam(QStringLiteral("T"), QTime(16, 30));
     set.execute();
-    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(16, 30));
+    EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(16, 30));
     db::Query shown(connection, QStringLiteral("SELECT %1 AS SAATI FROM AYARLAR").arg(d.hourMinuteOf(QStringLiteral("SONSAAT"))));
     shown.open();
     EXPECT_EQ(shown.valueAt(0, 0).toString(), QStringLiteral("16:30"));
@@ -295,7 +296,7 @@ TEST(PostgreSqlInstance, DISABLED_SavesAnOrder)
     d.branchName = QStringLiteral("KADIKÖY");
     d.savedBy = QStringLiteral("AYŞE");
     d.lines = {{product, 3.0, supplier, false}};
-    const orders::SaveResult r = orders::StoreOrder(c, d, 1, QTime(), {});
+    const orders::SaveResult r = orders::StoreOrder(c, d, codes::RoleBranchManager, QTime(), {});
     EXPECT_EQ(r.status, orders::SaveStatus::Saved);
     EXPECT_TRUE(prompts.done());
 }
@@ -329,7 +330,7 @@ TEST(PostgreSqlInstances, AnOrderSavedOnOneIsListedByTheOthersDispatchWindow)
         TDm dm;
         ASSERT_TRUE(dm.DataModuleCreate(options)) << dm.lastError().toStdString();
         auto w = std::make_unique<dispatch::TSipGonder>(
-            dm.Data(), [&dm](const QString& name) { return dm.openConnection(name); });
+            dm.Data(), dm.business(), [&dm](const QString& name) { return dm.openConnection(name); });
         w->resize(986, 500);
         w->show();
         w->FormCreate();

@@ -2,6 +2,7 @@
 // through the real FreeTDS + Qt ODBC stack, from the project's TDS stand-in;
 // the cut-off rule with SONSAAT as time(0).
 #include "app/ConnectionBootstrap.h"
+#include "business/BusinessContext.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "orders/OrderSaving.h"
@@ -118,7 +119,7 @@ TEST_F(SqlServerTypes, EveryColumnTypeOfTheSchemaReadsAsItsValue)
     EXPECT_EQ(q.integer(QStringLiteral("YETKI")), 2);
     EXPECT_TRUE(q.value(QStringLiteral("ISLENDI")).toBool());
     EXPECT_EQ(q.dateTime(QStringLiteral("TARIH")), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7, 250)));
-    EXPECT_EQ(orders::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30))
+    EXPECT_EQ(business::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30))
         << "SONSAAT arrived as " << q.value(QStringLiteral("SONSAAT")).typeName() << " "
         << q.value(QStringLiteral("SONSAAT")).toByteArray().toHex().toStdString();
     EXPECT_EQ(q.value(QStringLiteral("UNVAN")).toString(), QStringLiteral("ÇAĞLAYAN GIDA İŞLETMELERİ Ş.Ü."));
@@ -130,7 +131,7 @@ TEST_F(SqlServerTypes, EveryColumnTypeOfTheSchemaReadsAsItsValue)
     q.next();
     for (const char* column : {"SUBEID", "YETKI", "ISLENDI", "TARIH", "SONSAAT", "UNVAN", "NOTLAR", "MIKTAR", "TUTAR"})
         EXPECT_TRUE(q.isNull(QString::fromLatin1(column))) << column << " should read as NULL";
-    EXPECT_FALSE(orders::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))).isValid());
+    EXPECT_FALSE(business::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))).isValid());
 }
 
 // The cut-off time as the settings row gives it, over every second form the
@@ -139,14 +140,14 @@ TEST_F(SqlServerTypes, CutOffTimeReadsFromATimeColumn)
 {
     connection = connect({settingsRow(QStringLiteral("17:30:00"))});
     ASSERT_TRUE(connection.isOpen());
-    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+    EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(17, 30));
 }
 
 TEST_F(SqlServerTypes, UnsetCutOffReadsAsUnset)
 {
     connection = connect({settingsRow(QVariant())});
     ASSERT_TRUE(connection.isOpen());
-    EXPECT_FALSE(orders::ReadCutOffTime(connection).isValid());
+    EXPECT_FALSE(business::BusinessContext(connection).refresh().cutOff.isValid());
 }
 
 // A link to SQL Server that breaks between two actions: the next read opens
@@ -166,10 +167,10 @@ TEST_F(SqlServerTypes, ALostLinkIsOpenedAgainAtTheNextAction)
     const bootstrap::ServerLogin login = loginFor(proxy.port());
     connection = bootstrap::openSqlServer(bootstrap::composeAddress(login), login, sql,
                                           bootstrap::uniqueConnectionName(QStringLiteral("types")));
-    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+    EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(17, 30));
 
     proxy.cutNow();
-    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+    EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(17, 30));
     EXPECT_EQ(server.events(QStringLiteral("login")).size(), 2);
 
     proxy.cutNow();
@@ -183,7 +184,7 @@ TEST_F(SqlServerTypes, ALostLinkIsOpenedAgainAtTheNextAction)
         EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi"))) << e.cause().toStdString();
     }
     EXPECT_EQ(server.events(QStringLiteral("batch")).size() + server.events(QStringLiteral("rpc")).size(), batches);
-    EXPECT_EQ(orders::ReadCutOffTime(connection), QTime(17, 30));
+    EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(17, 30));
     EXPECT_EQ(server.events(QStringLiteral("login")).size(), 3);
 }
 
@@ -193,7 +194,7 @@ TEST_F(SqlServerTypes, StandardUserAfterTheCutOffIsRefused)
 {
     connection = connect({settingsRow(QStringLiteral("16:00:00")), serverTime(QStringLiteral("16:45:10"))});
     ASSERT_TRUE(connection.isOpen());
-    const QTime cutOff = orders::ReadCutOffTime(connection);
+    const QTime cutOff = business::BusinessContext(connection).refresh().cutOff;
     ASSERT_EQ(cutOff, QTime(16, 0));
     EXPECT_EQ(orders::ServerTimeOfDay(connection), QTime(16, 45, 10));
 
@@ -203,16 +204,16 @@ TEST_F(SqlServerTypes, StandardUserAfterTheCutOffIsRefused)
     order.branchName = QStringLiteral("KADIKÖY");
     order.savedBy = QStringLiteral("AYŞE");
     order.lines.append({QVariant(5), 2.0, QVariant(3), false});
-    const orders::SaveResult result = orders::StoreOrder(connection, order, 0, cutOff, {});
+    const orders::SaveResult result = orders::StoreOrder(connection, order, codes::RoleStandard, cutOff, {});
     EXPECT_EQ(result.status, orders::SaveStatus::CutOffPassed);
     for (const QJsonObject& e : server.events()) {
         const QString text = e.value(QStringLiteral("sql")).toString() + e.value(QStringLiteral("text")).toString();
         EXPECT_FALSE(text.contains(QStringLiteral("INSERT"), Qt::CaseInsensitive)) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive)) << text.toStdString();
     }
-    EXPECT_FALSE(orders::CutOffApplies(2, cutOff));
-    EXPECT_FALSE(orders::CutOffApplies(1, cutOff));
-    EXPECT_TRUE(orders::CutOffApplies(0, cutOff));
+    EXPECT_FALSE(orders::CutOffApplies(codes::RoleAdministrator, cutOff));
+    EXPECT_FALSE(orders::CutOffApplies(codes::RoleBranchManager, cutOff));
+    EXPECT_TRUE(orders::CutOffApplies(codes::RoleStandard, cutOff));
 }
 
 // A new row's ID as SQL Server gives it (SCOPE_IDENTITY() is numeric(38,0)),
@@ -493,7 +494,7 @@ TEST_F(SqlServerTypes, SearchesByAnyTextReturnTheirRows)
         EXPECT_EQ(q.value(QStringLiteral("UNVAN")).toString(), QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"));
         EXPECT_EQ(q.value(QStringLiteral("NOTLAR")).toString(), QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))));
         EXPECT_EQ(q.dateTime(QStringLiteral("TARIH")), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7, 250)));
-        EXPECT_EQ(orders::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30));
+        EXPECT_EQ(business::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30));
         EXPECT_TRUE(q.boolean(QStringLiteral("ISLENDI")));
         EXPECT_EQ(q.integer(QStringLiteral("YETKI")), 2);
         EXPECT_DOUBLE_EQ(q.value(QStringLiteral("MIKTAR")).toDouble(), 2.5);

@@ -92,6 +92,8 @@ protected:
         s.smtp.connectTimeout = 5;
         s.smtp.sendTimeout = 20;
         s.pdfFolder = pdfDir.path();
+        // The accounts as a window's run gets them: read afresh from the context.
+        s.business = db.business().refresh();
         return s;
     }
 

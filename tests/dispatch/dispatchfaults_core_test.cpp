@@ -103,6 +103,8 @@ TEST_P(Faults, ReasonRecordAndMarks)
     const int lc = line(o, cc, QStringLiteral("Nar"), 3);
     const int ld = line(o, d, QStringLiteral("İncir"), 4);
 
+    // The accounts as the fault left them, as a run started now takes them.
+    s.business = db.business().refresh();
     DispatchRun run(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), s);
     const RunSummary summary = run.Batch(RunOptions{});
 

@@ -133,7 +133,7 @@ TEST_F(MailSend, SupplierMailReachesTheServerAsTheOrderListMessage)
         ~Restore() { LocalSettings::setCurrent(LocalSettings::defaultPath()); }
     } restore;
     LocalSettings::current().setValue(QStringLiteral("MailCaBundle"), pki->caFile());
-    SupplierMail mailer(db.connection(), dxMail);
+    SupplierMail mailer(db.business(), dxMail);
 
     test::ScriptedPrompts prompts;
     ASSERT_TRUE(mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QStringLiteral("ikinci@firma.test")))
@@ -199,8 +199,8 @@ TEST_F(MailSend, PdfMailCarriesTheFileAsItIsToOneRecipient)
     const QByteArray original = f.readAll();
     f.close();
 
-    SupplierMail mailer(db.connection(), dxMail, options(pki->caFile()));
-    mailer.setAccount(SupplierMail::readAccount(db.connection()));
+    SupplierMail mailer(db.business(), dxMail, options(pki->caFile()));
+    mailer.setAccount(SupplierMail::accountOf(db.business().refresh()));
     test::ScriptedPrompts prompts;
     ASSERT_TRUE(mailer.SendPdfMail(path, QStringLiteral(" tedarik@firma.test "), QStringLiteral("  ")))
         << mailer.lastError().toStdString();
@@ -223,7 +223,7 @@ TEST_F(MailSend, SettingsAreReadAfreshOnEverySend)
 {
     startServer();
     setAccount(QStringLiteral("localhost"), server->port(), QStringLiteral("eski-parola"));
-    SupplierMail mailer(db.connection(), dxMail, options(pki->caFile()));
+    SupplierMail mailer(db.business(), dxMail, options(pki->caFile()));
     test::ScriptedPrompts prompts;
     EXPECT_FALSE(mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QString()));
     setAccount(QStringLiteral("localhost"), server->port());
@@ -237,7 +237,7 @@ TEST_F(MailSend, MissingServerSettingShowsItsBoxAndSendsNothing)
 {
     for (const QVariant& host : {QVariant(), QVariant(QString())}) {
         setAccount(host, 465);
-        SupplierMail mailer(db.connection(), dxMail, options(pki->caFile()));
+        SupplierMail mailer(db.business(), dxMail, options(pki->caFile()));
         // The mailer only tells; whoever shows boxes shows its text.
         mailer.setSettingsMissingNotice([] { Prompts::instance().plain(nullptr, SupplierMail::settingsMissingText()); });
         test::ScriptedPrompts prompts;
@@ -297,7 +297,7 @@ TEST_F(MailSend, RefusalsReturnFalseWithoutABoxAndLeaveNoPdf)
                                                                         : QString());
         o.connectTimeout = c.connectTimeout;
         o.sendTimeout = c.sendTimeout;
-        SupplierMail mailer(db.connection(), dxMail, o);
+        SupplierMail mailer(db.business(), dxMail, o);
         test::ScriptedPrompts prompts;
         EXPECT_FALSE(mailer.SendSupplierMail(c.mail, c.mail2));
         EXPECT_TRUE(mailer.lastError().startsWith(QString::fromUtf8(c.cause))) << mailer.lastError().toStdString();
@@ -316,7 +316,7 @@ TEST_F(MailSend, UnwritablePdfRaises)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     setAccount(QStringLiteral("localhost"), 465);
-    SupplierMail mailer(db.connection(), dxMail, options(pki->caFile()));
+    SupplierMail mailer(db.business(), dxMail, options(pki->caFile()));
     mailer.setPdfFolder(dir.filePath(QStringLiteral("file")));
     test::ScriptedPrompts prompts;
     EXPECT_THROW(mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QString()), MailReportError);

@@ -137,8 +137,8 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     const int s = supplier(QStringLiteral("A Tedarik"), QString::fromLatin1(c.method), mailTo);
     const int l = line(order(branch, QStringLiteral("M-1")), s, QStringLiteral("Domates"), 1);
     const QString path = db.path();
-    TSipGonder w(db.connection(), [path](const QString& name) { return TempDatabase::open(path, name); });
-    w.clock = [] { return QDateTime(fixtureDay, QTime(11, 0)); };
+    db.business().clock().setFixed(QDateTime(fixtureDay, QTime(11, 0)));
+    TSipGonder w(db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
     w.runSettings = [run] { return run; };
     w.resize(986, 500);
     w.show();

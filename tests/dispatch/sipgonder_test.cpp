@@ -79,9 +79,9 @@ protected:
     std::unique_ptr<TSipGonder> open()
     {
         const QString path = db.path();
+        db.business().clock().setFixed(QDateTime(fixtureDay, QTime(11, 0)));
         auto w = std::make_unique<TSipGonder>(
-            db.connection(), [path](const QString& name) { return TempDatabase::open(path, name); });
-        w->clock = [] { return QDateTime(fixtureDay, QTime(11, 0)); };
+            db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
         w->runSettings = [this] { return settings(); };
         w->resize(986, 500);
         w->show();

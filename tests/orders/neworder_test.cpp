@@ -116,9 +116,9 @@ protected:
         CurrentLogin login;
         login.UserName = QStringLiteral("AYŞE");
         login.BranchId = merkez;
-        login.Role = role;
-        window = new TYeniSiparis(db.connection(), login);
-        window->Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)); };
+        login.Role = vt::codes::Role(role);
+        db.business().clock().setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
+        window = new TYeniSiparis(db.connection(), db.business(), login);
         window->resize(1000, 600);
         window->FormCreate();
         window->show();
@@ -541,6 +541,34 @@ TEST_F(NewOrderTest, RefusedSaves)
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
 }
 
+// The cut-off is asked for at each save, not copied when the window opened:
+// another workstation's change in "Ayarlar" applies to the order on screen,
+// whichever way it goes.
+TEST_F(NewOrderTest, ACutOffChangedAfterTheWindowOpenedApplies)
+{
+    TYeniSiparis& w = open(0, QStringLiteral("23:59:00"));
+    db::Connection other = db.openAnother(QStringLiteral("other-workstation"));
+    struct Restore {
+        db::Connection& c;
+        ~Restore() { c.remove(); }
+    } restore{other};
+    addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
+    // Midnight: every time of day is at or after it.
+    other.execute(QStringLiteral("UPDATE AYARLAR SET SONSAAT='00:00:00'"));
+    prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
+    child<QPushButton>(w, "cxButton2")->click();
+    EXPECT_TRUE(prompts.done());
+    EXPECT_EQ(w.CurrentOrderId, -1);
+    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
+    // The cut-off taken away again: the same order on screen saves.
+    other.execute(QStringLiteral("UPDATE AYARLAR SET SONSAAT=NULL"));
+    save();
+    EXPECT_GT(w.CurrentOrderId, 0);
+    EXPECT_TRUE(w.OrderSaved);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 3);
+}
+
 TEST_F(NewOrderTest, StandardUserWithoutCutOffTimeSaves)
 {
     db.exec(QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES (NULL)"));
@@ -625,6 +653,7 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
     TempDatabase db;
     TMain main;
     main.setData(db.connection());
+    main.setBusiness(db.business());
     CurrentLogin login;
     login.UserName = QStringLiteral("AYŞE");
     login.BranchId = db.addBranch(QStringLiteral("MERKEZ ŞUBE"));

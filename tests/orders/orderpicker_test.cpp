@@ -55,7 +55,7 @@ protected:
         CurrentLogin login;
         login.UserName = QStringLiteral("AHMET");
         login.BranchId = branch;
-        login.Role = 0;
+        login.Role = vt::codes::RoleStandard;
         auto picker = std::make_unique<TSipSec>(db.connection(), login);
         picker->FormCreate();
         picker->show();
@@ -222,7 +222,7 @@ TEST_F(LongOrderList, BranchListReadsItsIndexInOrderAndCountsAfterThePaint)
     CurrentLogin login;
     login.UserName = QStringLiteral("AHMET");
     login.BranchId = branch;
-    login.Role = 0;
+    login.Role = vt::codes::RoleStandard;
     TSipSec picker(db.connection(), login);
     picker.FormCreate();
     EXPECT_EQ(sent.startingWith(QStringLiteral("SELECT COUNT(*)")), 0) << "counted before the first paint";

@@ -64,8 +64,8 @@ protected:
         CurrentLogin login;
         login.UserName = user;
         login.BranchId = branch;
-        login.Role = 1;
-        window = new TYeniSiparis(db.connection(), login);
+        login.Role = vt::codes::RoleBranchManager;
+        window = new TYeniSiparis(db.connection(), db.business(), login);
         window->resize(1000, 600);
         window->FormCreate();
         window->show();

@@ -66,13 +66,15 @@ protected:
         data = db::Connection::openPostgreSql(relayed, QStringLiteral("far-data"));
         // As the program's start does: what the saves need of SIPARIS is known.
         EnsureSaveKeyColumn(data);
+        business = std::make_unique<business::BusinessContext>(data);
         login.UserName = QStringLiteral("AYŞE");
         login.BranchId = 1;
-        login.Role = 1;
+        login.Role = vt::codes::RoleBranchManager;
     }
     void TearDown() override
     {
         window.reset();
+        business.reset();
         data.remove();
         proxy.reset();
         server().dropDatabase(direct.database);
@@ -80,7 +82,7 @@ protected:
 
     void openWindow()
     {
-        window = std::make_unique<TYeniSiparis>(data, login);
+        window = std::make_unique<TYeniSiparis>(data, *business, login);
         window->DraftFolder = drafts.path();
         window->resize(1000, 600);
         window->FormCreate();
@@ -107,6 +109,7 @@ protected:
     db::PostgreSqlServer direct, relayed;
     std::unique_ptr<NetProxy> proxy;
     db::Connection data;
+    std::unique_ptr<business::BusinessContext> business;
     CurrentLogin login;
     QTemporaryDir drafts;
     ScriptedPrompts prompts;

@@ -102,8 +102,8 @@ protected:
         CurrentLogin login;
         login.UserName = QStringLiteral("AYŞE");
         login.BranchId = branch;
-        login.Role = 1;
-        window = std::make_unique<TYeniSiparis>(db.connection(), login);
+        login.Role = vt::codes::RoleBranchManager;
+        window = std::make_unique<TYeniSiparis>(db.connection(), db.business(), login);
         window->resize(1000, 600);
         window->FormCreate();
         window->show();

@@ -1,5 +1,6 @@
 #include "masterdata/TextRules.h"
 #include "orders/OrderSaving.h"
+#include "business/BusinessContext.h"
 
 #include "TempDatabase.h"
 
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Times, CutOffTable,
 TEST(CutOff, OnlyStandardUsersWithASetTimeAreBound)
 {
     for (int role : {0, 1, 2}) {
-        EXPECT_EQ(CutOffApplies(role, t("16:00:00")), role == 0) << role;
-        EXPECT_FALSE(CutOffApplies(role, QTime())) << role;
+        EXPECT_EQ(CutOffApplies(vt::codes::Role(role), t("16:00:00")), role == 0) << role;
+        EXPECT_FALSE(CutOffApplies(vt::codes::Role(role), QTime())) << role;
     }
 }
 
@@ -68,20 +69,20 @@ TEST(CutOff, TimeOfDayReadFromEveryStoredForm)
                                 QStringLiteral("1900-01-01T16:30:00"), QVariant(expected),
                                 QVariant(QDateTime(QDate(1900, 1, 1), expected))};
     for (const QVariant& v : forms)
-        EXPECT_EQ(ReadTimeOfDay(v), expected) << v.toString().toStdString();
+        EXPECT_EQ(vt::business::ReadTimeOfDay(v), expected) << v.toString().toStdString();
     for (const QVariant& v : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("  ")),
                               QVariant(QStringLiteral("yarın"))})
-        EXPECT_FALSE(ReadTimeOfDay(v).isValid()) << v.toString().toStdString();
+        EXPECT_FALSE(vt::business::ReadTimeOfDay(v).isValid()) << v.toString().toStdString();
 }
 
 TEST(CutOff, SettingsAndServerTimeReadFromTheDatabase)
 {
     TempDatabase db;
-    EXPECT_FALSE(ReadCutOffTime(db.connection()).isValid()); // no settings row
+    EXPECT_FALSE(vt::business::BusinessContext(db.connection()).refresh().cutOff.isValid()); // no settings row
     db.exec(QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES (NULL)"));
-    EXPECT_FALSE(ReadCutOffTime(db.connection()).isValid());
+    EXPECT_FALSE(vt::business::BusinessContext(db.connection()).refresh().cutOff.isValid());
     db.exec(QStringLiteral("UPDATE AYARLAR SET SONSAAT='17:45:00'"));
-    EXPECT_EQ(ReadCutOffTime(db.connection()), QTime(17, 45));
+    EXPECT_EQ(vt::business::BusinessContext(db.connection()).refresh().cutOff, QTime(17, 45));
     EXPECT_TRUE(ServerTimeOfDay(db.connection()).isValid());
 }
 
@@ -114,7 +115,7 @@ protected:
     SaveResult store(const OrderDraft& d, int role = 1, ResendAnswer answer = ResendAnswer::No,
                      int* asked = nullptr)
     {
-        return StoreOrder(db.connection(), d, role, QTime(), [&] {
+        return StoreOrder(db.connection(), d, vt::codes::Role(role), QTime(), [&] {
             if (asked)
                 ++*asked;
             return answer;
@@ -213,12 +214,12 @@ TEST_F(SavingTest, RefusalsWriteNothing)
     // No lines: nothing to save.
     EXPECT_EQ(store(draft(QStringLiteral("EMPTY-1"), {})).status, SaveStatus::NoLines);
     // A standard user past a cut-off of midnight (every time of day is at or after it).
-    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-1"), {line(tomato, 1, grocer)}), 0,
+    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-1"), {line(tomato, 1, grocer)}), vt::codes::RoleStandard,
                          QTime(0, 0), {})
                   .status,
               SaveStatus::CutOffPassed);
     // ...checked before the lines: an empty order is refused for the time as well.
-    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-2"), {}), 0, QTime(0, 0), {}).status,
+    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-2"), {}), vt::codes::RoleStandard, QTime(0, 0), {}).status,
               SaveStatus::CutOffPassed);
     EXPECT_EQ(count(QStringLiteral("SIPARIS")), 2);
     EXPECT_EQ(linesOf(mine), QStringList{QStringLiteral("%1:3:%2:0").arg(tomato).arg(grocer)});
@@ -270,13 +271,13 @@ TEST_F(SavingTest, TextsBeyondTheColumnBoundsAreRefusedWhole)
 TEST_F(SavingTest, CutOffBindsOnlyStandardUsers)
 {
     // A cut-off one millisecond before midnight has not passed yet; midnight always has.
-    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("A-1"), {line(tomato, 1, grocer)}), 0,
+    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("A-1"), {line(tomato, 1, grocer)}), vt::codes::RoleStandard,
                          QTime(23, 59, 59, 999), {})
                   .status,
               SaveStatus::Saved);
     for (int role : {1, 2})
         EXPECT_EQ(StoreOrder(db.connection(),
-                             draft(QStringLiteral("B-%1").arg(role), {line(tomato, 1, grocer)}), role, QTime(0, 0), {})
+                             draft(QStringLiteral("B-%1").arg(role), {line(tomato, 1, grocer)}), vt::codes::Role(role), QTime(0, 0), {})
                       .status,
                   SaveStatus::Saved);
 }
@@ -494,7 +495,7 @@ TEST(ConcurrentSaveWorker, DISABLED_SavesOrders)
             d.savedBy = who;
             d.lines = {{1, 1.5, 1, false}, {2, round + 1.0, 1, false}};
             try {
-                const SaveResult r = StoreOrder(c, d, 1, QTime(), {});
+                const SaveResult r = StoreOrder(c, d, vt::codes::RoleBranchManager, QTime(), {});
                 if (r.status == SaveStatus::Saved) {
                     ++tally.saved;
                     done = true;

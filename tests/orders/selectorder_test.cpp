@@ -76,11 +76,11 @@ protected:
         CurrentLogin login;
         login.UserName = q("AYŞE");
         login.BranchId = merkez;
-        login.Role = role;
+        login.Role = vt::codes::Role(role);
         login.CanSeeOtherBranches = true;
         login.CanRepeatOtherBranches = true;
-        window = new TYeniSiparis(db.connection(), login);
-        window->Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)); };
+        db.business().clock().setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
+        window = new TYeniSiparis(db.connection(), db.business(), login);
         window->resize(1000, 600);
         window->FormCreate();
         window->show();

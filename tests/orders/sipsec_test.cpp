@@ -39,7 +39,7 @@ CurrentLogin login(int branch, int role, bool see, bool repeat)
     CurrentLogin l;
     l.UserName = QStringLiteral("AHMET");
     l.BranchId = branch;
-    l.Role = role;
+    l.Role = vt::codes::Role(role);
     l.CanSeeOtherBranches = see;
     l.CanRepeatOtherBranches = repeat;
     return l;

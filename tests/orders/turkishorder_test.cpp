@@ -167,8 +167,8 @@ TEST_F(TurkishOrder, OrderWindowBranchBoxDepartmentTabsAndProductButtons)
     CurrentLogin login;
     login.UserName = QStringLiteral("YÖNETİCİ");
     login.BranchId = branch[0];
-    login.Role = 2;
-    auto window = std::make_unique<orders::TYeniSiparis>(db.connection(), login);
+    login.Role = vt::codes::RoleAdministrator;
+    auto window = std::make_unique<orders::TYeniSiparis>(db.connection(), db.business(), login);
     window->resize(1300, 700);
     window->FormCreate();
     window->show();

@@ -85,9 +85,12 @@ struct ReportWindows : ::testing::Test {
     void SetUp() override
     {
         main.setData(db.connection());
+        main.setBusiness(db.business());
+        // The day the quick choices count from.
+        db.business().clock().setFixed(QDateTime(QDate(2025, 3, 12), QTime(10, 0)));
         vt::CurrentLogin login;
         login.UserName = QStringLiteral("YÖNETİCİ");
-        login.Role = 2;
+        login.Role = vt::codes::RoleAdministrator;
         login.CanSeeOtherBranches = login.CanRepeatOtherBranches = true;
         main.setCurrentLogin(login);
         RegisterWindows(main);
@@ -97,7 +100,7 @@ struct ReportWindows : ::testing::Test {
                                            std::pair{TMain::WindowKind::SubeAnaliz, 1},
                                            std::pair{TMain::WindowKind::TedarikciAnaliz, 2}}) {
             main.setWindowFactory(kind, [number](TMain& m) {
-                return vt_create_report_window(number, m.data(), m.CurrentLogin());
+                return vt_create_report_window(number, m.data(), m.business(), m.CurrentLogin());
             });
         }
         main.resize(1366, 800);
@@ -113,7 +116,6 @@ struct ReportWindows : ::testing::Test {
         auto* w = qobject_cast<TAnalizRaporu*>(main.embeddedWindow());
         if (!w)
             return nullptr;
-        w->setToday([] { return QDate(2025, 3, 12); });
         chooseByKeys(test::child<QComboBox>(w, "cxHizliSecim"), QStringLiteral("Geçen Ay"));
         chooseByKeys(test::child<QComboBox>(w, "cxHizliSecim"), QStringLiteral("Bu Ay"));
         return w;
@@ -335,8 +337,8 @@ TEST(ReportRights, OnlyTheAdministratorSeesTheFigures)
     test::TempDatabase db;
     test::ReportFixture data{db.connection()};
     vt::CurrentLogin login;
-    login.Role = 1;
-    TAnalizRaporu w(TAnalizRaporu::Kind::Tedarikci, db.connection(), login);
+    login.Role = vt::codes::RoleBranchManager;
+    TAnalizRaporu w(TAnalizRaporu::Kind::Tedarikci, db.connection(), db.business(), login);
     w.resize(1200, 700);
     w.show();
     test::ScriptedPrompts prompts;

@@ -1,3 +1,4 @@
+#include "business/BusinessContext.h"
 #include "reports/ReportData.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportPeriods.h"
@@ -223,12 +224,12 @@ TEST_F(Reports, FiltersNarrowEveryReport)
     // A value that looks like SQL is only a value.
     f = march();
     f.department = QStringLiteral("X' OR '1'='1");
-    EXPECT_TRUE(LoadBranchReport(db.connection(), f).rows.isEmpty());
+    EXPECT_TRUE(LoadBranchReport(db.connection(), f, business::BusinessContext(db.connection()).refresh().cutOff).rows.isEmpty());
 }
 
 TEST_F(Reports, BranchesWithQuantitiesPerDepartmentAndUnit)
 {
-    const BranchReport report = LoadBranchReport(db.connection(), march());
+    const BranchReport report = LoadBranchReport(db.connection(), march(), business::BusinessContext(db.connection()).refresh().cutOff);
     const ReportTable t = BranchTable(report);
     EXPECT_EQ(column(t, QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));

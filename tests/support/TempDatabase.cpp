@@ -44,11 +44,19 @@ TempDatabase::TempDatabase()
 
 TempDatabase::~TempDatabase()
 {
+    m_business.reset();
     m_connection.remove();
     if (!m_server.database.isEmpty()) {
         if (PostgresServer* server = PostgresServer::shared())
             server->dropDatabase(m_server.database);
     }
+}
+
+business::BusinessContext& TempDatabase::business() const
+{
+    if (!m_business)
+        m_business = std::make_unique<business::BusinessContext>(m_connection);
+    return *m_business;
 }
 
 db::Connection TempDatabase::openAnother(const QString& connectionName) const

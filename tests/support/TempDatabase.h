@@ -1,8 +1,11 @@
 #pragma once
 
+#include "business/BusinessContext.h"
 #include "db/Connection.h"
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace vt::test {
 
@@ -16,6 +19,9 @@ public:
     ~TempDatabase();
 
     const db::Connection& connection() const { return m_connection; }
+    // The business context on connection(), as the program hands its windows
+    // one: a test sets "now" on its clock (business().clock()).
+    business::BusinessContext& business() const;
     bool onPostgreSql() const { return m_connection.dialect().isPostgreSql(); }
     // Where another connection (another thread or process) finds the same
     // database: the file, or the PostgreSQL server and database.
@@ -49,6 +55,7 @@ private:
     QTemporaryDir m_dir;
     db::Connection m_connection;
     db::PostgreSqlServer m_server;
+    mutable std::unique_ptr<business::BusinessContext> m_business;
 };
 
 } // namespace vt::test
