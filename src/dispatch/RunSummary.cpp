@@ -1,6 +1,6 @@
 #include "dispatch/RunSummary.h"
 
-#include "dispatch/MailReport.h"
+#include "db/DateText.h"
 
 #include <algorithm>
 
@@ -132,7 +132,7 @@ QString RunSummary::text() const
     QString heading = kind == Kind::Single ? QStringLiteral("Tek tedarikçi gönderimi")
         : kind == Kind::Resend             ? QStringLiteral("Başarısız olanların yeniden gönderimi")
                                            : QStringLiteral("Günün gönderimi");
-    heading += QStringLiteral(": ") + shortDateText(day);
+    heading += QStringLiteral(": ") + dateText(day);
     if (dryRun)
         heading += QStringLiteral(" (deneme: hiçbir şey gönderilmedi, hiçbir şey işaretlenmedi)");
     out << heading;

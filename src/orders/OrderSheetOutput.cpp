@@ -1,6 +1,7 @@
 #include "orders/OrderSheetOutput.h"
 
 #include "orders/OrderSheet.h"
+#include "output/OutputFile.h"
 #include "ui/Prompts.h"
 
 #include <QDir>
@@ -36,9 +37,9 @@ void SaveOrderSheet(QWidget* parent, const db::Connection& connection, int curre
     const QString chosen = Prompts::instance().saveFileName(parent, QStringLiteral("Farklı Kaydet"), filter, QString());
     if (chosen.isEmpty())
         return;
-    const QString target = WithExtension(chosen, extension);
+    const QString target = output::WithExtension(chosen, extension);
     const QByteArray content = produce(sheet);
-    if (content.isEmpty() || !WriteFileReplacing(target, content))
+    if (content.isEmpty() || !output::WriteFileReplacing(target, content))
         reportWriteFailure(parent, target);
 }
 

@@ -2,7 +2,7 @@
 
 #include "db/MemTable.h"
 #include "db/Query.h"
-#include "orders/OrderSheet.h"
+#include "output/OutputFile.h"
 #include "reports/ReportOutput.h"
 #include "schema/Codes.h"
 #include "ui/DataGrid.h"
@@ -491,10 +491,10 @@ void TAnalizRaporu::saveFile(const QString& filter, const QString& extension, co
     const QString chosen = Prompts::instance().saveFileName(this, QStringLiteral("Farklı Kaydet"), filter, QString());
     if (chosen.isEmpty())
         return;
-    const QString target = orders::WithExtension(chosen, extension);
+    const QString target = output::WithExtension(chosen, extension);
     const QByteArray content = produce();
     QString reason;
-    if (content.isEmpty() || !orders::WriteFileReplacing(target, content, &reason))
+    if (content.isEmpty() || !output::WriteFileReplacing(target, content, &reason))
         Prompts::instance().error(this, QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir "
                                                        "programda açık olmadığını ve yazma izninizin bulunduğunu kontrol "
                                                        "ediniz.")
