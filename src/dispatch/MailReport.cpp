@@ -9,7 +9,6 @@
 #include "ui/Pictures.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPdfWriter>
 
 namespace vt::dispatch {
@@ -35,12 +34,9 @@ constexpr double fontPoints = 12;
 bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, const QDate& date)
 {
     output::SetUpA4Page(writer);
-    QPainter painter;
-    if (!painter.begin(&writer))
+    output::MmPainter mm(writer);
+    if (!mm.isActive())
         return false;
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::NoBrush);
-    output::MmPainter mm(painter, writer);
 
     const QImage logo = pictureImage(QStringLiteral("logo"));
     const QFont regular = output::PageFont(fontPoints);
@@ -50,7 +46,7 @@ bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, con
 
     const QVector<MailReportPage> pages = layoutMailReport(rows);
     for (qsizetype p = 0; p < pages.size(); ++p) {
-        if (p > 0 && !writer.newPage())
+        if (p > 0 && !mm.newPage())
             return false;
         mm.picture(logoBox, logo);
         mm.text(bold, dateLabelBox, QStringLiteral("Tarih"));
@@ -68,7 +64,7 @@ bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, con
             }
         }
     }
-    return painter.end();
+    return mm.end();
 }
 
 } // namespace

@@ -137,18 +137,15 @@ void SetUpSheetPage(QPagedPaintDevice& device)
 
 bool RenderOrderSheet(QPagedPaintDevice& device, const OrderSheet& sheet)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
+    output::MmPainter mm(device);
+    if (!mm.isActive())
         return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    output::MmPainter mm(painter, device);
     const QVector<SheetPage> pages = PaginateOrderSheet(sheet, mm.areaHeight());
     for (qsizetype p = 0; p < pages.size(); ++p) {
-        if (p > 0 && !device.newPage())
+        if (p > 0 && !mm.newPage())
             return false;
         for (const SheetBand& band : pages[p]) {
-            painter.setPen(Qt::black);
+            mm.painter().setPen(Qt::black);
             switch (band.kind) {
             case SheetBand::PageHeader:
                 drawPageHeader(mm, sheet, band.top);
@@ -162,7 +159,7 @@ bool RenderOrderSheet(QPagedPaintDevice& device, const OrderSheet& sheet)
             }
         }
     }
-    return painter.end();
+    return mm.end();
 }
 
 QByteArray OrderSheetPdf(const OrderSheet& sheet)

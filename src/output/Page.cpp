@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPagedPaintDevice>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -23,19 +22,28 @@ void SetUpA4Page(QPagedPaintDevice& device, QPageLayout::Orientation orientation
                                      QPageLayout::Millimeter));
 }
 
-MmPainter::MmPainter(QPainter& painter, const QPaintDevice& device)
-    : m_painter(painter), m_sx(device.logicalDpiX() / mmPerInch), m_sy(device.logicalDpiY() / mmPerInch)
+MmPainter::MmPainter(QPagedPaintDevice& device)
+    : m_device(device), m_sx(device.logicalDpiX() / mmPerInch), m_sy(device.logicalDpiY() / mmPerInch)
 {
+    if (m_painter.begin(&device)) {
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setRenderHint(QPainter::TextAntialiasing);
+    }
+}
+
+bool MmPainter::newPage()
+{
+    return m_device.newPage();
 }
 
 double MmPainter::areaWidth() const
 {
-    return m_painter.device()->width() / m_sx;
+    return m_device.width() / m_sx;
 }
 
 double MmPainter::areaHeight() const
 {
-    return m_painter.device()->height() / m_sy;
+    return m_device.height() / m_sy;
 }
 
 QRectF MmPainter::rect(double x, double y, double w, double h) const

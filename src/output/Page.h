@@ -2,14 +2,13 @@
 
 #include <QColor>
 #include <QPageLayout>
+#include <QPainter>
 #include <QRectF>
 #include <QString>
 
 class QFont;
 class QImage;
 class QPagedPaintDevice;
-class QPaintDevice;
-class QPainter;
 
 namespace vt::output {
 
@@ -29,12 +28,21 @@ inline constexpr QColor headerBarColour{0xD7, 0xE4, 0xF2};
 // A4 in the given orientation with `pageMargin` on every side.
 void SetUpA4Page(QPagedPaintDevice& device, QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
-// Draws on a paint device in millimetres.
+// Draws on a page device (a PDF writer, a printer) in millimetres.
 class MmPainter {
 public:
-    MmPainter(QPainter& painter, const QPaintDevice& device);
+    // Starts painting, antialiased; isActive() tells whether it could.
+    explicit MmPainter(QPagedPaintDevice& device);
+    MmPainter(const MmPainter&) = delete;
+    MmPainter& operator=(const MmPainter&) = delete;
 
-    QPainter& painter() const { return m_painter; }
+    bool isActive() const { return m_painter.isActive(); }
+    // Goes on to a new page; false when the device refuses.
+    bool newPage();
+    // Ends painting; false when the device reported an error.
+    bool end() { return m_painter.end(); }
+
+    QPainter& painter() { return m_painter; }
     // Device units in one millimetre.
     double unitsPerMmX() const { return m_sx; }
     double unitsPerMmY() const { return m_sy; }
@@ -64,7 +72,8 @@ public:
     void picture(const QRectF& mm, const QImage& image);
 
 private:
-    QPainter& m_painter;
+    QPagedPaintDevice& m_device;
+    QPainter m_painter;
     double m_sx;
     double m_sy;
 };

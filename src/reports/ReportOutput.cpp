@@ -128,12 +128,10 @@ void SetUpReportPage(QPagedPaintDevice& device, const ReportTable& table)
 bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QImage& chart)
 {
     const ReportTable table = paperTable(whole);
-    QPainter painter;
-    if (!painter.begin(&device))
+    output::MmPainter mm(device);
+    if (!mm.isActive())
         return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    output::MmPainter mm(painter, device);
+    QPainter& painter = mm.painter();
     const double pageWidth = mm.areaWidth();
     const double pageHeight = mm.areaHeight();
     const QVector<double> widths = fittedWidths(table, pageWidth);
@@ -170,7 +168,7 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QIm
     QStringList spelledOut; // totals too wide for their column, in full under the table
     for (int r = 0; r <= table.rows.size(); ++r) {
         if (y + detailHeight > pageHeight + 1e-6) {
-            if (!device.newPage())
+            if (!mm.newPage())
                 return false;
             pageHeader(true);
         }
@@ -191,27 +189,26 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QIm
         }
         y += detailHeight;
     }
-    for (const QString& line : spelledOut) {
-        if (y + criteriaLineHeight > pageHeight + 1e-6) {
-            if (!device.newPage())
-                return false;
-            pageHeader(false);
+    // Lines under the table; one going over the page's foot starts a page with the header alone.
+    auto linesUnderTable = [&](const QFont& font, const QStringList& lines) {
+        for (const QString& line : lines) {
+            if (y + criteriaLineHeight > pageHeight + 1e-6) {
+                if (!mm.newPage())
+                    return false;
+                pageHeader(false);
+            }
+            cellText(mm, font, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
+            y += criteriaLineHeight;
         }
-        cellText(mm, bold, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
-        y += criteriaLineHeight;
-    }
+        return true;
+    };
+    if (!linesUnderTable(bold, spelledOut))
+        return false;
     y += table.paperNotes.isEmpty() ? 0 : 2;
-    for (const QString& line : table.paperNotes) {
-        if (y + criteriaLineHeight > pageHeight + 1e-6) {
-            if (!device.newPage())
-                return false;
-            pageHeader(false);
-        }
-        cellText(mm, plain, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
-        y += criteriaLineHeight;
-    }
+    if (!linesUnderTable(plain, table.paperNotes))
+        return false;
     if (!chart.isNull()) {
-        if (!device.newPage())
+        if (!mm.newPage())
             return false;
         pageHeader(false);
         const QRectF area = mm.rect(0, y + 2, pageWidth, pageHeight - y - 2);
@@ -219,7 +216,7 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QIm
         size.scale(area.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(area.topLeft(), size), chart);
     }
-    return painter.end();
+    return mm.end();
 }
 
 QByteArray ReportPdf(const ReportTable& table, const QImage& chart)

@@ -1,5 +1,6 @@
 // The output layer's own rules: the quantity texts side by side, millimetres on
 // an A4 page, and the PDF document information read back with poppler's tools.
+#include "output/Fonts.h"
 #include "output/Page.h"
 #include "output/PdfDocument.h"
 #include "output/QuantityText.h"
@@ -7,7 +8,6 @@
 #include "OutputReaders.h"
 
 #include <QBuffer>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -62,12 +62,12 @@ TEST(PageGeometry, A4InsideTheMarginInEitherOrientation)
         QPdfWriter writer(&buffer);
         writer.setResolution(600);
         SetUpA4Page(writer, row.orientation);
-        QPainter painter(&writer);
-        const MmPainter mm(painter, writer);
+        MmPainter mm(writer);
+        ASSERT_TRUE(mm.isActive());
         // Whole device units: within one unit, 1/600 of an inch.
         EXPECT_NEAR(mm.areaWidth(), row.width, 25.4 / 600) << row.orientation;
         EXPECT_NEAR(mm.areaHeight(), row.height, 25.4 / 600) << row.orientation;
-        painter.end();
+        EXPECT_TRUE(mm.end());
     }
 }
 
@@ -88,14 +88,12 @@ TEST(PageGeometry, MillimetresToDeviceUnits)
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(row.dpi);
-        QPainter painter(&writer);
-        const MmPainter mm(painter, writer);
+        const MmPainter mm(writer);
         const QRectF got = mm.rect(row.mm);
         EXPECT_NEAR(got.x(), row.units.x(), 1e-9) << row.dpi;
         EXPECT_NEAR(got.y(), row.units.y(), 1e-9) << row.dpi;
         EXPECT_NEAR(got.width(), row.units.width(), 1e-9) << row.dpi;
         EXPECT_NEAR(got.height(), row.units.height(), 1e-9) << row.dpi;
-        painter.end();
     }
 }
 
@@ -103,11 +101,9 @@ TEST(PdfDocumentInfo, TitleCreatorAndAuthorReadBack)
 {
     const QByteArray pdf = PdfDocument(QStringLiteral("Sipariş Fişi 12"), [](QPdfWriter& writer) {
         SetUpA4Page(writer);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return false;
-        painter.drawText(QPointF(100, 100), QStringLiteral("Çilek"));
-        return painter.end();
+        MmPainter mm(writer);
+        mm.text(PageFont(12), QRectF(10, 10, 50, 6), QStringLiteral("Çilek"));
+        return mm.isActive() && mm.end();
     });
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
     const QByteArray signedPdf = WithPdfAuthor(pdf, QStringLiteral("Velmora Şube"));
