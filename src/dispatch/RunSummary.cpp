@@ -153,7 +153,7 @@ QString RunSummary::text() const
         for (const ChannelAttempt& a : s.unknown) {
             out << QStringLiteral("  SONUÇ BİLİNMİYOR - %1 → %2, %3 %4, %5 satır")
                        .arg(channelCaption(a.channel), a.recipients.join(QStringLiteral(", ")),
-                            a.at.isValid() ? a.at.toString(QStringLiteral("dd.MM.yyyy")) : QString(), timeText(a.at))
+                            dateText(a.at.date()), timeText(a.at))
                        .arg(a.lines.size());
         }
         if (!s.unknown.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "reports/FAnalizRaporu.h"
 
+#include "db/DateText.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "output/OutputFile.h"
@@ -169,7 +170,7 @@ void TAnalizRaporu::buildControls()
     cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
     for (QDateEdit* e : {cxDateEdit1, cxDateEdit2}) {
         e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setDisplayFormat(dateFormat());
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 40);
     }
     top->addWidget(cxDateEdit1);
