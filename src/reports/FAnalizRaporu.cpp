@@ -3,12 +3,12 @@
 #include "db/DateText.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
-#include "output/OutputFile.h"
 #include "reports/ReportOutput.h"
 #include "schema/Codes.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
+#include "ui/SaveOutputFile.h"
 
 #include <QBarCategoryAxis>
 #include <QHorizontalBarSeries>
@@ -17,7 +17,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,9 +34,6 @@
 namespace vt::reports {
 
 namespace {
-
-const QString pdfFilter = QStringLiteral("Adobe Pdf Dosyaları|*.pdf");
-const QString xlsFilter = QStringLiteral("Excel Dosyaları|*.xls");
 
 QComboBox* combo(QWidget* parent, const QString& name, int minimumWidth)
 {
@@ -487,33 +483,18 @@ QImage TAnalizRaporu::chartImage() const
     return image;
 }
 
-void TAnalizRaporu::saveFile(const QString& filter, const QString& extension, const std::function<QByteArray()>& produce)
-{
-    const QString chosen = Prompts::instance().saveFileName(this, QStringLiteral("Farklı Kaydet"), filter, QString());
-    if (chosen.isEmpty())
-        return;
-    const QString target = output::WithExtension(chosen, extension);
-    const QByteArray content = produce();
-    QString reason;
-    if (content.isEmpty() || !output::WriteFileReplacing(target, content, &reason))
-        Prompts::instance().error(this, QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir "
-                                                       "programda açık olmadığını ve yazma izninizin bulunduğunu kontrol "
-                                                       "ediniz.")
-                                            .arg(QDir::toNativeSeparators(target)));
-}
-
 void TAnalizRaporu::cxButtonPdfClick()
 {
     if (!m_allowed)
         return;
-    saveFile(pdfFilter, QStringLiteral(".pdf"), [this] { return ReportPdf(m_table, chartImage()); });
+    SaveOutputFile(this, OutputFileKind::Pdf, [this] { return ReportPdf(m_table, chartImage()); });
 }
 
 void TAnalizRaporu::cxButtonExcelClick()
 {
     if (!m_allowed)
         return;
-    saveFile(xlsFilter, QStringLiteral(".xls"), [this] { return ReportXls(m_table); });
+    SaveOutputFile(this, OutputFileKind::Excel, [this] { return ReportXls(m_table); });
 }
 
 void TAnalizRaporu::cxButtonYaziciClick()
