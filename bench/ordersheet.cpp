@@ -1,7 +1,7 @@
 // Order sheet outputs on a generated large order: PDF rendering and the .xls
 // workbook, so a slow layout or string table shows up before users see it.
 #include "orders/OrderSheet.h"
-#include "orders/XlsWriter.h"
+#include "output/XlsWriter.h"
 
 #include <QGuiApplication>
 

@@ -10,6 +10,7 @@
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierLines.h"
 #include "dispatch/SupplierMail.h"
+#include "output/QuantityText.h"
 #include "schema/Codes.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, boo
         });
         if (!listed)
             lines << header;
-        lines << line.urunadi + QLatin1Char(' ') + quantityText(line.miktar) + QLatin1Char(' ') + line.birim;
+        lines << line.urunadi + QLatin1Char(' ') + output::SupplierQuantityText(line.miktar) + QLatin1Char(' ') + line.birim;
     }
     OrderSmsText result;
     result.lineCount = int(lines.size());

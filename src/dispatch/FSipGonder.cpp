@@ -7,12 +7,12 @@
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
-#include "dispatch/MailReport.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/RunSummaryDialog.h"
 #include "dispatch/SupplierMail.h"
 #include "dispatch/TransportFailure.h"
+#include "output/QuantityText.h"
 #include "ui/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
@@ -372,7 +372,7 @@ void TSipGonder::showLineHistory(db::Query& rows)
             return;
         const QString caption = QStringLiteral("%1 %2 %3 (Sipariş No %4)")
                                     .arg(rows.text(QStringLiteral("URUNADI")),
-                                         quantityText(rows.number(QStringLiteral("MIKTAR"))),
+                                         output::SupplierQuantityText(rows.number(QStringLiteral("MIKTAR"))),
                                          rows.text(QStringLiteral("BIRIM")),
                                          &rows == SipHar ? SipList->text(QStringLiteral("SIPARISNO"))
                                                          : rows.text(QStringLiteral("SIPARISNO")));

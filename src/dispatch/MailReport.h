@@ -1,5 +1,8 @@
 #pragma once
 
+#include "output/GroupedPages.h"
+#include "output/Page.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -25,14 +28,11 @@ private:
 
 // The order list's geometry in millimetres (A4 portrait).
 namespace mailreport {
-inline constexpr double pageWidth = 210.0;
-inline constexpr double pageHeight = 297.0;
-inline constexpr double margin = 6.35;
 inline constexpr double headerHeight = 75.406;
 inline constexpr double groupHeaderHeight = 5.027;
 inline constexpr double detailHeight = 5.292;
 // Room for group headers and detail rows below the header band.
-inline constexpr double bodyHeight = pageHeight - 2 * margin - headerHeight;
+inline constexpr double bodyHeight = output::printableHeight - headerHeight;
 } // namespace mailreport
 
 // One line of the order list, in print order.
@@ -43,15 +43,10 @@ struct MailReportRow {
     QString birim;
 };
 
-// What goes where: one band of the page body.
-struct MailReportBand {
-    enum class Kind { GroupHeader, Detail };
-    Kind kind = Kind::Detail;
-    int row = 0;       // index into the rows
-    double top = 0;    // from the top of the body (below the header band), mm
-};
-
-using MailReportPage = QVector<MailReportBand>;
+// What goes where: one band of the page body (its top from the top of the body,
+// below the header band); `row` indexes the rows.
+using MailReportBand = output::GroupedBand;
+using MailReportPage = output::GroupedPage;
 
 // Page breaks: a new group starts whenever SUBE changes; a group that fits on a
 // page is moved whole to the next page when it does not fit on the current one;
@@ -61,11 +56,6 @@ QVector<MailReportPage> layoutMailReport(const QVector<MailReportRow>& rows);
 
 // The rows of the in-memory mail table (SUBE, URUN, MIKTAR, BIRIM) in table order.
 QVector<MailReportRow> mailReportRows(const db::RowSet& dxMail);
-
-// Quantity in its shortest decimal form with the locale's decimal separator.
-QString quantityText(double value);
-// The date as every screen shows it (dd.MM.yyyy, DateText.h).
-QString shortDateText(const QDate& date);
 
 // Renders the order list to a PDF file (overwritten); raises MailReportError
 // when the file cannot be written.

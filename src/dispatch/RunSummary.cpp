@@ -1,6 +1,6 @@
 #include "dispatch/RunSummary.h"
 
-#include "dispatch/MailReport.h"
+#include "db/DateText.h"
 
 #include <algorithm>
 
@@ -132,7 +132,7 @@ QString RunSummary::text() const
     QString heading = kind == Kind::Single ? QStringLiteral("Tek tedarikçi gönderimi")
         : kind == Kind::Resend             ? QStringLiteral("Başarısız olanların yeniden gönderimi")
                                            : QStringLiteral("Günün gönderimi");
-    heading += QStringLiteral(": ") + shortDateText(day);
+    heading += QStringLiteral(": ") + dateText(day);
     if (dryRun)
         heading += QStringLiteral(" (deneme: hiçbir şey gönderilmedi, hiçbir şey işaretlenmedi)");
     out << heading;
@@ -153,7 +153,7 @@ QString RunSummary::text() const
         for (const ChannelAttempt& a : s.unknown) {
             out << QStringLiteral("  SONUÇ BİLİNMİYOR - %1 → %2, %3 %4, %5 satır")
                        .arg(channelCaption(a.channel), a.recipients.join(QStringLiteral(", ")),
-                            a.at.isValid() ? a.at.toString(QStringLiteral("dd.MM.yyyy")) : QString(), timeText(a.at))
+                            dateText(a.at.date()), timeText(a.at))
                        .arg(a.lines.size());
         }
         if (!s.unknown.isEmpty()) {

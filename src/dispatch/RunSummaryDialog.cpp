@@ -1,13 +1,13 @@
 #include "dispatch/RunSummaryDialog.h"
 
 #include "db/DateText.h"
+#include "output/QuantityText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -32,14 +32,9 @@ bool failed(const SupplierOutcome& s)
     return s.anyFailed();
 }
 
-QString quantityText(double quantity)
-{
-    return QLocale().toString(quantity, 'g', 15);
-}
-
 QString lineText(const CarriedLine& line)
 {
-    QString text = line.product + QLatin1Char(' ') + quantityText(line.quantity);
+    QString text = line.product + QLatin1Char(' ') + output::RunSummaryQuantityText(line.quantity);
     if (!line.unit.isEmpty())
         text += QLatin1Char(' ') + line.unit;
     if (!line.branch.isEmpty())

@@ -347,7 +347,7 @@ void TYeniSiparis::OfferKeptOrder()
         QStringLiteral("Bu bilgisayarda, sunucuya ulaşılamadığı için kaydedilemeyen bir sipariş saklanıyor "
                        "(Fiş No: %1, %2, %3 satır). Ekrana getirilip şimdi kaydedilsin mi?\n\n\"Hayır\" derseniz "
                        "sipariş saklanmaya devam eder ve sipariş ekranı açılınca yeniden sorulur.")
-            .arg(kept->order.number, kept->order.date.toString(QStringLiteral("dd.MM.yyyy")))
+            .arg(kept->order.number, dateText(kept->order.date.date()))
             .arg(kept->order.lines.size()),
         titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
     if (answer != PromptButton::Yes)

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFont>
 #include <QString>
 #include <QVector>
 
@@ -38,14 +37,6 @@ QString OrderSheetSql(const SqlDialect& dialect);
 // Runs the sheet query for one order; raises db::DbError.
 OrderSheet LoadOrderSheet(const db::Connection& connection, int orderId);
 
-// The quantity as the sheet shows it: "#,0.00" in the current locale's separators
-// (1000 -> "1.000,00" in Turkish).
-QString FormatSheetQuantity(double quantity);
-
-// The printed pages' font: Arial where installed, else Liberation Sans (Arial's
-// metrics), drawn as outlines.
-QFont ReportFont(double points, bool bold = false, bool underline = false);
-
 // Where the bands of the sheet fall, in millimetres from the top of the printable area.
 struct SheetBand {
     enum Kind { PageHeader, GroupHeader, Detail };
@@ -60,7 +51,7 @@ using SheetPage = QVector<SheetBand>;
 // header repeated when it goes on over a page break.
 QVector<SheetPage> PaginateOrderSheet(const OrderSheet& sheet, double printableHeight);
 
-// A4 portrait with 6.35 mm margins on every side.
+// A4 portrait with the page margin on every side.
 void SetUpSheetPage(QPagedPaintDevice& device);
 
 // Draws the sheet on a device whose page is already set up; false when painting
@@ -71,14 +62,5 @@ bool RenderOrderSheet(QPagedPaintDevice& device, const OrderSheet& sheet);
 // title row and one row per line.
 QByteArray OrderSheetPdf(const OrderSheet& sheet);
 QByteArray OrderSheetXls(const OrderSheet& sheet);
-
-// The file name rule of the save dialogs: the chosen name loses every occurrence
-// of `extension` (exact case) and gets it appended; the folder stays as chosen.
-QString WithExtension(const QString& chosenPath, const QString& extension);
-
-// Replaces `path` with `content` through a temporary file in the same folder, so
-// a failed write leaves neither a partial file nor a changed old one. On failure
-// returns false and sets `error` to the reason.
-bool WriteFileReplacing(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 } // namespace vt::orders

@@ -2,44 +2,23 @@
 
 #include "orders/OrderSheet.h"
 #include "ui/Prompts.h"
+#include "ui/SaveOutputFile.h"
 
-#include <QDir>
 #include <QPrinter>
 
 namespace vt::orders {
 
 namespace {
 
-const QString pdfFilter = QStringLiteral("Adobe Pdf Dosyaları|*.pdf");
-const QString xlsFilter = QStringLiteral("Excel Dosyaları|*.xls");
-
-QString nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-void reportWriteFailure(QWidget* parent, const QString& path)
-{
-    Prompts::instance().error(parent, QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın "
-                                                     "başka bir programda açık olmadığını ve yazma izninizin "
-                                                     "bulunduğunu kontrol ediniz.")
-                                          .arg(nativePath(path)));
-}
-
-// The common road of the two file outputs.
-void SaveOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId, const QString& filter,
-                    const QString& extension, QByteArray (*produce)(const OrderSheet&))
+// The common road of the two file outputs: the stored order is read before the
+// file is asked for.
+void SaveOrderSheet(QWidget* parent, const db::Connection& connection, int currentOrderId, OutputFileKind kind,
+                    QByteArray (*produce)(const OrderSheet&))
 {
     if (currentOrderId < 1)
         return;
     const OrderSheet sheet = LoadOrderSheet(connection, currentOrderId);
-    const QString chosen = Prompts::instance().saveFileName(parent, QStringLiteral("Farklı Kaydet"), filter, QString());
-    if (chosen.isEmpty())
-        return;
-    const QString target = WithExtension(chosen, extension);
-    const QByteArray content = produce(sheet);
-    if (content.isEmpty() || !WriteFileReplacing(target, content))
-        reportWriteFailure(parent, target);
+    SaveOutputFile(parent, kind, [&] { return produce(sheet); });
 }
 
 } // namespace
@@ -65,12 +44,12 @@ void PrintOrderSheet(QWidget* parent, const db::Connection& connection, int curr
 
 void SaveOrderSheetPdf(QWidget* parent, const db::Connection& connection, int currentOrderId)
 {
-    SaveOrderSheet(parent, connection, currentOrderId, pdfFilter, QStringLiteral(".pdf"), &OrderSheetPdf);
+    SaveOrderSheet(parent, connection, currentOrderId, OutputFileKind::Pdf, &OrderSheetPdf);
 }
 
 void SaveOrderSheetExcel(QWidget* parent, const db::Connection& connection, int currentOrderId)
 {
-    SaveOrderSheet(parent, connection, currentOrderId, xlsFilter, QStringLiteral(".xls"), &OrderSheetXls);
+    SaveOrderSheet(parent, connection, currentOrderId, OutputFileKind::Excel, &OrderSheetXls);
 }
 
 } // namespace vt::orders

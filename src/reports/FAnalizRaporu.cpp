@@ -1,13 +1,14 @@
 #include "reports/FAnalizRaporu.h"
 
+#include "db/DateText.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
-#include "orders/OrderSheet.h"
 #include "reports/ReportOutput.h"
 #include "schema/Codes.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Prompts.h"
+#include "ui/SaveOutputFile.h"
 
 #include <QBarCategoryAxis>
 #include <QHorizontalBarSeries>
@@ -16,7 +17,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,9 +34,6 @@
 namespace vt::reports {
 
 namespace {
-
-const QString pdfFilter = QStringLiteral("Adobe Pdf Dosyaları|*.pdf");
-const QString xlsFilter = QStringLiteral("Excel Dosyaları|*.xls");
 
 QComboBox* combo(QWidget* parent, const QString& name, int minimumWidth)
 {
@@ -170,7 +167,7 @@ void TAnalizRaporu::buildControls()
     cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
     for (QDateEdit* e : {cxDateEdit1, cxDateEdit2}) {
         e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setDisplayFormat(dateFormat());
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 40);
     }
     top->addWidget(cxDateEdit1);
@@ -487,33 +484,18 @@ QImage TAnalizRaporu::chartImage() const
     return image;
 }
 
-void TAnalizRaporu::saveFile(const QString& filter, const QString& extension, const std::function<QByteArray()>& produce)
-{
-    const QString chosen = Prompts::instance().saveFileName(this, QStringLiteral("Farklı Kaydet"), filter, QString());
-    if (chosen.isEmpty())
-        return;
-    const QString target = orders::WithExtension(chosen, extension);
-    const QByteArray content = produce();
-    QString reason;
-    if (content.isEmpty() || !orders::WriteFileReplacing(target, content, &reason))
-        Prompts::instance().error(this, QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir "
-                                                       "programda açık olmadığını ve yazma izninizin bulunduğunu kontrol "
-                                                       "ediniz.")
-                                            .arg(QDir::toNativeSeparators(target)));
-}
-
 void TAnalizRaporu::cxButtonPdfClick()
 {
     if (!m_allowed)
         return;
-    saveFile(pdfFilter, QStringLiteral(".pdf"), [this] { return ReportPdf(m_table, chartImage()); });
+    SaveOutputFile(this, OutputFileKind::Pdf, [this] { return ReportPdf(m_table, chartImage()); });
 }
 
 void TAnalizRaporu::cxButtonExcelClick()
 {
     if (!m_allowed)
         return;
-    saveFile(xlsFilter, QStringLiteral(".xls"), [this] { return ReportXls(m_table); });
+    SaveOutputFile(this, OutputFileKind::Excel, [this] { return ReportXls(m_table); });
 }
 
 void TAnalizRaporu::cxButtonYaziciClick()

@@ -84,7 +84,6 @@ private:
     void showCharts();
     void showTrend();
     QImage chartImage() const;
-    void saveFile(const QString& filter, const QString& extension, const std::function<QByteArray()>& produce);
 
     Kind m_kind;
     db::Connection m_data;

@@ -3,7 +3,8 @@
 #include "db/DateText.h"
 #include "db/Query.h"
 #include "dispatch/RunSummary.h"
-#include "orders/XlsWriter.h"
+#include "output/QuantityText.h"
+#include "output/XlsWriter.h"
 #include "schema/Codes.h"
 
 #include <QLocale>
@@ -100,11 +101,6 @@ QString hoursText(double minutes)
 
 } // namespace
 
-QString quantityText(double quantity)
-{
-    return QLocale().toString(quantity, 'f', 2);
-}
-
 QString unitTotalsText(const UnitTotals& totals)
 {
     QStringList units = totals.keys();
@@ -112,8 +108,8 @@ QString unitTotalsText(const UnitTotals& totals)
                      [](const QString& a, const QString& b) { return unitRank(a) < unitRank(b); });
     QStringList parts;
     for (const QString& unit : units)
-        parts << (unit.isEmpty() ? quantityText(totals.value(unit))
-                                 : QStringLiteral("%1 %2").arg(quantityText(totals.value(unit)), unit));
+        parts << (unit.isEmpty() ? output::SheetQuantityText(totals.value(unit))
+                                 : QStringLiteral("%1 %2").arg(output::SheetQuantityText(totals.value(unit)), unit));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -133,7 +129,7 @@ QString valueText(const QVariant& value, ColumnType type)
     switch (type) {
     case ColumnType::Text: return value.toString();
     case ColumnType::Count: return QLocale().toString(value.toLongLong());
-    case ColumnType::Quantity: return quantityText(value.toDouble());
+    case ColumnType::Quantity: return output::SheetQuantityText(value.toDouble());
     case ColumnType::Percent: return QStringLiteral("%") + QLocale().toString(value.toDouble(), 'f', 1);
     case ColumnType::Hours: return QLocale().toString(value.toDouble(), 'f', 1);
     case ColumnType::Date: return dateTimeTextOf(value);
@@ -156,7 +152,7 @@ int ReportTable::columnIndex(const QString& field) const
 
 QByteArray ReportXls(const ReportTable& table)
 {
-    orders::XlsWriter xls(table.title);
+    output::XlsWriter xls(table.title);
     int row = 0;
     xls.setText(row++, 0, table.title, true);
     for (const QString& line : table.criteria)
@@ -168,9 +164,9 @@ QByteArray ReportXls(const ReportTable& table)
     }
     ++row;
     for (const auto& values : table.rows) {
-        if (row >= orders::XlsWriter::maxRows - 1)
+        if (row >= output::XlsWriter::maxRows - 1)
             break;
-        for (int c = 0; c < table.columns.size() && c < orders::XlsWriter::maxColumns; ++c) {
+        for (int c = 0; c < table.columns.size() && c < output::XlsWriter::maxColumns; ++c) {
             const QVariant v = values.value(c);
             if (v.isNull() || !v.isValid())
                 continue;
@@ -178,14 +174,14 @@ QByteArray ReportXls(const ReportTable& table)
             case ColumnType::Text: xls.setText(row, c, v.toString()); break;
             case ColumnType::Date: xls.setDate(row, c, SqlDialect::readDateTime(v)); break;
             case ColumnType::Quantity:
-                xls.setNumber(row, c, v.toDouble(), orders::XlsWriter::NumberFormat::TwoDecimals);
+                xls.setNumber(row, c, v.toDouble(), output::XlsWriter::NumberFormat::TwoDecimals);
                 break;
             default: xls.setNumber(row, c, v.toDouble()); break;
             }
         }
         ++row;
     }
-    for (int c = 0; c < table.columns.size() && c < orders::XlsWriter::maxColumns; ++c) {
+    for (int c = 0; c < table.columns.size() && c < output::XlsWriter::maxColumns; ++c) {
         const QString total = table.footer.value(table.columns[c].field);
         if (!total.isEmpty())
             xls.setText(row, c, total, true);

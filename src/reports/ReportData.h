@@ -37,7 +37,6 @@ struct BoundSql {
 using UnitTotals = QMap<QString, double>;
 // "12,00 ADET; 3,50 KG" (units in the order of the unit list).
 QString unitTotalsText(const UnitTotals& totals);
-QString quantityText(double quantity);
 // A supplier's name as the reports show it: lines without a supplier and lines
 // of a deleted supplier keep a row of their own with a name that says so.
 QString supplierCaption(int supplierId, const QVariant& name);

@@ -1,11 +1,11 @@
 #include "reports/ReportOutput.h"
 
-#include "orders/OrderSheet.h"
+#include "output/Fonts.h"
+#include "output/Page.h"
+#include "output/PdfDocument.h"
 
-#include <QBuffer>
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -15,18 +15,13 @@ namespace vt::reports {
 
 namespace {
 
-constexpr double pageMargin = 6.35;
 constexpr double titleHeight = 8.0;
 constexpr double criteriaLineHeight = 4.5;
 constexpr double columnBarHeight = 6.35;
 constexpr double detailHeight = 6.35;
 constexpr double cellPadding = 1.0;
 
-// The order sheet's report font, so both kinds of pages look alike.
-QFont reportFont(double points, bool bold = false, bool underline = false)
-{
-    return orders::ReportFont(points, bold, underline);
-}
+using output::PageFont;
 
 bool isNumeric(ColumnType type)
 {
@@ -36,8 +31,8 @@ bool isNumeric(ColumnType type)
 // Natural widths in millimetres: the widest of caption, cells and total, at 9 pt.
 QVector<double> naturalWidths(const ReportTable& table)
 {
-    const QFontMetricsF plain(reportFont(9));
-    const QFontMetricsF bold(reportFont(9, true));
+    const QFontMetricsF plain(PageFont(9));
+    const QFontMetricsF bold(PageFont(9, true));
     const double mmPerPoint = 25.4 / 72.0;
     const double scale = mmPerPoint * 72.0 / plain.fontDpi();
     QVector<double> widths;
@@ -60,8 +55,6 @@ double totalOf(const QVector<double>& v)
         t += x;
     return t;
 }
-
-const double portraitWidth = 210.0 - 2 * pageMargin;
 
 // The table as paper shows it: without the columns kept for the grid and the .xls.
 ReportTable paperTable(const ReportTable& table)
@@ -106,54 +99,41 @@ QVector<double> fittedWidths(const ReportTable& table, double available)
     return widths;
 }
 
-class Painter {
-public:
-    Painter(QPainter& painter, const QPaintDevice& device)
-        : p(painter), sx(device.logicalDpiX() / 25.4), sy(device.logicalDpiY() / 25.4)
-    {
-    }
-    QRectF rect(double x, double y, double w, double h) const { return QRectF(x * sx, y * sy, w * sx, h * sy); }
-    // A text too wide for its cell is set smaller, down to a size still read
-    // on paper; what is still too wide loses its middle, so that both ends
-    // stay ("BEŞİ…ŞUBESİ", "SEB…(KG)"): two columns of one department, or two
-    // branches of one district, never read the same.
-    void text(const QFont& font, double x, double y, double w, double h, const QString& s, Qt::Alignment align)
-    {
-        const QRectF r = rect(x + cellPadding, y, w - 2 * cellPadding, h);
-        QFont used = font;
-        constexpr double smallest = 6.5;
-        while (QFontMetricsF(used, p.device()).horizontalAdvance(s) > r.width() && used.pointSizeF() > smallest)
-            used.setPointSizeF(qMax(smallest, used.pointSizeF() - 0.5));
-        p.setFont(used);
-        const QString shown = QFontMetricsF(used, p.device()).elidedText(s, Qt::ElideMiddle, r.width());
-        p.drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
-    }
-    QPainter& p;
-    double sx, sy;
-};
+// A cell's text: a text too wide for its cell is set smaller, down to a size
+// still read on paper; what is still too wide loses its middle, so that both
+// ends stay ("BEŞİ…ŞUBESİ", "SEB…(KG)"): two columns of one department, or two
+// branches of one district, never read the same.
+void cellText(output::MmPainter& mm, const QFont& font, double x, double y, double w, double h, const QString& s,
+              Qt::Alignment align)
+{
+    QPainter& p = mm.painter();
+    const QRectF r = mm.rect(x + cellPadding, y, w - 2 * cellPadding, h);
+    QFont used = font;
+    constexpr double smallest = 6.5;
+    while (QFontMetricsF(used, p.device()).horizontalAdvance(s) > r.width() && used.pointSizeF() > smallest)
+        used.setPointSizeF(qMax(smallest, used.pointSizeF() - 0.5));
+    p.setFont(used);
+    const QString shown = QFontMetricsF(used, p.device()).elidedText(s, Qt::ElideMiddle, r.width());
+    p.drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
 
 } // namespace
 
 void SetUpReportPage(QPagedPaintDevice& device, const ReportTable& table)
 {
-    const bool landscape = totalOf(naturalWidths(paperTable(table))) > portraitWidth;
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(pageMargin, pageMargin, pageMargin, pageMargin),
-                                     QPageLayout::Millimeter));
+    const bool landscape = totalOf(naturalWidths(paperTable(table))) > output::printableWidth;
+    output::SetUpA4Page(device, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QImage& chart)
 {
     const ReportTable table = paperTable(whole);
-    QPainter painter;
-    if (!painter.begin(&device))
+    output::MmPainter mm(device);
+    if (!mm.isActive())
         return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    Painter mm(painter, device);
-    const double pageWidth = device.width() / mm.sx;
-    const double pageHeight = device.height() / mm.sy;
+    QPainter& painter = mm.painter();
+    const double pageWidth = mm.areaWidth();
+    const double pageHeight = mm.areaHeight();
     const QVector<double> widths = fittedWidths(table, pageWidth);
     QVector<double> left;
     double x = 0;
@@ -161,83 +141,74 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QIm
         left << x;
         x += w;
     }
-    const QFont plain = reportFont(9);
-    const QFont bold = reportFont(9, true);
-    const QFont heading = reportFont(9, true, true);
+    const QFont plain = PageFont(9);
+    const QFont bold = PageFont(9, true);
+    const QFont heading = PageFont(9, true, true);
     auto alignOf = [&](int c) { return isNumeric(table.columns[c].type) ? Qt::AlignRight : Qt::AlignLeft; };
 
     double y = 0;
     auto pageHeader = [&](bool columns) {
         painter.setPen(Qt::black);
-        mm.text(reportFont(14, true, true), 0, 0, pageWidth, titleHeight, table.title, Qt::AlignHCenter);
+        cellText(mm, PageFont(14, true, true), 0, 0, pageWidth, titleHeight, table.title, Qt::AlignHCenter);
         y = titleHeight;
         for (const QString& line : table.criteria) {
-            mm.text(reportFont(10), 0, y, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
+            cellText(mm, PageFont(10), 0, y, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
             y += criteriaLineHeight;
         }
         y += 1.5;
         if (!columns)
             return;
         // The bar of the order sheet's group header, carrying the column titles.
-        painter.fillRect(mm.rect(0, y, x, columnBarHeight), QColor(0xD7, 0xE4, 0xF2));
+        mm.headerBar(0, y, x, columnBarHeight);
         for (int c = 0; c < table.columns.size(); ++c)
-            mm.text(heading, left[c], y, widths[c], columnBarHeight, table.columns[c].caption, alignOf(c));
+            cellText(mm, heading, left[c], y, widths[c], columnBarHeight, table.columns[c].caption, alignOf(c));
         y += columnBarHeight;
-    };
-    auto frame = [&](double top) {
-        QPen pen(Qt::black);
-        pen.setWidthF(0.2 * mm.sx);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(mm.rect(0, top, x, detailHeight));
-        painter.setPen(Qt::black);
     };
     pageHeader(true);
     QStringList spelledOut; // totals too wide for their column, in full under the table
     for (int r = 0; r <= table.rows.size(); ++r) {
         if (y + detailHeight > pageHeight + 1e-6) {
-            if (!device.newPage())
+            if (!mm.newPage())
                 return false;
             pageHeader(true);
         }
-        frame(y);
+        mm.frame(0, y, x, detailHeight);
         for (int c = 0; c < table.columns.size(); ++c) {
             if (r < table.rows.size()) {
-                mm.text(plain, left[c], y, widths[c], detailHeight, table.cellText(r, c), alignOf(c));
+                cellText(mm, plain, left[c], y, widths[c], detailHeight, table.cellText(r, c), alignOf(c));
                 continue;
             }
             const QString total = table.footer.value(table.columns[c].field);
-            const double room = (widths[c] - 2 * cellPadding) * mm.sx;
+            const double room = (widths[c] - 2 * cellPadding) * mm.unitsPerMmX();
             if (QFontMetricsF(bold, painter.device()).horizontalAdvance(total) <= room) {
-                mm.text(bold, left[c], y, widths[c], detailHeight, total, alignOf(c));
+                cellText(mm, bold, left[c], y, widths[c], detailHeight, total, alignOf(c));
             } else {
-                mm.text(bold, left[c], y, widths[c], detailHeight, QStringLiteral("*"), alignOf(c));
+                cellText(mm, bold, left[c], y, widths[c], detailHeight, QStringLiteral("*"), alignOf(c));
                 spelledOut << QStringLiteral("* %1: %2").arg(table.columns[c].caption, total);
             }
         }
         y += detailHeight;
     }
-    for (const QString& line : spelledOut) {
-        if (y + criteriaLineHeight > pageHeight + 1e-6) {
-            if (!device.newPage())
-                return false;
-            pageHeader(false);
+    // Lines under the table; one going over the page's foot starts a page with the header alone.
+    auto linesUnderTable = [&](const QFont& font, const QStringList& lines) {
+        for (const QString& line : lines) {
+            if (y + criteriaLineHeight > pageHeight + 1e-6) {
+                if (!mm.newPage())
+                    return false;
+                pageHeader(false);
+            }
+            cellText(mm, font, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
+            y += criteriaLineHeight;
         }
-        mm.text(bold, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
-        y += criteriaLineHeight;
-    }
+        return true;
+    };
+    if (!linesUnderTable(bold, spelledOut))
+        return false;
     y += table.paperNotes.isEmpty() ? 0 : 2;
-    for (const QString& line : table.paperNotes) {
-        if (y + criteriaLineHeight > pageHeight + 1e-6) {
-            if (!device.newPage())
-                return false;
-            pageHeader(false);
-        }
-        mm.text(plain, 0, y + 1, pageWidth, criteriaLineHeight, line, Qt::AlignLeft);
-        y += criteriaLineHeight;
-    }
+    if (!linesUnderTable(plain, table.paperNotes))
+        return false;
     if (!chart.isNull()) {
-        if (!device.newPage())
+        if (!mm.newPage())
             return false;
         pageHeader(false);
         const QRectF area = mm.rect(0, y + 2, pageWidth, pageHeight - y - 2);
@@ -245,23 +216,15 @@ bool RenderReport(QPagedPaintDevice& device, const ReportTable& whole, const QIm
         size.scale(area.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(area.topLeft(), size), chart);
     }
-    return painter.end();
+    return mm.end();
 }
 
 QByteArray ReportPdf(const ReportTable& table, const QImage& chart)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("Velmora Tedarik"));
-        writer.setTitle(table.title);
-        writer.setResolution(600);
+    return output::PdfDocument(table.title, [&](QPdfWriter& writer) {
         SetUpReportPage(writer, table);
-        if (!RenderReport(writer, table, chart))
-            return {};
-    }
-    return buffer.data();
+        return RenderReport(writer, table, chart);
+    });
 }
 
 } // namespace vt::reports

@@ -106,7 +106,11 @@ protected:
     Finished finish(QProcess& p)
     {
         Finished f;
-        if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+        // A program whose end was already seen (the window's own run turns the
+        // event loop meanwhile) has finished too: waiting on it again says no.
+        const bool ended = p.state() == QProcess::NotRunning ? p.error() != QProcess::FailedToStart
+                                                             : p.waitForFinished(120000);
+        if (!ended) {
             p.kill();
             p.waitForFinished();
             ADD_FAILURE() << "the program did not finish: " << p.errorString().toStdString();

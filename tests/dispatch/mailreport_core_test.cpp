@@ -1,8 +1,10 @@
 // The supplier order list: filling the mail table, page layout and the PDF
 // read back with poppler's tools.
+#include "db/DateText.h"
 #include "db/MemTable.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierMail.h"
+#include "output/QuantityText.h"
 
 #include <QDate>
 #include <QFile>
@@ -196,9 +198,9 @@ TEST(MailReportFormat, QuantitiesAndDateFollowTheTurkishLocale)
     const std::pair<double, const char*> quantities[] = {
         {2.5, "2,5"}, {5, "5"}, {0.125, "0,125"}, {1234.5, "1234,5"}, {0.1 + 0.2, "0,30000000000000004"}};
     for (const auto& [value, text] : quantities)
-        EXPECT_EQ(quantityText(value), QString::fromUtf8(text)) << value;
-    EXPECT_EQ(shortDateText(QDate(2026, 3, 5)), QStringLiteral("05.03.2026"));
-    EXPECT_EQ(shortDateText(QDate(2026, 12, 15)), QStringLiteral("15.12.2026"));
+        EXPECT_EQ(output::SupplierQuantityText(value), QString::fromUtf8(text)) << value;
+    EXPECT_EQ(dateText(QDate(2026, 3, 5)), QStringLiteral("05.03.2026"));
+    EXPECT_EQ(dateText(QDate(2026, 12, 15)), QStringLiteral("15.12.2026"));
 }
 
 TEST(MailReportPdf, ListsBranchesInReverseWithTheirLinesAndTheDate)
@@ -269,7 +271,7 @@ TEST(MailReportPdf, LongOrderSpansPagesWithEveryLineOnce)
 
     const auto pages = layoutMailReport(rows);
     ASSERT_GE(pages.size(), 3);
-    const QString today = shortDateText(QDate::currentDate());
+    const QString today = dateText(QDate::currentDate());
     std::map<QString, int> seen;
     for (int p = 1; p <= pages.size(); ++p) {
         const QStringList lines = textLines(pdfText(pdf, p));

@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
+#include "db/DateText.h"
 #include "db/LocalSettings.h"
 #include "db/MemTable.h"
 #include "dispatch/MailReport.h"
@@ -183,7 +184,7 @@ TEST_F(MailSend, SupplierMailReachesTheServerAsTheOrderListMessage)
     const QByteArray bytes = QByteArray::fromBase64(pdf[QStringLiteral("base64")].toString().toLatin1());
     ASSERT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_EQ(pdfTextOf(bytes), QStringLiteral("Tarih %1 ŞUBE : İzmir Çilek 12 KOLİ ŞUBE : Ankara Salatalık 5 ADET Domates 2,5 KG")
-                                    .arg(shortDateText(QDate::currentDate())));
+                                    .arg(dateText(QDate::currentDate())));
     EXPECT_FALSE(server->rawMessage(1).contains(password.toLatin1()));
 }
 

@@ -3,7 +3,7 @@
 #include "Children.h"
 #include "Keys.h"
 #include "OnScreen.h"
-#include "OutputReaders.h"
+#include "../output/OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 

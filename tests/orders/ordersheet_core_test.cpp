@@ -1,5 +1,7 @@
 // The order sheet's layout and texts, without a window or a paint device.
 #include "orders/OrderSheet.h"
+#include "output/OutputFile.h"
+#include "output/QuantityText.h"
 
 #include <QVector>
 
@@ -69,7 +71,7 @@ TEST(OrderSheetFormat, QuantityInTurkishFormat)
     } rows[] = {{2.5, "2,50"}, {1000, "1.000,00"}, {1234.5, "1.234,50"}, {0, "0,00"}, {-3.25, "-3,25"},
                 {-0.001, "0,00"}, {1234567.891, "1.234.567,89"}};
     for (const auto& row : rows)
-        EXPECT_EQ(FormatSheetQuantity(row.value).toStdString(), row.text) << row.value;
+        EXPECT_EQ(vt::output::SheetQuantityText(row.value).toStdString(), row.text) << row.value;
 }
 
 TEST(OrderSheetFiles, ExtensionRule)
@@ -91,7 +93,7 @@ TEST(OrderSheetFiles, ExtensionRule)
         {"/tmp/Sipariş Fişi.XLS", ".xls", "/tmp/Sipariş Fişi.XLS.xls"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(WithExtension(QString::fromUtf8(row.chosen), QString::fromUtf8(row.extension)).toStdString(), row.target)
+        EXPECT_EQ(vt::output::WithExtension(QString::fromUtf8(row.chosen), QString::fromUtf8(row.extension)).toStdString(), row.target)
             << row.chosen;
 }
 

@@ -1,7 +1,7 @@
 #include "orders/OrderSheet.h"
 #include "orders/OrderSheetOutput.h"
 
-#include "OutputReaders.h"
+#include "../output/OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 

@@ -3,7 +3,7 @@
 // expression or a sub-select: windows' lists, the order sheet, the dispatch
 // grids, the SMS text and the mail PDF.
 #include "Children.h"
-#include "OutputReaders.h"
+#include "../output/OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 

@@ -7,7 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Ribbon.h"
 
-#include "../orders/OutputReaders.h"
+#include "../output/OutputReaders.h"
 #include "Find.h"
 #include "OnScreen.h"
 #include "ReportFixture.h"

@@ -4,7 +4,7 @@
 #include "reports/ReportPeriods.h"
 #include "dispatch/RunSummary.h"
 
-#include "../orders/OutputReaders.h"
+#include "../output/OutputReaders.h"
 #include "ReportFixture.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-namespace vt::orders {
+namespace vt::output {
 
 // A small writer of one-sheet Excel 97-2003 workbooks (.xls): a BIFF8 workbook
 // stream in a compound (OLE2) file. Texts are stored as UTF-16, numbers as
@@ -61,4 +61,4 @@ private:
 // they live in regular sectors.
 QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& stream);
 
-} // namespace vt::orders
+} // namespace vt::output

@@ -1,4 +1,4 @@
-#include "orders/XlsWriter.h"
+#include "output/XlsWriter.h"
 
 #include "OutputReaders.h"
 
@@ -12,7 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
-using vt::orders::XlsWriter;
+using vt::output::XlsWriter;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "orders/XlsWriter.h"
+#include "output/XlsWriter.h"
 
 #include <QDate>
 #include <QHash>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace vt::orders {
+namespace vt::output {
 
 namespace {
 
@@ -515,4 +515,4 @@ QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& c
     return out.data();
 }
 
-} // namespace vt::orders
+} // namespace vt::output
