@@ -12,14 +12,14 @@ DeleteFlow ReferencedRowFlow(const db::Connection& connection, Referrer referrer
     case Referrer::OrderLinesOfSupplier:
         flow.inUseText = QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez.");
         flow.confirmText = QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?");
-        flow.doneText = [](const db::Query& list) {
+        flow.doneText = [](const db::Query& list) -> QString {
             return list.text(QStringLiteral("UNVAN")) + QStringLiteral(" ünvanlı tedarikçi silindi.");
         };
         break;
     case Referrer::OrderLinesOfProduct:
         flow.inUseText = QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez.");
         flow.confirmText = QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?");
-        flow.doneText = [](const db::Query& list) {
+        flow.doneText = [](const db::Query& list) -> QString {
             return list.text(QStringLiteral("ADI")) + QStringLiteral(" adlı ürün silindi.");
         };
         break;

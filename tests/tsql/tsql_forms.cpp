@@ -40,7 +40,7 @@ void printReports(const vt::SqlDialect& d, const QString& database)
     };
     for (const auto& [name, filter] : {std::pair(QStringLiteral("every filter"), all),
                                        std::pair(QStringLiteral("no filter"), none)}) {
-        const auto w = [&](const char* what) { return QStringLiteral("reports::") + QLatin1String(what) + QStringLiteral(", ") + name; };
+        const auto w = [&](const char* what) -> QString { return QStringLiteral("reports::") + QLatin1String(what) + QStringLiteral(", ") + name; };
         print(w("ProductAggregateSql"), bound(ProductAggregateSql(d, filter).sql), database);
         print(w("ProductByDaySql"), bound(ProductByDaySql(d, filter).sql), database);
         print(w("BranchAggregateSql"), bound(BranchAggregateSql(d, filter).sql), database);
@@ -61,7 +61,7 @@ int main()
     } servers[] = {{vt::SqlDialect(vt::SqlDialect::SqlServer), QStringLiteral("transactsql")},
                    {vt::SqlDialect(vt::SqlDialect::PostgreSql), QStringLiteral("postgresql")}};
     for (const auto& [d, database] : servers) {
-        const auto w = [&](const char* what) { return QStringLiteral("SqlDialect::") + QLatin1String(what); };
+        const auto w = [&](const char* what) -> QString { return QStringLiteral("SqlDialect::") + QLatin1String(what); };
         print(w("dayOf"), QStringLiteral("SELECT * FROM SIPARIS WHERE %1=@TARIH").arg(d.dayOf(QStringLiteral("TARIH"))),
               database);
         print(w("textOrder"),
@@ -84,7 +84,7 @@ int main()
                 return sql.replace(QRegularExpression(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)")),
                                    QStringLiteral("@\\1"));
             };
-            const auto o = [](const char* what) { return QStringLiteral("orders::") + QLatin1String(what); };
+            const auto o = [](const char* what) -> QString { return QStringLiteral("orders::") + QLatin1String(what); };
             for (int rows : {1, 3}) {
                 print(o("InsertLinesSql"), bound(vt::orders::InsertLinesSql(rows)), database);
                 print(o("UpdateLinesSql"), bound(vt::orders::UpdateLinesSql(rows, false)), database);
