@@ -13,6 +13,7 @@
 #include "dispatch/RunSummaryDialog.h"
 #include "dispatch/SupplierMail.h"
 #include "dispatch/TransportFailure.h"
+#include "orders/OrderDeletion.h"
 #include "ui/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
@@ -474,13 +475,13 @@ void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
 void TSipGonder::T1Click()
 {
     deleteCurrent(*SipList, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
-                  [this](qlonglong id) { DeleteOrder(m_data, id); });
+                  [this](qlonglong id) { orders::DeleteOrder(m_data, id); });
 }
 
 void TSipGonder::S1Click()
 {
     deleteCurrent(*SipHar, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"),
-                  [this](qlonglong id) { DeleteOrderLine(m_data, id); });
+                  [this](qlonglong id) { orders::DeleteOrderLine(m_data, id); });
 }
 
 void TSipGonder::M1Click()
