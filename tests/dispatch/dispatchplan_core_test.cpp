@@ -157,10 +157,11 @@ TEST_F(PlanDay, LeftAlone)
     ASSERT_EQ(summary.suppliers[1].unknown.size(), 1);
     EXPECT_EQ(summary.suppliers[1].unknown[0].lines.value(0).product, QStringLiteral("Ayva"));
     EXPECT_TRUE(jobs[2].sends());
-    // Only the supplier with something to send stays claimed.
-    EXPECT_FALSE(mine.holds(held));
-    EXPECT_FALSE(mine.holds(unknown));
-    EXPECT_TRUE(mine.holds(waiting));
+    // Only the supplier with something to send stays claimed by this run.
+    const QHash<int, ClaimHolder> live = LiveClaims(db.connection(), day, {held, unknown, waiting});
+    EXPECT_EQ(live.value(held).runId, QStringLiteral("baska"));
+    EXPECT_FALSE(live.contains(unknown));
+    EXPECT_EQ(live.value(waiting).runId, QStringLiteral("bu"));
     mine.releaseAll();
 
     PlanRequest resend;
