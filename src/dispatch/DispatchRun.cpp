@@ -4,6 +4,7 @@
 
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
+#include "db/Query.h"
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchRecording.h"
 #include "dispatch/DispatchSending.h"

@@ -13,7 +13,6 @@
 
 #include "db/Connection.h"
 #include "dispatch/DispatchPlan.h"
-#include "dispatch/DispatchViews.h"
 #include "dispatch/MailSmtp.h"
 #include "dispatch/RunSummary.h"
 #include "dispatch/SmsGateway.h"

@@ -5,6 +5,7 @@
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierMail.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace vt::dispatch {
 

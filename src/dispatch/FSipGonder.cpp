@@ -7,6 +7,7 @@
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
+#include "dispatch/DispatchViews.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"

@@ -6,6 +6,7 @@
 #include "db/MemTable.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 
 #include <QDir>
 
