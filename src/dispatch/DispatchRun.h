@@ -51,18 +51,6 @@ struct RunObserver {
     std::function<void()> mailSettingsMissing;
 };
 
-// The result of the single-supplier run.
-struct SingleOutcome {
-    enum class Method { None, Sms, Mail, Both };
-    Method method = Method::None;
-    bool smsSent = false;
-    bool mailSent = false;
-    // Why a channel did not send, for support under the box's own text:
-    // a Turkish cause with the library's or the gateway's text; may be empty.
-    QString smsFailure;
-    QString mailFailure;
-};
-
 // How a run goes. The defaults are the window's batch run.
 struct RunOptions {
     // Only these suppliers (TED_ID); empty: every supplier of the day.
@@ -102,21 +90,6 @@ struct RunOptions {
 
 // The journal file beside the local settings file.
 QString defaultJournalPath();
-
-// A supplier the batch run could not tell, and why.
-struct SupplierFailure {
-    QString unvan;
-    QString why; // as SingleOutcome's texts
-};
-
-// The window's boxes from a run's outcome: the suppliers that failed in the
-// summary's order, with each failure's cause in `failures` (the missing mail
-// settings, told in a box of their own, left out).
-QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures = nullptr);
-// What the single run's box is chosen by: the supplier's method and what each channel did.
-SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method);
-// Raises the gateway's error when the single run's SMS call got no answer it could read.
-void ThrowIfSmsCallFailed(const RunSummary& summary);
 
 class DispatchRun {
 public:

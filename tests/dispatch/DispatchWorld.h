@@ -8,6 +8,7 @@
 #include "TempDatabase.h"
 
 #include "dispatch/DispatchRun.h"
+#include "dispatch/RunMessages.h"
 
 #include <QFile>
 #include <QJsonArray>
