@@ -8,6 +8,7 @@
 //   build/bench/bench_dispatch_day --benchmark_min_time=1
 #include "db/Query.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 
 #include <QCoreApplication>
 #include <QMap>

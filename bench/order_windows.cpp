@@ -15,6 +15,7 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 #include "orders/FSipSec.h"
 #include "ui/AppSetup.h"
 #include "ui/EmbeddedWindow.h"

@@ -8,6 +8,7 @@
 //   build/bench/bench_postgresql_day --benchmark_min_time=2
 #include "db/Query.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 #include "orders/OrderRights.h"
 
 #include "PostgresServer.h"

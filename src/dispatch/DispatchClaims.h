@@ -52,7 +52,6 @@ public:
     // Claims each of `suppliers` that no live run holds, in one transaction;
     // returns the holders of those it could not claim. Raises db::DbError.
     QHash<int, ClaimHolder> claim(const QList<int>& suppliers);
-    bool holds(int supplierId) const { return m_held.contains(supplierId); }
     // Moves BITIS of every claim still held on; false when the database
     // refused (the claims then end at their old BITIS).
     bool renew();

@@ -1,8 +1,11 @@
 #pragma once
 
-// The dispatch runs without the window: the walk over the day's suppliers, the
-// SMS order text, the e-mail with the PDF order list, and the marks DURUM,
-// ILETIM_TARIHI and ISLENDI. Everything here works on the connection it is
+// The dispatch runs without the window, as the window, the resend and
+// `--dispatch` start them: the coordinator of the three parts of a run,
+// planning (DispatchPlan.h: which lines, which supplier, which channel),
+// sending (DispatchSending.h: the exchanges with the servers) and recording
+// (DispatchRecording.h: the record, the local journal, the marks DURUM,
+// ILETIM_TARIHI and ISLENDI). Everything here works on the connection it is
 // given, so a run can go on a worker thread with a connection of its own.
 // That thread (the run's) keeps the connection and does every read and write;
 // the PDFs and the exchanges with the servers go on a few threads of the run's
@@ -10,70 +13,22 @@
 
 #include "business/BusinessContext.h"
 #include "db/Connection.h"
-#include "db/MemTable.h"
-#include "db/Query.h"
+#include "dispatch/DispatchPlan.h"
 #include "dispatch/MailSmtp.h"
 #include "dispatch/RunSummary.h"
 #include "dispatch/SmsGateway.h"
 
 #include <QDate>
-#include <QSet>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace vt::dispatch {
 
 class RunClaims;
-
-// Statements of the dispatch window's views for the connection's dialect.
-QString SipListSql(const SqlDialect& dialect);
-QString SipHarSql();
-QString TedListSql(const SqlDialect& dialect);
-// Whose lines TedHarSql selects by :TED_ID: the supplier's, or with
-// SupplierOrNone also every line without a supplier for TED_ID -1.
-enum class LinesOf { Supplier, SupplierOrNone };
-QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf = LinesOf::Supplier);
-// The day's lines of every supplier in one statement (the runs read this),
-// by TED_ID, then in TedHarSql's order; TEDARIKCI_ID is NULL for a line whose
-// supplier is not set (-1, NULL) or no longer exists. Binds :GUN, :ERTESI.
-QString DayLinesSql(const SqlDialect& dialect);
-// Binds the day of SipListSql, TedListSql, TedHarSql and DayLinesSql (:GUN and :ERTESI).
-void BindDay(db::Query& query, const QDate& day);
-
-// One supplier of the day as the supplier list shows it.
-struct Supplier {
-    int id = 0;
-    QString unvan;
-    QString gsm;
-    QString mail;
-    QString mail2;
-    QString yontem;
-
-    // The current row of a supplier list (fields TED_ID, UNVAN, GSM, MAIL, MAIL2, YONTEM).
-    static Supplier fromCurrentRow(const db::RowSet& tedList);
-};
-
-struct OrderSmsText {
-    QString text;
-    int lineCount = 0;
-};
-
-// The SMS order text: the day's line, then per branch a header and its product
-// lines (URUNADI MIKTAR BIRIM), each line ended by CR LF. A branch header is
-// written once, before its first taken line. Sent lines are skipped when
-// `onlyUnsent`.
-OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, bool onlyUnsent);
-
-// Marks every line of `tedHar` sent (server time) and every order left without
-// an un-sent line processed, in one transaction.
-void MarkLinesSent(const db::Connection& connection, const db::RowSet& tedHar);
-
-// Deletes an order with all its lines (together or not at all), or one line.
-void DeleteOrder(const db::Connection& connection, qlonglong orderId);
-void DeleteOrderLine(const db::Connection& connection, qlonglong lineId);
+class RunRecorder;
 
 // The settings a run needs, read on the UI thread beforehand: the
 // installation's and a copy of the business settings.
@@ -99,18 +54,6 @@ struct RunObserver {
     std::function<void(int position)> advanced;
     // A mail could not go because no mail server is set (once per e-mail).
     std::function<void()> mailSettingsMissing;
-};
-
-// The result of the single-supplier run.
-struct SingleOutcome {
-    enum class Method { None, Sms, Mail, Both };
-    Method method = Method::None;
-    bool smsSent = false;
-    bool mailSent = false;
-    // Why a channel did not send, for support under the box's own text:
-    // a Turkish cause with the library's or the gateway's text; may be empty.
-    QString smsFailure;
-    QString mailFailure;
 };
 
 // How a run goes. The defaults are the window's batch run.
@@ -153,21 +96,6 @@ struct RunOptions {
 // The journal file beside the local settings file.
 QString defaultJournalPath();
 
-// A supplier the batch run could not tell, and why.
-struct SupplierFailure {
-    QString unvan;
-    QString why; // as SingleOutcome's texts
-};
-
-// The window's boxes from a run's outcome: the suppliers that failed in the
-// summary's order, with each failure's cause in `failures` (the missing mail
-// settings, told in a box of their own, left out).
-QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures = nullptr);
-// What the single run's box is chosen by: the supplier's method and what each channel did.
-SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method);
-// Raises the gateway's error when the single run's SMS call got no answer it could read.
-void ThrowIfSmsCallFailed(const RunSummary& summary);
-
 class DispatchRun {
 public:
     // `dayText` is the day as the window shows it (the SMS's first line).
@@ -176,65 +104,35 @@ public:
     ~DispatchRun();
 
     void setObserver(RunObserver observer) { m_observer = std::move(observer); }
-    // Recorded as the one who ran RunBatch and RunSingle (ILETIM.KULLANICI).
-    void setUser(const QString& user) { m_user = user; }
 
-    // Sends every supplier of the day its un-sent lines by its method. Returns
-    // the titles of the suppliers that could not be told, in order of failure.
-    QStringList RunBatch();
-    // Why each failure of the last batch run happened, in order of failure (a
-    // "Tümü" supplier may appear twice).
-    const QList<SupplierFailure>& failures() const { return m_failures; }
-
-    // Sends `supplier` all its lines of the day, sent before or not.
-    SingleOutcome RunSingle(const Supplier& supplier);
-
-    // The same runs with their full outcome. Batch sends each supplier of the
-    // day (or of options.suppliers) its un-sent lines; Single sends one supplier
-    // all its lines of the day. Every supplier is tried whatever happens to the
-    // others; the marks of each supplier go in a transaction of their own as
-    // its answer comes, and each attempt is written to the dispatch record.
-    // Before anything is sent the record's tables are made where missing and
-    // the local journal is written (raising db::DbError, nothing sent, while
-    // it cannot be). A line is marked only when an accepted message carried it
-    // and it still holds what went (SupplierOutcome::changedInFlight). The
-    // summary lists the suppliers in title order; the observer hears of them
-    // in that order too.
+    // Batch sends each supplier of the day (or of options.suppliers) its
+    // un-sent lines by its method; Single sends one supplier all its lines of
+    // the day, by each of its channels one after the other. Every supplier is
+    // tried whatever happens to the others; the marks of each supplier go in a
+    // transaction of their own as its answer comes, and each attempt is
+    // written to the dispatch record. Before anything is sent the record's
+    // tables are made where missing and the local journal is written (raising
+    // db::DbError, nothing sent, while it cannot be). A line is marked only
+    // when an accepted message carried it and it still holds what went
+    // (SupplierOutcome::changedInFlight). The summary lists the suppliers in
+    // title order; the observer hears of them in that order too.
     RunSummary Batch(const RunOptions& options);
     RunSummary Single(const Supplier& supplier, const RunOptions& options);
 
-    // The supplier's lines of the day, read afresh.
-    const db::Query& TedHar() const { return *m_tedHar; }
-    void ReadLines(int supplierId);
-
 private:
-    struct Prepared;
-    struct Job;
-    // Reads the day's suppliers, claims them (with `claims`; without, only
-    // looks whose they are), then reads their lines and builds what each
-    // supplier gets; with `single`, that supplier alone as given, by each of
-    // its channels.
-    Prepared prepare(const RunOptions& options, bool onlyUnsent, RunSummary& summary, RunClaims* claims,
-                     const Supplier* single = nullptr);
-    // Sends the jobs (on up to `parallel` worker threads), recording each
-    // attempt before it leaves and each answer as it comes, on this thread.
-    void execute(Prepared& prepared, const RunOptions& options, RunSummary& summary, RunClaims* claims);
-    // The attempt before its message leaves: its ILETIM.ID, 0 when only the
-    // local journal took it (`journalKey` set), -1 when nothing did.
-    qlonglong recordAhead(const Job& job, const ChannelAttempt& attempt, const RunOptions& options,
-                          const QString& user, RunSummary& summary, QString* journalKey);
-    // An answer: journaled first when accepted, then marked and recorded;
-    // false when neither the database nor the journal took it.
-    bool recordAnswer(const Job& job, const ChannelAttempt& attempt, const QString& aheadKey,
-                      const RunOptions& options, const QString& user, RunSummary& summary);
-    // The marks and record rows of `attempts` in the database, tried as the
-    // options say; false (summary.recordProblem set) when they were refused.
-    bool writeOutcome(SupplierOutcome& outcome, const QList<ChannelAttempt>& attempts, const RunOptions& options,
-                      const QString& user, RunSummary& summary);
-    void applyJournal(const RunOptions& options, RunSummary& summary);
+    // Plans the run (see PlanDispatch), its suppliers claimed with `claims`.
+    QList<SupplierJob> plan(const RunOptions& options, const PlanRequest& request, RunSummary& summary,
+                            RunClaims* claims, const RunRecorder& recorder);
+    // Sends the jobs (on up to `parallel` threads of the sending pool),
+    // recording each attempt before it leaves and each answer as it comes, on
+    // this thread.
+    void execute(const QList<SupplierJob>& jobs, const RunOptions& options, RunSummary& summary, RunClaims* claims,
+                 RunRecorder& recorder);
+    // Before anything is planned or sent: the record's tables, and (not in a
+    // dry run) the leftover PDF folders gone and the journal written.
+    void startRun(const RunOptions& options, RunRecorder& recorder, RunSummary& summary);
+    void endRun(const RunOptions& options, const RunRecorder& recorder, RunSummary& summary);
     QString journalFile(const RunOptions& options) const;
-    void startRun(const RunOptions& options, RunSummary& summary);
-    void endRun(const RunOptions& options, RunSummary& summary);
     void readSmsAccount();
 
     db::Connection m_connection;
@@ -244,13 +142,6 @@ private:
     RunObserver m_observer;
     sms::Account m_smsAccount;
     SmtpAccount m_mailAccount;
-    QString m_user;
-    bool m_marksFailing = false; // this run's marks went to the journal
-    QString m_runId;             // ILETIM.CALISMA and the claims' CALISMA
-    QSet<int> m_journaledSuppliers; // their outcome waits in the journal: their claim is kept
-    std::unique_ptr<db::Query> m_tedHar;
-    db::MemTable m_dxMail;
-    QList<SupplierFailure> m_failures;
 };
 
 } // namespace vt::dispatch

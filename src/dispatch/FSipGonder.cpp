@@ -7,12 +7,15 @@
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
+#include "dispatch/DispatchViews.h"
+#include "dispatch/MailReport.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/RunSummaryDialog.h"
 #include "dispatch/SupplierMail.h"
 #include "dispatch/TransportFailure.h"
 #include "output/QuantityText.h"
+#include "orders/OrderDeletion.h"
 #include "ui/MiktarForm.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
@@ -471,13 +474,13 @@ void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
 void TSipGonder::T1Click()
 {
     deleteCurrent(*SipList, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
-                  [this](qlonglong id) { DeleteOrder(m_data, id); });
+                  [this](qlonglong id) { orders::DeleteOrder(m_data, id); });
 }
 
 void TSipGonder::S1Click()
 {
     deleteCurrent(*SipHar, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"),
-                  [this](qlonglong id) { DeleteOrderLine(m_data, id); });
+                  [this](qlonglong id) { orders::DeleteOrderLine(m_data, id); });
 }
 
 void TSipGonder::M1Click()

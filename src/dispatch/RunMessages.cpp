@@ -1,5 +1,9 @@
 #include "dispatch/RunMessages.h"
 
+#include "dispatch/SmsTypes.h"
+#include "dispatch/TransportFailure.h"
+#include "schema/Codes.h"
+
 namespace vt::dispatch {
 
 namespace {
@@ -7,6 +11,55 @@ const QString success = QStringLiteral("İşlem Başarılı");
 const QString failure = QStringLiteral("İşlem Başarısız");
 const QString info = QStringLiteral("Bilgi");
 } // namespace
+
+QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures)
+{
+    QStringList notNotified;
+    for (const SupplierOutcome& s : summary.suppliers) {
+        bool listed = false;
+        for (const ChannelAttempt& a : s.attempts) {
+            if (!a.failed())
+                continue;
+            if (!listed)
+                notNotified << s.title;
+            listed = true;
+            // The missing mail settings have been told in a box of their own.
+            if (failures && !(a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing))
+                failures->push_back({s.title, TransportFailure{a.reason, a.technical}.text()});
+        }
+    }
+    return notNotified;
+}
+
+void ThrowIfSmsCallFailed(const RunSummary& summary)
+{
+    for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
+        if (a.smsCallFailed())
+            throw sms::SmsError(sms::SmsError::Kind::Transport, TransportFailure{a.reason, a.technical}.text(), a.kind);
+    }
+}
+
+SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method)
+{
+    using Method = SingleOutcome::Method;
+    SingleOutcome outcome;
+    outcome.method = method == codes::methodSms    ? Method::Sms
+                     : method == codes::methodMail ? Method::Mail
+                     : method == codes::methodBoth ? Method::Both
+                                                   : Method::None;
+    for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
+        const bool settingsTold = a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing;
+        const QString why = a.accepted || settingsTold ? QString() : TransportFailure{a.reason, a.technical}.text();
+        if (a.channel == Channel::Sms) {
+            outcome.smsSent = a.accepted;
+            outcome.smsFailure = why;
+        } else {
+            outcome.mailSent = a.accepted;
+            outcome.mailFailure = why;
+        }
+    }
+    return outcome;
+}
 
 QString withCause(const QString& text, const QString& why)
 {

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the dispatch window tells the user after a run: the run's outcome
-// mapped to the box's text, title and kind. The window shows them; nothing here
-// shows anything.
+// What the dispatch window tells the user after a run: what the boxes are
+// chosen by (the suppliers that failed and why, what each channel of the
+// single run did), and the box's text, title and kind. The window shows them;
+// nothing here shows anything.
 
-#include "dispatch/DispatchRun.h"
+#include "dispatch/RunSummary.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,33 @@
 #include <optional>
 
 namespace vt::dispatch {
+
+// The result of the single-supplier run.
+struct SingleOutcome {
+    enum class Method { None, Sms, Mail, Both };
+    Method method = Method::None;
+    bool smsSent = false;
+    bool mailSent = false;
+    // Why a channel did not send, for support under the box's own text:
+    // a Turkish cause with the library's or the gateway's text; may be empty.
+    QString smsFailure;
+    QString mailFailure;
+};
+
+// A supplier the batch run could not tell, and why.
+struct SupplierFailure {
+    QString unvan;
+    QString why; // as SingleOutcome's texts
+};
+
+// The window's boxes from a run's outcome: the suppliers that failed in the
+// summary's order, with each failure's cause in `failures` (the missing mail
+// settings, told in a box of their own, left out).
+QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* failures = nullptr);
+// What the single run's box is chosen by: the supplier's method and what each channel did.
+SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method);
+// Raises the gateway's error when the single run's SMS call got no answer it could read.
+void ThrowIfSmsCallFailed(const RunSummary& summary);
 
 struct RunMessage {
     enum class Kind { Information, Warning, Error };

@@ -1,6 +1,7 @@
 #include "dispatch/RunSummaryDialog.h"
 
 #include "db/DateText.h"
+#include "dispatch/DispatchRun.h"
 #include "output/QuantityText.h"
 
 #include <QApplication>
@@ -174,10 +175,8 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
 {
     setWindowTitle(caption());
     setSizeGripEnabled(true);
-    for (const SupplierOutcome& s : m_summary.suppliers) {
-        if (!m_summary.dryRun && failed(s))
-            m_failed << s.supplierId;
-    }
+    if (!m_summary.dryRun)
+        m_failed = RunOptions::resendFailed(m_summary).suppliers;
 
     auto* root = new QVBoxLayout(this);
     m_headline = new QLabel(headlineText(m_summary), this);

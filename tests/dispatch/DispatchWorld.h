@@ -8,6 +8,7 @@
 #include "TempDatabase.h"
 
 #include "dispatch/DispatchRun.h"
+#include "dispatch/RunMessages.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -171,6 +172,24 @@ protected:
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+
+    // "Yeni Siparişleri İlet" as the window makes it: the batch run, then the
+    // suppliers its boxes name, with why each failed in `failures`.
+    static QStringList windowBatch(dispatch::DispatchRun& run, QList<dispatch::SupplierFailure>* failures = nullptr)
+    {
+        return dispatch::NotNotifiedOf(run.Batch({}), failures);
+    }
+    // "Siparişleri İlet" on one supplier as the window makes it: the single
+    // run, the gateway's error raised when its call failed, then what the box
+    // is chosen by.
+    static dispatch::SingleOutcome windowSingle(dispatch::DispatchRun& run, const dispatch::Supplier& supplier)
+    {
+        dispatch::RunOptions options;
+        options.stopAfterSmsCallError = true;
+        const dispatch::RunSummary summary = run.Single(supplier, options);
+        dispatch::ThrowIfSmsCallFailed(summary);
+        return dispatch::SingleOutcomeOf(summary, supplier.yontem);
     }
 
     static inline TestPki* pki = nullptr;

@@ -6,6 +6,7 @@
 
 #include "db/Query.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 
 #include <gtest/gtest.h>
 

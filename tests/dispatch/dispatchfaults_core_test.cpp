@@ -3,6 +3,7 @@
 // record rows and its marks, with suppliers before and after it that go.
 #include "DispatchWorld.h"
 
+#include "db/Query.h"
 #include "dispatch/DispatchRun.h"
 
 #include <gtest/gtest.h>

@@ -42,7 +42,7 @@ TEST_F(DispatchLog, EachAttemptWithItsOutcomeAndCauseWithoutSecrets)
     gateway.enqueue(smsReply("87"));
 
     DispatchRun r(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
-    EXPECT_EQ(r.RunBatch(), (QStringList{QStringLiteral("B Mesaj"), QStringLiteral("Ç Ret")}));
+    EXPECT_EQ(windowBatch(r), (QStringList{QStringLiteral("B Mesaj"), QStringLiteral("Ç Ret")}));
 
     QFile f(logging::currentFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include "WriteLock.h"
 
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "dispatch/DispatchJournal.h"
 #include "dispatch/DispatchRun.h"
 

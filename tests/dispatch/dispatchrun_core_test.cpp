@@ -4,7 +4,9 @@
 
 #include "db/DbError.h"
 #include "db/MemTable.h"
+#include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 
 #include <QDir>
 
@@ -94,6 +96,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Marks : public ::testing::Test {
 protected:
+    // The marks of an accepted message that carried the rows of `lines`
+    // (TedHarSql), written as a run writes them.
+    static void markSent(const db::Connection& c, const db::RowSet& lines)
+    {
+        ChannelAttempt sent;
+        sent.accepted = true;
+        for (int r = 0; r < lines.recordCount(); ++r) {
+            CarriedLine l;
+            l.lineId = lines.valueAt(r, lines.fieldIndex(QStringLiteral("ID"))).toLongLong();
+            l.orderId = lines.valueAt(r, lines.fieldIndex(QStringLiteral("SIPARISID"))).toLongLong();
+            l.productId = lines.valueAt(r, lines.fieldIndex(QStringLiteral("URUNID"))).toInt();
+            l.quantity = lines.valueAt(r, lines.fieldIndex(QStringLiteral("MIKTAR"))).toDouble();
+            sent.lines << l;
+        }
+        const int supplierId = lines.valueAt(0, lines.fieldIndex(QStringLiteral("TED_ID"))).toInt();
+        EnsureRecordTables(c);
+        QList<ChannelAttempt> attempts{sent};
+        QList<CarriedLine> changed;
+        c.inTransaction([&] {
+            MarkAndRecord(c, attempts, changed, QStringLiteral("deneme"), fixtureDay, QString(), supplierId, QString());
+        });
+    }
+
     TempDatabase db;
 };
 
@@ -112,7 +137,7 @@ TEST_F(Marks, OrderClosedByItsLastSupplier)
     BindDay(first, fixtureDay);
     first.setParam(QStringLiteral("TED_ID"), mailer);
     first.open();
-    MarkLinesSent(db.connection(), first);
+    markSent(db.connection(), first);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE ID=%1").arg(a)).toInt(), 1);
     EXPECT_NE(db.scalar(QStringLiteral("SELECT ILETIM_TARIHI FROM SIPHAR WHERE ID=%1").arg(a)).toString(),
               QStringLiteral("2000-01-01 00:00:00"));
@@ -123,7 +148,7 @@ TEST_F(Marks, OrderClosedByItsLastSupplier)
     BindDay(second, fixtureDay);
     second.setParam(QStringLiteral("TED_ID"), texter);
     second.open();
-    MarkLinesSent(db.connection(), second);
+    markSent(db.connection(), second);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE ID=%1").arg(b)).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ISLENDI FROM SIPARIS WHERE ID=%1").arg(order)).toInt(), 1);
 }
@@ -145,12 +170,12 @@ TEST_F(Marks, AllOrNothing)
     q.setParam(QStringLiteral("TED_ID"), s);
     q.open();
     ASSERT_EQ(q.recordCount(), 2);
-    EXPECT_THROW(MarkLinesSent(db.connection(), q), db::DbError);
+    EXPECT_THROW(markSent(db.connection(), q), db::DbError);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=1")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE ISLENDI=1")).toInt(), 0);
     // The connection is usable afterwards (no transaction left open).
     db.exec(QStringLiteral("DROP TRIGGER NO_SECOND"));
-    MarkLinesSent(db.connection(), q);
+    markSent(db.connection(), q);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE ISLENDI=1")).toInt(), 2);
 }
 
@@ -208,7 +233,7 @@ TEST_F(Run, BatchByMethod)
     QList<int> positions;
     r.setObserver({[&](int n) { count = n; }, [&](const QString& t) { progress << t; },
                    [&](int p) { positions << p; }});
-    const QStringList notNotified = r.RunBatch();
+    const QStringList notNotified = windowBatch(r);
 
     EXPECT_EQ(notNotified, (QStringList{QStringLiteral("C Mesaj"), QStringLiteral("E Her İkisi"),
                                         QStringLiteral("F Ret")}));
@@ -264,7 +289,7 @@ TEST_F(Run, DayWithoutLinesSendsNothing)
     DispatchRun r = run();
     int count = -1;
     r.setObserver({[&](int n) { count = n; }, {}, {}});
-    EXPECT_TRUE(r.RunBatch().isEmpty());
+    EXPECT_TRUE(windowBatch(r).isEmpty());
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(gateway.requests().isEmpty());
     EXPECT_TRUE(smtp->messages().isEmpty());
@@ -289,10 +314,11 @@ TEST_F(Run, TransportFailureOfOneSupplierLeavesTheOthersTried)
                             .arg(SmsGatewayDouble::closedPort())
                             .arg(QLatin1String(SmsGatewayDouble::servicePath));
     DispatchRun r(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), s);
-    EXPECT_EQ(r.RunBatch(), QStringList{QStringLiteral("B")});
-    ASSERT_EQ(r.failures().size(), 1);
-    EXPECT_TRUE(r.failures()[0].why.contains(QStringLiteral("bağlanılamadı"))) << r.failures()[0].why.toStdString();
-    EXPECT_FALSE(r.failures()[0].why.contains(smsPass));
+    QList<SupplierFailure> failures;
+    EXPECT_EQ(windowBatch(r, &failures), QStringList{QStringLiteral("B")});
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].why.contains(QStringLiteral("bağlanılamadı"))) << failures[0].why.toStdString();
+    EXPECT_FALSE(failures[0].why.contains(smsPass));
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 0);
     EXPECT_EQ(durum(lc).toInt(), 1);
@@ -316,10 +342,10 @@ TEST_F(Run, MissingMailServerIsToldToTheObserver)
     RunObserver observer;
     observer.mailSettingsMissing = [&] { ++told; };
     r.setObserver(observer);
-    EXPECT_EQ(r.RunBatch(), (QStringList{QStringLiteral("A Posta"), QStringLiteral("B Posta")}));
+    EXPECT_EQ(windowBatch(r), (QStringList{QStringLiteral("A Posta"), QStringLiteral("B Posta")}));
     EXPECT_EQ(told, 2);
 
-    const SingleOutcome single = r.RunSingle(Supplier{a, QStringLiteral("A Posta"), {}, QStringLiteral("a@firma.test"),
+    const SingleOutcome single = windowSingle(r, Supplier{a, QStringLiteral("A Posta"), {}, QStringLiteral("a@firma.test"),
                                                       {}, QStringLiteral("Mail")});
     EXPECT_FALSE(single.mailSent);
     EXPECT_EQ(told, 3);
@@ -357,7 +383,8 @@ TEST_P(Single, AllLinesByEachChannel)
     sup.gsm = QStringLiteral("5321112233");
     sup.mail = c.mail;
     sup.yontem = QString::fromUtf8(c.method);
-    const SingleOutcome out = run().RunSingle(sup);
+    DispatchRun r = run();
+    const SingleOutcome out = windowSingle(r, sup);
     EXPECT_EQ(out.smsSent, c.wantSms);
     EXPECT_EQ(out.mailSent, c.wantMail);
 

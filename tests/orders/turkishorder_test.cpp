@@ -13,6 +13,7 @@
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/DispatchViews.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierMail.h"
 #include "masterdata/FTedSec.h"

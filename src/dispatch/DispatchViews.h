@@ -1,0 +1,26 @@
+#pragma once
+
+// The statements behind the dispatch window's grids: the day's orders, an
+// order's lines, the day's suppliers and a supplier's lines of the day. The
+// runs read the day through DayLinesSql (DispatchPlan.h) instead.
+
+#include "db/Query.h"
+#include "schema/SqlDialect.h"
+
+#include <QDate>
+#include <QString>
+
+namespace vt::dispatch {
+
+// Statements of the dispatch window's views for the connection's dialect.
+QString SipListSql(const SqlDialect& dialect);
+QString SipHarSql();
+QString TedListSql(const SqlDialect& dialect);
+// Whose lines TedHarSql selects by :TED_ID: the supplier's, or with
+// SupplierOrNone also every line without a supplier for TED_ID -1.
+enum class LinesOf { Supplier, SupplierOrNone };
+QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf = LinesOf::Supplier);
+// Binds the day of SipListSql, TedListSql, TedHarSql and DayLinesSql (:GUN and :ERTESI).
+void BindDay(db::Query& query, const QDate& day);
+
+} // namespace vt::dispatch
