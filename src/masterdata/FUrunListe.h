@@ -19,8 +19,9 @@ class TUrunListe : public ListWindow {
 public:
     explicit TUrunListe(const db::Connection& data, QWidget* parent = nullptr);
 
-    void cxButton2Click() override;
-    void cxButton3Click() override;
+protected:
+    void onNewClicked() override;
+    void onEditClicked() override;
 
 private:
     // Object names as the members are named.
@@ -31,7 +32,6 @@ private:
     // the message. `editedId` is 0 for a new product.
     bool checkDialog(const TUrunEkle& dialog, int editedId);
     void assignRow(const TUrunEkle& dialog);
-
 };
 
 } // namespace vt::masterdata

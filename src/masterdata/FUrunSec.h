@@ -10,8 +10,6 @@
 
 #include <optional>
 
-class QStatusBar;
-
 namespace vt::masterdata {
 
 // The product picker: every product with its default supplier; the user selects
@@ -32,7 +30,6 @@ public:
 private:
     // Object names as the members are named.
     db::Query* Urun = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
 };
 
 // The caller's side of the product picker: creates it on `parent`, reads the list,
