@@ -1,10 +1,15 @@
 #include "masterdata/EntryDialog.h"
 
+#include "masterdata/FieldEditors.h"
 #include "ui/Icons.h"
 #include "ui/Prompts.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace vt::masterdata {
 
@@ -33,6 +38,53 @@ EntryDialog::EntryDialog(const QString& name, EnterKey enterKey, QWidget* parent
     }
     connect(m_saveButton, &QPushButton::clicked, this, [this] { onSaveClicked(); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void EntryDialog::useSmallFont()
+{
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+}
+
+QLabel* EntryDialog::makeLabel(const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    if (geometry.isValid()) {
+        label->setGeometry(geometry);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return label;
+}
+
+QLineEdit* EntryDialog::makeLineEdit(const QString& name, const TextField& field)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    bindToField(edit, field);
+    return edit;
+}
+
+void EntryDialog::layOutWithButtons(QLayout* fields, const QMargins& margins)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margins);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+}
+
+void EntryDialog::setTabChain(const QList<QWidget*>& fields)
+{
+    QList<QWidget*> chain = fields;
+    chain << m_saveButton << m_cancelButton;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 bool EntryDialog::execUntilValid(const std::function<bool()>& entriesPass)

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "masterdata/TextRules.h"
+
 #include <QDialog>
 #include <QHash>
+#include <QMargins>
 
 #include <functional>
 
 class QKeyEvent;
+class QLabel;
+class QLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace vt::masterdata {
@@ -35,6 +41,17 @@ protected:
 
     QPushButton* saveButton() const { return m_saveButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+
+    // The 8 point font of the smaller dialogs.
+    void useSmallFont();
+    // A label, and a line edit bound to its column, under these object names.
+    // A label placed at `geometry` shows its text right-aligned.
+    QLabel* makeLabel(const QString& name, const QString& text, const QRect& geometry = QRect());
+    QLineEdit* makeLineEdit(const QString& name, const TextField& field);
+    // The fields on top, "Kaydet" and "Vazgeç" at the bottom right.
+    void layOutWithButtons(QLayout* fields, const QMargins& margins);
+    // Tab goes through `fields` in this order, then "Kaydet" and "Vazgeç".
+    void setTabChain(const QList<QWidget*>& fields);
 
     // The field that gets the focus, and the reason its editors are told.
     void setFirstField(QWidget* field, FirstFocus when, Qt::FocusReason reason);

@@ -8,11 +8,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vt::masterdata {
 
@@ -20,53 +18,30 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
     : EntryDialog(QStringLiteral("KullaniciEkle"), EnterKey::PressesButton, parent)
 {
     setFixedSize(237, 170);
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    useSmallFont();
 
-    auto* userNameLabel = new QLabel(QStringLiteral("Kullanıcı Adı :"), this);
-    userNameLabel->setObjectName(QStringLiteral("userNameLabel"));
-    m_userNameEdit = new QLineEdit(this);
-    m_userNameEdit->setObjectName(QStringLiteral("userNameEdit"));
-    bindToField(m_userNameEdit, fields::userName);
-    auto* passwordLabel = new QLabel(QStringLiteral("Program Şifresi :"), this);
-    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
-    m_passwordEdit = new QLineEdit(this);
-    m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
-    bindToField(m_passwordEdit, fields::userPassword);
+    m_userNameEdit = makeLineEdit(QStringLiteral("userNameEdit"), fields::userName);
+    m_passwordEdit = makeLineEdit(QStringLiteral("passwordEdit"), fields::userPassword);
     setPasswordMode(m_passwordEdit);
-    auto* roleLabel = new QLabel(QStringLiteral("Yetki :"), this);
-    roleLabel->setObjectName(QStringLiteral("roleLabel"));
     m_roleCombo = new QComboBox(this);
     m_roleCombo->setObjectName(QStringLiteral("roleCombo"));
     m_roleCombo->addItems(codes::roleCaptions());
     m_roleCombo->setCurrentIndex(codes::RoleStandard);
-    for (QWidget* field : {static_cast<QWidget*>(m_userNameEdit), static_cast<QWidget*>(m_passwordEdit),
-                           static_cast<QWidget*>(m_roleCombo)})
-        field->setMaximumWidth(133);
 
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(4);
-    fields->addWidget(userNameLabel, 0, 0, Qt::AlignRight);
-    fields->addWidget(m_userNameEdit, 0, 1);
-    fields->addWidget(passwordLabel, 1, 0, Qt::AlignRight);
-    fields->addWidget(m_passwordEdit, 1, 1);
-    fields->addWidget(roleLabel, 2, 0, Qt::AlignRight);
-    fields->addWidget(m_roleCombo, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton());
-    buttons->addWidget(cancelButton());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 12, 4, 10);
-    layout->addLayout(fields);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
-
-    setTabOrder(m_userNameEdit, m_passwordEdit);
-    setTabOrder(m_passwordEdit, m_roleCombo);
-    setTabOrder(m_roleCombo, saveButton());
-    setTabOrder(saveButton(), cancelButton());
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    const QList<QPair<QLabel*, QWidget*>> rows{
+        {makeLabel(QStringLiteral("userNameLabel"), QStringLiteral("Kullanıcı Adı :")), m_userNameEdit},
+        {makeLabel(QStringLiteral("passwordLabel"), QStringLiteral("Program Şifresi :")), m_passwordEdit},
+        {makeLabel(QStringLiteral("roleLabel"), QStringLiteral("Yetki :")), m_roleCombo},
+    };
+    for (int row = 0; row < int(rows.size()); ++row) {
+        grid->addWidget(rows.at(row).first, row, 0, Qt::AlignRight);
+        grid->addWidget(rows.at(row).second, row, 1);
+        rows.at(row).second->setMaximumWidth(133);
+    }
+    layOutWithButtons(grid, QMargins(4, 12, 4, 10));
+    setTabChain({m_userNameEdit, m_passwordEdit, m_roleCombo});
 
     // Enter moves along name, password and role to "Kaydet".
     setFirstField(m_userNameEdit, FirstFocus::OnShowAndFirstActivation, Qt::OtherFocusReason);
@@ -75,19 +50,9 @@ TKullaniciEkle::TKullaniciEkle(QWidget* parent)
     onEnter(m_roleCombo, [this] { saveButton()->setFocus(); });
 }
 
-QString TKullaniciEkle::userName() const
+UserEntries TKullaniciEkle::entries() const
 {
-    return m_userNameEdit->text();
-}
-
-QString TKullaniciEkle::password() const
-{
-    return m_passwordEdit->text();
-}
-
-int TKullaniciEkle::role() const
-{
-    return m_roleCombo->currentIndex();
+    return {m_userNameEdit->text(), m_passwordEdit->text(), m_roleCombo->currentIndex()};
 }
 
 void TKullaniciEkle::setEntries(const QString& userName, const QString& password, const QString& roleCaption)

@@ -235,7 +235,8 @@ std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const st
     // A failed check shows its message and the same dialog again, entries kept.
     std::optional<QString> stored;
     const bool saved = dialog.execUntilValid([&] {
-        const QString name = dialog.userName();
+        const UserEntries entries = dialog.entries();
+        const QString& name = entries.name;
         if (withoutSpaces(name).isEmpty()) {
             Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
             return false;
@@ -246,9 +247,9 @@ std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const st
             Prompts::instance().error(this, takenText);
             return false;
         }
-        if (!checkField(this, fields::userPassword, dialog.password()))
+        if (!checkField(this, fields::userPassword, entries.password))
             return false;
-        stored = EncodePassword(dialog.password());
+        stored = EncodePassword(entries.password);
         if (!stored) {
             Prompts::instance().error(this, passwordCharactersError());
             return false;
@@ -260,9 +261,10 @@ std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const st
 
 void TKullanicilar::assignRow(const TKullaniciEkle& dialog, const QString& storedPassword)
 {
-    Kullanici.setValue(QStringLiteral("ADI"), dialog.userName());
+    const UserEntries entries = dialog.entries();
+    Kullanici.setValue(QStringLiteral("ADI"), entries.name);
     Kullanici.setValue(QStringLiteral("PASSW"), storedPassword);
-    Kullanici.setValue(QStringLiteral("YETKI"), dialog.role());
+    Kullanici.setValue(QStringLiteral("YETKI"), entries.role);
     Kullanici.setValue(QStringLiteral("SUBEID"), branchId());
     Kullanici.post();
     Kullanici.close();

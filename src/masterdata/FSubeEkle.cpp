@@ -6,52 +6,33 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vt::masterdata {
 
 TSubeEkle::TSubeEkle(QWidget* parent) : EntryDialog(QStringLiteral("SubeEkle"), EnterKey::PressesButton, parent)
 {
     setFixedSize(369, 183);
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    useSmallFont();
 
-    auto* branchNameLabel = new QLabel(QStringLiteral("Şube Adı :"), this);
-    branchNameLabel->setObjectName(QStringLiteral("branchNameLabel"));
-    m_branchNameEdit = new QLineEdit(this);
-    m_branchNameEdit->setObjectName(QStringLiteral("branchNameEdit"));
+    m_branchNameEdit = makeLineEdit(QStringLiteral("branchNameEdit"), fields::branchName);
     m_branchNameEdit->setFixedWidth(217);
-    bindToField(m_branchNameEdit, fields::branchName);
     m_seeOtherOrdersCheck = new QCheckBox(QStringLiteral("Diğer Şubelerin Siparişlerini Görebilir"), this);
     m_seeOtherOrdersCheck->setObjectName(QStringLiteral("seeOtherOrdersCheck"));
     m_useOtherOrdersCheck = new QCheckBox(QStringLiteral("Diğer Şubelerin Siparişlerini Kullanabilir"), this);
     m_useOtherOrdersCheck->setObjectName(QStringLiteral("useOtherOrdersCheck"));
 
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(8);
-    fields->addWidget(branchNameLabel, 0, 0, Qt::AlignRight);
-    fields->addWidget(m_branchNameEdit, 0, 1, Qt::AlignLeft);
-    fields->addWidget(m_seeOtherOrdersCheck, 1, 1);
-    fields->addWidget(m_useOtherOrdersCheck, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton());
-    buttons->addWidget(cancelButton());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->addLayout(fields);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
-
-    setTabOrder(m_branchNameEdit, m_seeOtherOrdersCheck);
-    setTabOrder(m_seeOtherOrdersCheck, m_useOtherOrdersCheck);
-    setTabOrder(m_useOtherOrdersCheck, saveButton());
-    setTabOrder(saveButton(), cancelButton());
+    // The name beside its label, the permissions under it.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(makeLabel(QStringLiteral("branchNameLabel"), QStringLiteral("Şube Adı :")), 0, 0, Qt::AlignRight);
+    grid->addWidget(m_branchNameEdit, 0, 1, Qt::AlignLeft);
+    grid->addWidget(m_seeOtherOrdersCheck, 1, 1);
+    grid->addWidget(m_useOtherOrdersCheck, 2, 1);
+    layOutWithButtons(grid, QMargins(16, 16, 16, 12));
+    setTabChain({m_branchNameEdit, m_seeOtherOrdersCheck, m_useOtherOrdersCheck});
 
     // Enter moves along the name and the two permissions to "Kaydet".
     setFirstField(m_branchNameEdit, FirstFocus::OnShowAndFirstActivation, Qt::OtherFocusReason);
@@ -60,26 +41,16 @@ TSubeEkle::TSubeEkle(QWidget* parent) : EntryDialog(QStringLiteral("SubeEkle"), 
     onEnter(m_useOtherOrdersCheck, [this] { saveButton()->setFocus(); });
 }
 
-QString TSubeEkle::branchName() const
+BranchEntries TSubeEkle::entries() const
 {
-    return m_branchNameEdit->text();
+    return {m_branchNameEdit->text(), m_seeOtherOrdersCheck->isChecked(), m_useOtherOrdersCheck->isChecked()};
 }
 
-bool TSubeEkle::maySeeOtherOrders() const
+void TSubeEkle::setEntries(const BranchEntries& entries)
 {
-    return m_seeOtherOrdersCheck->isChecked();
-}
-
-bool TSubeEkle::mayUseOtherOrders() const
-{
-    return m_useOtherOrdersCheck->isChecked();
-}
-
-void TSubeEkle::setEntries(const QString& branchName, bool maySeeOtherOrders, bool mayUseOtherOrders)
-{
-    m_branchNameEdit->setText(branchName);
-    m_seeOtherOrdersCheck->setChecked(maySeeOtherOrders);
-    m_useOtherOrdersCheck->setChecked(mayUseOtherOrders);
+    m_branchNameEdit->setText(entries.name);
+    m_seeOtherOrdersCheck->setChecked(entries.maySeeOtherOrders);
+    m_useOtherOrdersCheck->setChecked(entries.mayUseOtherOrders);
 }
 
 } // namespace vt::masterdata

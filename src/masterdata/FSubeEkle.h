@@ -7,6 +7,13 @@ class QLineEdit;
 
 namespace vt::masterdata {
 
+// What the branch dialog holds, as SUBELER stores it.
+struct BranchEntries {
+    QString name;                   // SUBE
+    bool maySeeOtherOrders = false; // BASKAGOR
+    bool mayUseOtherOrders = false; // BASKATEKRAR
+};
+
 // The branch dialog: name and the two permissions. The caller sets the caption,
 // shows it, runs the checks and shows it again with the entries kept when a
 // check fails.
@@ -15,12 +22,8 @@ class TSubeEkle : public EntryDialog {
 public:
     explicit TSubeEkle(QWidget* parent = nullptr);
 
-    QString branchName() const;
-    // BASKAGOR: may see the other branches' orders.
-    bool maySeeOtherOrders() const;
-    // BASKATEKRAR: may use (copy) the other branches' orders.
-    bool mayUseOtherOrders() const;
-    void setEntries(const QString& branchName, bool maySeeOtherOrders, bool mayUseOtherOrders);
+    BranchEntries entries() const;
+    void setEntries(const BranchEntries& entries);
 
 private:
     QLineEdit* m_branchNameEdit = nullptr;

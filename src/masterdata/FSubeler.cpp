@@ -193,7 +193,7 @@ bool TSubeler::runDialog(TSubeEkle& dialog, std::optional<int> editedId)
 {
     // A failed check shows its message and the same dialog again, entries kept.
     return dialog.execUntilValid([&] {
-        const QString name = dialog.branchName();
+        const QString name = dialog.entries().name;
         if (withoutSpaces(name).isEmpty()) {
             Prompts::instance().error(this, QStringLiteral("Şube adı boş geçilemez"));
             return false;
@@ -210,9 +210,10 @@ bool TSubeler::runDialog(TSubeEkle& dialog, std::optional<int> editedId)
 
 void TSubeler::assignRow(const TSubeEkle& dialog)
 {
-    Sube.setValue(QStringLiteral("SUBE"), dialog.branchName());
-    Sube.setValue(QStringLiteral("BASKAGOR"), dialog.maySeeOtherOrders());
-    Sube.setValue(QStringLiteral("BASKATEKRAR"), dialog.mayUseOtherOrders());
+    const BranchEntries entries = dialog.entries();
+    Sube.setValue(QStringLiteral("SUBE"), entries.name);
+    Sube.setValue(QStringLiteral("BASKAGOR"), entries.maySeeOtherOrders);
+    Sube.setValue(QStringLiteral("BASKATEKRAR"), entries.mayUseOtherOrders);
 }
 
 void TSubeler::onNewClicked()
@@ -238,8 +239,8 @@ void TSubeler::onEditClicked()
             return;
         const int id = Sube.integer(QStringLiteral("ID"));
         TSubeEkle dialog(this);
-        dialog.setEntries(Sube.text(QStringLiteral("SUBE")), Sube.boolean(QStringLiteral("BASKAGOR")),
-                          Sube.boolean(QStringLiteral("BASKATEKRAR")));
+        dialog.setEntries({Sube.text(QStringLiteral("SUBE")), Sube.boolean(QStringLiteral("BASKAGOR")),
+                           Sube.boolean(QStringLiteral("BASKATEKRAR"))});
         dialog.setWindowTitle(captionFitting(QStringLiteral("Şube Düzenleniyor : "), Sube.text(QStringLiteral("SUBE")), dialog.width()));
         if (!runDialog(dialog, id))
             return;

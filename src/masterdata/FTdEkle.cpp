@@ -46,16 +46,11 @@ TTdEkle::TTdEkle(QWidget* parent) : EntryDialog(QStringLiteral("TdEkle"), EnterK
     setFixedSize(411, 305);
 
     auto label = [this](const QString& name, const QString& text, int y) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setGeometry(12, y, 124, 21);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        makeLabel(name, text, QRect(12, y, 124, 21));
     };
     auto lineEdit = [this](const QString& name, int y, const TextField& field) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        QLineEdit* edit = makeLineEdit(name, field);
         edit->setGeometry(140, y, 261, 21);
-        bindToField(edit, field);
         return edit;
     };
     label(QStringLiteral("titleLabel"), QStringLiteral("Tedarikçi Ünvanı :"), 12);
@@ -85,12 +80,7 @@ TTdEkle::TTdEkle(QWidget* parent) : EntryDialog(QStringLiteral("TdEkle"), EnterK
     cancelButton()->move(326, 276);
 
     // Tab follows the designed positions, which put the second e-mail last.
-    setTabOrder(m_titleEdit, m_mailEdit);
-    setTabOrder(m_mailEdit, m_gsmEdit);
-    setTabOrder(m_gsmEdit, m_methodCombo);
-    setTabOrder(m_methodCombo, m_addressMemo);
-    setTabOrder(m_addressMemo, saveButton());
-    setTabOrder(saveButton(), cancelButton());
+    setTabChain({m_titleEdit, m_mailEdit, m_gsmEdit, m_methodCombo, m_addressMemo});
     setTabOrder(cancelButton(), m_mail2Edit);
 
     setFirstField(m_titleEdit, FirstFocus::OnShow, Qt::ActiveWindowFocusReason);

@@ -41,13 +41,9 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
     : ListWindow(data, QStringLiteral("Tedarikciler"), QStringLiteral("Yeni Tedarikçi"),
                  QStringLiteral("Tedarikçi Hareketleri"), parent)
 {
-    Tedarikci = new db::Query(m_data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
-    Tedarikci->setUpdateTable(QStringLiteral("TEDARIKCI"));
-    THareket = new db::Query(m_data, this);
-    Tedarikci->setObjectName(QStringLiteral("Tedarikci"));
-    THareket->setObjectName(QStringLiteral("THareket"));
-    setRows(Tedarikci, THareket, movementsSql(m_data.dialect()),
-            ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true);
+    Tedarikci = setRows({QStringLiteral("Tedarikci"), QStringLiteral("SELECT * FROM TEDARIKCI"),
+                         QStringLiteral("TEDARIKCI"), QStringLiteral("THareket"), movementsSql(m_data.dialect()),
+                         ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true});
 
     listGrid()->setColumns({
         listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),
@@ -125,13 +121,8 @@ void TTedarikciler::onNewClicked()
 {
     TTdEkle dialog(this);
     dialog.setWindowTitle(QStringLiteral("Yeni Tedarikçi Ekleniyor"));
-    if (!runDialog(dialog))
-        return;
-    if (!Tedarikci->isActive())
-        Tedarikci->open();
-    Tedarikci->insert();
-    assignRow(dialog);
-    Tedarikci->post();
+    if (runDialog(dialog))
+        postRow(RowChange::Insert, [&] { assignRow(dialog); });
 }
 
 void TTedarikciler::onEditClicked()
@@ -148,13 +139,8 @@ void TTedarikciler::onEditClicked()
     e.method = Tedarikci->text(QStringLiteral("YONTEM"));
     dialog.setEntries(e);
     dialog.setWindowTitle(captionFitting(QStringLiteral("Tedarikçi Düzenleniyor : "), e.title, dialog.width()));
-    if (!runDialog(dialog))
-        return;
-    if (!Tedarikci->isActive())
-        Tedarikci->open();
-    Tedarikci->edit();
-    assignRow(dialog);
-    Tedarikci->post();
+    if (runDialog(dialog))
+        postRow(RowChange::Edit, [&] { assignRow(dialog); });
 }
 
 } // namespace vt::masterdata

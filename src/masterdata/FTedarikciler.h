@@ -33,7 +33,6 @@ protected:
 private:
     // Object names as the members are named.
     db::Query* Tedarikci = nullptr;
-    db::Query* THareket = nullptr;
 
     bool runDialog(TTdEkle& dialog);
     void assignRow(const TTdEkle& dialog);

@@ -25,16 +25,11 @@ TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent)
     setFixedSize(354, 217);
 
     auto label = [this](const QString& name, const QString& text, int y) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setGeometry(8, y, 96, 21);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        makeLabel(name, text, QRect(8, y, 96, 21));
     };
     label(QStringLiteral("productNameLabel"), QStringLiteral("Ürün Adı :"), 16);
-    m_productNameEdit = new QLineEdit(this);
-    m_productNameEdit->setObjectName(QStringLiteral("productNameEdit"));
+    m_productNameEdit = makeLineEdit(QStringLiteral("productNameEdit"), fields::productName);
     m_productNameEdit->setGeometry(108, 16, 235, 21);
-    bindToField(m_productNameEdit, fields::productName);
     label(QStringLiteral("unitLabel"), QStringLiteral("Birim :"), 48);
     m_unitCombo = new QComboBox(this);
     m_unitCombo->setObjectName(QStringLiteral("unitCombo"));
@@ -65,12 +60,7 @@ TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent)
     saveButton()->move(187, 180);
     cancelButton()->move(268, 180);
 
-    setTabOrder(m_productNameEdit, m_unitCombo);
-    setTabOrder(m_unitCombo, m_supplierEdit);
-    setTabOrder(m_supplierEdit, m_departmentCombo);
-    setTabOrder(m_departmentCombo, newDepartmentButton);
-    setTabOrder(newDepartmentButton, saveButton());
-    setTabOrder(saveButton(), cancelButton());
+    setTabChain({m_productNameEdit, m_unitCombo, m_supplierEdit, m_departmentCombo, newDepartmentButton});
 
     connect(newDepartmentButton, &QPushButton::clicked, this, [this] { addDepartment(); });
     connect(pickSupplierAction, &QAction::triggered, this, [this] { guarded(this, [this] { pickSupplier(); }); });
@@ -121,33 +111,19 @@ bool TUrunEkle::selectDepartment(const QString& department)
     return false;
 }
 
-QString TUrunEkle::productName() const
+ProductEntries TUrunEkle::entries() const
 {
-    return m_productNameEdit->text();
+    return {m_productNameEdit->text(), m_unitCombo->currentText(), m_departmentCombo->currentText(), m_supplierId,
+            m_supplierEdit->text()};
 }
 
-QString TUrunEkle::unit() const
+void TUrunEkle::setEntries(const ProductEntries& entries)
 {
-    return m_unitCombo->currentText();
-}
-
-QString TUrunEkle::department() const
-{
-    return m_departmentCombo->currentText();
-}
-
-int TUrunEkle::storedSupplierId() const
-{
-    return m_supplierEdit->text().isEmpty() ? -1 : m_supplierId;
-}
-
-void TUrunEkle::setEntries(const QString& productName, const QString& unit, int supplierId,
-                           const QString& supplierTitle)
-{
-    m_productNameEdit->setText(productName);
-    m_unitCombo->setCurrentIndex(m_unitCombo->findText(unit));
-    m_supplierEdit->setText(supplierTitle);
-    m_supplierId = supplierId;
+    selectDepartment(entries.department);
+    m_productNameEdit->setText(entries.name);
+    m_unitCombo->setCurrentIndex(m_unitCombo->findText(entries.unit));
+    m_supplierEdit->setText(entries.supplierTitle);
+    m_supplierId = entries.supplierId;
 }
 
 void TUrunEkle::pickSupplier()

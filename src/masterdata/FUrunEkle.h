@@ -8,6 +8,15 @@ class QLineEdit;
 
 namespace vt::masterdata {
 
+// What the product dialog holds.
+struct ProductEntries {
+    QString name;          // ADI
+    QString unit;          // BIRIM
+    QString department;    // DEPARTMAN
+    int supplierId = 0;    // TEDARIKCI.ID of the supplier in the supplier box, as last chosen or set
+    QString supplierTitle; // empty: no supplier (TED_ID -1)
+};
+
 // The product dialog: name, unit, default supplier (chosen through the supplier
 // picker) and department, with "Yeni Departman" for a department not yet in use.
 // Created for one "Yeni Ürün" or "Düzenle" action.
@@ -23,15 +32,9 @@ public:
     // Selects the entry equal to `department` regardless of letter case; false when none.
     bool selectDepartment(const QString& department);
 
-    QString productName() const;
-    QString unit() const;
-    QString department() const;
-    // TEDARIKCI.ID of the supplier in the supplier box, as last chosen or set.
-    int supplierId() const { return m_supplierId; }
-    // TED_ID as stored: -1 when the supplier box is empty.
-    int storedSupplierId() const;
-    // The entries of a product being edited.
-    void setEntries(const QString& productName, const QString& unit, int supplierId, const QString& supplierTitle);
+    ProductEntries entries() const;
+    // The entries of a product being edited; the department as selectDepartment finds it.
+    void setEntries(const ProductEntries& entries);
 
     // Letter case folded the Turkish way ("i" and "İ" are one letter).
     static bool sameIgnoringCase(const QString& a, const QString& b);

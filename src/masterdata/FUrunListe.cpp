@@ -36,13 +36,9 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent)
     : ListWindow(data, QStringLiteral("UrunListe"), QStringLiteral("Yeni Ürün"), QStringLiteral("Ürün Hareketleri"),
                  parent)
 {
-    Urun = new db::Query(m_data, listSql(m_data.dialect()), this);
-    Urun->setUpdateTable(QStringLiteral("URUNLER"));
-    uHareket = new db::Query(m_data, this);
-    Urun->setObjectName(QStringLiteral("Urun"));
-    uHareket->setObjectName(QStringLiteral("uHareket"));
-    setRows(Urun, uHareket, movementsSql(m_data.dialect()),
-            ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false);
+    Urun = setRows({QStringLiteral("Urun"), listSql(m_data.dialect()), QStringLiteral("URUNLER"),
+                    QStringLiteral("uHareket"), movementsSql(m_data.dialect()),
+                    ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false});
 
     listGrid()->setColumns({
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),
@@ -63,7 +59,8 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent)
 
 bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
 {
-    const QString name = dialog.productName();
+    const ProductEntries entries = dialog.entries();
+    const QString& name = entries.name;
     if (isBlank(name)) {
         Prompts::instance().error(this, QStringLiteral("Ürün adı boş geçilemez."));
         return false;
@@ -89,21 +86,22 @@ bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
         Prompts::instance().error(this, QStringLiteral("Ürün daha önce eklenmiş."));
         return false;
     }
-    if (dialog.department().isEmpty()) {
+    if (entries.department.isEmpty()) {
         Prompts::instance().error(this, QStringLiteral("Departman seçimi zorunludur."));
         return false;
     }
-    if (!checkField(this, fields::department, dialog.department()))
+    if (!checkField(this, fields::department, entries.department))
         return false;
     return true;
 }
 
 void TUrunListe::assignRow(const TUrunEkle& dialog)
 {
-    Urun->setValue(QStringLiteral("ADI"), storedText(dialog.productName()));
-    Urun->setValue(QStringLiteral("BIRIM"), storedText(dialog.unit()));
-    Urun->setValue(QStringLiteral("TED_ID"), dialog.storedSupplierId());
-    Urun->setValue(QStringLiteral("DEPARTMAN"), storedText(dialog.department()));
+    const ProductEntries entries = dialog.entries();
+    Urun->setValue(QStringLiteral("ADI"), storedText(entries.name));
+    Urun->setValue(QStringLiteral("BIRIM"), storedText(entries.unit));
+    Urun->setValue(QStringLiteral("TED_ID"), entries.supplierTitle.isEmpty() ? -1 : entries.supplierId);
+    Urun->setValue(QStringLiteral("DEPARTMAN"), storedText(entries.department));
 }
 
 void TUrunListe::onNewClicked()
@@ -115,11 +113,7 @@ void TUrunListe::onNewClicked()
     CentreOnScreen(&dialog);
     if (!dialog.execUntilValid([&] { return checkDialog(dialog, 0); }))
         return;
-    if (!Urun->isActive())
-        Urun->open();
-    Urun->insert();
-    assignRow(dialog);
-    Urun->post();
+    postRow(RowChange::Insert, [&] { assignRow(dialog); });
     Urun->close();
     Urun->open();
 }
@@ -131,10 +125,10 @@ void TUrunListe::onEditClicked()
     const int id = Urun->integer(QStringLiteral("ID"));
     TUrunEkle dialog(m_data, this);
     dialog.loadDepartments();
-    dialog.selectDepartment(Urun->text(QStringLiteral("DEPARTMAN")));
     dialog.setWindowTitle(captionFitting(QStringLiteral("Ürün Düzenleniyor : "), Urun->text(QStringLiteral("ADI")), dialog.width()));
-    dialog.setEntries(Urun->text(QStringLiteral("ADI")), Urun->text(QStringLiteral("BIRIM")),
-                      Urun->integer(QStringLiteral("TED_ID")), Urun->text(QStringLiteral("TEDARIKCI")));
+    dialog.setEntries({Urun->text(QStringLiteral("ADI")), Urun->text(QStringLiteral("BIRIM")),
+                       Urun->text(QStringLiteral("DEPARTMAN")), Urun->integer(QStringLiteral("TED_ID")),
+                       Urun->text(QStringLiteral("TEDARIKCI"))});
     CentreOnScreen(&dialog);
     if (!dialog.execUntilValid([&] { return checkDialog(dialog, id); }))
         return;
@@ -142,9 +136,7 @@ void TUrunListe::onEditClicked()
         Urun->open();
     if (!Urun->locate(QStringLiteral("ID"), id))
         return;
-    Urun->edit();
-    assignRow(dialog);
-    Urun->post();
+    postRow(RowChange::Edit, [&] { assignRow(dialog); });
     Urun->refresh(); // the list read again on the edited row, its movements once
 }
 

@@ -26,7 +26,6 @@ protected:
 private:
     // Object names as the members are named.
     db::Query* Urun = nullptr;
-    db::Query* uHareket = nullptr;
 
     // Name and department tests shared by new and changed products; false shows
     // the message. `editedId` is 0 for a new product.

@@ -29,19 +29,32 @@ ListWindow::ListWindow(const db::Connection& data, const QString& name, const QS
             [this] { guarded(this, [this] { onMovementsClicked(); }); });
 }
 
-void ListWindow::setRows(db::Query* list, db::Query* movements, const QString& movementsSql, DeleteFlow deleteFlow,
-                         bool fitList)
+db::Query* ListWindow::setRows(Rows rows)
 {
-    m_list = list;
-    m_movements = movements;
-    // The window's documents name its list and movements queries.
-    Q_ASSERT(!list->objectName().isEmpty() && !movements->objectName().isEmpty());
-    m_movementsSql = movementsSql;
-    m_delete = std::move(deleteFlow);
+    m_list = new db::Query(m_data, rows.listSql, this);
+    m_list->setObjectName(rows.listName);
+    m_list->setUpdateTable(rows.updateTable);
+    m_movements = new db::Query(m_data, this);
+    m_movements->setObjectName(rows.movementsName);
+    m_movementsSql = rows.movementsSql;
+    m_delete = std::move(rows.deleteFlow);
     m_delete.afterDelete = [this] { refresh(); };
-    m_fitList = fitList;
+    m_fitList = rows.fitList;
     listGrid()->setRowSet(m_list);
     movementsGrid()->setRowSet(m_movements);
+    return m_list;
+}
+
+void ListWindow::postRow(RowChange change, const std::function<void()>& assign)
+{
+    if (!m_list->isActive())
+        m_list->open();
+    if (change == RowChange::Insert)
+        m_list->insert();
+    else
+        m_list->edit();
+    assign();
+    m_list->post();
 }
 
 void ListWindow::FormCreate()

@@ -5,6 +5,8 @@
 #include "masterdata/ListWindowLayout.h"
 #include "ui/EmbeddedWindow.h"
 
+#include <functional>
+
 namespace vt::db {
 class Query;
 }
@@ -26,11 +28,22 @@ protected:
     ListWindow(const db::Connection& data, const QString& name, const QString& newCaption,
                const QString& movementsCaption, QWidget* parent);
 
-    // The list, its movements (parameter :ID is the list's ID) and how a row is
-    // deleted; set once by the window's constructor. `fitList` fits the list's
-    // columns to their content on opening.
-    void setRows(db::Query* list, db::Query* movements, const QString& movementsSql, DeleteFlow deleteFlow,
-                 bool fitList);
+    // The list, its movements and how a row is deleted.
+    struct Rows {
+        QString listName;      // the list query's object name
+        QString listSql;
+        QString updateTable;   // the table the list writes through to
+        QString movementsName; // the movements query's object name
+        QString movementsSql;  // parameter :ID is the list's ID
+        DeleteFlow deleteFlow;
+        bool fitList = false;  // fits the list's columns to their content on opening
+    };
+    // Set once by the window's constructor; the list query, owned by the window.
+    db::Query* setRows(Rows rows);
+    enum class RowChange { Insert, Edit };
+    // Inserts a row or edits the current one, `assign` writing its values, and
+    // posts it; a closed list is opened first.
+    void postRow(RowChange change, const std::function<void()>& assign);
     // Reads the list again, and the movements while they are shown.
     void refresh();
 

@@ -158,7 +158,7 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
         EXPECT_EQ(child<QLineEdit>(d, "productNameEdit")->text(), QStringLiteral("UN"));
         EXPECT_EQ(child<QComboBox>(d, "unitCombo")->currentText(), QStringLiteral("KG"));
         EXPECT_EQ(child<QLineEdit>(d, "supplierEdit")->text(), QStringLiteral("ALİ TİCARET"));
-        EXPECT_EQ(d.supplierId(), ali);
+        EXPECT_EQ(d.entries().supplierId, ali);
         EXPECT_EQ(items(child<QComboBox>(d, "departmentCombo")), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
         EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("KURU"));
         child<QLineEdit>(d, "productNameEdit")->setText(QStringLiteral("SÜT"));
@@ -384,7 +384,7 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
         });
         child<QAction>(d, "pickSupplierAction")->trigger();
         EXPECT_EQ(child<QLineEdit>(d, "supplierEdit")->text(), QStringLiteral("VELİ"));
-        EXPECT_EQ(d.supplierId(), veli);
+        EXPECT_EQ(d.entries().supplierId, veli);
         EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "departmentCombo"));
 
         // Enter in the department box: focus to "Kaydet", then the picker again,
@@ -395,7 +395,7 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
         });
         QTest::keyClick(child<QComboBox>(d, "departmentCombo"), Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "saveButton"));
-        EXPECT_EQ(d.supplierId(), veli);
+        EXPECT_EQ(d.entries().supplierId, veli);
         EXPECT_TRUE(d.isVisible());
 
         // Enter in the unit box does the same; this time another supplier.
