@@ -78,6 +78,7 @@ void TTedarikciler::showAddressPopup(const QModelIndex& viewIndex)
         return;
     if (!m_addressPopup) {
         m_addressPopup = new QPlainTextEdit(this);
+        m_addressPopup->setObjectName(QStringLiteral("addressPopup"));
         m_addressPopup->setWindowFlags(Qt::Popup);
         m_addressPopup->setReadOnly(true);
     }

@@ -22,10 +22,6 @@ class TTedarikciler : public ListWindow {
 public:
     explicit TTedarikciler(const db::Connection& data, QWidget* parent = nullptr);
 
-    // The full address of a supplier row in a pop-up memo under its cell.
-    void showAddressPopup(const QModelIndex& viewIndex);
-    QPlainTextEdit* addressPopup() const { return m_addressPopup; }
-
 protected:
     void onNewClicked() override;
     void onEditClicked() override;
@@ -34,6 +30,8 @@ private:
     // Object names as the members are named.
     db::Query* Tedarikci = nullptr;
 
+    // The full address of a supplier row in a pop-up memo under its cell ("addressPopup").
+    void showAddressPopup(const QModelIndex& viewIndex);
     bool runDialog(TTdEkle& dialog);
     void assignRow(const TTdEkle& dialog);
 

@@ -42,7 +42,7 @@ TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
     pickerLayout()->addWidget(hintBar);
 }
 
-void TUrunSec::FormCreate()
+void TUrunSec::readList()
 {
     Urun->close();
     Urun->open();
@@ -82,7 +82,7 @@ QList<PickedProduct> TUrunSec::selectedProducts() const
 std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
 {
     auto picker = std::make_unique<TUrunSec>(data, parent);
-    picker->FormCreate();
+    picker->readList();
     if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
         return std::nullopt;
     return picker->selectedProducts();

@@ -19,8 +19,8 @@ class TUrunSec : public PickerDialog {
 public:
     explicit TUrunSec(const db::Connection& data, QWidget* parent = nullptr);
 
-    // Reads the list afresh; the creator calls it once before showing.
-    void FormCreate();
+    // Reads the list afresh and fits the width to it; the creator calls it once before showing.
+    void readList();
 
     // The selected rows as the grid shows them: view rows, in view order.
     QList<int> selectedViewRows() const;

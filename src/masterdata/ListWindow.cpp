@@ -80,7 +80,7 @@ void ListWindow::onDeleteClicked()
 
 void ListWindow::onMovementsClicked()
 {
-    if (m_layout.movementsOpen())
+    if (movementsOpen())
         return;
     m_layout.openMovements();
     m_movements->close();

@@ -76,7 +76,7 @@ protected:
 TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
 {
     TUrunSec picker(db.connection());
-    picker.FormCreate();
+    picker.readList();
 
     EXPECT_EQ(picker.windowTitle(), q("Ürün Seçimi"));
     // The designed 367 x 367, wider only where the font needs it for the columns.

@@ -229,10 +229,10 @@ TEST_F(SuppliersFixture, AddressCellOpensItsFullTextInAPopupMemo)
     // A user's double click: the first click, then the second one.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-    ASSERT_NE(window->addressPopup(), nullptr);
-    EXPECT_TRUE(window->addressPopup()->isVisible());
-    EXPECT_EQ(window->addressPopup()->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
-    window->addressPopup()->hide();
+    ASSERT_NE(child<QPlainTextEdit>(window, "addressPopup"), nullptr);
+    EXPECT_TRUE(child<QPlainTextEdit>(window, "addressPopup")->isVisible());
+    EXPECT_EQ(child<QPlainTextEdit>(window, "addressPopup")->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+    child<QPlainTextEdit>(window, "addressPopup")->hide();
 }
 
 TEST_F(SuppliersFixture, EditAndDeleteDoNothingOnAnEmptyList)

@@ -315,7 +315,7 @@ TEST_F(TurkishOrder, PickersSortByAClickedHeader)
 
     masterdata::TUrunSec products(db.connection());
     products.resize(900, 600);
-    products.FormCreate();
+    products.readList();
     products.show();
     QStringList names = sortedByHeader(child<vt::DataGrid>(products, "listGrid"), QStringLiteral("ADI"));
     names.removeAll(QStringLiteral("ÜRÜN"));
