@@ -105,7 +105,7 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
                 if (i == 0)
                     figures.append(meter.read("product button to the keypad"));
                 k.digitButton(QLatin1Char('2'))->click();
-                child<QPushButton>(&k, "cxButton12")->click();
+                child<QPushButton>(&k, "confirmButton")->click();
             });
             meter.start();
             buttons[i]->click();

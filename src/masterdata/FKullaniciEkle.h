@@ -1,48 +1,34 @@
 #pragma once
 
-#include <QDialog>
+#include "masterdata/EntryDialog.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace vt::masterdata {
 
-class TKullanicilar;
+// What the user dialog holds.
+struct UserEntries {
+    QString name;     // ADI
+    QString password; // as typed, not yet encoded
+    int role = 0;     // YETKI: the position in the role box (-1: none)
+};
 
 // The user dialog: name, program password and role. The caller fills it, shows
 // it, runs the checks and shows it again with the entries kept when one fails.
-class TKullaniciEkle : public QDialog {
+class TKullaniciEkle : public EntryDialog {
     Q_OBJECT
 public:
     explicit TKullaniciEkle(QWidget* parent = nullptr);
 
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    UserEntries entries() const;
+    // The entries of a user being edited; the role by its caption (none when empty).
+    void setEntries(const QString& userName, const QString& password, const QString& roleCaption);
 
 private:
-    friend class TKullanicilar;
-
-    // The controls carry these names as object names.
-    QLabel* Label1 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr;  // user name
-    QLabel* Label2 = nullptr;
-    QLineEdit* cxTextEdit2 = nullptr;  // password
-    QLabel* Label3 = nullptr;
-    QComboBox* cxComboBox1 = nullptr;  // role; the position is the role code
-    QPushButton* cxButton1 = nullptr;  // "Kaydet"
-    QPushButton* cxButton2 = nullptr;  // "Vazgeç"
-
-    void FormActivate();
-    bool m_focusFirstFieldOnActivation = false;
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxTextEdit1KeyPress();
-    void cxTextEdit2KeyPress();
-    void cxComboBox1KeyPress();
+    QLineEdit* m_userNameEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QComboBox* m_roleCombo = nullptr;
 };
 
 } // namespace vt::masterdata

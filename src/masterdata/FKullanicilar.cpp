@@ -98,7 +98,7 @@ QString withoutSpaces(QString text)
 TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      Kullanici(data), KSorgu(data)
+      Kullanici(data), m_duplicateQuery(data)
 {
     setObjectName(QStringLiteral("Kullanicilar"));
     setWindowTitle(caption());
@@ -107,92 +107,103 @@ TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
     small.setPointSize(8);
     setFont(small);
 
+    Kullanici.setObjectName(QStringLiteral("Kullanici"));
+    Kullanici.setParent(this);
     Kullanici.setSql(QStringLiteral("SELECT *, ") + data.dialect().roleCaption()
                      + QStringLiteral(" as YETKISI FROM KULLANICILAR where SUBEID=:ID"));
     Kullanici.setUpdateTable(QStringLiteral("KULLANICILAR"));
+    m_duplicateQuery.setObjectName(QStringLiteral("duplicateNameQuery"));
+    m_duplicateQuery.setParent(this);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setFixedHeight(29);
-    ToolBar1->setMovable(false);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setSpacing(0);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto button = [this](const QString& text, const QString& picture) {
-        auto* b = new QToolButton(ToolBar1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolBar());
+    layout->addWidget(buildList(), 1);
+}
+
+// "Yeni Kullanıcı", "Düzenle" and "Sil" on the left, "Kapat" at the right end.
+QToolBar* TKullanicilar::buildToolBar()
+{
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setFixedHeight(29);
+    toolBar->setMovable(false);
+    toolBar->setContentsMargins(0, 0, 0, 0);
+    toolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    toolBar->layout()->setSpacing(0);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto button = [toolBar](const QString& name, const QString& text, const QString& picture) {
+        auto* b = new QToolButton(toolBar);
+        b->setObjectName(name);
         b->setText(text);
         b->setIcon(icon(picture));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setMinimumWidth(87);
         b->setAutoRaise(true);
+        toolBar->addWidget(b);
         return b;
     };
-    auto separator = [this](int width) {
-        auto* s = new QWidget(ToolBar1);
+    auto separator = [toolBar](int width) {
+        auto* s = new QWidget(toolBar);
         s->setFixedWidth(width);
-        ToolBar1->addWidget(s);
+        toolBar->addWidget(s);
     };
-    ToolButton1 = button(QStringLiteral("Yeni Kullanıcı"), QStringLiteral("add"));
-    ToolButton3 = button(QStringLiteral("Düzenle"), QStringLiteral("edit"));
-    ToolButton5 = button(QStringLiteral("Sil"), QStringLiteral("delete"));
-    ToolButton7 = button(QStringLiteral("Kapat"), QStringLiteral("close"));
-    ToolBar1->addWidget(ToolButton1);
+    QToolButton* newButton = button(QStringLiteral("newButton"), QStringLiteral("Yeni Kullanıcı"), QStringLiteral("add"));
     separator(8);
-    ToolBar1->addWidget(ToolButton3);
+    QToolButton* editButton = button(QStringLiteral("editButton"), QStringLiteral("Düzenle"), QStringLiteral("edit"));
     separator(8);
-    ToolBar1->addWidget(ToolButton5);
+    QToolButton* deleteButton = button(QStringLiteral("deleteButton"), QStringLiteral("Sil"), QStringLiteral("delete"));
     // Stretches so that "Kapat" stays at the right end whatever the captions need.
-    auto* gap = new QWidget(ToolBar1);
+    auto* gap = new QWidget(toolBar);
     gap->setMinimumWidth(8);
     gap->setMaximumWidth(116);
     gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1->addWidget(gap);
-    ToolBar1->addWidget(ToolButton7);
+    toolBar->addWidget(gap);
+    QToolButton* closeButton = button(QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"));
 
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setRowSet(&Kullanici);
-    cxGrid1->setColumns({
+    connect(newButton, &QToolButton::clicked, this, [this] { onNewClicked(); });
+    connect(editButton, &QToolButton::clicked, this, [this] { onEditClicked(); });
+    connect(deleteButton, &QToolButton::clicked, this, [this] { onDeleteClicked(); });
+    connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
+    return toolBar;
+}
+
+// Name, masked password with its "..." button, role caption; the count under the names.
+DataGrid* TKullanicilar::buildList()
+{
+    m_listGrid = new DataGrid(this);
+    m_listGrid->setObjectName(QStringLiteral("listGrid"));
+    m_listGrid->setRowSet(&Kullanici);
+    m_listGrid->setColumns({
         gridColumn(QStringLiteral("ADI"), QStringLiteral("Kullanıcı Adı"), 186),
         gridColumn(QStringLiteral("PASSW"), QStringLiteral("Şifre"), 143, false, maskedText),
         gridColumn(QStringLiteral("YETKISI"), QStringLiteral("Yetkisi"), 146),
     });
-    cxGrid1->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
-    cxGrid1->view()->setItemDelegate(new PasswordCellDelegate(
+    m_listGrid->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
+    m_listGrid->view()->setItemDelegate(new PasswordCellDelegate(
         [this](int column) { return column == Kullanici.fieldIndex(QStringLiteral("PASSW")); },
         [this](const QModelIndex& index) {
-            Kullanici.setCurrentRow(cxGrid1->sourceRow(index.row()));
-            cxGrid1DBTableView1PASSWPropertiesButtonClick();
+            Kullanici.setCurrentRow(m_listGrid->sourceRow(index.row()));
+            showPasswordOfCurrentRow();
         },
-        cxGrid1));
-
-    Kullanici.setParent(this);
-    KSorgu.setParent(this);
-    const QList<QPair<QObject*, const char*>> names{
-        {&Kullanici, "Kullanici"}, {&KSorgu, "KSorgu"}, {ToolBar1, "ToolBar1"}, {ToolButton1, "ToolButton1"},
-        {ToolButton3, "ToolButton3"}, {ToolButton5, "ToolButton5"}, {ToolButton7, "ToolButton7"}, {cxGrid1, "cxGrid1"}};
-    for (const auto& [object, objectName] : names)
-        object->setObjectName(QString::fromLatin1(objectName));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(cxGrid1, 1);
-
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
-    connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
-    connect(ToolButton7, &QToolButton::clicked, this, [this] { ToolButton7Click(); });
+        m_listGrid));
+    return m_listGrid;
 }
 
 void TKullanicilar::showBranch(int branchId, const QString& branchName)
 {
     // The branch whose users these are, named in the caption.
     setWindowTitle(captionFitting(caption() + QStringLiteral(" : "), branchName, width()));
+    readBranch(branchId);
+}
+
+void TKullanicilar::readBranch(int branchId)
+{
     Kullanici.close();
     Kullanici.setParam(QStringLiteral("ID"), branchId);
     Kullanici.open();
-    sbid = branchId;
+    m_branchId = branchId;
 }
 
 bool TKullanicilar::listHoldsName(const QString& name) const
@@ -207,14 +218,14 @@ bool TKullanicilar::listHoldsName(const QString& name) const
 
 bool TKullanicilar::nameTakenByOther(const QString& name, int id)
 {
-    KSorgu.close();
-    KSorgu.setSql(QStringLiteral("SELECT ID FROM KULLANICILAR WHERE SUBEID=:SUBEID AND ADI=:ADI AND ID<>:ID"));
-    KSorgu.setParam(QStringLiteral("SUBEID"), sbid);
-    KSorgu.setParam(QStringLiteral("ADI"), name);
-    KSorgu.setParam(QStringLiteral("ID"), id);
-    KSorgu.open();
-    const bool taken = !KSorgu.isEmpty();
-    KSorgu.close();
+    m_duplicateQuery.close();
+    m_duplicateQuery.setSql(QStringLiteral("SELECT ID FROM KULLANICILAR WHERE SUBEID=:SUBEID AND ADI=:ADI AND ID<>:ID"));
+    m_duplicateQuery.setParam(QStringLiteral("SUBEID"), branchId());
+    m_duplicateQuery.setParam(QStringLiteral("ADI"), name);
+    m_duplicateQuery.setParam(QStringLiteral("ID"), id);
+    m_duplicateQuery.open();
+    const bool taken = !m_duplicateQuery.isEmpty();
+    m_duplicateQuery.close();
     return taken;
 }
 
@@ -222,43 +233,45 @@ std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const st
                                                const QString& takenText)
 {
     // A failed check shows its message and the same dialog again, entries kept.
-    for (;;) {
-        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-            return std::nullopt;
-        const QString name = dialog.cxTextEdit1->text();
+    std::optional<QString> stored;
+    const bool saved = dialog.execUntilValid([&] {
+        const UserEntries entries = dialog.entries();
+        const QString& name = entries.name;
         if (withoutSpaces(name).isEmpty()) {
             Prompts::instance().error(this, QStringLiteral("Kullanıcı adı boş geçemez."));
-            continue;
+            return false;
         }
         if (!checkField(this, fields::userName, name))
-            continue;
+            return false;
         if (nameTaken(name)) {
             Prompts::instance().error(this, takenText);
-            continue;
+            return false;
         }
-        if (!checkField(this, fields::userPassword, dialog.cxTextEdit2->text()))
-            continue;
-        const std::optional<QString> stored = EncodePassword(dialog.cxTextEdit2->text());
+        if (!checkField(this, fields::userPassword, entries.password))
+            return false;
+        stored = EncodePassword(entries.password);
         if (!stored) {
             Prompts::instance().error(this, passwordCharactersError());
-            continue;
+            return false;
         }
-        return stored;
-    }
+        return true;
+    });
+    return saved ? stored : std::nullopt;
 }
 
 void TKullanicilar::assignRow(const TKullaniciEkle& dialog, const QString& storedPassword)
 {
-    Kullanici.setValue(QStringLiteral("ADI"), dialog.cxTextEdit1->text());
+    const UserEntries entries = dialog.entries();
+    Kullanici.setValue(QStringLiteral("ADI"), entries.name);
     Kullanici.setValue(QStringLiteral("PASSW"), storedPassword);
-    Kullanici.setValue(QStringLiteral("YETKI"), dialog.cxComboBox1->currentIndex());
-    Kullanici.setValue(QStringLiteral("SUBEID"), sbid);
+    Kullanici.setValue(QStringLiteral("YETKI"), entries.role);
+    Kullanici.setValue(QStringLiteral("SUBEID"), branchId());
     Kullanici.post();
     Kullanici.close();
     Kullanici.open();
 }
 
-void TKullanicilar::ToolButton1Click()
+void TKullanicilar::onNewClicked()
 {
     guarded(this, [this] {
         TKullaniciEkle dialog(this);
@@ -274,17 +287,15 @@ void TKullanicilar::ToolButton1Click()
     });
 }
 
-void TKullanicilar::ToolButton3Click()
+void TKullanicilar::onEditClicked()
 {
     guarded(this, [this] {
         if (!Kullanici.isActive() || Kullanici.isEmpty())
             return;
         const int id = Kullanici.integer(QStringLiteral("ID"));
         TKullaniciEkle dialog(this);
-        dialog.cxTextEdit1->setText(Kullanici.text(QStringLiteral("ADI")));
-        dialog.cxTextEdit2->setText(DecodePassword(Kullanici.text(QStringLiteral("PASSW"))));
-        const QString role = Kullanici.text(QStringLiteral("YETKISI"));
-        dialog.cxComboBox1->setCurrentIndex(role.isEmpty() ? -1 : dialog.cxComboBox1->findText(role));
+        dialog.setEntries(Kullanici.text(QStringLiteral("ADI")), DecodePassword(Kullanici.text(QStringLiteral("PASSW"))),
+                          Kullanici.text(QStringLiteral("YETKISI")));
         const std::optional<QString> stored =
             runDialog(dialog, [this, id](const QString& name) { return nameTakenByOther(name, id); },
                       QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
@@ -296,7 +307,7 @@ void TKullanicilar::ToolButton3Click()
     });
 }
 
-void TKullanicilar::ToolButton5Click()
+void TKullanicilar::onDeleteClicked()
 {
     guarded(this, [this] {
         DeleteFlow flow;
@@ -306,12 +317,7 @@ void TKullanicilar::ToolButton5Click()
     });
 }
 
-void TKullanicilar::ToolButton7Click()
-{
-    close();
-}
-
-void TKullanicilar::cxGrid1DBTableView1PASSWPropertiesButtonClick()
+void TKullanicilar::showPasswordOfCurrentRow()
 {
     if (!Kullanici.isActive() || Kullanici.isEmpty())
         return;

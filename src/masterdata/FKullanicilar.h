@@ -11,7 +11,6 @@
 #include <optional>
 
 class QToolBar;
-class QToolButton;
 
 namespace vt {
 class DataGrid;
@@ -22,41 +21,38 @@ namespace vt::masterdata {
 class TKullaniciEkle;
 
 // The users of one branch: name, program password and role. Opened modally by
-// the branches window, which sets the list query's ID, opens it and sets `sbid`.
+// the branches window through showBranch.
 class TKullanicilar : public QDialog {
     Q_OBJECT
 public:
     explicit TKullanicilar(const db::Connection& data, QWidget* parent = nullptr);
 
-    // SUBELER.ID of the branch shown; written into SUBEID of every user saved here.
-    int sbid = 0;
-
-    // Reads the users of the branch `branchId`; new users are saved into it.
     // Lists the users of a branch; the caption names it.
     void showBranch(int branchId, const QString& branchName);
+    // Reads the users of the branch `branchId`; new users are saved into it.
+    void readBranch(int branchId);
+    // SUBELER.ID of the branch shown; written into SUBEID of every user saved here.
+    int branchId() const { return m_branchId; }
 
     static QString caption() { return QStringLiteral("Şube Kullanıcıları"); }
     static QString passwordCharactersError() { return PasswordCharactersProblem(); }
 
-    // The password cell's button, for the current row.
-    void cxGrid1DBTableView1PASSWPropertiesButtonClick();
+    // The password of the current row in a message: the password cell's button.
+    void showPasswordOfCurrentRow();
 
 private:
-    // The controls and queries carry these names as object names.
-    db::Query Kullanici; // the branch's users, written through to KULLANICILAR
-    db::Query KSorgu;    // edit-time duplicate test
+    // The queries carry these names as object names.
+    db::Query Kullanici;        // the branch's users, written through to KULLANICILAR
+    db::Query m_duplicateQuery; // edit-time duplicate test, "duplicateNameQuery"
+    int m_branchId = 0;
 
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr; // "Yeni Kullanıcı"
-    QToolButton* ToolButton3 = nullptr; // "Düzenle"
-    QToolButton* ToolButton5 = nullptr; // "Sil"
-    QToolButton* ToolButton7 = nullptr; // "Kapat"
-    DataGrid* cxGrid1 = nullptr;
+    DataGrid* m_listGrid = nullptr;
 
-    void ToolButton1Click();
-    void ToolButton3Click();
-    void ToolButton5Click();
-    void ToolButton7Click();
+    QToolBar* buildToolBar();
+    DataGrid* buildList();
+    void onNewClicked();
+    void onEditClicked();
+    void onDeleteClicked();
 
     bool listHoldsName(const QString& name) const;
     bool nameTakenByOther(const QString& name, int id);

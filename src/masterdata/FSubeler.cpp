@@ -57,92 +57,103 @@ TSubeler::TSubeler(const db::Connection& data, QWidget* parent)
                    + QStringLiteral(" END) as DURUM FROM SIPARIS WHERE SUBEID=:ID"));
     Hareket.setMaster(&Sube);
 
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(41);
-    auto button = [this](const QString& text, const QString& picture, int width) {
-        auto* b = new QPushButton(icon(picture), text, Panel1);
+    Sube.setObjectName(QStringLiteral("Sube"));
+    Sube.setParent(this);
+    Hareket.setObjectName(QStringLiteral("Hareket"));
+    Hareket.setParent(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildButtonPanel());
+    layout->addWidget(buildListPanel(), 1);
+}
+
+// "Yeni Şube", "Düzenle", "Sil", "Kullanıcı Tanımla" on the left, "Kapat" on the right.
+QWidget* TSubeler::buildButtonPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("buttonPanel"));
+    panel->setFixedHeight(41);
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    buttons->setSpacing(2);
+    auto button = [this, panel](const QString& name, const QString& text, const QString& picture, int width,
+                                void (TSubeler::*onClicked)()) {
+        auto* b = new QPushButton(icon(picture), text, panel);
+        b->setObjectName(name);
         // The captions decide the width where the font is larger than the designer's.
         b->setMinimumWidth(width);
         b->setFixedHeight(33);
         b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, onClicked);
         return b;
     };
-    cxButton2 = button(QStringLiteral("Yeni Şube"), QStringLiteral("add"), 75);
-    cxButton3 = button(QStringLiteral("Düzenle"), QStringLiteral("edit"), 75);
-    cxButton4 = button(QStringLiteral("Sil"), QStringLiteral("delete"), 75);
-    cxButton5 = button(QStringLiteral("Kullanıcı Tanımla"), QStringLiteral("users"), 114);
-    cxButton1 = button(QStringLiteral("Kapat"), QStringLiteral("close"), 75);
-    auto* buttons = new QHBoxLayout(Panel1);
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->setSpacing(2);
-    for (QPushButton* b : {cxButton2, cxButton3, cxButton4, cxButton5})
-        buttons->addWidget(b);
+    buttons->addWidget(button(QStringLiteral("newButton"), QStringLiteral("Yeni Şube"), QStringLiteral("add"), 75,
+                              &TSubeler::onNewClicked));
+    buttons->addWidget(button(QStringLiteral("editButton"), QStringLiteral("Düzenle"), QStringLiteral("edit"), 75,
+                              &TSubeler::onEditClicked));
+    buttons->addWidget(button(QStringLiteral("deleteButton"), QStringLiteral("Sil"), QStringLiteral("delete"), 75,
+                              &TSubeler::onDeleteClicked));
+    buttons->addWidget(button(QStringLiteral("usersButton"), QStringLiteral("Kullanıcı Tanımla"), QStringLiteral("users"),
+                              114, &TSubeler::onUsersClicked));
     buttons->addStretch(1);
-    buttons->addWidget(cxButton1);
+    buttons->addWidget(button(QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"), 75,
+                              &TSubeler::Kapat));
+    return panel;
+}
 
-    Panel2 = new QWidget(this);
-    cxSplitter1 = new QSplitter(Qt::Horizontal, Panel2);
-    cxSplitter1->setHandleWidth(8);
-    cxSplitter1->setChildrenCollapsible(false);
+// The branches ("Şubeler") beside the current branch's orders ("Hareketler").
+QWidget* TSubeler::buildListPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("listPanel"));
+    m_splitter = new QSplitter(Qt::Horizontal, panel);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setHandleWidth(8);
+    m_splitter->setChildrenCollapsible(false);
 
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Şubeler"), cxSplitter1);
-    cxGroupBox1->setAlignment(Qt::AlignHCenter);
-    cxGrid1 = new DataGrid(cxGroupBox1);
-    cxGrid1->setRowSet(&Sube);
-    cxGrid1->setColumns({
+    m_branchesBox = new QGroupBox(QStringLiteral("Şubeler"), m_splitter);
+    m_branchesBox->setObjectName(QStringLiteral("branchesBox"));
+    m_branchesBox->setAlignment(Qt::AlignHCenter);
+    m_listGrid = new DataGrid(m_branchesBox);
+    m_listGrid->setObjectName(QStringLiteral("listGrid"));
+    m_listGrid->setRowSet(&Sube);
+    m_listGrid->setColumns({
         gridColumn(QStringLiteral("SUBE"), QStringLiteral("Şube Adı"), 100),
         gridColumn(QStringLiteral("BASKAGOR"), QStringLiteral("Başka Şubenin Siparişlerini Görebilir"), 183, true),
         gridColumn(QStringLiteral("BASKATEKRAR"), QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir"), 199, true),
     });
-    auto* box1 = new QVBoxLayout(cxGroupBox1);
-    box1->setContentsMargins(2, 2, 2, 2);
-    box1->addWidget(cxGrid1);
+    auto* branches = new QVBoxLayout(m_branchesBox);
+    branches->setContentsMargins(2, 2, 2, 2);
+    branches->addWidget(m_listGrid);
 
-    cxGroupBox2 = new QGroupBox(QStringLiteral("Hareketler"), cxSplitter1);
-    cxGroupBox2->setAlignment(Qt::AlignHCenter);
-    cxGrid2 = new DataGrid(cxGroupBox2);
-    cxGrid2->setRowSet(&Hareket);
-    cxGrid2->setColumns({
+    auto* movementsBox = new QGroupBox(QStringLiteral("Hareketler"), m_splitter);
+    movementsBox->setObjectName(QStringLiteral("movementsBox"));
+    movementsBox->setAlignment(Qt::AlignHCenter);
+    auto* movementsGrid = new DataGrid(movementsBox);
+    movementsGrid->setObjectName(QStringLiteral("movementsGrid"));
+    movementsGrid->setRowSet(&Hareket);
+    movementsGrid->setColumns({
         gridColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
         gridColumn(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), 132),
         gridColumn(QStringLiteral("DURUM"), QStringLiteral("Durum"), -1),
         gridColumn(QStringLiteral("TEKRARSAYI"), QStringLiteral("Tekrarlanma Sayısı"), 105),
     });
-    cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
-    auto* box2 = new QVBoxLayout(cxGroupBox2);
-    box2->setContentsMargins(2, 2, 2, 2);
-    box2->addWidget(cxGrid2);
+    movementsGrid->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
+    auto* movements = new QVBoxLayout(movementsBox);
+    movements->setContentsMargins(2, 2, 2, 2);
+    movements->addWidget(movementsGrid);
 
-    cxSplitter1->addWidget(cxGroupBox1);
-    cxSplitter1->addWidget(cxGroupBox2);
-    cxSplitter1->setStretchFactor(0, 0);
-    cxSplitter1->setStretchFactor(1, 1);
-    cxSplitter1->setSizes({501, 500});
-    auto* panel2 = new QVBoxLayout(Panel2);
-    panel2->setContentsMargins(0, 0, 0, 0);
-    panel2->addWidget(cxSplitter1);
-
-    auto* layout = new QVBoxLayout(this);
+    m_splitter->addWidget(m_branchesBox);
+    m_splitter->addWidget(movementsBox);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({501, 500});
+    auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2, 1);
-
-    Sube.setParent(this);
-    Hareket.setParent(this);
-    const QList<QPair<QObject*, const char*>> names{
-        {&Sube, "Sube"}, {&Hareket, "Hareket"}, {Panel1, "Panel1"}, {cxButton1, "cxButton1"},
-        {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"}, {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"},
-        {Panel2, "Panel2"}, {cxGroupBox1, "cxGroupBox1"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
-        {cxGroupBox2, "cxGroupBox2"}, {cxGrid2, "cxGrid2"}};
-    for (const auto& [object, objectName] : names)
-        object->setObjectName(QString::fromLatin1(objectName));
-
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
-    connect(cxButton4, &QPushButton::clicked, this, [this] { cxButton4Click(); });
-    connect(cxButton5, &QPushButton::clicked, this, [this] { cxButton5Click(); });
+    layout->addWidget(m_splitter);
+    return panel;
 }
 
 void TSubeler::FormCreate()
@@ -157,10 +168,10 @@ void TSubeler::FormCreate()
 void TSubeler::fitBranchList()
 {
     constexpr int designWidth = 501;
-    const QMargins box = cxGroupBox1->contentsMargins() + cxGroupBox1->layout()->contentsMargins();
-    const int left = qMax(designWidth, cxGrid1->fullWidth() + box.left() + box.right());
-    const int total = qMax(cxSplitter1->width(), left + designWidth);
-    cxSplitter1->setSizes({left, total - left});
+    const QMargins box = m_branchesBox->contentsMargins() + m_branchesBox->layout()->contentsMargins();
+    const int left = qMax(designWidth, m_listGrid->fullWidth() + box.left() + box.right());
+    const int total = qMax(m_splitter->width(), left + designWidth);
+    m_splitter->setSizes({left, total - left});
 }
 
 bool TSubeler::nameClashes(const QString& name, std::optional<int> editedId) const
@@ -181,36 +192,31 @@ bool TSubeler::nameClashes(const QString& name, std::optional<int> editedId) con
 bool TSubeler::runDialog(TSubeEkle& dialog, std::optional<int> editedId)
 {
     // A failed check shows its message and the same dialog again, entries kept.
-    for (;;) {
-        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-            return false;
-        if (withoutSpaces(dialog.cxTextEdit1->text()).isEmpty()) {
+    return dialog.execUntilValid([&] {
+        const QString name = dialog.entries().name;
+        if (withoutSpaces(name).isEmpty()) {
             Prompts::instance().error(this, QStringLiteral("Şube adı boş geçilemez"));
-            continue;
+            return false;
         }
-        if (!checkField(this, fields::branchName, dialog.cxTextEdit1->text()))
-            continue;
-        if (nameClashes(dialog.cxTextEdit1->text(), editedId)) {
+        if (!checkField(this, fields::branchName, name))
+            return false;
+        if (nameClashes(name, editedId)) {
             Prompts::instance().error(this, QStringLiteral("Şube adı uygun değil"));
-            continue;
+            return false;
         }
         return true;
-    }
+    });
 }
 
 void TSubeler::assignRow(const TSubeEkle& dialog)
 {
-    Sube.setValue(QStringLiteral("SUBE"), dialog.cxTextEdit1->text());
-    Sube.setValue(QStringLiteral("BASKAGOR"), dialog.cxCheckBox1->isChecked());
-    Sube.setValue(QStringLiteral("BASKATEKRAR"), dialog.cxCheckBox2->isChecked());
+    const BranchEntries entries = dialog.entries();
+    Sube.setValue(QStringLiteral("SUBE"), entries.name);
+    Sube.setValue(QStringLiteral("BASKAGOR"), entries.maySeeOtherOrders);
+    Sube.setValue(QStringLiteral("BASKATEKRAR"), entries.mayUseOtherOrders);
 }
 
-void TSubeler::cxButton1Click()
-{
-    Kapat();
-}
-
-void TSubeler::cxButton2Click()
+void TSubeler::onNewClicked()
 {
     guarded(this, [this] {
         TSubeEkle dialog(this);
@@ -226,16 +232,15 @@ void TSubeler::cxButton2Click()
     });
 }
 
-void TSubeler::cxButton3Click()
+void TSubeler::onEditClicked()
 {
     guarded(this, [this] {
         if (!Sube.isActive() || Sube.isEmpty())
             return;
         const int id = Sube.integer(QStringLiteral("ID"));
         TSubeEkle dialog(this);
-        dialog.cxTextEdit1->setText(Sube.text(QStringLiteral("SUBE")));
-        dialog.cxCheckBox1->setChecked(Sube.boolean(QStringLiteral("BASKAGOR")));
-        dialog.cxCheckBox2->setChecked(Sube.boolean(QStringLiteral("BASKATEKRAR")));
+        dialog.setEntries({Sube.text(QStringLiteral("SUBE")), Sube.boolean(QStringLiteral("BASKAGOR")),
+                           Sube.boolean(QStringLiteral("BASKATEKRAR"))});
         dialog.setWindowTitle(captionFitting(QStringLiteral("Şube Düzenleniyor : "), Sube.text(QStringLiteral("SUBE")), dialog.width()));
         if (!runDialog(dialog, id))
             return;
@@ -246,14 +251,14 @@ void TSubeler::cxButton3Click()
     });
 }
 
-void TSubeler::cxButton4Click()
+void TSubeler::onDeleteClicked()
 {
     guarded(this, [this] {
         DeleteCurrentRow(this, Sube, ReferencedRowFlow(m_data, Referrer::OrdersOfBranch));
     });
 }
 
-void TSubeler::cxButton5Click()
+void TSubeler::onUsersClicked()
 {
     guarded(this, [this] {
         if (!Sube.isActive() || Sube.isEmpty())

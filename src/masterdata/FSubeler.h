@@ -26,28 +26,20 @@ public:
     void FormCreate() override;
 
 private:
-    // The controls and queries carry these names as object names.
+    // The queries carry these names as object names.
     db::Query Sube;    // SUBELER, written through
     db::Query Hareket; // the current branch's orders
 
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton2 = nullptr; // "Yeni Şube"
-    QPushButton* cxButton3 = nullptr; // "Düzenle"
-    QPushButton* cxButton4 = nullptr; // "Sil"
-    QPushButton* cxButton5 = nullptr; // "Kullanıcı Tanımla"
-    QPushButton* cxButton1 = nullptr; // "Kapat"
-    QWidget* Panel2 = nullptr;
-    QGroupBox* cxGroupBox1 = nullptr; // "Şubeler"
-    DataGrid* cxGrid1 = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
-    QGroupBox* cxGroupBox2 = nullptr; // "Hareketler"
-    DataGrid* cxGrid2 = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QGroupBox* m_branchesBox = nullptr;
+    DataGrid* m_listGrid = nullptr;
 
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
-    void cxButton5Click();
+    QWidget* buildButtonPanel();
+    QWidget* buildListPanel();
+    void onNewClicked();
+    void onEditClicked();
+    void onDeleteClicked();
+    void onUsersClicked();
 
     // True when another loaded branch has the same reduced name; `editedId` is
     // the branch being edited, never a clash with itself.

@@ -4,7 +4,6 @@
 #include "masterdata/FieldEditors.h"
 #include "masterdata/GsmEdit.h"
 #include "masterdata/NameKeyRule.h"
-#include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
 #include "ui/Prompts.h"
 
@@ -34,11 +33,6 @@ public:
     }
 };
 
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 // Focus that leaves an editor for another control of the dialog (not a window switch).
 bool leftByUser(const QFocusEvent* focus)
 {
@@ -47,125 +41,99 @@ bool leftByUser(const QFocusEvent* focus)
 
 } // namespace
 
-TTdEkle::TTdEkle(QWidget* parent) : QDialog(parent)
+TTdEkle::TTdEkle(QWidget* parent) : EntryDialog(QStringLiteral("TdEkle"), EnterKey::NeverCloses, parent)
 {
-    setObjectName(QStringLiteral("TdEkle"));
-    setWindowTitle(QStringLiteral("TdEkle"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(411, 305);
 
-    auto label = [this](const QString& text, int y) {
-        auto* l = new QLabel(text, this);
-        l->setGeometry(12, y, 124, 21);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
+    auto label = [this](const QString& name, const QString& text, int y) {
+        makeLabel(name, text, QRect(12, y, 124, 21));
     };
-    Label1 = label(QStringLiteral("Tedarikçi Ünvanı :"), 12);
-    cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit1->setGeometry(140, 12, 261, 21);
-    bindToField(cxTextEdit1, fields::supplierTitle);
-    Label3 = label(QStringLiteral("E-Posta Adresi :"), 39);
-    cxTextEdit2 = new QLineEdit(this);
-    cxTextEdit2->setGeometry(140, 39, 261, 21);
-    bindToField(cxTextEdit2, fields::mail);
-    Label6 = label(QStringLiteral("E-Posta Adresi 2 :"), 66);
-    cxTextEdit3 = new QLineEdit(this);
-    cxTextEdit3->setGeometry(140, 66, 261, 21);
-    bindToField(cxTextEdit3, fields::mail2);
-    Label2 = label(QStringLiteral("GSM Numarası :"), 93);
-    cxMaskEdit1 = new GsmEdit(this);
-    cxMaskEdit1->setGeometry(140, 93, 121, 21);
-    Label4 = label(QStringLiteral("Yöntem :"), 120);
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setGeometry(140, 120, 81, 21);
-    cxComboBox1->addItems({QStringLiteral("Mail"), QStringLiteral("Sms"), QStringLiteral("Tümü")});
-    cxComboBox1->setCurrentIndex(0);
-    Label5 = label(QStringLiteral("Açık Adresi :"), 147);
-    cxMemo1 = new QPlainTextEdit(this);
-    cxMemo1->setGeometry(140, 147, 261, 123);
-    cxMemo1->setTabChangesFocus(true);
-    bindToField(cxMemo1, fields::address, true);
+    auto lineEdit = [this](const QString& name, int y, const TextField& field) {
+        QLineEdit* edit = makeLineEdit(name, field);
+        edit->setGeometry(140, y, 261, 21);
+        return edit;
+    };
+    label(QStringLiteral("titleLabel"), QStringLiteral("Tedarikçi Ünvanı :"), 12);
+    m_titleEdit = lineEdit(QStringLiteral("titleEdit"), 12, fields::supplierTitle);
+    label(QStringLiteral("mailLabel"), QStringLiteral("E-Posta Adresi :"), 39);
+    m_mailEdit = lineEdit(QStringLiteral("mailEdit"), 39, fields::mail);
+    label(QStringLiteral("mail2Label"), QStringLiteral("E-Posta Adresi 2 :"), 66);
+    m_mail2Edit = lineEdit(QStringLiteral("mail2Edit"), 66, fields::mail2);
+    label(QStringLiteral("gsmLabel"), QStringLiteral("GSM Numarası :"), 93);
+    m_gsmEdit = new GsmEdit(this);
+    m_gsmEdit->setObjectName(QStringLiteral("gsmEdit"));
+    m_gsmEdit->setGeometry(140, 93, 121, 21);
+    label(QStringLiteral("methodLabel"), QStringLiteral("Yöntem :"), 120);
+    m_methodCombo = new QComboBox(this);
+    m_methodCombo->setObjectName(QStringLiteral("methodCombo"));
+    m_methodCombo->setGeometry(140, 120, 81, 21);
+    m_methodCombo->addItems({QStringLiteral("Mail"), QStringLiteral("Sms"), QStringLiteral("Tümü")});
+    m_methodCombo->setCurrentIndex(0);
+    label(QStringLiteral("addressLabel"), QStringLiteral("Açık Adresi :"), 147);
+    m_addressMemo = new QPlainTextEdit(this);
+    m_addressMemo->setObjectName(QStringLiteral("addressMemo"));
+    m_addressMemo->setGeometry(140, 147, 261, 123);
+    m_addressMemo->setTabChangesFocus(true);
+    bindToField(m_addressMemo, fields::address, true);
 
-    cxButton1 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
-    cxButton1->setGeometry(245, 276, 75, 25);
-    cxButton2 = new QPushButton(vt::icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
-    cxButton2->setGeometry(326, 276, 75, 25);
-    for (QPushButton* b : {cxButton1, cxButton2}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+    saveButton()->move(245, 276);
+    cancelButton()->move(326, 276);
 
     // Tab follows the designed positions, which put the second e-mail last.
-    setTabOrder(cxTextEdit1, cxTextEdit2);
-    setTabOrder(cxTextEdit2, cxMaskEdit1);
-    setTabOrder(cxMaskEdit1, cxComboBox1);
-    setTabOrder(cxComboBox1, cxMemo1);
-    setTabOrder(cxMemo1, cxButton1);
-    setTabOrder(cxButton1, cxButton2);
-    setTabOrder(cxButton2, cxTextEdit3);
+    setTabChain({m_titleEdit, m_mailEdit, m_gsmEdit, m_methodCombo, m_addressMemo});
+    setTabOrder(cancelButton(), m_mail2Edit);
 
-    // cxTextEdit1KeyPress, cxTextEdit2KeyPress, cxTextEdit3KeyPress
-    KeyRuleFilter::install(cxTextEdit1, UpperCaseNameKey, [this] { nextInChain(cxTextEdit1); });
-    KeyRuleFilter::install(cxTextEdit2, {}, [this] { nextInChain(cxTextEdit2); });
-    KeyRuleFilter::install(cxTextEdit3, {}, [this] { nextInChain(cxTextEdit3); });
-    cxTextEdit2->setValidator(new LowerCaseValidator(cxTextEdit2));
-    cxTextEdit3->setValidator(new LowerCaseValidator(cxTextEdit3));
-    for (QWidget* w : {static_cast<QWidget*>(cxTextEdit2), static_cast<QWidget*>(cxTextEdit3),
-                       static_cast<QWidget*>(cxMaskEdit1), static_cast<QWidget*>(cxComboBox1)})
-        w->installEventFilter(this);
-
-    const QList<QPair<QObject*, const char*>> names{
-        {Label1, "Label1"}, {cxTextEdit1, "cxTextEdit1"}, {Label3, "Label3"}, {cxTextEdit2, "cxTextEdit2"}, {Label6, "Label6"}, {cxTextEdit3, "cxTextEdit3"}, {Label2, "Label2"}, {cxMaskEdit1, "cxMaskEdit1"}, {Label4, "Label4"}, {cxComboBox1, "cxComboBox1"}, {Label5, "Label5"}, {cxMemo1, "cxMemo1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}};
-    for (const auto& [object, objectName] : names)
-        object->setObjectName(QString::fromLatin1(objectName));
+    setFirstField(m_titleEdit, FirstFocus::OnShow, Qt::ActiveWindowFocusReason);
+    // Enter moves along title, e-mails, number and method to the address.
+    KeyRuleFilter::install(m_titleEdit, UpperCaseNameKey, [this] { nextInChain(m_titleEdit); });
+    KeyRuleFilter::install(m_mailEdit, {}, [this] { nextInChain(m_mailEdit); });
+    KeyRuleFilter::install(m_mail2Edit, {}, [this] { nextInChain(m_mail2Edit); });
+    onEnter(m_gsmEdit, [this] { nextInChain(m_gsmEdit); });
+    onEnter(m_methodCombo, [this] { nextInChain(m_methodCombo); });
+    m_mailEdit->setValidator(new LowerCaseValidator(m_mailEdit));
+    m_mail2Edit->setValidator(new LowerCaseValidator(m_mail2Edit));
+    // The e-mails and the number are checked when left.
+    for (QWidget* checked : {static_cast<QWidget*>(m_mailEdit), static_cast<QWidget*>(m_mail2Edit),
+                             static_cast<QWidget*>(m_gsmEdit)})
+        checked->installEventFilter(this);
 }
 
-void TTdEkle::setMail(QLineEdit* edit, const QString& text)
+SupplierEntries TTdEkle::entries() const
 {
-    edit->setText(text.toLower());
+    SupplierEntries e;
+    e.title = m_titleEdit->text();
+    e.mail = m_mailEdit->text();
+    e.mail2 = m_mail2Edit->text();
+    e.gsm = GsmDigits(m_gsmEdit->maskText());
+    e.method = m_methodCombo->currentText();
+    e.address = addressText();
+    return e;
+}
+
+void TTdEkle::setEntries(const SupplierEntries& e)
+{
+    m_titleEdit->setText(e.title);
+    // Lower-cased, as the e-mail editors show and take their text.
+    m_mailEdit->setText(e.mail.toLower());
+    m_mail2Edit->setText(e.mail2.toLower());
+    m_gsmEdit->setMaskText(GsmMaskText(e.gsm));
+    m_methodCombo->setCurrentIndex(m_methodCombo->findText(e.method));
+    QString plain = e.address;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_addressMemo->setPlainText(plain);
 }
 
 QString TTdEkle::addressText() const
 {
-    QString text = cxMemo1->toPlainText();
+    QString text = m_addressMemo->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
-}
-
-void TTdEkle::setAddressText(const QString& text)
-{
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cxMemo1->setPlainText(plain);
-}
-
-void TTdEkle::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormActivate();
-}
-
-void TTdEkle::FormActivate()
-{
-    cxTextEdit1->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void TTdEkle::keyPressEvent(QKeyEvent* event)
-{
-    // Enter never closes the dialog; only "Kaydet" does.
-    if (isEnter(event)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TTdEkle::nextInChain(QWidget* from)
 {
     // title, first e-mail, second e-mail, GSM number, method box, address memo
-    const QList<QWidget*> chain{cxTextEdit1, cxTextEdit2, cxTextEdit3, cxMaskEdit1, cxComboBox1, cxMemo1};
+    const QList<QWidget*> chain{m_titleEdit, m_mailEdit, m_mail2Edit, m_gsmEdit, m_methodCombo, m_addressMemo};
     const int at = int(chain.indexOf(from));
     if (at >= 0 && at + 1 < chain.size())
         chain.at(at + 1)->setFocus(Qt::TabFocusReason);
@@ -173,27 +141,18 @@ void TTdEkle::nextInChain(QWidget* from)
 
 bool TTdEkle::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (isEnter(key) && (watched == cxMaskEdit1 || watched == cxComboBox1)) {
-            // cxMaskEdit1KeyPress, cxComboBox1KeyPress
-            nextInChain(static_cast<QWidget*>(watched));
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         auto* focus = static_cast<QFocusEvent*>(event);
         // Going to "Vazgeç" is going away: cancelling never checks what it drops.
-        const bool cancelling = QApplication::focusWidget() == cxButton2;
+        const bool cancelling = QApplication::focusWidget() == cancelButton();
         if (leftByUser(focus) && isVisible() && !cancelling) {
-            if (watched == cxTextEdit2)
-                cxTextEdit2Exit();
-            else if (watched == cxTextEdit3)
-                cxTextEdit3Exit();
-            else if (watched == cxMaskEdit1)
-                cxMaskEdit1PropertiesValidate();
+            if (watched == m_mailEdit || watched == m_mail2Edit)
+                checkMail(static_cast<QLineEdit*>(watched));
+            else if (watched == m_gsmEdit)
+                checkNumber();
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return EntryDialog::eventFilter(watched, event);
 }
 
 bool TTdEkle::mailPasses(QLineEdit* edit) const
@@ -204,7 +163,7 @@ bool TTdEkle::mailPasses(QLineEdit* edit) const
 
 bool TTdEkle::numberPasses() const
 {
-    return !cxMaskEdit1->isModified() || cxMaskEdit1->isComplete();
+    return !m_gsmEdit->isModified() || m_gsmEdit->isComplete();
 }
 
 bool TTdEkle::checkMail(QLineEdit* edit)
@@ -218,25 +177,25 @@ bool TTdEkle::checkMail(QLineEdit* edit)
     return false;
 }
 
-bool TTdEkle::cxMaskEdit1PropertiesValidate()
+bool TTdEkle::checkNumber()
 {
     if (numberPasses())
         return true;
     Prompts::instance().error(this, QStringLiteral("Numara eksik veya hatalı girildi."));
-    m_refusedEditor = cxMaskEdit1;
-    m_refusedText = cxMaskEdit1->text();
-    cxMaskEdit1->setFocus(Qt::OtherFocusReason);
+    m_refusedEditor = m_gsmEdit;
+    m_refusedText = m_gsmEdit->text();
+    m_gsmEdit->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
-void TTdEkle::cxButton1Click()
+void TTdEkle::onSaveClicked()
 {
     // The editors are checked when left, but a click on "Kaydet" can follow the
     // box of that very check: what failed is never saved.
     QWidget* const justRefused = m_refusedEditor;
     const QString refusedText = m_refusedText;
     m_refusedEditor = nullptr;
-    for (QLineEdit* mail : {cxTextEdit2, cxTextEdit3}) {
+    for (QLineEdit* mail : {m_mailEdit, m_mail2Edit}) {
         if (mailPasses(mail))
             continue;
         if (justRefused == mail && refusedText == mail->text())
@@ -247,10 +206,10 @@ void TTdEkle::cxButton1Click()
         return;
     }
     if (!numberPasses()) {
-        if (justRefused == cxMaskEdit1 && refusedText == cxMaskEdit1->text())
-            cxMaskEdit1->setFocus(Qt::OtherFocusReason);
+        if (justRefused == m_gsmEdit && refusedText == m_gsmEdit->text())
+            m_gsmEdit->setFocus(Qt::OtherFocusReason);
         else
-            cxMaskEdit1PropertiesValidate();
+            checkNumber();
         m_refusedEditor = nullptr;
         return;
     }

@@ -25,8 +25,9 @@ TTedSec::TTedSec(const db::Connection& data, QWidget* parent)
 {
     TedSecQuery = rows();
     TedSecQuery->setObjectName(QStringLiteral("TedSecQuery"));
-    cxGrid1->view()->installEventFilter(this);
-    connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this] { cxGrid1DBTableView1CellDblClick(); });
+    listGrid()->view()->installEventFilter(this);
+    // A double click chooses the row.
+    connect(listGrid(), &DataGrid::rowDoubleClicked, this, [this] { accept(); });
 }
 
 void TTedSec::readList()
@@ -50,17 +51,17 @@ PickedSupplier TTedSec::current() const
 
 void TTedSec::fitWidth()
 {
-    setFixedWidth(qMax(width(), cxGrid1->fullWidth()));
+    setFixedWidth(qMax(width(), listGrid()->fullWidth()));
 }
 
 bool TTedSec::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxGrid1->view() && event->type() == QEvent::KeyPress)
-        return cxGrid1DBTableView1KeyPress(static_cast<QKeyEvent*>(event));
+    if (watched == listGrid()->view() && event->type() == QEvent::KeyPress)
+        return chooseOnEnter(static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);
 }
 
-void TTedSec::ToolButton1Click()
+void TTedSec::onSelectClicked()
 {
     if (TedSecQuery->isEmpty())
         reject();
@@ -68,12 +69,7 @@ void TTedSec::ToolButton1Click()
         accept();
 }
 
-void TTedSec::cxGrid1DBTableView1CellDblClick()
-{
-    accept();
-}
-
-bool TTedSec::cxGrid1DBTableView1KeyPress(QKeyEvent* event)
+bool TTedSec::chooseOnEnter(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;

@@ -33,14 +33,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // "Seç" with an empty list is "Vazgeç".
-    void ToolButton1Click() override;
+    void onSelectClicked() override;
 
 private:
     db::Query* TedSecQuery = nullptr;   // object name "TedSecQuery"
 
-    void cxGrid1DBTableView1CellDblClick();
-    // True when the key was Enter (consumed).
-    bool cxGrid1DBTableView1KeyPress(QKeyEvent* event);
+    // Enter in the list chooses its current supplier; true when the key was Enter (consumed).
+    bool chooseOnEnter(QKeyEvent* event);
 };
 
 // The caller's side of the supplier picker: creates it on `parent`, reads the list,

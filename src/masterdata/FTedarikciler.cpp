@@ -41,15 +41,11 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
     : ListWindow(data, QStringLiteral("Tedarikciler"), QStringLiteral("Yeni Tedarikçi"),
                  QStringLiteral("Tedarikçi Hareketleri"), parent)
 {
-    Tedarikci = new db::Query(m_data, QStringLiteral("SELECT * FROM TEDARIKCI"), this);
-    Tedarikci->setUpdateTable(QStringLiteral("TEDARIKCI"));
-    THareket = new db::Query(m_data, this);
-    Tedarikci->setObjectName(QStringLiteral("Tedarikci"));
-    THareket->setObjectName(QStringLiteral("THareket"));
-    setRows(Tedarikci, THareket, movementsSql(m_data.dialect()),
-            ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true);
+    Tedarikci = setRows({QStringLiteral("Tedarikci"), QStringLiteral("SELECT * FROM TEDARIKCI"),
+                         QStringLiteral("TEDARIKCI"), QStringLiteral("THareket"), movementsSql(m_data.dialect()),
+                         ReferencedRowFlow(m_data, Referrer::OrderLinesOfSupplier), true});
 
-    cxGrid1->setColumns({
+    listGrid()->setColumns({
         listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 278),
         listColumn(QStringLiteral("MAIL"), QStringLiteral("E-Posta Adresi"), 174),
         listColumn(QStringLiteral("MAIL2"), QStringLiteral("E-Posta Adresi 2"), 126),
@@ -57,9 +53,9 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
         listColumn(QStringLiteral("ADRES"), QStringLiteral("Açık Adres"), 320, false, oneLine),
         listColumn(QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 104),
     });
-    cxGrid1->setFooter(QStringLiteral("UNVAN"), DataGrid::Summary::None,
+    listGrid()->setFooter(QStringLiteral("UNVAN"), DataGrid::Summary::None,
                        [](const QVariant&) { return QString(); }); // shown, empty
-    cxGrid2->setColumns({
+    movementsGrid()->setColumns({
         listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
         listColumn(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
@@ -67,9 +63,9 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
         listColumn(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
         listColumn(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
     });
-    cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
+    movementsGrid()->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
 
-    connect(cxGrid1->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(listGrid()->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == Tedarikci->fieldIndex(QStringLiteral("ADRES")))
             showAddressPopup(index);
     });
@@ -77,18 +73,19 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
 
 void TTedarikciler::showAddressPopup(const QModelIndex& viewIndex)
 {
-    const int row = cxGrid1->sourceRow(viewIndex.row());
+    const int row = listGrid()->sourceRow(viewIndex.row());
     if (row < 0)
         return;
     if (!m_addressPopup) {
         m_addressPopup = new QPlainTextEdit(this);
+        m_addressPopup->setObjectName(QStringLiteral("addressPopup"));
         m_addressPopup->setWindowFlags(Qt::Popup);
         m_addressPopup->setReadOnly(true);
     }
     QString text = Tedarikci->valueAt(row, Tedarikci->fieldIndex(QStringLiteral("ADRES"))).toString();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_addressPopup->setPlainText(text);
-    QTableView* view = cxGrid1->view();
+    QTableView* view = listGrid()->view();
     const QRect cell = view->visualRect(viewIndex);
     m_addressPopup->resize(qMax(cell.width(), 250), 120);
     m_addressPopup->move(view->viewport()->mapToGlobal(cell.bottomLeft()));
@@ -99,63 +96,52 @@ bool TTedarikciler::runDialog(TTdEkle& dialog)
 {
     CentreOnScreen(&dialog);
     // The same dialog again, entries kept, until a usable title or "Vazgeç".
-    for (;;) {
-        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-            return false;
-        if (isBlank(dialog.cxTextEdit1->text())) {
+    return dialog.execUntilValid([&] {
+        const SupplierEntries e = dialog.entries();
+        if (isBlank(e.title)) {
             Prompts::instance().error(this, QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
-            continue;
+            return false;
         }
-        if (checkField(this, fields::supplierTitle, dialog.cxTextEdit1->text())
-            && checkField(this, fields::mail, dialog.cxTextEdit2->text())
-            && checkField(this, fields::mail2, dialog.cxTextEdit3->text())
-            && checkField(this, fields::address, dialog.addressText()))
-            return true;
-    }
+        return checkField(this, fields::supplierTitle, e.title) && checkField(this, fields::mail, e.mail)
+               && checkField(this, fields::mail2, e.mail2) && checkField(this, fields::address, e.address);
+    });
 }
 
 void TTedarikciler::assignRow(const TTdEkle& dialog)
 {
-    Tedarikci->setValue(QStringLiteral("UNVAN"), storedText(dialog.cxTextEdit1->text()));
-    Tedarikci->setValue(QStringLiteral("MAIL"), storedText(dialog.cxTextEdit2->text()));
-    Tedarikci->setValue(QStringLiteral("MAIL2"), storedText(dialog.cxTextEdit3->text()));
-    Tedarikci->setValue(QStringLiteral("GSM"), storedText(GsmDigits(dialog.cxMaskEdit1->maskText())));
-    Tedarikci->setValue(QStringLiteral("ADRES"), storedText(dialog.addressText()));
-    Tedarikci->setValue(QStringLiteral("YONTEM"), storedText(dialog.cxComboBox1->currentText()));
+    const SupplierEntries e = dialog.entries();
+    Tedarikci->setValue(QStringLiteral("UNVAN"), storedText(e.title));
+    Tedarikci->setValue(QStringLiteral("MAIL"), storedText(e.mail));
+    Tedarikci->setValue(QStringLiteral("MAIL2"), storedText(e.mail2));
+    Tedarikci->setValue(QStringLiteral("GSM"), storedText(e.gsm));
+    Tedarikci->setValue(QStringLiteral("ADRES"), storedText(e.address));
+    Tedarikci->setValue(QStringLiteral("YONTEM"), storedText(e.method));
 }
 
-void TTedarikciler::cxButton2Click()
+void TTedarikciler::onNewClicked()
 {
     TTdEkle dialog(this);
     dialog.setWindowTitle(QStringLiteral("Yeni Tedarikçi Ekleniyor"));
-    if (!runDialog(dialog))
-        return;
-    if (!Tedarikci->isActive())
-        Tedarikci->open();
-    Tedarikci->insert();
-    assignRow(dialog);
-    Tedarikci->post();
+    if (runDialog(dialog))
+        postRow(RowChange::Insert, [&] { assignRow(dialog); });
 }
 
-void TTedarikciler::cxButton3Click()
+void TTedarikciler::onEditClicked()
 {
     if (!Tedarikci->isActive() || Tedarikci->isEmpty())
         return;
     TTdEkle dialog(this);
-    dialog.cxTextEdit1->setText(Tedarikci->text(QStringLiteral("UNVAN")));
-    dialog.setMail(dialog.cxTextEdit2, Tedarikci->text(QStringLiteral("MAIL")));
-    dialog.setMail(dialog.cxTextEdit3, Tedarikci->text(QStringLiteral("MAIL2")));
-    dialog.cxMaskEdit1->setMaskText(GsmMaskText(Tedarikci->text(QStringLiteral("GSM"))));
-    dialog.setAddressText(Tedarikci->text(QStringLiteral("ADRES")));
-    dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Tedarikci->text(QStringLiteral("YONTEM"))));
-    dialog.setWindowTitle(captionFitting(QStringLiteral("Tedarikçi Düzenleniyor : "), Tedarikci->text(QStringLiteral("UNVAN")), dialog.width()));
-    if (!runDialog(dialog))
-        return;
-    if (!Tedarikci->isActive())
-        Tedarikci->open();
-    Tedarikci->edit();
-    assignRow(dialog);
-    Tedarikci->post();
+    SupplierEntries e;
+    e.title = Tedarikci->text(QStringLiteral("UNVAN"));
+    e.mail = Tedarikci->text(QStringLiteral("MAIL"));
+    e.mail2 = Tedarikci->text(QStringLiteral("MAIL2"));
+    e.gsm = Tedarikci->text(QStringLiteral("GSM"));
+    e.address = Tedarikci->text(QStringLiteral("ADRES"));
+    e.method = Tedarikci->text(QStringLiteral("YONTEM"));
+    dialog.setEntries(e);
+    dialog.setWindowTitle(captionFitting(QStringLiteral("Tedarikçi Düzenleniyor : "), e.title, dialog.width()));
+    if (runDialog(dialog))
+        postRow(RowChange::Edit, [&] { assignRow(dialog); });
 }
 
 } // namespace vt::masterdata

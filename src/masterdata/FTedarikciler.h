@@ -22,18 +22,16 @@ class TTedarikciler : public ListWindow {
 public:
     explicit TTedarikciler(const db::Connection& data, QWidget* parent = nullptr);
 
-    void cxButton2Click() override;
-    void cxButton3Click() override;
-
-    // The full address of a supplier row in a pop-up memo under its cell.
-    void showAddressPopup(const QModelIndex& viewIndex);
-    QPlainTextEdit* addressPopup() const { return m_addressPopup; }
+protected:
+    void onNewClicked() override;
+    void onEditClicked() override;
 
 private:
     // Object names as the members are named.
     db::Query* Tedarikci = nullptr;
-    db::Query* THareket = nullptr;
 
+    // The full address of a supplier row in a pop-up memo under its cell ("addressPopup").
+    void showAddressPopup(const QModelIndex& viewIndex);
     bool runDialog(TTdEkle& dialog);
     void assignRow(const TTdEkle& dialog);
 

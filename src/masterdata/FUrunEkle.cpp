@@ -19,79 +19,62 @@
 
 namespace vt::masterdata {
 
-namespace {
-bool isEnter(const QKeyEvent* key)
+TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent)
+    : EntryDialog(QStringLiteral("UrunEkle"), EnterKey::NeverCloses, parent), m_data(data)
 {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-} // namespace
-
-TUrunEkle::TUrunEkle(const db::Connection& data, QWidget* parent) : QDialog(parent), m_data(data)
-{
-    setObjectName(QStringLiteral("UrunEkle"));
-    setWindowTitle(QStringLiteral("UrunEkle"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(354, 217);
 
-    auto label = [this](const QString& text, int y) {
-        auto* l = new QLabel(text, this);
-        l->setGeometry(8, y, 96, 21);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
+    auto label = [this](const QString& name, const QString& text, int y) {
+        makeLabel(name, text, QRect(8, y, 96, 21));
     };
-    Label1 = label(QStringLiteral("Ürün Adı :"), 16);
-    cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit1->setGeometry(108, 16, 235, 21);
-    bindToField(cxTextEdit1, fields::productName);
-    Label2 = label(QStringLiteral("Birim :"), 48);
-    cxComboBox1 = new QComboBox(this);
-    cxComboBox1->setGeometry(108, 48, 121, 21);
-    cxComboBox1->addItems({QStringLiteral("ADET"), QStringLiteral("ÇUVAL"), QStringLiteral("GRAM"),
+    label(QStringLiteral("productNameLabel"), QStringLiteral("Ürün Adı :"), 16);
+    m_productNameEdit = makeLineEdit(QStringLiteral("productNameEdit"), fields::productName);
+    m_productNameEdit->setGeometry(108, 16, 235, 21);
+    label(QStringLiteral("unitLabel"), QStringLiteral("Birim :"), 48);
+    m_unitCombo = new QComboBox(this);
+    m_unitCombo->setObjectName(QStringLiteral("unitCombo"));
+    m_unitCombo->setGeometry(108, 48, 121, 21);
+    m_unitCombo->addItems({QStringLiteral("ADET"), QStringLiteral("ÇUVAL"), QStringLiteral("GRAM"),
                            QStringLiteral("KG"), QStringLiteral("KOLİ"), QStringLiteral("KOVA"),
                            QStringLiteral("LİTRE"), QString()});
-    cxComboBox1->setCurrentIndex(0);
-    Label3 = label(QStringLiteral("Tedarikçi :"), 80);
-    cxButtonEdit1 = new QLineEdit(this);
-    cxButtonEdit1->setGeometry(108, 80, 235, 21);
-    cxButtonEdit1->setReadOnly(true);
-    cxButtonEdit1Button = cxButtonEdit1->addAction(vt::icon(QStringLiteral("search")), QLineEdit::TrailingPosition);
-    cxButtonEdit1Button->setText(QStringLiteral("…"));
-    Label4 = label(QStringLiteral("Departman :"), 112);
-    cxComboBox2 = new QComboBox(this);
-    cxComboBox2->setGeometry(108, 112, 121, 21);
-    cxButton3 = new QPushButton(QStringLiteral("Yeni Departman"), this);
-    cxButton3->setGeometry(235, 112, 108, 21);
+    m_unitCombo->setCurrentIndex(0);
+    label(QStringLiteral("supplierLabel"), QStringLiteral("Tedarikçi :"), 80);
+    m_supplierEdit = new QLineEdit(this);
+    m_supplierEdit->setObjectName(QStringLiteral("supplierEdit"));
+    m_supplierEdit->setGeometry(108, 80, 235, 21);
+    m_supplierEdit->setReadOnly(true);
+    QAction* pickSupplierAction =
+        m_supplierEdit->addAction(vt::icon(QStringLiteral("search")), QLineEdit::TrailingPosition);
+    pickSupplierAction->setObjectName(QStringLiteral("pickSupplierAction"));
+    pickSupplierAction->setText(QStringLiteral("…"));
+    label(QStringLiteral("departmentLabel"), QStringLiteral("Departman :"), 112);
+    m_departmentCombo = new QComboBox(this);
+    m_departmentCombo->setObjectName(QStringLiteral("departmentCombo"));
+    m_departmentCombo->setGeometry(108, 112, 121, 21);
+    auto* newDepartmentButton = new QPushButton(QStringLiteral("Yeni Departman"), this);
+    newDepartmentButton->setObjectName(QStringLiteral("newDepartmentButton"));
+    newDepartmentButton->setGeometry(235, 112, 108, 21);
+    newDepartmentButton->setAutoDefault(false);
+    newDepartmentButton->setDefault(false);
 
-    cxButton1 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
-    cxButton1->setGeometry(187, 180, 75, 25);
-    cxButton2 = new QPushButton(vt::icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
-    cxButton2->setGeometry(268, 180, 75, 25);
-    for (QPushButton* b : {cxButton1, cxButton2, cxButton3}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
+    saveButton()->move(187, 180);
+    cancelButton()->move(268, 180);
+
+    setTabChain({m_productNameEdit, m_unitCombo, m_supplierEdit, m_departmentCombo, newDepartmentButton});
+
+    connect(newDepartmentButton, &QPushButton::clicked, this, [this] { addDepartment(); });
+    connect(pickSupplierAction, &QAction::triggered, this, [this] { guarded(this, [this] { pickSupplier(); }); });
+
+    setFirstField(m_productNameEdit, FirstFocus::OnShow, Qt::ActiveWindowFocusReason);
+    // Enter in the name goes to the unit; Enter in either box goes to "Kaydet"
+    // and opens the supplier picker.
+    KeyRuleFilter::install(m_productNameEdit, UpperCaseNameKey, [this] { m_unitCombo->setFocus(Qt::TabFocusReason); });
+    for (QComboBox* box : {m_unitCombo, m_departmentCombo}) {
+        onEnter(box, [this] {
+            saveButton()->setFocus(Qt::TabFocusReason);
+            guarded(this, [this] { pickSupplier(); });
+        });
     }
-    setTabOrder(cxTextEdit1, cxComboBox1);
-    setTabOrder(cxComboBox1, cxButtonEdit1);
-    setTabOrder(cxButtonEdit1, cxComboBox2);
-    setTabOrder(cxComboBox2, cxButton3);
-    setTabOrder(cxButton3, cxButton1);
-    setTabOrder(cxButton1, cxButton2);
-
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
-    connect(cxButtonEdit1Button, &QAction::triggered, this,
-            [this] { guarded(this, [this] { cxButtonEdit1PropertiesButtonClick(); }); });
-
-    // cxTextEdit1KeyPress
-    KeyRuleFilter::install(cxTextEdit1, UpperCaseNameKey, [this] { cxComboBox1->setFocus(Qt::TabFocusReason); });
-    cxComboBox1->installEventFilter(this);
-    cxComboBox2->installEventFilter(this);
-
-    const QList<QPair<QObject*, const char*>> names{
-        {Label1, "Label1"}, {cxTextEdit1, "cxTextEdit1"}, {Label2, "Label2"}, {cxComboBox1, "cxComboBox1"}, {Label3, "Label3"}, {cxButtonEdit1, "cxButtonEdit1"}, {cxButtonEdit1Button, "cxButtonEdit1Button"}, {Label4, "Label4"}, {cxComboBox2, "cxComboBox2"}, {cxButton3, "cxButton3"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}};
-    for (const auto& [object, objectName] : names)
-        object->setObjectName(QString::fromLatin1(objectName));
 }
 
 bool TUrunEkle::sameIgnoringCase(const QString& a, const QString& b)
@@ -102,75 +85,59 @@ bool TUrunEkle::sameIgnoringCase(const QString& a, const QString& b)
 
 void TUrunEkle::loadDepartments()
 {
-    db::Query Sorgu(m_data, QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
-                                + m_data.dialect().textOrder(QStringLiteral("DEPARTMAN")));
-    Sorgu.open();
-    cxComboBox2->clear();
-    for (bool more = !Sorgu.isEmpty(); more; more = Sorgu.next())
-        cxComboBox2->addItem(Sorgu.text(QStringLiteral("DEPARTMAN")));
-    cxComboBox2->setCurrentIndex(-1);
+    db::Query departments(m_data, QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
+                                      + m_data.dialect().textOrder(QStringLiteral("DEPARTMAN")));
+    departments.open();
+    m_departmentCombo->clear();
+    for (bool more = !departments.isEmpty(); more; more = departments.next())
+        m_departmentCombo->addItem(departments.text(QStringLiteral("DEPARTMAN")));
+    m_departmentCombo->setCurrentIndex(-1);
+}
+
+void TUrunEkle::selectFirstDepartment()
+{
+    if (m_departmentCombo->count() > 0)
+        m_departmentCombo->setCurrentIndex(0);
 }
 
 bool TUrunEkle::selectDepartment(const QString& department)
 {
-    for (int i = 0; i < cxComboBox2->count(); ++i) {
-        if (sameIgnoringCase(cxComboBox2->itemText(i), department)) {
-            cxComboBox2->setCurrentIndex(i);
+    for (int i = 0; i < m_departmentCombo->count(); ++i) {
+        if (sameIgnoringCase(m_departmentCombo->itemText(i), department)) {
+            m_departmentCombo->setCurrentIndex(i);
             return true;
         }
     }
     return false;
 }
 
-void TUrunEkle::showEvent(QShowEvent* event)
+ProductEntries TUrunEkle::entries() const
 {
-    QDialog::showEvent(event);
-    FormActivate();
+    return {m_productNameEdit->text(), m_unitCombo->currentText(), m_departmentCombo->currentText(), m_supplierId,
+            m_supplierEdit->text()};
 }
 
-void TUrunEkle::FormActivate()
+void TUrunEkle::setEntries(const ProductEntries& entries)
 {
-    cxTextEdit1->setFocus(Qt::ActiveWindowFocusReason);
+    selectDepartment(entries.department);
+    m_productNameEdit->setText(entries.name);
+    m_unitCombo->setCurrentIndex(m_unitCombo->findText(entries.unit));
+    m_supplierEdit->setText(entries.supplierTitle);
+    m_supplierId = entries.supplierId;
 }
 
-void TUrunEkle::keyPressEvent(QKeyEvent* event)
+void TUrunEkle::pickSupplier()
 {
-    // Enter never closes the dialog; only "Kaydet" does.
-    if (isEnter(event)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TUrunEkle::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == cxComboBox1 || watched == cxComboBox2)
-        && isEnter(static_cast<QKeyEvent*>(event))) {
-        cxComboBox1KeyPress();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TUrunEkle::cxComboBox1KeyPress()
-{
-    cxButton1->setFocus(Qt::TabFocusReason);
-    guarded(this, [this] { cxButtonEdit1PropertiesButtonClick(); });
-}
-
-void TUrunEkle::cxButtonEdit1PropertiesButtonClick()
-{
-    const QString current = cxButtonEdit1->text();
+    const QString current = m_supplierEdit->text();
     const std::optional<PickedSupplier> picked = PickSupplier(this, m_data, current);
     if (!picked)
         return;
-    cxButtonEdit1->setText(picked->title);
-    tedid = picked->id;
-    cxComboBox2->setFocus(Qt::TabFocusReason);
+    m_supplierEdit->setText(picked->title);
+    m_supplierId = picked->id;
+    m_departmentCombo->setFocus(Qt::TabFocusReason);
 }
 
-void TUrunEkle::cxButton3Click()
+void TUrunEkle::addDepartment()
 {
     for (;;) {
         const QString text = Prompts::instance()
@@ -189,8 +156,8 @@ void TUrunEkle::cxButton3Click()
             Prompts::instance().error(this, QStringLiteral("Departman Zaten Mevcut"));
             return;
         }
-        cxComboBox2->insertItem(0, text);
-        cxComboBox2->setCurrentIndex(0);
+        m_departmentCombo->insertItem(0, text);
+        m_departmentCombo->setCurrentIndex(0);
         return;
     }
 }

@@ -36,35 +36,31 @@ TUrunListe::TUrunListe(const db::Connection& data, QWidget* parent)
     : ListWindow(data, QStringLiteral("UrunListe"), QStringLiteral("Yeni Ürün"), QStringLiteral("Ürün Hareketleri"),
                  parent)
 {
-    Urun = new db::Query(m_data, listSql(m_data.dialect()), this);
-    Urun->setUpdateTable(QStringLiteral("URUNLER"));
-    uHareket = new db::Query(m_data, this);
-    Urun->setObjectName(QStringLiteral("Urun"));
-    uHareket->setObjectName(QStringLiteral("uHareket"));
-    setRows(Urun, uHareket, movementsSql(m_data.dialect()),
-            ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false);
+    Urun = setRows({QStringLiteral("Urun"), listSql(m_data.dialect()), QStringLiteral("URUNLER"),
+                    QStringLiteral("uHareket"), movementsSql(m_data.dialect()),
+                    ReferencedRowFlow(m_data, Referrer::OrderLinesOfProduct), false});
 
-    cxGrid1->setColumns({
+    listGrid()->setColumns({
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 199),
         listColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim"), 71),
         listColumn(QStringLiteral("DEPARTMAN"), QStringLiteral("Departman"), 150),
         listColumn(QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçisi"), 295),
     });
-    cxGrid1->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
-    cxGrid2->setColumns({
+    listGrid()->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
+    movementsGrid()->setColumns({
         listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
         listColumn(QStringLiteral("UNVAN"), QStringLiteral("Ünvan"), 200),
         listColumn(QStringLiteral("MIKTAR"), QStringLiteral("Sipariş Edilen Miktar"), 110),
         listColumn(QStringLiteral("SUBE"), QStringLiteral("Sipariş Şubesi"), 120),
         listColumn(QStringLiteral("DURUM"), QStringLiteral("Tedarikçiye Bildirildi"), 96, true),
     });
-    cxGrid2->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
-
+    movementsGrid()->setFooter(QStringLiteral("TARIH"), DataGrid::Summary::Count);
 }
 
 bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
 {
-    const QString name = dialog.cxTextEdit1->text();
+    const ProductEntries entries = dialog.entries();
+    const QString& name = entries.name;
     if (isBlank(name)) {
         Prompts::instance().error(this, QStringLiteral("Ürün adı boş geçilemez."));
         return false;
@@ -78,84 +74,69 @@ bool TUrunListe::checkDialog(const TUrunEkle& dialog, int editedId)
         for (int row = 0; row < Urun->recordCount() && !taken; ++row)
             taken = Urun->valueAt(row, column).toString() == name;
     } else {
-        Sorgu->setSql(QStringLiteral("SELECT ID FROM URUNLER WHERE ADI=:ADI AND ID<>:ID"));
-        Sorgu->setParam(QStringLiteral("ADI"), name);
-        Sorgu->setParam(QStringLiteral("ID"), editedId);
-        Sorgu->open();
-        taken = !Sorgu->isEmpty();
-        Sorgu->close();
+        db::Query* lookup = lookupQuery();
+        lookup->setSql(QStringLiteral("SELECT ID FROM URUNLER WHERE ADI=:ADI AND ID<>:ID"));
+        lookup->setParam(QStringLiteral("ADI"), name);
+        lookup->setParam(QStringLiteral("ID"), editedId);
+        lookup->open();
+        taken = !lookup->isEmpty();
+        lookup->close();
     }
     if (taken) {
         Prompts::instance().error(this, QStringLiteral("Ürün daha önce eklenmiş."));
         return false;
     }
-    if (dialog.cxComboBox2->currentText().isEmpty()) {
+    if (entries.department.isEmpty()) {
         Prompts::instance().error(this, QStringLiteral("Departman seçimi zorunludur."));
         return false;
     }
-    if (!checkField(this, fields::department, dialog.cxComboBox2->currentText()))
+    if (!checkField(this, fields::department, entries.department))
         return false;
     return true;
 }
 
 void TUrunListe::assignRow(const TUrunEkle& dialog)
 {
-    Urun->setValue(QStringLiteral("ADI"), storedText(dialog.cxTextEdit1->text()));
-    Urun->setValue(QStringLiteral("BIRIM"), storedText(dialog.cxComboBox1->currentText()));
-    Urun->setValue(QStringLiteral("TED_ID"), dialog.cxButtonEdit1->text().isEmpty() ? -1 : dialog.tedid);
-    Urun->setValue(QStringLiteral("DEPARTMAN"), storedText(dialog.cxComboBox2->currentText()));
+    const ProductEntries entries = dialog.entries();
+    Urun->setValue(QStringLiteral("ADI"), storedText(entries.name));
+    Urun->setValue(QStringLiteral("BIRIM"), storedText(entries.unit));
+    Urun->setValue(QStringLiteral("TED_ID"), entries.supplierTitle.isEmpty() ? -1 : entries.supplierId);
+    Urun->setValue(QStringLiteral("DEPARTMAN"), storedText(entries.department));
 }
 
-void TUrunListe::cxButton2Click()
+void TUrunListe::onNewClicked()
 {
     TUrunEkle dialog(m_data, this);
     dialog.loadDepartments();
-    if (dialog.cxComboBox2->count() > 0)
-        dialog.cxComboBox2->setCurrentIndex(0);
+    dialog.selectFirstDepartment();
     dialog.setWindowTitle(QStringLiteral("Yeni ürün ekleniyor..."));
     CentreOnScreen(&dialog);
-    for (;;) {
-        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-            return;
-        if (checkDialog(dialog, 0))
-            break;
-    }
-    if (!Urun->isActive())
-        Urun->open();
-    Urun->insert();
-    assignRow(dialog);
-    Urun->post();
+    if (!dialog.execUntilValid([&] { return checkDialog(dialog, 0); }))
+        return;
+    postRow(RowChange::Insert, [&] { assignRow(dialog); });
     Urun->close();
     Urun->open();
 }
 
-void TUrunListe::cxButton3Click()
+void TUrunListe::onEditClicked()
 {
     if (!Urun->isActive() || Urun->isEmpty())
         return;
     const int id = Urun->integer(QStringLiteral("ID"));
     TUrunEkle dialog(m_data, this);
     dialog.loadDepartments();
-    dialog.selectDepartment(Urun->text(QStringLiteral("DEPARTMAN")));
     dialog.setWindowTitle(captionFitting(QStringLiteral("Ürün Düzenleniyor : "), Urun->text(QStringLiteral("ADI")), dialog.width()));
-    dialog.cxTextEdit1->setText(Urun->text(QStringLiteral("ADI")));
-    dialog.cxComboBox1->setCurrentIndex(dialog.cxComboBox1->findText(Urun->text(QStringLiteral("BIRIM"))));
-    dialog.cxButtonEdit1->setText(Urun->text(QStringLiteral("TEDARIKCI")));
-    dialog.tedid = Urun->integer(QStringLiteral("TED_ID"));
+    dialog.setEntries({Urun->text(QStringLiteral("ADI")), Urun->text(QStringLiteral("BIRIM")),
+                       Urun->text(QStringLiteral("DEPARTMAN")), Urun->integer(QStringLiteral("TED_ID")),
+                       Urun->text(QStringLiteral("TEDARIKCI"))});
     CentreOnScreen(&dialog);
-    for (;;) {
-        if (Prompts::instance().execDialog(dialog) != QDialog::Accepted)
-            return;
-        if (checkDialog(dialog, id))
-            break;
-    }
+    if (!dialog.execUntilValid([&] { return checkDialog(dialog, id); }))
+        return;
     if (!Urun->isActive())
         Urun->open();
     if (!Urun->locate(QStringLiteral("ID"), id))
         return;
-    Urun->edit();
-    assignRow(dialog);
-    Urun->post();
+    postRow(RowChange::Edit, [&] { assignRow(dialog); });
     Urun->refresh(); // the list read again on the edited row, its movements once
 }
 

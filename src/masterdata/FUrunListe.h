@@ -19,19 +19,18 @@ class TUrunListe : public ListWindow {
 public:
     explicit TUrunListe(const db::Connection& data, QWidget* parent = nullptr);
 
-    void cxButton2Click() override;
-    void cxButton3Click() override;
+protected:
+    void onNewClicked() override;
+    void onEditClicked() override;
 
 private:
     // Object names as the members are named.
     db::Query* Urun = nullptr;
-    db::Query* uHareket = nullptr;
 
     // Name and department tests shared by new and changed products; false shows
     // the message. `editedId` is 0 for a new product.
     bool checkDialog(const TUrunEkle& dialog, int editedId);
     void assignRow(const TUrunEkle& dialog);
-
 };
 
 } // namespace vt::masterdata

@@ -31,31 +31,31 @@ TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
 {
     Urun = rows();
     Urun->setObjectName(QStringLiteral("Urun"));
-    cxGrid1->setMultiSelect(true);
+    listGrid()->setMultiSelect(true);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->addWidget(new QLabel(QStringLiteral("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."), StatusBar1), 1);
+    auto* hintBar = new QStatusBar(this);
+    hintBar->setObjectName(QStringLiteral("hintBar"));
+    hintBar->setFixedHeight(19);
+    hintBar->setSizeGripEnabled(false);
+    hintBar->addWidget(new QLabel(QStringLiteral("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."), hintBar), 1);
 
-    pickerLayout()->addWidget(StatusBar1);
+    pickerLayout()->addWidget(hintBar);
 }
 
-void TUrunSec::FormCreate()
+void TUrunSec::readList()
 {
     Urun->close();
     Urun->open();
     // Wider than designed where the font needs it, so that every column is in sight.
-    setFixedWidth(qMax(width(), cxGrid1->fullWidth()));
+    setFixedWidth(qMax(width(), listGrid()->fullWidth()));
     CentreOnScreen(this);
 }
 
 QList<int> TUrunSec::selectedViewRows() const
 {
     QList<int> rows;
-    for (const int source : cxGrid1->selectedRows())
-        rows << cxGrid1->viewRow(source);
+    for (const int source : listGrid()->selectedRows())
+        rows << listGrid()->viewRow(source);
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -66,7 +66,7 @@ QList<PickedProduct> TUrunSec::selectedProducts() const
     const db::Query* rows = Urun;
     auto column = [rows](const char* field) { return rows->fieldIndex(QString::fromLatin1(field)); };
     for (const int viewRow : selectedViewRows()) {
-        const int row = cxGrid1->sourceRow(viewRow);
+        const int row = listGrid()->sourceRow(viewRow);
         PickedProduct p;
         p.id = rows->valueAt(row, column("ID")).toInt();
         const QVariant supplier = rows->valueAt(row, column("TED_ID"));
@@ -82,7 +82,7 @@ QList<PickedProduct> TUrunSec::selectedProducts() const
 std::optional<QList<PickedProduct>> PickProducts(QWidget* parent, const db::Connection& data)
 {
     auto picker = std::make_unique<TUrunSec>(data, parent);
-    picker->FormCreate();
+    picker->readList();
     if (Prompts::instance().execDialog(*picker) != QDialog::Accepted)
         return std::nullopt;
     return picker->selectedProducts();

@@ -10,8 +10,6 @@
 
 #include <optional>
 
-class QStatusBar;
-
 namespace vt::masterdata {
 
 // The product picker: every product with its default supplier; the user selects
@@ -21,8 +19,8 @@ class TUrunSec : public PickerDialog {
 public:
     explicit TUrunSec(const db::Connection& data, QWidget* parent = nullptr);
 
-    // Reads the list afresh; the creator calls it once before showing.
-    void FormCreate();
+    // Reads the list afresh and fits the width to it; the creator calls it once before showing.
+    void readList();
 
     // The selected rows as the grid shows them: view rows, in view order.
     QList<int> selectedViewRows() const;
@@ -32,7 +30,6 @@ public:
 private:
     // Object names as the members are named.
     db::Query* Urun = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
 };
 
 // The caller's side of the product picker: creates it on `parent`, reads the list,

@@ -17,45 +17,44 @@ ListWindow::ListWindow(const db::Connection& data, const QString& name, const QS
     setObjectName(name);
     setWindowTitle(name);
     m_layout = ListWindowLayout::build(this, newCaption, movementsCaption);
-    Panel1 = m_layout.Panel1;
-    cxButton1 = m_layout.cxButton1;
-    cxButton2 = m_layout.cxButton2;
-    cxButton3 = m_layout.cxButton3;
-    cxButton4 = m_layout.cxButton4;
-    cxButton5 = m_layout.cxButton5;
-    cxGrid1 = m_layout.cxGrid1;
-    cxSplitter1 = m_layout.cxSplitter1;
-    cxPageControl2 = m_layout.cxPageControl2;
-    cxTabSheet1 = m_layout.cxTabSheet1;
-    cxGrid2 = m_layout.cxGrid2;
-    Sorgu = new db::Query(m_data, this);
-    const QList<QPair<QObject*, const char*>> names{
-        {Panel1, "Panel1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"},
-        {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
-        {cxPageControl2, "cxPageControl2"}, {cxTabSheet1, "cxTabSheet1"}, {cxGrid2, "cxGrid2"}, {Sorgu, "Sorgu"}};
-    for (const auto& [object, objectName] : names)
-        object->setObjectName(QString::fromLatin1(objectName));
+    m_lookupQuery = new db::Query(m_data, this);
+    m_lookupQuery->setObjectName(QStringLiteral("lookupQuery"));
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton2Click(); }); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton3Click(); }); });
-    connect(cxButton4, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton4Click(); }); });
-    connect(cxButton5, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButton5Click(); }); });
+    connect(m_layout.closeButton, &QPushButton::clicked, this, [this] { Kapat(); });
+    connect(m_layout.newButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { onNewClicked(); }); });
+    connect(m_layout.editButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { onEditClicked(); }); });
+    connect(m_layout.deleteButton, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { onDeleteClicked(); }); });
+    connect(m_layout.movementsButton, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { onMovementsClicked(); }); });
 }
 
-void ListWindow::setRows(db::Query* list, db::Query* movements, const QString& movementsSql, DeleteFlow deleteFlow,
-                         bool fitList)
+db::Query* ListWindow::setRows(Rows rows)
 {
-    m_list = list;
-    m_movements = movements;
-    // The window's documents name its list and movements queries.
-    Q_ASSERT(!list->objectName().isEmpty() && !movements->objectName().isEmpty());
-    m_movementsSql = movementsSql;
-    m_delete = std::move(deleteFlow);
+    m_list = new db::Query(m_data, rows.listSql, this);
+    m_list->setObjectName(rows.listName);
+    m_list->setUpdateTable(rows.updateTable);
+    m_movements = new db::Query(m_data, this);
+    m_movements->setObjectName(rows.movementsName);
+    m_movementsSql = rows.movementsSql;
+    m_delete = std::move(rows.deleteFlow);
     m_delete.afterDelete = [this] { refresh(); };
-    m_fitList = fitList;
-    cxGrid1->setRowSet(m_list);
-    cxGrid2->setRowSet(m_movements);
+    m_fitList = rows.fitList;
+    listGrid()->setRowSet(m_list);
+    movementsGrid()->setRowSet(m_movements);
+    return m_list;
+}
+
+void ListWindow::postRow(RowChange change, const std::function<void()>& assign)
+{
+    if (!m_list->isActive())
+        m_list->open();
+    if (change == RowChange::Insert)
+        m_list->insert();
+    else
+        m_list->edit();
+    assign();
+    m_list->post();
 }
 
 void ListWindow::FormCreate()
@@ -64,7 +63,7 @@ void ListWindow::FormCreate()
     m_list->close();
     m_list->open();
     if (m_fitList)
-        cxGrid1->fitToContent();
+        listGrid()->fitToContent();
 }
 
 void ListWindow::refresh()
@@ -74,26 +73,21 @@ void ListWindow::refresh()
     m_list->open();
 }
 
-void ListWindow::cxButton1Click()
-{
-    Kapat();
-}
-
-void ListWindow::cxButton4Click()
+void ListWindow::onDeleteClicked()
 {
     DeleteCurrentRow(this, *m_list, m_delete);
 }
 
-void ListWindow::cxButton5Click()
+void ListWindow::onMovementsClicked()
 {
-    if (m_layout.movementsOpen())
+    if (movementsOpen())
         return;
     m_layout.openMovements();
     m_movements->close();
     m_movements->setMaster(m_list);
     m_movements->setSql(m_movementsSql);
     m_movements->open();
-    cxGrid2->fitToContent();
+    movementsGrid()->fitToContent();
 }
 
 } // namespace vt::masterdata

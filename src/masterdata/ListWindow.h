@@ -5,6 +5,8 @@
 #include "masterdata/ListWindowLayout.h"
 #include "ui/EmbeddedWindow.h"
 
+#include <functional>
+
 namespace vt::db {
 class Query;
 }
@@ -13,7 +15,8 @@ namespace vt::masterdata {
 
 // The products and suppliers windows' common part: the shared layout, the list
 // read afresh on opening, "Sil" through the delete flow, "Kapat", and the
-// movements panel under the list following its current row.
+// movements panel under the list following its current row. The window adds
+// what its new-row and "Düzenle" buttons do.
 class ListWindow : public EmbeddedWindow {
     Q_OBJECT
 public:
@@ -21,43 +24,46 @@ public:
 
     bool movementsOpen() const { return m_layout.movementsOpen(); }
 
-    void cxButton1Click();
-    virtual void cxButton2Click() = 0;
-    virtual void cxButton3Click() = 0;
-    void cxButton4Click();
-    void cxButton5Click();
-
 protected:
-    // The controls carry these names as object names.
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton2 = nullptr;  // new
-    QPushButton* cxButton3 = nullptr;  // "Düzenle"
-    QPushButton* cxButton4 = nullptr;  // "Sil"
-    QPushButton* cxButton5 = nullptr;  // movements
-    QPushButton* cxButton1 = nullptr;  // "Kapat"
-    DataGrid* cxGrid1 = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
-    QTabWidget* cxPageControl2 = nullptr;
-    QWidget* cxTabSheet1 = nullptr;
-    DataGrid* cxGrid2 = nullptr;
-
-    db::Query* Sorgu = nullptr;
-
     ListWindow(const db::Connection& data, const QString& name, const QString& newCaption,
                const QString& movementsCaption, QWidget* parent);
 
-    // The list, its movements (parameter :ID is the list's ID) and how a row is
-    // deleted; set once by the window's constructor. `fitList` fits the list's
-    // columns to their content on opening.
-    void setRows(db::Query* list, db::Query* movements, const QString& movementsSql, DeleteFlow deleteFlow,
-                 bool fitList);
+    // The list, its movements and how a row is deleted.
+    struct Rows {
+        QString listName;      // the list query's object name
+        QString listSql;
+        QString updateTable;   // the table the list writes through to
+        QString movementsName; // the movements query's object name
+        QString movementsSql;  // parameter :ID is the list's ID
+        DeleteFlow deleteFlow;
+        bool fitList = false;  // fits the list's columns to their content on opening
+    };
+    // Set once by the window's constructor; the list query, owned by the window.
+    db::Query* setRows(Rows rows);
+    enum class RowChange { Insert, Edit };
+    // Inserts a row or edits the current one, `assign` writing its values, and
+    // posts it; a closed list is opened first.
+    void postRow(RowChange change, const std::function<void()>& assign);
     // Reads the list again, and the movements while they are shown.
     void refresh();
+
+    DataGrid* listGrid() const { return m_layout.listGrid; }
+    DataGrid* movementsGrid() const { return m_layout.movementsGrid; }
+    // A query for the window's own look-ups ("lookupQuery").
+    db::Query* lookupQuery() const { return m_lookupQuery; }
+
+    // The new-row button and "Düzenle".
+    virtual void onNewClicked() = 0;
+    virtual void onEditClicked() = 0;
 
     db::Connection m_data;
 
 private:
+    void onDeleteClicked();
+    void onMovementsClicked();
+
     ListWindowLayout m_layout;
+    db::Query* m_lookupQuery = nullptr;
     db::Query* m_list = nullptr;
     db::Query* m_movements = nullptr;
     QString m_movementsSql;

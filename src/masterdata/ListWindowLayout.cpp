@@ -16,9 +16,10 @@ namespace vt::masterdata {
 namespace {
 constexpr int kMovementsHeight = 250;
 
-QPushButton* button(QWidget* panel, const QString& caption, const QString& picture, int width)
+QPushButton* button(QWidget* panel, const QString& name, const QString& caption, const QString& picture, int width)
 {
     auto* b = new QPushButton(vt::icon(picture), caption, panel);
+    b->setObjectName(name);
     b->setFixedSize(width, 33);
     return b;
 }
@@ -28,68 +29,75 @@ ListWindowLayout ListWindowLayout::build(QWidget* window, const QString& newCapt
                                          const QString& movementsCaption)
 {
     ListWindowLayout l;
-    l.Panel1 = new QWidget(window);
-    l.Panel1->setFixedHeight(41);
-    l.cxButton2 = button(l.Panel1, newCaption, QStringLiteral("add"), 109);
-    l.cxButton3 = button(l.Panel1, QStringLiteral("Düzenle"), QStringLiteral("edit"), 75);
-    l.cxButton4 = button(l.Panel1, QStringLiteral("Sil"), QStringLiteral("delete"), 75);
-    l.cxButton5 = button(l.Panel1, movementsCaption, QStringLiteral("history"), 175);
-    l.cxButton1 = button(l.Panel1, QStringLiteral("Kapat"), QStringLiteral("close"), 75);
-    auto* buttons = new QHBoxLayout(l.Panel1);
+    l.buttonPanel = new QWidget(window);
+    l.buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    l.buttonPanel->setFixedHeight(41);
+    l.newButton = button(l.buttonPanel, QStringLiteral("newButton"), newCaption, QStringLiteral("add"), 109);
+    l.editButton = button(l.buttonPanel, QStringLiteral("editButton"), QStringLiteral("Düzenle"), QStringLiteral("edit"), 75);
+    l.deleteButton = button(l.buttonPanel, QStringLiteral("deleteButton"), QStringLiteral("Sil"), QStringLiteral("delete"), 75);
+    l.movementsButton =
+        button(l.buttonPanel, QStringLiteral("movementsButton"), movementsCaption, QStringLiteral("history"), 175);
+    l.closeButton = button(l.buttonPanel, QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"), 75);
+    auto* buttons = new QHBoxLayout(l.buttonPanel);
     buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addWidget(l.cxButton2);
-    buttons->addWidget(l.cxButton3);
-    buttons->addWidget(l.cxButton4);
+    buttons->addWidget(l.newButton);
+    buttons->addWidget(l.editButton);
+    buttons->addWidget(l.deleteButton);
     buttons->addStretch(1);
-    buttons->addWidget(l.cxButton5);
-    buttons->addWidget(l.cxButton1);
+    buttons->addWidget(l.movementsButton);
+    buttons->addWidget(l.closeButton);
 
-    l.cxSplitter1 = new QSplitter(Qt::Vertical, window);
-    l.cxSplitter1->setHandleWidth(14);
-    l.cxSplitter1->setChildrenCollapsible(true);
-    l.cxGrid1 = new DataGrid(l.cxSplitter1);
-    l.cxPageControl2 = new QTabWidget(l.cxSplitter1);
-    l.cxTabSheet1 = new QWidget(l.cxPageControl2);
-    l.cxPageControl2->addTab(l.cxTabSheet1, movementsCaption);
-    l.cxGrid2 = new DataGrid(l.cxTabSheet1);
-    auto* tab = new QVBoxLayout(l.cxTabSheet1);
+    l.splitter = new QSplitter(Qt::Vertical, window);
+    l.splitter->setObjectName(QStringLiteral("splitter"));
+    l.splitter->setHandleWidth(14);
+    l.splitter->setChildrenCollapsible(true);
+    l.listGrid = new DataGrid(l.splitter);
+    l.listGrid->setObjectName(QStringLiteral("listGrid"));
+    l.movementsTabs = new QTabWidget(l.splitter);
+    l.movementsTabs->setObjectName(QStringLiteral("movementsTabs"));
+    l.movementsPage = new QWidget(l.movementsTabs);
+    l.movementsPage->setObjectName(QStringLiteral("movementsPage"));
+    l.movementsTabs->addTab(l.movementsPage, movementsCaption);
+    l.movementsGrid = new DataGrid(l.movementsPage);
+    l.movementsGrid->setObjectName(QStringLiteral("movementsGrid"));
+    auto* tab = new QVBoxLayout(l.movementsPage);
     tab->setContentsMargins(0, 0, 0, 0);
-    tab->addWidget(l.cxGrid2);
-    l.cxSplitter1->addWidget(l.cxGrid1);
-    l.cxSplitter1->addWidget(l.cxPageControl2);
-    l.cxSplitter1->setStretchFactor(0, 1);
-    l.cxSplitter1->setStretchFactor(1, 0);
-    l.cxSplitter1->setCollapsible(0, false);
+    tab->addWidget(l.movementsGrid);
+    l.splitter->addWidget(l.listGrid);
+    l.splitter->addWidget(l.movementsTabs);
+    l.splitter->setStretchFactor(0, 1);
+    l.splitter->setStretchFactor(1, 0);
+    l.splitter->setCollapsible(0, false);
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(l.Panel1);
-    layout->addWidget(l.cxSplitter1, 1);
+    layout->addWidget(l.buttonPanel);
+    layout->addWidget(l.splitter, 1);
     return l;
 }
 
 void ListWindowLayout::collapseMovements()
 {
     opened = false;
-    cxSplitter1->setSizes({1, 0});
+    splitter->setSizes({1, 0});
 }
 
 void ListWindowLayout::openMovements()
 {
-    const QList<int> sizes = cxSplitter1->sizes();
+    const QList<int> sizes = splitter->sizes();
     int total = 0;
     for (int s : sizes)
         total += s;
     opened = true;
-    cxSplitter1->setSizes({qMax(1, total - kMovementsHeight), kMovementsHeight});
+    splitter->setSizes({qMax(1, total - kMovementsHeight), kMovementsHeight});
 }
 
 bool ListWindowLayout::movementsOpen() const
 {
-    if (!cxSplitter1->isVisible())
+    if (!splitter->isVisible())
         return opened;
-    const QList<int> sizes = cxSplitter1->sizes();
+    const QList<int> sizes = splitter->sizes();
     return sizes.size() > 1 && sizes.at(1) > 0;
 }
 

@@ -13,19 +13,20 @@ namespace vt::masterdata {
 
 // The layout the products and suppliers windows share: a button panel on top
 // ("new", "Düzenle", "Sil" on the left; the movements button and "Kapat" on the
-// right), the list, and below it a movements tab behind a splitter.
+// right), the list, and below it a movements tab behind a splitter. The parts
+// carry their member names as object names.
 struct ListWindowLayout {
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton1 = nullptr; // "Kapat"
-    QPushButton* cxButton2 = nullptr; // new
-    QPushButton* cxButton3 = nullptr; // "Düzenle"
-    QPushButton* cxButton4 = nullptr; // "Sil"
-    QPushButton* cxButton5 = nullptr; // movements
-    DataGrid* cxGrid1 = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
-    QTabWidget* cxPageControl2 = nullptr;
-    QWidget* cxTabSheet1 = nullptr;
-    DataGrid* cxGrid2 = nullptr;
+    QWidget* buttonPanel = nullptr;
+    QPushButton* newButton = nullptr;       // "Yeni ..."
+    QPushButton* editButton = nullptr;      // "Düzenle"
+    QPushButton* deleteButton = nullptr;    // "Sil"
+    QPushButton* movementsButton = nullptr; // "... Hareketleri"
+    QPushButton* closeButton = nullptr;     // "Kapat"
+    QSplitter* splitter = nullptr;
+    DataGrid* listGrid = nullptr;
+    QTabWidget* movementsTabs = nullptr;
+    QWidget* movementsPage = nullptr;
+    DataGrid* movementsGrid = nullptr;
 
     static ListWindowLayout build(QWidget* window, const QString& newCaption, const QString& movementsCaption);
 

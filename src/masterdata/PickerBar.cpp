@@ -34,18 +34,18 @@ PickerBar MakePickerBar(QDialog* dialog)
 {
     PickerBar p;
     p.bar = new QToolBar(dialog);
-    p.bar->setObjectName(QStringLiteral("ToolBar1"));
+    p.bar->setObjectName(QStringLiteral("pickerBar"));
     p.bar->setFixedHeight(29);
     p.bar->setMovable(false);
     p.bar->setFloatable(false);
     p.bar->setIconSize(QSize(16, 16));
     // The captions carry their designed trailing spaces.
-    p.select = barButton(p.bar, QStringLiteral("ToolButton1"), QStringLiteral("Seç            "), QStringLiteral("ok"));
+    p.select = barButton(p.bar, QStringLiteral("selectButton"), QStringLiteral("Seç            "), QStringLiteral("ok"));
     auto* gap = new QWidget(p.bar);
-    gap->setObjectName(QStringLiteral("ToolButton2"));
+    gap->setObjectName(QStringLiteral("barGap"));
     gap->setFixedWidth(8);
     p.bar->addWidget(gap);
-    p.cancel = barButton(p.bar, QStringLiteral("ToolButton3"), QStringLiteral("Vazgeç        "), QStringLiteral("cancel"));
+    p.cancel = barButton(p.bar, QStringLiteral("cancelButton"), QStringLiteral("Vazgeç        "), QStringLiteral("cancel"));
     return p;
 }
 
@@ -81,26 +81,22 @@ PickerDialog::PickerDialog(const db::Connection& data, const QString& caption, i
     m_rows = new db::Query(data, sql, this);
 
     const PickerBar bar = MakePickerBar(this);
-    ToolBar1 = bar.bar;
-    ToolButton1 = bar.select;
-    ToolButton3 = bar.cancel;
-
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(m_rows);
-    cxGrid1->setColumns(columns);
+    m_listGrid = new DataGrid(this);
+    m_listGrid->setObjectName(QStringLiteral("listGrid"));
+    m_listGrid->setRowSet(m_rows);
+    m_listGrid->setColumns(columns);
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_layout->addWidget(ToolBar1);
-    m_layout->addWidget(cxGrid1, 1);
+    m_layout->addWidget(bar.bar);
+    m_layout->addWidget(m_listGrid, 1);
 
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(); });
+    connect(bar.select, &QToolButton::clicked, this, [this] { onSelectClicked(); });
+    connect(bar.cancel, &QToolButton::clicked, this, [this] { onCancelClicked(); });
     // The keyboard starts in the list: arrow keys and Enter work at once.
-    setFocusProxy(cxGrid1->view());
-    cxGrid1->view()->setFocus();
+    setFocusProxy(m_listGrid->view());
+    m_listGrid->view()->setFocus();
 }
 
 void PickerDialog::keyPressEvent(QKeyEvent* event)
@@ -116,12 +112,12 @@ void PickerDialog::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void PickerDialog::ToolButton1Click()
+void PickerDialog::onSelectClicked()
 {
     accept();
 }
 
-void PickerDialog::ToolButton3Click()
+void PickerDialog::onCancelClicked()
 {
     reject();
 }

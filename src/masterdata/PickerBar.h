@@ -17,7 +17,8 @@ class Query;
 namespace vt::masterdata {
 
 // The tool bar both pickers share: "Seç", an 8 pixel gap, "Vazgeç"; buttons 85
-// wide (or more) with the caption beside a small picture.
+// wide (or more) with the caption beside a small picture. Object names
+// "pickerBar", "selectButton", "barGap" and "cancelButton".
 struct PickerBar {
     QToolBar* bar = nullptr;
     QToolButton* select = nullptr;
@@ -40,25 +41,21 @@ void CentreOnScreen(QDialog* dialog);
 class PickerDialog : public QDialog {
     Q_OBJECT
 protected:
-    // Object names as the members are named.
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr;   // "Seç"
-    QToolButton* ToolButton3 = nullptr;   // "Vazgeç"
-    DataGrid* cxGrid1 = nullptr;
-
     PickerDialog(const db::Connection& data, const QString& caption, int clientWidth, int clientHeight,
                  const QString& sql, const QList<DataGrid::Column>& columns, QWidget* parent);
 
     db::Query* rows() const { return m_rows; }
+    DataGrid* listGrid() const { return m_listGrid; }
     QVBoxLayout* pickerLayout() const { return m_layout; }
 
     void keyPressEvent(QKeyEvent* event) override;
     // "Seç" accepts, "Vazgeç" rejects.
-    virtual void ToolButton1Click();
-    virtual void ToolButton3Click();
+    virtual void onSelectClicked();
+    virtual void onCancelClicked();
 
 private:
     db::Query* m_rows = nullptr;
+    DataGrid* m_listGrid = nullptr; // "listGrid"
     QVBoxLayout* m_layout = nullptr;
 };
 

@@ -32,104 +32,121 @@ TMiktar::TMiktar(QWidget* parent)
     setFixedSize(386, 361);
     setModal(true);
 
-    cxCalcEdit1 = new QLineEdit(this);
-    cxCalcEdit1->setObjectName(QStringLiteral("cxCalcEdit1"));
-    cxCalcEdit1->setReadOnly(true);
-    cxCalcEdit1->setText(QStringLiteral("1"));
-    cxCalcEdit1->setFont(tahoma(27));
-    cxCalcEdit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cxCalcEdit1->setGeometry(4, 4, 386 - 75 - 12, 62);
-    cxCalcEdit1->installEventFilter(this);
+    buildDisplay();
+    buildKeys();
+}
 
-    auto makeKey = [this](const QString& name, const QString& caption, int x, int y, int w, int h) {
-        auto* key = new QPushButton(caption, this);
-        key->setObjectName(name);
-        key->setGeometry(x, y, w, h);
-        // The keys never take the focus, so Enter always reaches the display.
-        key->setFocusPolicy(Qt::NoFocus);
-        key->setAutoDefault(false);
-        key->setDefault(false);
-        return key;
-    };
+void TMiktar::buildDisplay()
+{
+    m_display = new QLineEdit(this);
+    m_display->setObjectName(QStringLiteral("display"));
+    m_display->setReadOnly(true);
+    m_display->setText(QStringLiteral("1"));
+    m_display->setFont(tahoma(27));
+    m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_display->setGeometry(4, 4, 386 - 75 - 12, 62);
+    m_display->installEventFilter(this);
+}
 
-    cxButton13 = makeKey(QStringLiteral("cxButton13"), QStringLiteral("Sil"), 386 - 75 - 4, 3, 75, 64);
-    cxButton13->setFont(tahoma(16));
+QPushButton* TMiktar::makeKey(const QString& name, const QString& caption, const QRect& geometry, int fontSize)
+{
+    auto* key = new QPushButton(caption, this);
+    key->setObjectName(name);
+    key->setGeometry(geometry);
+    key->setFont(tahoma(fontSize));
+    // The keys never take the focus, so Enter always reaches the display.
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setAutoDefault(false);
+    key->setDefault(false);
+    return key;
+}
+
+// "Sil" beside the display; digits 1 to 9 and 0 four to a row with "," after
+// 9; "Vazgeç" and "Onayla" at the bottom.
+void TMiktar::buildKeys()
+{
+    QPushButton* deleteButton =
+        makeKey(QStringLiteral("deleteButton"), QStringLiteral("Sil"), QRect(386 - 75 - 4, 3, 75, 64), 16);
 
     const int left = 8, step = 95, top = 74, rowStep = 68;
-    QPushButton** digits[] = {&cxButton1, &cxButton2, &cxButton3, &cxButton4, &cxButton5,
-                              &cxButton6, &cxButton7, &cxButton8, &cxButton9, &cxButton11};
-    const char* digitNames[] = {"cxButton1", "cxButton2", "cxButton3", "cxButton4", "cxButton5",
-                                "cxButton6", "cxButton7", "cxButton8", "cxButton9", "cxButton11"};
+    m_digitButtons.resize(10);
     for (int i = 0; i < 10; ++i) {
-        const QString caption = i == 9 ? QStringLiteral("0") : QString::number(i + 1);
-        QPushButton* key = makeKey(QString::fromLatin1(digitNames[i]), caption, left + (i % 4) * step,
-                                   top + (i / 4) * rowStep, 75, 65);
-        key->setFont(tahoma(21));
-        connect(key, &QPushButton::clicked, this, [this, key] { cxButton1Click(key); });
-        *digits[i] = key;
+        const QChar digit = i == 9 ? QLatin1Char('0') : QChar(QLatin1Char(char('1' + i)));
+        QPushButton* key = makeKey(QStringLiteral("digit%1Button").arg(digit), QString(digit),
+                                   QRect(left + (i % 4) * step, top + (i / 4) * rowStep, 75, 65), 21);
+        connect(key, &QPushButton::clicked, this, [this, digit] { onDigitClicked(digit); });
+        m_digitButtons[digit.digitValue()] = key;
     }
-    cxButton14 = makeKey(QStringLiteral("cxButton14"), QStringLiteral(","), left + 2 * step, top + 2 * rowStep, 75, 65);
-    cxButton14->setFont(tahoma(21));
+    QPushButton* commaButton = makeKey(QStringLiteral("commaButton"), QStringLiteral(","),
+                                       QRect(left + 2 * step, top + 2 * rowStep, 75, 65), 21);
 
     const int bottom = top + 3 * rowStep + 4;
-    cxButton10 = makeKey(QStringLiteral("cxButton10"), QStringLiteral("Vazgeç"), left, bottom, 175, 65);
-    cxButton10->setFont(tahoma(16));
-    cxButton10->setStyleSheet(QStringLiteral("QPushButton { background-color: #d9342b; color: white; }"));
-    cxButton12 = makeKey(QStringLiteral("cxButton12"), QStringLiteral("Onayla"), 386 - 169 - 8, bottom, 169, 65);
-    cxButton12->setFont(tahoma(16));
-    cxButton12->setStyleSheet(QStringLiteral("QPushButton { background-color: #2e9e44; color: white; }"));
+    QPushButton* cancelButton =
+        makeKey(QStringLiteral("cancelButton"), QStringLiteral("Vazgeç"), QRect(left, bottom, 175, 65), 16);
+    cancelButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #d9342b; color: white; }"));
+    QPushButton* confirmButton = makeKey(QStringLiteral("confirmButton"), QStringLiteral("Onayla"),
+                                         QRect(386 - 169 - 8, bottom, 169, 65), 16);
+    confirmButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #2e9e44; color: white; }"));
 
-    connect(cxButton14, &QPushButton::clicked, this, [this] { cxButton14Click(); });
-    connect(cxButton13, &QPushButton::clicked, this, [this] { cxButton13Click(); });
-    connect(cxButton12, &QPushButton::clicked, this, [this] { cxButton12Click(); });
-    connect(cxButton10, &QPushButton::clicked, this, [this] { cxButton10Click(); });
+    connect(commaButton, &QPushButton::clicked, this, [this] { onCommaClicked(); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { onDeleteClicked(); });
+    connect(confirmButton, &QPushButton::clicked, this, [this] { onConfirmClicked(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QString TMiktar::displayText() const
+{
+    return m_display->text();
+}
+
+void TMiktar::setDisplayText(const QString& text)
+{
+    m_display->setText(text);
 }
 
 QPushButton* TMiktar::digitButton(QChar digit) const
 {
-    const QList<QPushButton*> keys = {cxButton11, cxButton1, cxButton2, cxButton3, cxButton4,
-                                      cxButton5,  cxButton6, cxButton7, cxButton8, cxButton9};
     const int index = digit.digitValue();
-    return index >= 0 && index <= 9 ? keys[index] : nullptr;
+    return index >= 0 && index <= 9 ? m_digitButtons.at(index) : nullptr;
 }
 
 KeypadState TMiktar::state() const
 {
     KeypadState s;
-    s.display = cxCalcEdit1->text();
-    s.fiyati = fiyati;
+    s.display = displayText();
+    s.fiyati = startValue();
     s.firstDigit = m_firstDigit;
     return s;
 }
 
 void TMiktar::apply(const KeypadState& s)
 {
-    cxCalcEdit1->setText(s.display);
+    setDisplayText(s.display);
     m_firstDigit = s.firstDigit;
 }
 
-void TMiktar::cxButton1Click(QPushButton* key)
+void TMiktar::onDigitClicked(QChar digit)
 {
     KeypadState s = state();
-    s.pressDigit(key->text().at(0));
+    s.pressDigit(digit);
     apply(s);
 }
 
-void TMiktar::cxButton14Click()
+void TMiktar::onCommaClicked()
 {
     KeypadState s = state();
     s.pressComma();
     apply(s);
 }
 
-void TMiktar::cxButton13Click()
+void TMiktar::onDeleteClicked()
 {
     KeypadState s = state();
     s.pressDelete();
     apply(s);
 }
 
-void TMiktar::cxButton12Click()
+void TMiktar::onConfirmClicked()
 {
     KeypadState s = state();
     if (!s.pressConfirm())
@@ -138,14 +155,9 @@ void TMiktar::cxButton12Click()
     accept();
 }
 
-void TMiktar::cxButton10Click()
-{
-    reject();
-}
-
 bool TMiktar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxCalcEdit1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_display && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {
             reject();
@@ -181,20 +193,20 @@ void TMiktar::showEvent(QShowEvent* event)
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
     }
-    cxCalcEdit1->setFocus();
+    m_display->setFocus();
     // Focus on activation selects the whole display; a keypad shows no selection.
-    QTimer::singleShot(0, cxCalcEdit1, [edit = cxCalcEdit1] { edit->deselect(); });
+    QTimer::singleShot(0, m_display, [edit = m_display] { edit->deselect(); });
 }
 
 std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine)
 {
     TMiktar keypad(parent);
     keypad.setWindowTitle(QStringLiteral("MİKTAR"));
-    keypad.cxCalcEdit1->setText(newLine ? QStringLiteral("1") : QuantityToKeypadText(current));
-    keypad.fiyati = QStringLiteral("1");
+    keypad.setDisplayText(newLine ? QStringLiteral("1") : QuantityToKeypadText(current));
+    keypad.setStartValue(QStringLiteral("1"));
     if (Prompts::instance().execDialog(keypad) != QDialog::Accepted)
         return std::nullopt;
-    return QuantityFromKeypadText(keypad.cxCalcEdit1->text());
+    return QuantityFromKeypadText(keypad.displayText());
 }
 
 } // namespace vt

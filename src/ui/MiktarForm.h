@@ -18,9 +18,12 @@ class TMiktar : public QDialog {
 public:
     explicit TMiktar(QWidget* parent = nullptr);
 
+    // The display, as the caller starts it and as the user confirmed it.
+    QString displayText() const;
+    void setDisplayText(const QString& text);
     // The caller's start value as text; see KeypadState::fiyati.
-    QString fiyati = QStringLiteral("1");
-
+    QString startValue() const { return m_startValue; }
+    void setStartValue(const QString& value) { m_startValue = value; }
 
     // The digit key with this caption ('0' ... '9').
     QPushButton* digitButton(QChar digit) const;
@@ -31,39 +34,28 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine);
+    // The keys and the display carry these names as object names.
+    QLineEdit* m_display = nullptr;                 // "display"
+    QList<QPushButton*> m_digitButtons;             // "digit0Button" ... "digit9Button", by digit
 
-    // The keys and the display, under their designer names as object names.
-    QLineEdit* cxCalcEdit1 = nullptr;   // display
-    QPushButton* cxButton1 = nullptr;   // "1" ... "9"
-    QPushButton* cxButton2 = nullptr;
-    QPushButton* cxButton3 = nullptr;
-    QPushButton* cxButton4 = nullptr;
-    QPushButton* cxButton5 = nullptr;
-    QPushButton* cxButton6 = nullptr;
-    QPushButton* cxButton7 = nullptr;
-    QPushButton* cxButton8 = nullptr;
-    QPushButton* cxButton9 = nullptr;
-    QPushButton* cxButton11 = nullptr;  // "0"
-    QPushButton* cxButton14 = nullptr;  // ","
-    QPushButton* cxButton13 = nullptr;  // "Sil"
-    QPushButton* cxButton10 = nullptr;  // "Vazgeç"
-    QPushButton* cxButton12 = nullptr;  // "Onayla"
+    void buildDisplay();
+    void buildKeys();
+    QPushButton* makeKey(const QString& name, const QString& caption, const QRect& geometry, int fontSize);
 
-    void cxButton1Click(QPushButton* key);
-    void cxButton14Click();
-    void cxButton13Click();
-    void cxButton12Click();
-    void cxButton10Click();
+    void onDigitClicked(QChar digit);
+    void onCommaClicked();
+    void onDeleteClicked();
+    void onConfirmClicked();
 
     KeypadState state() const;
     void apply(const KeypadState& state);
 
+    QString m_startValue = QStringLiteral("1");
     bool m_firstDigit = true;
 };
 
 // The caller rule of the keypad: caption "MİKTAR"; start text "1" for a new line,
-// else `current` in its shortest comma form; `fiyati` "1"; shown through
+// else `current` in its shortest comma form; start value "1"; shown through
 // Prompts. The confirmed text read by QuantityFromKeypadText; nothing on Cancel.
 std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine);
 

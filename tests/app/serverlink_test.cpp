@@ -92,7 +92,7 @@ protected:
         QApplication::processEvents();
         test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton1"));
         ASSERT_EQ(main.embeddedRoleName(), QStringLiteral("Subeler"));
-        EXPECT_EQ(child<DataGrid>(main.embeddedWindow(), "cxGrid1")->visibleRowCount(), 3);
+        EXPECT_EQ(child<DataGrid>(main.embeddedWindow(), "listGrid")->visibleRowCount(), 3);
     }
 
     static QString statusText(TMain& main)

@@ -435,14 +435,14 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
     QString caption, startShown;
     prompts.expectDialog<TMiktar>([&](TMiktar& k) {
         caption = k.windowTitle();
-        startShown = vt::test::child<QLineEdit>(&k, "cxCalcEdit1")->text();
+        startShown = vt::test::child<QLineEdit>(&k, "display")->text();
         for (char key : std::string(c.keys)) {
-            QPushButton* b = key == 'S'   ? vt::test::child<QPushButton>(&k, "cxButton13")
-                             : key == ',' ? vt::test::child<QPushButton>(&k, "cxButton14")
+            QPushButton* b = key == 'S'   ? vt::test::child<QPushButton>(&k, "deleteButton")
+                             : key == ',' ? vt::test::child<QPushButton>(&k, "commaButton")
                                           : k.digitButton(QLatin1Char(key));
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        QTest::mouseClick(vt::test::child<QPushButton>(&k, "cxButton12"), Qt::LeftButton);
+        QTest::mouseClick(vt::test::child<QPushButton>(&k, "confirmButton"), Qt::LeftButton);
     });
     child<QAction>(w.get(), "M1")->trigger();
     EXPECT_TRUE(prompts.done());
@@ -467,7 +467,7 @@ TEST_F(Window, QuantityCancelChangesNothing)
     ScriptedPrompts prompts;
     prompts.expectDialog<TMiktar>([](TMiktar& k) {
         QTest::mouseClick(k.digitButton(QLatin1Char('9')), Qt::LeftButton);
-        QTest::mouseClick(vt::test::child<QPushButton>(&k, "cxButton10"), Qt::LeftButton);
+        QTest::mouseClick(vt::test::child<QPushButton>(&k, "cancelButton"), Qt::LeftButton);
     });
     child<QAction>(w.get(), "M1")->trigger();
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), 4);

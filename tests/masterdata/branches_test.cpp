@@ -123,23 +123,23 @@ TEST_F(BranchesFixture, EveryCaptionIsWholeAndInSight)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     for (int branch : {kadikoy, merkez}) {
         select(branch);
-        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid1"), true), QStringList());
-        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2"), true), QStringList());
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "listGrid"), true), QStringList());
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "movementsGrid"), true), QStringList());
     }
     // The orders keep the larger part of the window.
-    EXPECT_GT(child<QGroupBox>(window, "cxGroupBox2")->width(), window->width() / 3);
+    EXPECT_GT(child<QGroupBox>(window, "movementsBox")->width(), window->width() / 3);
 }
 
 TEST_F(BranchesFixture, ListsBranchesAndTheCurrentBranchsOrders)
 {
-    EXPECT_EQ(child<QGroupBox>(window, "cxGroupBox1")->title(), QStringLiteral("Şubeler"));
-    EXPECT_EQ(child<QGroupBox>(window, "cxGroupBox2")->title(), QStringLiteral("Hareketler"));
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid1"), QStringLiteral("SUBE")),
+    EXPECT_EQ(child<QGroupBox>(window, "branchesBox")->title(), QStringLiteral("Şubeler"));
+    EXPECT_EQ(child<QGroupBox>(window, "movementsBox")->title(), QStringLiteral("Hareketler"));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "listGrid"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("KADIKÖY"), QStringLiteral("MERKEZ"), QStringLiteral("ÇARŞI")}));
-    const auto* model = child<vt::DataGrid>(window, "cxGrid1")->view()->model();
+    const auto* model = child<vt::DataGrid>(window, "listGrid")->view()->model();
     QStringList captions;
     for (int v = 0; v < 3; ++v)
-        captions << model->headerData(child<vt::DataGrid>(window, "cxGrid1")->view()->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
+        captions << model->headerData(child<vt::DataGrid>(window, "listGrid")->view()->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Şube Adı"), QStringLiteral("Başka Şubenin Siparişlerini Görebilir"),
                                      QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir")}));
     // The permissions are check boxes that only display.
@@ -148,24 +148,24 @@ TEST_F(BranchesFixture, ListsBranchesAndTheCurrentBranchsOrders)
     EXPECT_FALSE(model->flags(see) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(model->flags(see) & Qt::ItemIsEditable);
 
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("TARIH")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("TARIH")),
               (QStringList{QStringLiteral("14.12.2026 09:30"), QStringLiteral("15.12.2026 10:05")}));
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("DURUM")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("DURUM")),
               (QStringList{QStringLiteral("Aktarılmadı"), QStringLiteral("Aktarıldı")}));
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("NOTLAR")), (QStringList{QString(), QStringLiteral("ACİL")}));
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("TEKRARSAYI")), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("NOTLAR")), (QStringList{QString(), QStringLiteral("ACİL")}));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("TEKRARSAYI")), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
 
     select(merkez);
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->visibleRowCount(), 0);
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->visibleRowCount(), 0);
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
 }
 
 TEST_F(BranchesFixture, OrderWithoutProcessedValueShowsAsTransferred)
 {
     db.exec(QStringLiteral("UPDATE SIPARIS SET ISLENDI=NULL WHERE SIPARISNO='KADIKÖY-ALİ-1'"));
     window->FormCreate();
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid2"), QStringLiteral("DURUM")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("DURUM")),
               (QStringList{QStringLiteral("Aktarıldı"), QStringLiteral("Aktarıldı")}));
 }
 
@@ -175,25 +175,25 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni şube ekleniyor"));
-        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
-        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox1")->isChecked());
-        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("üsküdar iç"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ÜSKÜDAR İÇ"));
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "branchNameEdit"));
+        EXPECT_FALSE(child<QCheckBox>(d, "seeOtherOrdersCheck")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "useOtherOrdersCheck")->isChecked());
+        test::typeKeys(child<QLineEdit>(d, "branchNameEdit"), QStringLiteral("üsküdar iç"));
+        EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text(), QStringLiteral("ÜSKÜDAR İÇ"));
         // Enter walks name -> first box -> second box -> "Kaydet", which Enter presses.
-        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "cxCheckBox1"));
-        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox1"), Qt::Key_Space);
-        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox1"), Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "cxCheckBox2"));
+        QTest::keyClick(child<QLineEdit>(d, "branchNameEdit"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "seeOtherOrdersCheck"));
+        QTest::keyClick(child<QCheckBox>(d, "seeOtherOrdersCheck"), Qt::Key_Space);
+        QTest::keyClick(child<QCheckBox>(d, "seeOtherOrdersCheck"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QCheckBox>(d, "useOtherOrdersCheck"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(child<QCheckBox>(d, "cxCheckBox2"), Qt::Key_Enter);
-        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
+        QTest::keyClick(child<QCheckBox>(d, "useOtherOrdersCheck"), Qt::Key_Enter);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "saveButton"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(child<QPushButton>(d, "cxButton1"), Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(d, "saveButton"), Qt::Key_Return);
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
 
     const int id = db.scalar(QStringLiteral("SELECT ID FROM SUBELER WHERE SUBE='ÜSKÜDAR İÇ'")).toInt();
@@ -202,7 +202,7 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
     EXPECT_EQ(branchValue(id, QStringLiteral("BASKATEKRAR")).toInt(), 0);
     EXPECT_TRUE(branchValue(id, QStringLiteral("PASSW")).isNull());
     // Not read again: the new row stands where it was inserted, before MERKEZ, and is current.
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid1"), QStringLiteral("SUBE")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "listGrid"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("KADIKÖY"), QStringLiteral("ÜSKÜDAR İÇ"), QStringLiteral("MERKEZ"),
                            QStringLiteral("ÇARŞI")}));
     EXPECT_EQ(child<vt::db::Query>(window, "Sube")->integer(QStringLiteral("ID")), id);
@@ -213,53 +213,53 @@ TEST_F(BranchesFixture, NewBranchIsTypedInUpperCaseAndSavedWithItsPermissions)
 TEST_F(BranchesFixture, NewBranchIsCurrentWithAnEmptyOrdersList)
 {
     select(kadikoy);
-    ASSERT_EQ(child<vt::DataGrid>(window, "cxGrid2")->visibleRowCount(), 2);
+    ASSERT_EQ(child<vt::DataGrid>(window, "movementsGrid")->visibleRowCount(), 2);
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÜSKÜDAR"));
-        child<QPushButton>(d, "cxButton1")->click();
+        test::typeKeys(child<QLineEdit>(d, "branchNameEdit"), QStringLiteral("ÜSKÜDAR"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
-    auto* grid = child<vt::DataGrid>(window, "cxGrid1");
+    auto* grid = child<vt::DataGrid>(window, "listGrid");
     const QModelIndex current = grid->view()->currentIndex();
     ASSERT_TRUE(current.isValid());
     EXPECT_EQ(grid->view()->model()->index(current.row(), child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("SUBE"))).data().toString(),
               QStringLiteral("ÜSKÜDAR"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->visibleRowCount(), 0);
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->visibleRowCount(), 0);
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));
 }
 
 TEST_F(BranchesFixture, RefusedNamesShowTheDialogAgainWithTheEntriesKept)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("   "));
-        child<QCheckBox>(d, "cxCheckBox2")->setChecked(true);
-        child<QPushButton>(d, "cxButton1")->click();
+        test::typeKeys(child<QLineEdit>(d, "branchNameEdit"), QStringLiteral("   "));
+        child<QCheckBox>(d, "useOtherOrdersCheck")->setChecked(true);
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(emptyName);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("   "));
-        EXPECT_TRUE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
-        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("KADIKOY"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text(), QStringLiteral("   "));
+        EXPECT_TRUE(child<QCheckBox>(d, "useOtherOrdersCheck")->isChecked());
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "branchNameEdit"));
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("KADIKOY"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MRKZ"));
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("MRKZ"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("MRKZ"));
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MERKEZ 2"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text(), QStringLiteral("MRKZ"));
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("MERKEZ 2"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectMessage(added, titles::success, PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT BASKATEKRAR FROM SUBELER WHERE SUBE='MERKEZ 2'")), 1);
@@ -271,12 +271,12 @@ TEST_F(BranchesFixture, VowelOnlyNamesClashWithEachOther)
     window->FormCreate();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("OU"));
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("OU"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(clash);
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
-    child<QPushButton>(window, "cxButton2")->click();
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cancelButton")->click(); });
+    child<QPushButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 4);
 }
@@ -285,10 +285,10 @@ TEST_F(BranchesFixture, CancelAddsNothing)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("YENİ"));
-        child<QPushButton>(d, "cxButton2")->click();
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("YENİ"));
+        child<QPushButton>(d, "cancelButton")->click();
     });
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 3);
     EXPECT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 3);
@@ -300,22 +300,22 @@ TEST_F(BranchesFixture, EditKeepsThePasswordAndMayRenameToTheSameReducedName)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Şube Düzenleniyor : KADIKÖY"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY"));
-        EXPECT_TRUE(child<QCheckBox>(d, "cxCheckBox1")->isChecked());
-        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox2")->isChecked());
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("KADIKOY"));
-        child<QCheckBox>(d, "cxCheckBox1")->setChecked(false);
-        child<QCheckBox>(d, "cxCheckBox2")->setChecked(true);
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text(), QStringLiteral("KADIKÖY"));
+        EXPECT_TRUE(child<QCheckBox>(d, "seeOtherOrdersCheck")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(d, "useOtherOrdersCheck")->isChecked());
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("KADIKOY"));
+        child<QCheckBox>(d, "seeOtherOrdersCheck")->setChecked(false);
+        child<QCheckBox>(d, "useOtherOrdersCheck")->setChecked(true);
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectMessage(changed, titles::success, PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("SUBE")).toString(), QStringLiteral("KADIKOY"));
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("BASKAGOR")).toInt(), 0);
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("BASKATEKRAR")).toInt(), 1);
     EXPECT_EQ(branchValue(kadikoy, QStringLiteral("PASSW")).toString(), QStringLiteral("U0VDUkVU"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKOY"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "listGrid")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKOY"));
     EXPECT_EQ(child<vt::db::Query>(window, "Sube")->integer(QStringLiteral("ID")), kadikoy);
 }
 
@@ -326,18 +326,18 @@ TEST_F(BranchesFixture, EditRefusesAnotherBranchsNameAndCancelChangesNothing)
     select(carsi);
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        EXPECT_FALSE(child<QCheckBox>(d, "cxCheckBox1")->isChecked()); // an empty value gives an unticked box
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MERKEZ"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_FALSE(child<QCheckBox>(d, "seeOtherOrdersCheck")->isChecked()); // an empty value gives an unticked box
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral("MERKEZ"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(clash);
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral(" "));
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "branchNameEdit")->setText(QStringLiteral(" "));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(emptyName);
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
-    child<QPushButton>(window, "cxButton3")->click();
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cancelButton")->click(); });
+    child<QPushButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(branchValue(carsi, QStringLiteral("SUBE")).toString(), QStringLiteral("ÇARŞI"));
 }
@@ -348,7 +348,7 @@ TEST_F(BranchesFixture, BranchWithOrdersCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Şubeye ait hareketler mevcut. Silinemez."), titles::failure,
                           PromptIcon::Warning, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE ID=%1").arg(kadikoy)), 1);
 }
@@ -358,16 +358,16 @@ TEST_F(BranchesFixture, DeletingABranchAsksFirstAndLeavesItsUsers)
     select(merkez);
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Şube siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE ID=%1").arg(merkez)), 1);
 
     prompts.expectQuestion(QStringLiteral("Şube siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("Şube silindi."), titles::success, PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE ID=%1").arg(merkez)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KULLANICILAR WHERE SUBEID=%1").arg(merkez)), 1);
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "cxGrid1"), QStringLiteral("SUBE")),
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "listGrid"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("KADIKÖY"), QStringLiteral("ÇARŞI")}));
 }
 
@@ -377,13 +377,13 @@ TEST_F(BranchesFixture, UsersWindowShowsTheCurrentBranch)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullanicilar>([this](TKullanicilar& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Şube Kullanıcıları : MERKEZ"));
-        EXPECT_EQ(w.sbid, merkez);
+        EXPECT_EQ(w.branchId(), merkez);
         EXPECT_EQ(child<vt::db::Query>(w, "Kullanici")->recordCount(), 1);
         EXPECT_EQ(child<vt::db::Query>(w, "Kullanici")->text(QStringLiteral("ADI")), QStringLiteral("VELİ"));
         EXPECT_EQ(w.parentWidget(), window.get());
-        child<QToolButton>(w, "ToolButton7")->click();
+        child<QToolButton>(w, "closeButton")->click();
     });
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "usersButton")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -394,9 +394,9 @@ TEST_F(BranchesFixture, EditDeleteAndUsersDoNothingOnAnEmptyList)
     window->FormCreate();
     ASSERT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 0);
     test::ScriptedPrompts prompts; // nothing may be shown
-    child<QPushButton>(window, "cxButton3")->click();
-    child<QPushButton>(window, "cxButton4")->click();
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "editButton")->click();
+    child<QPushButton>(window, "deleteButton")->click();
+    child<QPushButton>(window, "usersButton")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -414,6 +414,6 @@ TEST(BranchesWindow, RibbonButtonOpensItAndKapatClosesIt)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 1);
     EXPECT_TRUE(window->isVisible());
-    child<QPushButton>(window, "cxButton1")->click();
+    child<QPushButton>(window, "closeButton")->click();
     EXPECT_FALSE(window->isVisible());
 }

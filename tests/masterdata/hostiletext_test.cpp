@@ -95,27 +95,25 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             w.FormCreate();
             w.show();
             prompts.expectDialog<TSubeEkle>(
-                [&](TSubeEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
+                [&](TSubeEkle& d) { drive(d, child<QLineEdit>(d, "branchNameEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
             if (refused)
                 prompts.expectError(c.refusal);
             else
                 prompts.expectMessage(QStringLiteral("Şube eklendi."), QStringLiteral("İşlem Başarılı"),
                                       PromptIcon::Information, PromptButton::Ok);
-            child<QPushButton>(w, "cxButton2")->click();
+            child<QPushButton>(w, "newButton")->click();
             break;
         }
         case NameWindow::User: {
             const int branch = db.addBranch(QStringLiteral("MERKEZ"));
             TKullanicilar w(db.connection());
-            child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
-            child<vt::db::Query>(w, "Kullanici")->open();
-            w.sbid = branch;
+            w.readBranch(branch);
             w.show();
             prompts.expectDialog<TKullaniciEkle>(
-                [&](TKullaniciEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
+                [&](TKullaniciEkle& d) { drive(d, child<QLineEdit>(d, "userNameEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
             if (refused)
                 prompts.expectError(c.refusal);
-            child<QToolButton>(w, "ToolButton1")->click();
+            child<QToolButton>(w, "newButton")->click();
             break;
         }
         case NameWindow::Product: {
@@ -124,20 +122,20 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             w.FormCreate();
             w.show();
             prompts.expectDialog<TUrunEkle>(
-                [&](TUrunEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
+                [&](TUrunEkle& d) { drive(d, child<QLineEdit>(d, "productNameEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
             if (refused)
                 prompts.expectError(c.refusal);
-            child<QPushButton>(w, "cxButton2")->click();
+            child<QPushButton>(w, "newButton")->click();
             break;
         }
         case NameWindow::Supplier: {
             TTedarikciler w(db.connection());
             w.FormCreate();
             w.show();
-            prompts.expectDialog<TTdEkle>([&](TTdEkle& d) { drive(d, child<QLineEdit>(d, "cxTextEdit1"), child<QPushButton>(d, "cxButton1"), child<QPushButton>(d, "cxButton2")); });
+            prompts.expectDialog<TTdEkle>([&](TTdEkle& d) { drive(d, child<QLineEdit>(d, "titleEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
             if (refused)
                 prompts.expectError(c.refusal);
-            child<QPushButton>(w, "cxButton2")->click();
+            child<QPushButton>(w, "newButton")->click();
             break;
         }
         }
@@ -232,18 +230,18 @@ TEST(NameRules, StoredNameThatNoLongerFitsIsRefusedOnSaveAndNothingIsWritten)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) {
         activate(&d);
-        child<QCheckBox>(d, "cxCheckBox1")->setChecked(false); // another change that must not be written either
+        child<QCheckBox>(d, "seeOtherOrdersCheck")->setChecked(false); // another change that must not be written either
         // Deleting characters is let through, though the text still does not fit.
-        child<QLineEdit>(d, "cxTextEdit1")->setFocus();
-        child<QLineEdit>(d, "cxTextEdit1")->end(false);
-        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Backspace);
+        child<QLineEdit>(d, "branchNameEdit")->setFocus();
+        child<QLineEdit>(d, "branchNameEdit")->end(false);
+        QTest::keyClick(child<QLineEdit>(d, "branchNameEdit"), Qt::Key_Backspace);
         settle();
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text().size(), 209);
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text().size(), 209);
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(tooLong(QStringLiteral("Şube adı"), 200, 209));
-    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
-    child<QPushButton>(w, "cxButton3")->click();
+    prompts.expectDialog<TSubeEkle>([](TSubeEkle& d) { child<QPushButton>(d, "cancelButton")->click(); });
+    child<QPushButton>(w, "editButton")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBE FROM SUBELER WHERE ID=%1").arg(id)).toString(), legacy);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT BASKAGOR FROM SUBELER WHERE ID=%1").arg(id)).toInt(), 1);
@@ -254,18 +252,18 @@ TEST(NameRules, TypingPastTheLimitIsRefusedKeyByKeyWithTheMessage)
     TSubeEkle d;
     d.show();
     activate(&d);
-    child<QLineEdit>(d, "cxTextEdit1")->setText(QString(199, QLatin1Char('A')));
-    child<QLineEdit>(d, "cxTextEdit1")->end(false);
+    child<QLineEdit>(d, "branchNameEdit")->setText(QString(199, QLatin1Char('A')));
+    child<QLineEdit>(d, "branchNameEdit")->end(false);
     test::ScriptedPrompts prompts;
-    test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("i"));
+    test::typeKeys(child<QLineEdit>(d, "branchNameEdit"), QStringLiteral("i"));
     settle();
-    EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QString(199, QLatin1Char('A')) + QStringLiteral("İ"));
+    EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text(), QString(199, QLatin1Char('A')) + QStringLiteral("İ"));
     prompts.expectError(tooLong(QStringLiteral("Şube adı"), 200, 201));
-    test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ş"));
+    test::typeKeys(child<QLineEdit>(d, "branchNameEdit"), QStringLiteral("ş"));
     settle();
     EXPECT_TRUE(prompts.done());
-    EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text().size(), 200);
-    EXPECT_TRUE(child<QLineEdit>(d, "cxTextEdit1")->hasFocus());
+    EXPECT_EQ(child<QLineEdit>(d, "branchNameEdit")->text().size(), 200);
+    EXPECT_TRUE(child<QLineEdit>(d, "branchNameEdit")->hasFocus());
 }
 
 TEST(NameRules, DepartmentFromTheInputBoxIsCheckedToo)
@@ -285,12 +283,12 @@ TEST(NameRules, DepartmentFromTheInputBoxIsCheckedToo)
                                         QStringLiteral("5. karakter: yazı yönü işareti U+202E"), false));
         prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                             QStringLiteral("KURU \"GIDA\" 🍞"));
-        child<QPushButton>(d, "cxButton3")->click();
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU \"GIDA\" 🍞"));
-        paste(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("EKMEK"));
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QPushButton>(d, "newDepartmentButton")->click();
+        EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("KURU \"GIDA\" 🍞"));
+        paste(child<QLineEdit>(d, "productNameEdit"), QStringLiteral("EKMEK"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "newButton")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='EKMEK'")).toString(),
               QStringLiteral("KURU \"GIDA\" 🍞"));
@@ -326,34 +324,34 @@ TEST_P(ContactTable, PastedValueIsStoredExactlyOrRefusedAndNothingIsSaved)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([&](TTdEkle& d) {
         activate(&d);
-        paste(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÖZ GIDA"));
-        QWidget* editor = c.field == ContactField::Mail  ? static_cast<QWidget*>(child<QLineEdit>(d, "cxTextEdit2"))
-                          : c.field == ContactField::Gsm ? static_cast<QWidget*>(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1"))
-                                                         : static_cast<QWidget*>(child<QPlainTextEdit>(d, "cxMemo1"));
+        paste(child<QLineEdit>(d, "titleEdit"), QStringLiteral("ÖZ GIDA"));
+        QWidget* editor = c.field == ContactField::Mail  ? static_cast<QWidget*>(child<QLineEdit>(d, "mailEdit"))
+                          : c.field == ContactField::Gsm ? static_cast<QWidget*>(child<vt::masterdata::GsmEdit>(d, "gsmEdit"))
+                                                         : static_cast<QWidget*>(child<QPlainTextEdit>(d, "addressMemo"));
         if (!c.refusal.isEmpty())
             prompts.expectError(c.refusal);
         paste(editor, c.value);
         if (!c.leaveRefusal.isEmpty()) {
             // Straight from the editor to "Kaydet" with the mouse: one box, no save.
             prompts.expectError(c.leaveRefusal);
-            QTest::mouseClick(child<QPushButton>(d, "cxButton1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "saveButton"), Qt::LeftButton);
             settle();
-            EXPECT_TRUE(child<QLineEdit>(d, "cxTextEdit2")->hasFocus());
+            EXPECT_TRUE(child<QLineEdit>(d, "mailEdit")->hasFocus());
             EXPECT_EQ(d.result(), QDialog::Rejected);
             // Pressed again: the box again, still no save.
             prompts.expectError(c.leaveRefusal);
-            QTest::mouseClick(child<QPushButton>(d, "cxButton1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "saveButton"), Qt::LeftButton);
             settle();
-            child<QPushButton>(d, "cxButton2")->click();
+            child<QPushButton>(d, "cancelButton")->click();
             return;
         }
         if (c.stored.isNull()) {
-            child<QPushButton>(d, "cxButton2")->click();
+            child<QPushButton>(d, "cancelButton")->click();
             return;
         }
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "newButton")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const char* column = c.field == ContactField::Mail ? "MAIL" : c.field == ContactField::Gsm ? "GSM" : "ADRES";
     const QVariant stored = db.scalar(QStringLiteral("SELECT %1 FROM TEDARIKCI").arg(QLatin1String(column)));
@@ -485,13 +483,13 @@ TEST(ContactRules, StoredAddressThatDoesNotFitIsRefusedOnSave)
     w.show();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("YENİ"));
-        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(0);
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "titleEdit")->setText(QStringLiteral("YENİ"));
+        child<QComboBox>(d, "methodCombo")->setCurrentIndex(0);
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(tooLong(QStringLiteral("Açık adres"), 500, 600));
-    prompts.expectDialog<TTdEkle>([](TTdEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
-    child<QPushButton>(w, "cxButton3")->click();
+    prompts.expectDialog<TTdEkle>([](TTdEkle& d) { child<QPushButton>(d, "cancelButton")->click(); });
+    child<QPushButton>(w, "editButton")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || YONTEM || '|' || length(ADRES) FROM TEDARIKCI "
                                        "WHERE ID=%1")
@@ -522,26 +520,24 @@ TEST_P(PasswordTable, PastedPasswordIsStoredAsTheLoginComparesItOrRefused)
     const PasswordCase& c = GetParam();
     const int branch = db.addBranch(QStringLiteral("MERKEZ"));
     TKullanicilar w(db.connection());
-    child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
-    child<vt::db::Query>(w, "Kullanici")->open();
-    w.sbid = branch;
+    w.readBranch(branch);
     w.show();
     const bool stored = c.refusal.isEmpty() && c.saveRefusal.isEmpty();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([&](TKullaniciEkle& d) {
         activate(&d);
-        paste(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ALİ"));
+        paste(child<QLineEdit>(d, "userNameEdit"), QStringLiteral("ALİ"));
         if (!c.refusal.isEmpty())
             prompts.expectError(c.refusal);
-        paste(child<QLineEdit>(d, "cxTextEdit2"), c.value);
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), c.refusal.isEmpty() ? c.value : QString());
-        (c.refusal.isEmpty() ? child<QPushButton>(d, "cxButton1") : child<QPushButton>(d, "cxButton2"))->click();
+        paste(child<QLineEdit>(d, "passwordEdit"), c.value);
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), c.refusal.isEmpty() ? c.value : QString());
+        (c.refusal.isEmpty() ? child<QPushButton>(d, "saveButton") : child<QPushButton>(d, "cancelButton"))->click();
     });
     if (!c.saveRefusal.isEmpty()) {
         prompts.expectError(c.saveRefusal);
-        prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
+        prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cancelButton")->click(); });
     }
-    child<QToolButton>(w, "ToolButton1")->click();
+    child<QToolButton>(w, "newButton")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const QVariant passw = db.scalar(QStringLiteral("SELECT PASSW FROM KULLANICILAR"));
     if (stored) {
@@ -561,16 +557,14 @@ TEST(RefusedInput, FocusComesBackToTheRefusedFieldAfterItsBox)
     test::TempDatabase db;
     const int branch = db.addBranch(QStringLiteral("MERKEZ"));
     TKullanicilar w(db.connection());
-    child<vt::db::Query>(w, "Kullanici")->setParam(QStringLiteral("ID"), branch);
-    child<vt::db::Query>(w, "Kullanici")->open();
-    w.sbid = branch;
+    w.readBranch(branch);
     w.show();
     QWidget box; // stands for the message box's own window
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([&](TKullaniciEkle& d) {
         activate(&d);
-        auto* name = child<QLineEdit>(d, "cxTextEdit1");
-        auto* password = child<QLineEdit>(d, "cxTextEdit2");
+        auto* name = child<QLineEdit>(d, "userNameEdit");
+        auto* password = child<QLineEdit>(d, "passwordEdit");
         test::typeKeys(name, QStringLiteral("ALİ"));
         password->setFocus();
         prompts.expectError(tooLong(QStringLiteral("Program şifresi"), 150, 151)).whenShown([&] {
@@ -586,9 +580,9 @@ TEST(RefusedInput, FocusComesBackToTheRefusedFieldAfterItsBox)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("q7"));
         EXPECT_EQ(name->text(), QStringLiteral("ALİ"));
         EXPECT_EQ(password->text().size(), 2);
-        child<QPushButton>(d, "cxButton2")->click();
+        child<QPushButton>(d, "cancelButton")->click();
     });
-    child<QToolButton>(w, "ToolButton1")->click();
+    child<QToolButton>(w, "newButton")->click();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -76,7 +76,7 @@ protected:
 TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
 {
     TUrunSec picker(db.connection());
-    picker.FormCreate();
+    picker.readList();
 
     EXPECT_EQ(picker.windowTitle(), q("Ürün Seçimi"));
     // The designed 367 x 367, wider only where the font needs it for the columns.
@@ -84,14 +84,14 @@ TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
     EXPECT_EQ(picker.height(), 367);
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-    EXPECT_EQ(vt::test::clippedCaptions(*child<vt::DataGrid>(picker, "cxGrid1"), true), QStringList());
-    EXPECT_EQ(child<QToolButton>(picker, "ToolButton1")->text(), q("Seç            "));
-    EXPECT_EQ(child<QToolButton>(picker, "ToolButton3")->text(), q("Vazgeç        "));
-    const QList<QLabel*> labels = child<QStatusBar>(picker, "StatusBar1")->findChildren<QLabel*>();
+    EXPECT_EQ(vt::test::clippedCaptions(*child<vt::DataGrid>(picker, "listGrid"), true), QStringList());
+    EXPECT_EQ(child<QToolButton>(picker, "selectButton")->text(), q("Seç            "));
+    EXPECT_EQ(child<QToolButton>(picker, "cancelButton")->text(), q("Vazgeç        "));
+    const QList<QLabel*> labels = child<QStatusBar>(picker, "hintBar")->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.first()->text(), q("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."));
 
-    QTableView* view = child<vt::DataGrid>(picker, "cxGrid1")->view();
+    QTableView* view = child<vt::DataGrid>(picker, "listGrid")->view();
     QStringList captions;
     for (int visual = 0; visual < view->horizontalHeader()->count(); ++visual) {
         const int logical = view->horizontalHeader()->logicalIndex(visual);
@@ -104,23 +104,23 @@ TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
 
     const struct { const char* name; const char* unit; const char* supplier; } rows[] = {
         {"ELMA", "KG", "Meyveci Ömer"}, {"TUZ", "PAKET", ""}, {"AYRAN", "ADET", "Süt Çiftliği"}, {"ÇÖREK", "ADET", ""}};
-    ASSERT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->visibleRowCount(), 4);
+    ASSERT_EQ(child<vt::DataGrid>(picker, "listGrid")->visibleRowCount(), 4);
     for (int r = 0; r < 4; ++r) {
-        EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(r, QStringLiteral("ADI")), q(rows[r].name));
-        EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(r, QStringLiteral("BIRIM")), q(rows[r].unit));
-        EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(r, QStringLiteral("TED_UNVAN")), q(rows[r].supplier));
+        EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("ADI")), q(rows[r].name));
+        EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("BIRIM")), q(rows[r].unit));
+        EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("TED_UNVAN")), q(rows[r].supplier));
     }
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(1, QStringLiteral("TED_ID")), QStringLiteral("-1"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(1, QStringLiteral("TED_ID")), QStringLiteral("-1"));
 }
 
 TEST_F(ProductPicker, SelectedRowsComeBackInTheOrderTheGridShowsThem)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 3);
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 1, Qt::ControlModifier);
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0, Qt::ControlModifier);
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton1"), Qt::LeftButton);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 3);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 1, Qt::ControlModifier);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 0, Qt::ControlModifier);
+        QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton);
     });
     const auto picked = PickProducts(nullptr, db.connection());
     ASSERT_TRUE(picked.has_value());
@@ -145,14 +145,14 @@ TEST_F(ProductPicker, SortedGridHandsOverInItsShownOrder)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        QHeaderView* header = child<vt::DataGrid>(picker, "cxGrid1")->view()->horizontalHeader();
+        QHeaderView* header = child<vt::DataGrid>(picker, "listGrid")->view()->horizontalHeader();
         const int adi = child<vt::db::Query>(picker, "Urun")->fieldIndex(QStringLiteral("ADI"));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(adi) + 5, 5));
-        ASSERT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("ADI")), q("AYRAN"));
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0);
+        ASSERT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("ADI")), q("AYRAN"));
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 0);
         // Shift extends the selection over the rows in between.
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 2, Qt::ShiftModifier);
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton1"), Qt::LeftButton);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 2, Qt::ShiftModifier);
+        QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton);
     });
     const auto picked = PickProducts(nullptr, db.connection());
     ASSERT_TRUE(picked.has_value());
@@ -164,16 +164,16 @@ TEST_F(ProductPicker, SecWithoutSelectionIsAnEmptyOkAndVazgecIsNothing)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        child<vt::DataGrid>(picker, "cxGrid1")->view()->clearSelection();
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton1"), Qt::LeftButton);
+        child<vt::DataGrid>(picker, "listGrid")->view()->clearSelection();
+        QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton);
     });
     const auto empty = PickProducts(nullptr, db.connection());
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->isEmpty());
 
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0);
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton3"), Qt::LeftButton);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 0);
+        QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton);
     });
     EXPECT_FALSE(PickProducts(nullptr, db.connection()).has_value());
 }
@@ -182,14 +182,14 @@ TEST_F(ProductPicker, EnterDoubleClickAndEscapeLeaveItOpen)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 2);
-        doubleClickRow(child<vt::DataGrid>(picker, "cxGrid1"), 2);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 2);
+        doubleClickRow(child<vt::DataGrid>(picker, "listGrid"), 2);
         EXPECT_TRUE(picker.isVisible()) << "double click";
-        QTest::keyClick(child<vt::DataGrid>(picker, "cxGrid1")->view(), Qt::Key_Return);
+        QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Return);
         EXPECT_TRUE(picker.isVisible()) << "Enter";
-        QTest::keyClick(child<vt::DataGrid>(picker, "cxGrid1")->view(), Qt::Key_Escape);
+        QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Escape);
         EXPECT_TRUE(picker.isVisible()) << "Escape";
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton);
     });
     const auto picked = PickProducts(nullptr, db.connection());
     ASSERT_TRUE(picked.has_value());
@@ -201,8 +201,8 @@ TEST_F(ProductPicker, ReadsTheListAfreshEachTime)
     ScriptedPrompts prompts;
     int shown = 0;
     auto count = [&shown](TUrunSec& picker) {
-        shown = child<vt::DataGrid>(picker, "cxGrid1")->visibleRowCount();
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton3"), Qt::LeftButton);
+        shown = child<vt::DataGrid>(picker, "listGrid")->visibleRowCount();
+        QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton);
     };
     prompts.expectDialog<TUrunSec>(count);
     PickProducts(nullptr, db.connection());
@@ -245,20 +245,20 @@ TEST_P(SupplierPicker, ClosesAsTheUserChooses)
         // The designed 428 x 242, wider only where the font needs it for the columns.
         EXPECT_GE(picker.width(), 428);
         EXPECT_EQ(picker.height(), 242);
-        EXPECT_EQ(vt::test::clippedCaptions(*child<vt::DataGrid>(picker, "cxGrid1"), true), QStringList());
+        EXPECT_EQ(vt::test::clippedCaptions(*child<vt::DataGrid>(picker, "listGrid"), true), QStringList());
         EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")), q(c.expectCurrent));
         if (c.clickRow >= 0)
-            clickRow(child<vt::DataGrid>(picker, "cxGrid1"), c.clickRow);
+            clickRow(child<vt::DataGrid>(picker, "listGrid"), c.clickRow);
         switch (c.act) {
-        case Act::Sec: QTest::mouseClick(child<QToolButton>(picker, "ToolButton1"), Qt::LeftButton); break;
-        case Act::Vazgec: QTest::mouseClick(child<QToolButton>(picker, "ToolButton3"), Qt::LeftButton); break;
-        case Act::DoubleClick: doubleClickRow(child<vt::DataGrid>(picker, "cxGrid1"), c.clickRow); break;
-        case Act::Enter: QTest::keyClick(child<vt::DataGrid>(picker, "cxGrid1")->view(), Qt::Key_Return); break;
-        case Act::Escape: QTest::keyClick(child<vt::DataGrid>(picker, "cxGrid1")->view(), Qt::Key_Escape); break;
+        case Act::Sec: QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton); break;
+        case Act::Vazgec: QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton); break;
+        case Act::DoubleClick: doubleClickRow(child<vt::DataGrid>(picker, "listGrid"), c.clickRow); break;
+        case Act::Enter: QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Return); break;
+        case Act::Escape: QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Escape); break;
         }
         EXPECT_EQ(picker.isVisible(), c.stillOpen);
         if (picker.isVisible())
-            QTest::mouseClick(child<QToolButton>(picker, "ToolButton3"), Qt::LeftButton);
+            QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton);
     });
     const std::optional<PickedSupplier> picked = PickSupplier(nullptr, db.connection(), q(c.startTitle));
     EXPECT_TRUE(prompts.done());
@@ -300,7 +300,7 @@ TEST(SupplierPickerKeys, ArrowKeysWorkAsSoonAsItOpens)
         EXPECT_TRUE(QTest::qWaitForWindowActive(&picker));
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
-        EXPECT_EQ(focused, child<vt::DataGrid>(picker, "cxGrid1")->view());
+        EXPECT_EQ(focused, child<vt::DataGrid>(picker, "listGrid")->view());
         QTest::keyClick(focused, Qt::Key_Down);
         QTest::keyClick(focused, Qt::Key_Return);
     });
@@ -316,15 +316,15 @@ TEST(SupplierPickerGrid, ShowsTitleMailAndGsm)
     db.addSupplier(q("Meyveci Ömer"), QStringLiteral("Mail"), QStringLiteral("omer@meyve.com"), QStringLiteral("5321112233"));
     TTedSec picker(db.connection());
     child<vt::db::Query>(picker, "TedSecQuery")->open();
-    QTableView* view = child<vt::DataGrid>(picker, "cxGrid1")->view();
+    QTableView* view = child<vt::DataGrid>(picker, "listGrid")->view();
     QStringList captions;
     for (int c = 0; c < view->model()->columnCount(); ++c) {
         if (!view->isColumnHidden(c))
             captions << view->model()->headerData(c, Qt::Horizontal).toString();
     }
     EXPECT_EQ(captions, (QStringList{q("Ünvan"), q("Mail"), q("Gsm")}));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("MAIL")), QStringLiteral("omer@meyve.com"));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("GSM")), QStringLiteral("5321112233"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("MAIL")), QStringLiteral("omer@meyve.com"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("GSM")), QStringLiteral("5321112233"));
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
 }
@@ -339,13 +339,13 @@ TEST(SupplierPickerGrid, GsmColumnIsWholeAndInSight)
     ScriptedPrompts prompts;
     prompts.expectDialog<TTedSec>([](TTedSec& picker) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-        EXPECT_EQ(vt::test::clippedCaptions(*child<vt::DataGrid>(picker, "cxGrid1"), true), QStringList());
-        QTableView* view = child<vt::DataGrid>(picker, "cxGrid1")->view();
+        EXPECT_EQ(vt::test::clippedCaptions(*child<vt::DataGrid>(picker, "listGrid"), true), QStringList());
+        QTableView* view = child<vt::DataGrid>(picker, "listGrid")->view();
         const int gsm = child<vt::db::Query>(picker, "TedSecQuery")->fieldIndex(QStringLiteral("GSM"));
         const QRect cell = view->visualRect(view->model()->index(0, gsm));
         EXPECT_LE(cell.right(), view->viewport()->width());
         EXPECT_GE(cell.width(), view->fontMetrics().horizontalAdvance(QStringLiteral("5321234567")));
-        QTest::mouseClick(child<QToolButton>(picker, "ToolButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton);
     });
     EXPECT_FALSE(PickSupplier(nullptr, db.connection()).has_value());
     EXPECT_TRUE(prompts.done());

@@ -76,32 +76,32 @@ TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni ürün ekleniyor..."));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->count(), 0);
-        EXPECT_EQ(items(child<QComboBox>(d, "cxComboBox1")), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
+        EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->count(), 0);
+        EXPECT_EQ(items(child<QComboBox>(d, "unitCombo")), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
                                                      QStringLiteral("GRAM"), QStringLiteral("KG"),
                                                      QStringLiteral("KOLİ"), QStringLiteral("KOVA"),
                                                      QStringLiteral("LİTRE"), QString()}));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("ADET"));
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("şeker ı"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QComboBox>(d, "unitCombo")->currentText(), QStringLiteral("ADET"));
+        type(child<QLineEdit>(d, "productNameEdit"), QStringLiteral("şeker ı"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(QStringLiteral("Departman seçimi zorunludur."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ŞEKER I"));
-        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(d, "cxComboBox1")->findText(QStringLiteral("KG")));
-        child<QPushButton>(d, "cxButton3")->click();
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("kuru gıda"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "productNameEdit")->text(), QStringLiteral("ŞEKER I"));
+        child<QComboBox>(d, "unitCombo")->setCurrentIndex(child<QComboBox>(d, "unitCombo")->findText(QStringLiteral("KG")));
+        child<QPushButton>(d, "newDepartmentButton")->click();
+        EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("kuru gıda"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectInput(QStringLiteral("Ürün departmanı"), QStringLiteral("Departman adı belirtin : "),
                         QStringLiteral("kuru gıda"));
     // The input box is asked for inside the second dialog, before the dialog returns.
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const int id = db.scalar(QStringLiteral("SELECT ID FROM URUNLER")).toInt();
     EXPECT_EQ(product(id), QStringLiteral("ŞEKER I|KG|kuru gıda|-1"));
     EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "listGrid")->footerText(QStringLiteral("ADI")), QStringLiteral("1"));
 }
 
 TEST_F(ProductsFixture, NameChecksOnAdd)
@@ -120,18 +120,18 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
     for (const Row& r : rows) {
         test::ScriptedPrompts prompts;
         prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-            EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU"));
-            child<QLineEdit>(d, "cxTextEdit1")->setText(r.name);
-            child<QPushButton>(d, "cxButton1")->click();
+            EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("KURU"));
+            child<QLineEdit>(d, "productNameEdit")->setText(r.name);
+            child<QPushButton>(d, "saveButton")->click();
         });
         if (!r.message.isEmpty()) {
             prompts.expectError(r.message);
             prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-                EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), r.name);
-                child<QPushButton>(d, "cxButton2")->click();
+                EXPECT_EQ(child<QLineEdit>(d, "productNameEdit")->text(), r.name);
+                child<QPushButton>(d, "cancelButton")->click();
             });
         }
-        child<QPushButton>(window, "cxButton2")->click();
+        child<QPushButton>(window, "newButton")->click();
         ASSERT_TRUE(prompts.done()) << r.name.toStdString();
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ADI=:A").replace(
                                 QStringLiteral(":A"), QLatin1Char('\'') + r.name + QLatin1Char('\''))).toInt(),
@@ -155,23 +155,23 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Ürün Düzenleniyor : UN"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("UN"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("KG"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("ALİ TİCARET"));
-        EXPECT_EQ(d.tedid, ali);
-        EXPECT_EQ(items(child<QComboBox>(d, "cxComboBox2")), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox2")->currentText(), QStringLiteral("KURU"));
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("SÜT"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "productNameEdit")->text(), QStringLiteral("UN"));
+        EXPECT_EQ(child<QComboBox>(d, "unitCombo")->currentText(), QStringLiteral("KG"));
+        EXPECT_EQ(child<QLineEdit>(d, "supplierEdit")->text(), QStringLiteral("ALİ TİCARET"));
+        EXPECT_EQ(d.entries().supplierId, ali);
+        EXPECT_EQ(items(child<QComboBox>(d, "departmentCombo")), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
+        EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("KURU"));
+        child<QLineEdit>(d, "productNameEdit")->setText(QStringLiteral("SÜT"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(QStringLiteral("Ürün daha önce eklenmiş."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("UN"));
-        child<QComboBox>(d, "cxComboBox2")->setCurrentIndex(1);
-        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(7); // the empty unit
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "productNameEdit")->setText(QStringLiteral("UN"));
+        child<QComboBox>(d, "departmentCombo")->setCurrentIndex(1);
+        child<QComboBox>(d, "unitCombo")->setCurrentIndex(7); // the empty unit
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "editButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(product(un), QStringLiteral("UN||süt ürünleri|%1").arg(ali));
     EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), un);
@@ -185,11 +185,11 @@ TEST_F(ProductsFixture, EditOfAProductWhoseSupplierWasDeletedSavesNoSupplier)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-        EXPECT_TRUE(child<QLineEdit>(d, "cxButtonEdit1")->text().isEmpty());
-        EXPECT_TRUE(child<QLineEdit>(d, "cxButtonEdit1")->isReadOnly());
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_TRUE(child<QLineEdit>(d, "supplierEdit")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(d, "supplierEdit")->isReadOnly());
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "editButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(product(un), QStringLiteral("UN|ADET|Kuru|-1"));
 }
@@ -201,28 +201,28 @@ TEST_F(ProductsFixture, NewDepartmentBox)
     const QString label = QStringLiteral("Departman adı belirtin : ");
     TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
-    ASSERT_EQ(items(child<QComboBox>(dialog, "cxComboBox2")), QStringList{QStringLiteral("KURU İÇECEK")});
+    ASSERT_EQ(items(child<QComboBox>(dialog, "departmentCombo")), QStringList{QStringLiteral("KURU İÇECEK")});
     test::ScriptedPrompts prompts;
 
     prompts.expectInput(title, label, std::nullopt);   // cancelled
     prompts.expectInput(title, label, QString());       // confirmed nothing
-    child<QPushButton>(dialog, "cxButton3")->click();
-    child<QPushButton>(dialog, "cxButton3")->click();
-    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->count(), 1);
-    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentIndex(), -1);
+    child<QPushButton>(dialog, "newDepartmentButton")->click();
+    child<QPushButton>(dialog, "newDepartmentButton")->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->currentIndex(), -1);
 
     prompts.expectInput(title, label, QStringLiteral("   "));
     prompts.expectError(QStringLiteral("Departman Adı Geçersiz"));
     prompts.expectInput(title, label, QStringLiteral("kuru içecek"));
     prompts.expectError(QStringLiteral("Departman Zaten Mevcut"));
-    child<QPushButton>(dialog, "cxButton3")->click();
-    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->count(), 1);
-    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentText(), QStringLiteral("KURU İÇECEK"));
+    child<QPushButton>(dialog, "newDepartmentButton")->click();
+    EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->count(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->currentText(), QStringLiteral("KURU İÇECEK"));
 
     prompts.expectInput(title, label, QStringLiteral(" meyve "));
-    child<QPushButton>(dialog, "cxButton3")->click();
-    EXPECT_EQ(items(child<QComboBox>(dialog, "cxComboBox2")), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
-    EXPECT_EQ(child<QComboBox>(dialog, "cxComboBox2")->currentIndex(), 0);
+    child<QPushButton>(dialog, "newDepartmentButton")->click();
+    EXPECT_EQ(items(child<QComboBox>(dialog, "departmentCombo")), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
+    EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->currentIndex(), 0);
     EXPECT_TRUE(prompts.done());
 }
 
@@ -230,8 +230,8 @@ TEST_F(ProductsFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     open();
     test::ScriptedPrompts prompts;
-    child<QPushButton>(window, "cxButton3")->click();
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "editButton")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -245,7 +245,7 @@ TEST_F(ProductsFixture, ProductNamedByAnOrderLineCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bu ürüne ait hareketler mevcut. Silinemez."),
                           QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
 }
@@ -261,21 +261,21 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     db.addLine(order, arpa, 1.5, supplier);
     open();
     EXPECT_FALSE(window->movementsOpen());
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "movementsButton")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
     EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
-    child<QPushButton>(window, "cxButton5")->click(); // already open: nothing changes
-    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
+    child<QPushButton>(window, "movementsButton")->click(); // already open: nothing changes
+    EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
     // Collapsed by the user with the splitter, the button opens it again.
-    child<QSplitter>(window, "cxSplitter1")->setSizes({600, 0});
+    child<QSplitter>(window, "splitter")->setSizes({600, 0});
     EXPECT_FALSE(window->movementsOpen());
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "movementsButton")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
 
     ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), bugday));
     EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 0);
@@ -284,7 +284,7 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("BUĞDAY adlı ürün silindi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ID=%1").arg(bugday)).toInt(), 0);
     EXPECT_EQ(child<vt::db::Query>(window, "Urun")->integer(QStringLiteral("ID")), arpa);
@@ -306,8 +306,8 @@ TEST_F(ProductsFixture, MovementsReadOncePerChangeOfTheProduct)
     db.addLine(order, misir, 1, supplier);
     db.addLine(order, misir, 2, supplier);
     open();
-    auto* list = child<vt::DataGrid>(window, "cxGrid1");
-    auto* movements = child<vt::DataGrid>(window, "cxGrid2");
+    auto* list = child<vt::DataGrid>(window, "listGrid");
+    auto* movements = child<vt::DataGrid>(window, "movementsGrid");
     auto* uHareket = child<vt::db::Query>(window, "uHareket");
     auto clickRow = [&](int row) {
         QTableView* view = list->view();
@@ -323,16 +323,16 @@ TEST_F(ProductsFixture, MovementsReadOncePerChangeOfTheProduct)
         QString lines;
     };
     const std::vector<Step> steps = {
-        {"panel opened", [&] { child<QPushButton>(window, "cxButton5")->click(); }, QStringLiteral("ARPA"),
+        {"panel opened", [&] { child<QPushButton>(window, "movementsButton")->click(); }, QStringLiteral("ARPA"),
          QStringLiteral("1")},
         {"another product clicked", [&] { clickRow(2); }, QStringLiteral("MISIR"), QStringLiteral("2")},
         {"edit saved",
          [&] {
              prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
-                 child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("MISIR UNU"));
-                 child<QPushButton>(d, "cxButton1")->click();
+                 child<QLineEdit>(d, "productNameEdit")->setText(QStringLiteral("MISIR UNU"));
+                 child<QPushButton>(d, "saveButton")->click();
              });
-             child<QPushButton>(window, "cxButton3")->click();
+             child<QPushButton>(window, "editButton")->click();
          },
          QStringLiteral("MISIR UNU"), QStringLiteral("2")},
         {"product without lines clicked", [&] { clickRow(1); }, QStringLiteral("BUĞDAY"), QStringLiteral("0")},
@@ -341,7 +341,7 @@ TEST_F(ProductsFixture, MovementsReadOncePerChangeOfTheProduct)
              prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
              prompts.expectMessage(QStringLiteral("BUĞDAY adlı ürün silindi."), QStringLiteral("İşlem Başarılı"),
                                    PromptIcon::Information, PromptButton::Ok);
-             child<QPushButton>(window, "cxButton4")->click();
+             child<QPushButton>(window, "deleteButton")->click();
          },
          QStringLiteral("ARPA"), QStringLiteral("1")},
     };
@@ -363,7 +363,7 @@ TEST_F(ProductsFixture, DeleteAnsweredNoKeepsTheProduct)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Ürün siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER")).toInt(), 1);
 }
@@ -376,39 +376,39 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("UN"));
+        type(child<QLineEdit>(d, "productNameEdit"), QStringLiteral("UN"));
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
             EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->currentRow(), 0);
             ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), veli));
-            child<QToolButton>(picker, "ToolButton1")->click();
+            child<QToolButton>(picker, "selectButton")->click();
         });
-        child<QAction>(d, "cxButtonEdit1Button")->trigger();
-        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("VELİ"));
-        EXPECT_EQ(d.tedid, veli);
-        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "cxComboBox2"));
+        child<QAction>(d, "pickSupplierAction")->trigger();
+        EXPECT_EQ(child<QLineEdit>(d, "supplierEdit")->text(), QStringLiteral("VELİ"));
+        EXPECT_EQ(d.entries().supplierId, veli);
+        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "departmentCombo"));
 
         // Enter in the department box: focus to "Kaydet", then the picker again,
         // placed on the supplier in the box; Cancel keeps it.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
             EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
-            child<QToolButton>(picker, "ToolButton3")->click();
+            child<QToolButton>(picker, "cancelButton")->click();
         });
-        QTest::keyClick(child<QComboBox>(d, "cxComboBox2"), Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
-        EXPECT_EQ(d.tedid, veli);
+        QTest::keyClick(child<QComboBox>(d, "departmentCombo"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "saveButton"));
+        EXPECT_EQ(d.entries().supplierId, veli);
         EXPECT_TRUE(d.isVisible());
 
         // Enter in the unit box does the same; this time another supplier.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
             ASSERT_TRUE(child<vt::db::Query>(picker, "TedSecQuery")->locate(QStringLiteral("ID"), ali));
-            child<QToolButton>(picker, "ToolButton1")->click();
+            child<QToolButton>(picker, "selectButton")->click();
         });
-        child<QComboBox>(d, "cxComboBox1")->setFocus();
-        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Return);
-        EXPECT_EQ(child<QLineEdit>(d, "cxButtonEdit1")->text(), QStringLiteral("ALİ"));
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QComboBox>(d, "unitCombo")->setFocus();
+        QTest::keyClick(child<QComboBox>(d, "unitCombo"), Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(d, "supplierEdit")->text(), QStringLiteral("ALİ"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ADI='UN'")).toInt(), ali);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='UN'")).toString(), QStringLiteral("KURU"));
@@ -421,11 +421,11 @@ TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit1")->hasFocus());
-    test::typeKeys(child<QLineEdit>(dialog, "cxTextEdit1"), QStringLiteral("içli köfte"));
-    EXPECT_EQ(child<QLineEdit>(dialog, "cxTextEdit1")->text(), QStringLiteral("İÇLİ KÖFTE"));
-    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit1"), Qt::Key_Return);
-    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "productNameEdit")->hasFocus());
+    test::typeKeys(child<QLineEdit>(dialog, "productNameEdit"), QStringLiteral("içli köfte"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "productNameEdit")->text(), QStringLiteral("İÇLİ KÖFTE"));
+    QTest::keyClick(child<QLineEdit>(dialog, "productNameEdit"), Qt::Key_Return);
+    EXPECT_TRUE(child<QComboBox>(dialog, "unitCombo")->hasFocus());
     EXPECT_TRUE(dialog.isVisible());
 }
 
@@ -441,7 +441,7 @@ TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);
     EXPECT_FALSE(window->movementsOpen());
-    child<QPushButton>(window, "cxButton1")->click();
+    child<QPushButton>(window, "closeButton")->click();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -459,10 +459,10 @@ TEST_F(ProductsFixture, MovementsCaptionsStayWholeFromProductToProduct)
     db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, supplier);
     db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), tuz, 1, supplier);
     open();
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "movementsButton")->click();
     for (int product : {un, none, tuz}) {
         ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), product));
-        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << product;
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "movementsGrid")), QStringList()) << product;
     }
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
 }

@@ -132,12 +132,12 @@ TEST_F(SuppliersFixture, NewSupplierWithTitleOnlyIsStoredWithDefaults)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni Tedarikçi Ekleniyor"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Mail"));
-        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->maskText(), GsmEdit::emptyMaskText());
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("çiçek gıda"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QComboBox>(d, "methodCombo")->currentText(), QStringLiteral("Mail"));
+        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "gsmEdit")->maskText(), GsmEdit::emptyMaskText());
+        type(child<QLineEdit>(d, "titleEdit"), QStringLiteral("çiçek gıda"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM TEDARIKCI")).toString(), QStringLiteral("ÇİÇEK GIDA"));
@@ -151,25 +151,25 @@ TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("   "));
-        type(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("SIPARIS@ORNEK.COM"));
-        child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->setFocus();
-        child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->setCursorPosition(5);
-        QTest::keyClicks(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1"), QStringLiteral("1234567"));
-        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(2);
-        child<QPlainTextEdit>(d, "cxMemo1")->setFocus();
-        child<QPlainTextEdit>(d, "cxMemo1")->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
-        child<QPushButton>(d, "cxButton1")->click();
+        type(child<QLineEdit>(d, "titleEdit"), QStringLiteral("   "));
+        type(child<QLineEdit>(d, "mailEdit"), QStringLiteral("SIPARIS@ORNEK.COM"));
+        child<vt::masterdata::GsmEdit>(d, "gsmEdit")->setFocus();
+        child<vt::masterdata::GsmEdit>(d, "gsmEdit")->setCursorPosition(5);
+        QTest::keyClicks(child<vt::masterdata::GsmEdit>(d, "gsmEdit"), QStringLiteral("1234567"));
+        child<QComboBox>(d, "methodCombo")->setCurrentIndex(2);
+        child<QPlainTextEdit>(d, "addressMemo")->setFocus();
+        child<QPlainTextEdit>(d, "addressMemo")->setPlainText(QStringLiteral("Sanayi Mah.\nNo: 5"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(QStringLiteral("Tedarikçi ünvanı boş geçilemez."));
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("siparis@ornek.com"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Tümü"));
-        child<QLineEdit>(d, "cxTextEdit1")->clear();
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ÖZ TEDARİK"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "mailEdit")->text(), QStringLiteral("siparis@ornek.com"));
+        EXPECT_EQ(child<QComboBox>(d, "methodCombo")->currentText(), QStringLiteral("Tümü"));
+        child<QLineEdit>(d, "titleEdit")->clear();
+        type(child<QLineEdit>(d, "titleEdit"), QStringLiteral("ÖZ TEDARİK"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || MAIL || '|' || GSM || '|' || YONTEM FROM TEDARIKCI")).toString(),
               QStringLiteral("ÖZ TEDARİK|siparis@ornek.com|   1234567|Tümü"));
@@ -182,10 +182,10 @@ TEST_F(SuppliersFixture, SameTitleTwiceIsStoredTwiceAndListIsNotReread)
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("AYNI"));
-        child<QPushButton>(d, "cxButton1")->click();
+        type(child<QLineEdit>(d, "titleEdit"), QStringLiteral("AYNI"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI WHERE UNVAN='AYNI'")).toInt(), 2);
     // The new row stays where it was inserted, before the row that was current.
@@ -202,15 +202,15 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Tedarikçi Düzenleniyor : ESKİ"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("eski@ornek.com"));
-        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "cxMaskEdit1")->maskText(), QStringLiteral("(   )123-4567"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Sms"));
-        EXPECT_EQ(child<QPlainTextEdit>(d, "cxMemo1")->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
-        child<QLineEdit>(d, "cxTextEdit1")->end(false);
-        type(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral(" yeni"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "mailEdit")->text(), QStringLiteral("eski@ornek.com"));
+        EXPECT_EQ(child<vt::masterdata::GsmEdit>(d, "gsmEdit")->maskText(), QStringLiteral("(   )123-4567"));
+        EXPECT_EQ(child<QComboBox>(d, "methodCombo")->currentText(), QStringLiteral("Sms"));
+        EXPECT_EQ(child<QPlainTextEdit>(d, "addressMemo")->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+        child<QLineEdit>(d, "titleEdit")->end(false);
+        type(child<QLineEdit>(d, "titleEdit"), QStringLiteral(" yeni"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QPushButton>(window, "cxButton3")->click();
+    child<QPushButton>(window, "editButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || GSM || '|' || YONTEM FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
               QStringLiteral("ESKİ YENİ|   1234567|Sms"));
@@ -223,24 +223,24 @@ TEST_F(SuppliersFixture, AddressCellOpensItsFullTextInAPopupMemo)
     const int id = db.addSupplier(QStringLiteral("TED"));
     db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
     open();
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
-    QTableView* view = child<vt::DataGrid>(window, "cxGrid1")->view();
+    EXPECT_EQ(child<vt::DataGrid>(window, "listGrid")->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
+    QTableView* view = child<vt::DataGrid>(window, "listGrid")->view();
     const QModelIndex cell = view->model()->index(0, child<vt::db::Query>(window, "Tedarikci")->fieldIndex(QStringLiteral("ADRES")));
     // A user's double click: the first click, then the second one.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-    ASSERT_NE(window->addressPopup(), nullptr);
-    EXPECT_TRUE(window->addressPopup()->isVisible());
-    EXPECT_EQ(window->addressPopup()->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
-    window->addressPopup()->hide();
+    ASSERT_NE(child<QPlainTextEdit>(window, "addressPopup"), nullptr);
+    EXPECT_TRUE(child<QPlainTextEdit>(window, "addressPopup")->isVisible());
+    EXPECT_EQ(child<QPlainTextEdit>(window, "addressPopup")->toPlainText(), QStringLiteral("Satır 1\nSatır 2"));
+    child<QPlainTextEdit>(window, "addressPopup")->hide();
 }
 
 TEST_F(SuppliersFixture, EditAndDeleteDoNothingOnAnEmptyList)
 {
     open();
     test::ScriptedPrompts prompts; // any prompt fails the test
-    child<QPushButton>(window, "cxButton3")->click();
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "editButton")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -255,7 +255,7 @@ TEST_F(SuppliersFixture, SupplierNamedByAnOrderLineCannotBeDeleted)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Bu tedarikçiye ait hareketler mevcut. Silinemez."),
                           QStringLiteral("İşlem Başarısız"), PromptIcon::Error, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton4")->click();
+    child<QPushButton>(window, "deleteButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
 }
@@ -270,7 +270,7 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
     {
         test::ScriptedPrompts prompts;
         prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-        child<QPushButton>(window, "cxButton4")->click();
+        child<QPushButton>(window, "deleteButton")->click();
         ASSERT_TRUE(prompts.done());
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 2);
@@ -279,7 +279,7 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
         prompts.expectQuestion(QStringLiteral("Tedarikçi siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
         prompts.expectMessage(QStringLiteral("GİDEN ünvanlı tedarikçi silindi."), QStringLiteral("İşlem Başarılı"),
                               PromptIcon::Information, PromptButton::Ok);
-        child<QPushButton>(window, "cxButton4")->click();
+        child<QPushButton>(window, "deleteButton")->click();
         ASSERT_TRUE(prompts.done());
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
@@ -302,21 +302,21 @@ TEST_F(SuppliersFixture, MovementsPanelFollowsTheCurrentSupplier)
     db.addLine(order, un, 4, b);
     open();
     EXPECT_FALSE(window->movementsOpen());
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "movementsButton")->click();
     EXPECT_TRUE(window->movementsOpen());
-    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
     ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), a));
     EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 2);
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
     ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), b));
     EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
     // Pressed again while open: nothing changes.
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "movementsButton")->click();
     EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
-    EXPECT_EQ(child<QTabWidget>(window, "cxPageControl2")->height(), 250);
+    EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
 }
 
 // ---- the dialog's editors ---------------------------------------------------
@@ -333,63 +333,63 @@ struct DialogFixture : ::testing::Test {
 
 TEST_F(DialogFixture, EnterFollowsTheChainAndTabTheTabOrder)
 {
-    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit1")->hasFocus());
-    const QList<QWidget*> chain{child<QLineEdit>(dialog, "cxTextEdit1"), child<QLineEdit>(dialog, "cxTextEdit2"), child<QLineEdit>(dialog, "cxTextEdit3"),
-                                child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), child<QComboBox>(dialog, "cxComboBox1"), child<QPlainTextEdit>(dialog, "cxMemo1")};
+    EXPECT_TRUE(child<QLineEdit>(dialog, "titleEdit")->hasFocus());
+    const QList<QWidget*> chain{child<QLineEdit>(dialog, "titleEdit"), child<QLineEdit>(dialog, "mailEdit"), child<QLineEdit>(dialog, "mail2Edit"),
+                                child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), child<QComboBox>(dialog, "methodCombo"), child<QPlainTextEdit>(dialog, "addressMemo")};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         ASSERT_TRUE(chain.at(i)->hasFocus()) << i;
         QTest::keyClick(chain.at(i), Qt::Key_Return);
         EXPECT_TRUE(chain.at(i + 1)->hasFocus()) << i;
     }
     // Enter in the memo makes a new line and the dialog stays open.
-    QTest::keyClick(child<QPlainTextEdit>(dialog, "cxMemo1"), Qt::Key_Return);
-    EXPECT_EQ(child<QPlainTextEdit>(dialog, "cxMemo1")->toPlainText(), QStringLiteral("\n"));
+    QTest::keyClick(child<QPlainTextEdit>(dialog, "addressMemo"), Qt::Key_Return);
+    EXPECT_EQ(child<QPlainTextEdit>(dialog, "addressMemo")->toPlainText(), QStringLiteral("\n"));
     EXPECT_TRUE(dialog.isVisible());
 
-    child<QLineEdit>(dialog, "cxTextEdit2")->setFocus();
-    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Tab);
-    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
+    child<QLineEdit>(dialog, "mailEdit")->setFocus();
+    QTest::keyClick(child<QLineEdit>(dialog, "mailEdit"), Qt::Key_Tab);
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->hasFocus());
 }
 
 TEST_F(DialogFixture, EmailEditorTakesLowerCaseAndRefusesABadAddressWhenLeft)
 {
     test::ScriptedPrompts prompts;
-    child<QLineEdit>(dialog, "cxTextEdit2")->setFocus();
-    QTest::keyClicks(child<QLineEdit>(dialog, "cxTextEdit2"), QStringLiteral("Ali@Velmora"));
-    EXPECT_EQ(child<QLineEdit>(dialog, "cxTextEdit2")->text(), QStringLiteral("ali@velmora"));
+    child<QLineEdit>(dialog, "mailEdit")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(dialog, "mailEdit"), QStringLiteral("Ali@Velmora"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "mailEdit")->text(), QStringLiteral("ali@velmora"));
     prompts.expectError(QStringLiteral("Geçersiz e-posta adresi girdiniz."));
-    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Tab);
+    QTest::keyClick(child<QLineEdit>(dialog, "mailEdit"), Qt::Key_Tab);
     ASSERT_TRUE(prompts.done());
-    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit2")->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(dialog, "mailEdit")->hasFocus());
 
-    QTest::keyClicks(child<QLineEdit>(dialog, "cxTextEdit2"), QStringLiteral(".com"));
-    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit2"), Qt::Key_Return);
-    EXPECT_TRUE(child<QLineEdit>(dialog, "cxTextEdit3")->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(dialog, "mailEdit"), QStringLiteral(".com"));
+    QTest::keyClick(child<QLineEdit>(dialog, "mailEdit"), Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(dialog, "mail2Edit")->hasFocus());
 
     // An empty editor is not tested.
-    QTest::keyClick(child<QLineEdit>(dialog, "cxTextEdit3"), Qt::Key_Return);
-    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
+    QTest::keyClick(child<QLineEdit>(dialog, "mail2Edit"), Qt::Key_Return);
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->hasFocus());
 }
 
 TEST_F(DialogFixture, IncompleteNumberKeepsTheFocusOnlyAfterAChange)
 {
     test::ScriptedPrompts prompts;
-    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setFocus();
-    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Tab); // untouched: no check
-    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
+    child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->setFocus();
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), Qt::Key_Tab); // untouched: no check
+    EXPECT_TRUE(child<QComboBox>(dialog, "methodCombo")->hasFocus());
 
-    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setFocus();
-    child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->setCursorPosition(1);
-    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), QStringLiteral("53212"));
+    child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->setFocus();
+    child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->setCursorPosition(1);
+    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), QStringLiteral("53212"));
     prompts.expectError(QStringLiteral("Numara eksik veya hatalı girildi."));
-    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Return);
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), Qt::Key_Return);
     ASSERT_TRUE(prompts.done());
-    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->hasFocus());
+    EXPECT_TRUE(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->hasFocus());
 
-    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), QStringLiteral("34567"));
-    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1"), Qt::Key_Return);
-    EXPECT_TRUE(child<QComboBox>(dialog, "cxComboBox1")->hasFocus());
-    EXPECT_EQ(GsmDigits(child<vt::masterdata::GsmEdit>(dialog, "cxMaskEdit1")->maskText()), QStringLiteral("5321234567"));
+    QTest::keyClicks(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), QStringLiteral("34567"));
+    QTest::keyClick(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), Qt::Key_Return);
+    EXPECT_TRUE(child<QComboBox>(dialog, "methodCombo")->hasFocus());
+    EXPECT_EQ(GsmDigits(child<vt::masterdata::GsmEdit>(dialog, "gsmEdit")->maskText()), QStringLiteral("5321234567"));
 }
 
 TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt)
@@ -404,7 +404,7 @@ TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHide
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);
     EXPECT_FALSE(window->movementsOpen());
-    child<QPushButton>(window, "cxButton1")->click();
+    child<QPushButton>(window, "closeButton")->click();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -422,12 +422,12 @@ TEST_F(SuppliersFixture, MovementsCaptionsStayWholeFromSupplierToSupplier)
     db.addLine(db.addOrder(branch, QStringLiteral("S-1"), QStringLiteral("2026-12-15 10:00:00")), un, 2, a);
     db.addLine(db.addOrder(branch, QStringLiteral("S-2"), QStringLiteral("2026-12-16 08:05:00")), un, 1, b);
     open();
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "movementsButton")->click();
     for (int supplier : {a, none, b}) {
         ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), supplier));
-        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "cxGrid2")), QStringList()) << supplier;
+        EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "movementsGrid")), QStringList()) << supplier;
     }
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid2")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
 }
 
 // "Vazgeç" cancels whatever the editors hold: an invalid e-mail or an
@@ -438,8 +438,8 @@ TEST_F(DialogFixture, VazgecCancelsWithoutCheckingTheEditorLeft)
         const char* editor;
         QString typed;
     };
-    const Case cases[] = {{"cxTextEdit2", QStringLiteral("ali@velmora")}, {"cxTextEdit3", QStringLiteral("yanlis")},
-                          {"cxMaskEdit1", QStringLiteral("532")}};
+    const Case cases[] = {{"mailEdit", QStringLiteral("ali@velmora")}, {"mail2Edit", QStringLiteral("yanlis")},
+                          {"gsmEdit", QStringLiteral("532")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editor);
         dialog.show();
@@ -449,7 +449,7 @@ TEST_F(DialogFixture, VazgecCancelsWithoutCheckingTheEditorLeft)
         editor->setFocus();
         QTest::keyClicks(editor, c.typed);
         test::ScriptedPrompts prompts; // no box
-        test::clickWhereShown(child<QPushButton>(dialog, "cxButton2"));
+        test::clickWhereShown(child<QPushButton>(dialog, "cancelButton"));
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);

@@ -59,10 +59,7 @@ struct UsersFixture : ::testing::Test {
     void open(int branch)
     {
         window = std::make_unique<TKullanicilar>(db.connection());
-        child<vt::db::Query>(window, "Kullanici")->close();
-        child<vt::db::Query>(window, "Kullanici")->setParam(QStringLiteral("ID"), branch);
-        child<vt::db::Query>(window, "Kullanici")->open();
-        window->sbid = branch;
+        window->readBranch(branch);
         window->show();
     }
 
@@ -79,18 +76,18 @@ struct UsersFixture : ::testing::Test {
     QStringList column(const QString& field) const
     {
         QStringList out;
-        for (int r = 0; r < child<vt::DataGrid>(window, "cxGrid1")->visibleRowCount(); ++r)
-            out << child<vt::DataGrid>(window, "cxGrid1")->cellText(r, field);
+        for (int r = 0; r < child<vt::DataGrid>(window, "listGrid")->visibleRowCount(); ++r)
+            out << child<vt::DataGrid>(window, "listGrid")->cellText(r, field);
         return out;
     }
 
     // Fills the dialog without key rules and presses "Kaydet".
     static void save(TKullaniciEkle& d, const QString& name, const QString& password, int role)
     {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(name);
-        child<QLineEdit>(d, "cxTextEdit2")->setText(password);
-        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(role);
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "userNameEdit")->setText(name);
+        child<QLineEdit>(d, "passwordEdit")->setText(password);
+        child<QComboBox>(d, "roleCombo")->setCurrentIndex(role);
+        child<QPushButton>(d, "saveButton")->click();
     }
 };
 
@@ -99,11 +96,11 @@ struct UsersFixture : ::testing::Test {
 TEST_F(UsersFixture, ListsTheBranchsUsersWithMaskedPasswordsAndRoleCaptions)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Şube Kullanıcıları"));
-    EXPECT_EQ(child<QToolButton>(window, "ToolButton1")->text(), QStringLiteral("Yeni Kullanıcı"));
+    EXPECT_EQ(child<QToolButton>(window, "newButton")->text(), QStringLiteral("Yeni Kullanıcı"));
     EXPECT_EQ(column(QStringLiteral("ADI")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("VELİ")}));
     EXPECT_EQ(column(QStringLiteral("YETKISI")), (QStringList{QStringLiteral("Standart"), QStringLiteral("Yönetici")}));
     EXPECT_EQ(column(QStringLiteral("PASSW")), (QStringList{QStringLiteral("******"), QStringLiteral("****")}));
-    EXPECT_EQ(child<vt::DataGrid>(window, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "listGrid")->footerText(QStringLiteral("ADI")), QStringLiteral("2"));
 }
 
 TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
@@ -111,25 +108,25 @@ TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
-        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Standart"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->echoMode(), QLineEdit::Password);
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit1"), QStringLiteral("ayşegül i"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("AYŞEGÜL İ"));
-        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit1"), Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit2"));
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("abiı9"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ABII9"));
-        QTest::keyClick(child<QLineEdit>(d, "cxTextEdit2"), Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "cxComboBox1"));
-        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Down);
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Şube Yetkilisi"));
-        QTest::keyClick(child<QComboBox>(d, "cxComboBox1"), Qt::Key_Return);
-        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "cxButton1"));
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "userNameEdit"));
+        EXPECT_EQ(child<QComboBox>(d, "roleCombo")->currentText(), QStringLiteral("Standart"));
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->echoMode(), QLineEdit::Password);
+        test::typeKeys(child<QLineEdit>(d, "userNameEdit"), QStringLiteral("ayşegül i"));
+        EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("AYŞEGÜL İ"));
+        QTest::keyClick(child<QLineEdit>(d, "userNameEdit"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "passwordEdit"));
+        test::typeKeys(child<QLineEdit>(d, "passwordEdit"), QStringLiteral("abiı9"));
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), QStringLiteral("ABII9"));
+        QTest::keyClick(child<QLineEdit>(d, "passwordEdit"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QComboBox>(d, "roleCombo"));
+        QTest::keyClick(child<QComboBox>(d, "roleCombo"), Qt::Key_Down);
+        EXPECT_EQ(child<QComboBox>(d, "roleCombo")->currentText(), QStringLiteral("Şube Yetkilisi"));
+        QTest::keyClick(child<QComboBox>(d, "roleCombo"), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), child<QPushButton>(d, "saveButton"));
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClick(child<QPushButton>(d, "cxButton1"), Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(d, "saveButton"), Qt::Key_Return);
     });
-    child<QToolButton>(window, "ToolButton1")->click(); // no message after a new user
+    child<QToolButton>(window, "newButton")->click(); // no message after a new user
     EXPECT_TRUE(prompts.done());
 
     const int id = idOf(branchA, QStringLiteral("AYŞEGÜL İ"));
@@ -146,28 +143,28 @@ TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("  "), QStringLiteral("X"), 2); });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("  "));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("X"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentIndex(), 2);
-        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "cxTextEdit1"));
+        EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("  "));
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), QStringLiteral("X"));
+        EXPECT_EQ(child<QComboBox>(d, "roleCombo")->currentIndex(), 2);
+        EXPECT_EQ(d.focusWidget(), child<QLineEdit>(d, "userNameEdit"));
         save(d, QStringLiteral("VELİ"), QStringLiteral("X"), 2);
     });
     prompts.expectError(usedOnAdd);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("DENİZ"));
-        child<QLineEdit>(d, "cxTextEdit2")->clear();
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("şifre"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ŞIFRE"));
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("DENİZ"));
+        child<QLineEdit>(d, "passwordEdit")->clear();
+        test::typeKeys(child<QLineEdit>(d, "passwordEdit"), QStringLiteral("şifre"));
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), QStringLiteral("ŞIFRE"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(badPassword);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("DENİZ"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ŞIFRE"));
-        child<QLineEdit>(d, "cxTextEdit2")->setText(QStringLiteral("SIFRE"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("DENİZ"));
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), QStringLiteral("ŞIFRE"));
+        child<QLineEdit>(d, "passwordEdit")->setText(QStringLiteral("SIFRE"));
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QToolButton>(window, "ToolButton1")->click();
+    child<QToolButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
     const int id = idOf(branchA, QStringLiteral("DENİZ"));
     ASSERT_GT(id, 0);
@@ -182,9 +179,9 @@ TEST_F(UsersFixture, AddTestComparesExactlyAgainstThisBranchsList)
     // A name of another branch, and one that differs only in letter case, pass.
     open(branchB);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("VELİ"), QString(), 0); });
-    child<QToolButton>(window, "ToolButton1")->click();
+    child<QToolButton>(window, "newButton")->click();
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("Ali"), QString(), 0); });
-    child<QToolButton>(window, "ToolButton1")->click();
+    child<QToolButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_GT(idOf(branchB, QStringLiteral("VELİ")), 0);
     const int lower = idOf(branchB, QStringLiteral("Ali"));
@@ -199,12 +196,12 @@ TEST_F(UsersFixture, CancelSavesNothing)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("DENİZ"));
-        child<QPushButton>(d, "cxButton2")->click();
+        child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("DENİZ"));
+        child<QPushButton>(d, "cancelButton")->click();
     });
-    child<QToolButton>(window, "ToolButton1")->click();
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cxButton2")->click(); });
-    child<QToolButton>(window, "ToolButton3")->click();
+    child<QToolButton>(window, "newButton")->click();
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QPushButton>(d, "cancelButton")->click(); });
+    child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(user(ali, QStringLiteral("ADI")).toString(), QStringLiteral("ALİ"));
@@ -216,13 +213,13 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("KullaniciEkle"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("VELİ"));
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("ÇÖZ"));
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentText(), QStringLiteral("Yönetici"));
+        EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("VELİ"));
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), QStringLiteral("ÇÖZ"));
+        EXPECT_EQ(child<QComboBox>(d, "roleCombo")->currentText(), QStringLiteral("Yönetici"));
         // Saved as it stands: its own row is no clash.
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QToolButton>(window, "ToolButton3")->click();
+    child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("ÇÖZ")));
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 2);
@@ -233,21 +230,21 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     });
     prompts.expectError(usedOnEdit);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit1")->text(), QStringLiteral("ALİ"));
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QString());
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("ALİ"));
+        child<QLineEdit>(d, "userNameEdit")->setText(QString());
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(child<QLineEdit>(d, "cxTextEdit2")->text(), QStringLiteral("YENİ"));
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("VELİ2"));
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "passwordEdit")->text(), QStringLiteral("YENİ"));
+        child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("VELİ2"));
+        child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(badPassword);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         save(d, QStringLiteral("VELİ2"), QStringLiteral("YENI"), 1);
     });
-    child<QToolButton>(window, "ToolButton3")->click();
+    child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("VELİ2"));
     EXPECT_EQ(user(veli, QStringLiteral("PASSW")).toString(), stored(QStringLiteral("YENI")));
@@ -264,8 +261,8 @@ TEST_F(UsersFixture, EditMayTakeANameOfAnotherBranch)
     child<vt::db::Query>(window, "Kullanici")->open();
     ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("AHMET")); child<QPushButton>(d, "cxButton1")->click(); });
-    child<QToolButton>(window, "ToolButton3")->click();
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("AHMET")); child<QPushButton>(d, "saveButton")->click(); });
+    child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("AHMET"));
 }
@@ -278,10 +275,10 @@ TEST_F(UsersFixture, RoleWithoutCaptionOpensEmptyAndSavesAsMinusOne)
     EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QString());
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        EXPECT_EQ(child<QComboBox>(d, "cxComboBox1")->currentIndex(), -1);
-        child<QPushButton>(d, "cxButton1")->click();
+        EXPECT_EQ(child<QComboBox>(d, "roleCombo")->currentIndex(), -1);
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QToolButton>(window, "ToolButton3")->click();
+    child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(ali, QStringLiteral("YETKI")).toInt(), -1);
 }
@@ -291,11 +288,11 @@ TEST_F(UsersFixture, DeleteAsksFirst)
     ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::No);
-    child<QToolButton>(window, "ToolButton5")->click();
+    child<QToolButton>(window, "deleteButton")->click();
     EXPECT_EQ(count(), 3);
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("Kullanıcı silindi."), titles::success, PromptIcon::Information, PromptButton::Ok);
-    child<QToolButton>(window, "ToolButton5")->click();
+    child<QToolButton>(window, "deleteButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(user(veli, QStringLiteral("ID")).isNull());
@@ -307,9 +304,9 @@ TEST_F(UsersFixture, EditAndDeleteDoNothingWithoutUsers)
     const int empty = db.addBranch(QStringLiteral("C"));
     open(empty);
     test::ScriptedPrompts prompts; // nothing may be shown
-    child<QToolButton>(window, "ToolButton3")->click();
-    child<QToolButton>(window, "ToolButton5")->click();
-    window->cxGrid1DBTableView1PASSWPropertiesButtonClick();
+    child<QToolButton>(window, "editButton")->click();
+    child<QToolButton>(window, "deleteButton")->click();
+    window->showPasswordOfCurrentRow();
     EXPECT_TRUE(prompts.done());
 }
 
@@ -317,9 +314,9 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
 {
     window->resize(482, 381);
     QApplication::processEvents();
-    QTableView* view = child<vt::DataGrid>(window, "cxGrid1")->view();
+    QTableView* view = child<vt::DataGrid>(window, "listGrid")->view();
     const int passwordColumn = child<vt::db::Query>(window, "Kullanici")->fieldIndex(QStringLiteral("PASSW"));
-    const QRect cell = view->visualRect(view->model()->index(child<vt::DataGrid>(window, "cxGrid1")->viewRow(1), passwordColumn));
+    const QRect cell = view->visualRect(view->model()->index(child<vt::DataGrid>(window, "listGrid")->viewRow(1), passwordColumn));
     ASSERT_TRUE(cell.isValid());
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("ÇÖZ"), QStringLiteral("Kullanıcı Şifresi"), PromptIcon::Information, PromptButton::Ok);
@@ -333,7 +330,7 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
 TEST_F(UsersFixture, KapatClosesTheWindow)
 {
     ASSERT_TRUE(window->isVisible());
-    child<QToolButton>(window, "ToolButton7")->click();
+    child<QToolButton>(window, "closeButton")->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
 }
@@ -342,12 +339,12 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        child<QLineEdit>(d, "cxTextEdit1")->setText(QStringLiteral("AYÇA"));
-        test::typeKeys(child<QLineEdit>(d, "cxTextEdit2"), QStringLiteral("çiçek1"));
-        child<QComboBox>(d, "cxComboBox1")->setCurrentIndex(2);
-        child<QPushButton>(d, "cxButton1")->click();
+        child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("AYÇA"));
+        test::typeKeys(child<QLineEdit>(d, "passwordEdit"), QStringLiteral("çiçek1"));
+        child<QComboBox>(d, "roleCombo")->setCurrentIndex(2);
+        child<QPushButton>(d, "saveButton")->click();
     });
-    child<QToolButton>(window, "ToolButton1")->click();
+    child<QToolButton>(window, "newButton")->click();
     EXPECT_TRUE(prompts.done());
 
     TMain main;

@@ -26,19 +26,19 @@ void press(TMiktar& keypad, const QString& keys)
         if (key.isDigit())
             button = keypad.digitButton(key);
         else if (key == QLatin1Char(','))
-            button = vt::test::child<QPushButton>(&keypad, "cxButton14");
+            button = vt::test::child<QPushButton>(&keypad, "commaButton");
         else if (key == QLatin1Char('S'))
-            button = vt::test::child<QPushButton>(&keypad, "cxButton13");
+            button = vt::test::child<QPushButton>(&keypad, "deleteButton");
         else if (key == QLatin1Char('O'))
-            button = vt::test::child<QPushButton>(&keypad, "cxButton12");
+            button = vt::test::child<QPushButton>(&keypad, "confirmButton");
         else if (key == QLatin1Char('V'))
-            button = vt::test::child<QPushButton>(&keypad, "cxButton10");
+            button = vt::test::child<QPushButton>(&keypad, "cancelButton");
         if (button) {
             QTest::mouseClick(button, Qt::LeftButton);
         } else if (key == QLatin1Char('E')) {
-            QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1"), Qt::Key_Return);
+            QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "display"), Qt::Key_Return);
         } else if (key == QLatin1Char('X')) {
-            QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1"), Qt::Key_Escape);
+            QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "display"), Qt::Key_Escape);
         } else {
             ADD_FAILURE() << "unknown key in script: " << QString(key).toStdString();
         }
@@ -65,13 +65,13 @@ TEST_P(WorkedSequence, PressesTheRealKeys)
     ScriptedPrompts prompts;
     prompts.expectDialog<TMiktar>([&](TMiktar& keypad) {
         caption = keypad.windowTitle();
-        fiyati = keypad.fiyati;
-        startShown = vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1")->text();
+        fiyati = keypad.startValue();
+        startShown = vt::test::child<QLineEdit>(&keypad, "display")->text();
         press(keypad, QString::fromUtf8(s.keys));
-        endShown = vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1")->text();
+        endShown = vt::test::child<QLineEdit>(&keypad, "display")->text();
         stillOpen = keypad.isVisible();
         if (stillOpen)
-            QTest::mouseClick(vt::test::child<QPushButton>(&keypad, "cxButton10"), Qt::LeftButton);
+            QTest::mouseClick(vt::test::child<QPushButton>(&keypad, "cancelButton"), Qt::LeftButton);
     });
 
     const std::optional<double> value = AskQuantity(nullptr, s.current, s.newLine);
@@ -116,7 +116,7 @@ TEST(Keypad, EscapeWithoutFocusOnTheDisplayCancels)
 {
     ScriptedPrompts prompts;
     prompts.expectDialog<TMiktar>([](TMiktar& keypad) {
-        vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1")->clearFocus();
+        vt::test::child<QLineEdit>(&keypad, "display")->clearFocus();
         QTest::keyClick(&keypad, Qt::Key_Escape);
     });
     EXPECT_FALSE(AskQuantity(nullptr, 1, true).has_value());
@@ -128,8 +128,8 @@ TEST(Keypad, KeysTakeNoFocusSoEnterStaysWithTheDisplay)
     prompts.expectDialog<TMiktar>([](TMiktar& keypad) {
         QTest::mouseClick(keypad.digitButton(QLatin1Char('6')), Qt::LeftButton);
         // The keyboard's digits do not reach the read-only display.
-        QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1"), Qt::Key_9);
-        QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "cxCalcEdit1"), Qt::Key_Enter);
+        QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "display"), Qt::Key_9);
+        QTest::keyClick(vt::test::child<QLineEdit>(&keypad, "display"), Qt::Key_Enter);
     });
     const auto value = AskQuantity(nullptr, 1, true);
     ASSERT_TRUE(value.has_value());

@@ -62,13 +62,13 @@ std::function<void(TMiktar&)> keypad(const QString& keys, bool confirm = true)
     return [keys, confirm](TMiktar& k) {
         for (QChar c : keys) {
             if (c == QLatin1Char(','))
-                vt::test::child<QPushButton>(&k, "cxButton14")->click();
+                vt::test::child<QPushButton>(&k, "commaButton")->click();
             else if (c == QLatin1Char('<'))
-                vt::test::child<QPushButton>(&k, "cxButton13")->click();
+                vt::test::child<QPushButton>(&k, "deleteButton")->click();
             else
                 k.digitButton(c)->click();
         }
-        (confirm ? vt::test::child<QPushButton>(&k, "cxButton12") : vt::test::child<QPushButton>(&k, "cxButton10"))->click();
+        (confirm ? vt::test::child<QPushButton>(&k, "confirmButton") : vt::test::child<QPushButton>(&k, "cancelButton"))->click();
     };
 }
 
@@ -84,7 +84,7 @@ std::function<void(TMiktar&)> keypadShowing(const QString& display, const QStrin
 {
     return [display, keys](TMiktar& k) {
         EXPECT_EQ(k.windowTitle(), QStringLiteral("MİKTAR"));
-        EXPECT_EQ(vt::test::child<QLineEdit>(&k, "cxCalcEdit1")->text(), display);
+        EXPECT_EQ(vt::test::child<QLineEdit>(&k, "display")->text(), display);
         keypad(keys)(k);
     };
 }
@@ -418,9 +418,9 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("4"));
     // The picker lists the products in stored order: Domates, Biber, Çarliston, Kıyma.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 3);
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0, Qt::ControlModifier);
-        child<QToolButton>(picker, "ToolButton1")->click();
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 3);
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 0, Qt::ControlModifier);
+        child<QToolButton>(picker, "selectButton")->click();
     });
     // The ellipsis button at the right end of the "Ürün Adı" cell.
     QTableView* view = child<vt::DataGrid>(w, "cxGrid1")->view();
@@ -432,8 +432,8 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNID"))).toInt(), tomato);
     // "Vazgeç" adds nothing.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 1);
-        child<QToolButton>(picker, "ToolButton3")->click();
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 1);
+        child<QToolButton>(picker, "cancelButton")->click();
     });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
@@ -447,8 +447,8 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
                                           "Onaylıyor musunuz?"),
                            PromptButton::Yes);
     prompts.expectDialog<TTedSec>([](TTedSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 0);
-        child<QToolButton>(picker, "ToolButton1")->click();
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 0);
+        child<QToolButton>(picker, "selectButton")->click();
     });
     w.cxButtonEdit1PropertiesButtonClick();
     EXPECT_EQ(w.SingleSupplierId, grocer);
@@ -459,8 +459,8 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
     addWithKeypad(QStringLiteral("Biber"), QStringLiteral("1"));
     EXPECT_EQ(lines().last(), QStringLiteral("Biber 1 KG Çınar Toptan 0"));
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
-        clickRow(child<vt::DataGrid>(picker, "cxGrid1"), 2);
-        child<QToolButton>(picker, "ToolButton1")->click();
+        clickRow(child<vt::DataGrid>(picker, "listGrid"), 2);
+        child<QToolButton>(picker, "selectButton")->click();
     });
     w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0"));

@@ -78,7 +78,7 @@ protected:
     {
         prompts.expectDialog<TMiktar>([](TMiktar& k) {
             k.digitButton(QLatin1Char('2'))->click();
-            vt::test::child<QPushButton>(&k, "cxButton12")->click();
+            vt::test::child<QPushButton>(&k, "confirmButton")->click();
         });
         window->productButtons(0).at(0)->click();
     }

@@ -96,7 +96,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             prompts.expectDialog<TMiktar>([](TMiktar& k) {
                 k.digitButton(QLatin1Char('2'))->click();
-                child<QPushButton>(&k, "cxButton12")->click();
+                child<QPushButton>(&k, "confirmButton")->click();
             });
             window->productButtons(0).value(i)->click();
         }

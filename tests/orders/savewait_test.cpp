@@ -109,7 +109,7 @@ protected:
         window->show();
         prompts.expectDialog<TMiktar>([](TMiktar& k) {
             k.digitButton(QLatin1Char('3'))->click();
-            vt::test::child<QPushButton>(&k, "cxButton12")->click();
+            vt::test::child<QPushButton>(&k, "confirmButton")->click();
         });
         window->productButtons(0).value(0)->click();
     }

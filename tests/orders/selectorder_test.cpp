@@ -112,7 +112,7 @@ protected:
             if (b->text() == q("Domates")) {
                 prompts.expectDialog<TMiktar>([](TMiktar& k) {
                     k.digitButton(QLatin1Char('2'))->click();
-                    vt::test::child<QPushButton>(&k, "cxButton12")->click();
+                    vt::test::child<QPushButton>(&k, "confirmButton")->click();
                 });
                 b->click();
                 return;

@@ -258,22 +258,22 @@ TEST_F(TurkishOrder, ProductListDepartmentBoxAndMovements)
     products.FormCreate();
     products.show();
     // Products by department, then name: the first department's ÜRÜN leads.
-    const QStringList departments = gridColumn(child<vt::DataGrid>(products, "cxGrid1"), QStringLiteral("DEPARTMAN"));
+    const QStringList departments = gridColumn(child<vt::DataGrid>(products, "listGrid"), QStringLiteral("DEPARTMAN"));
     EXPECT_EQ(withoutRepeats(departments), withMixedDepartment());
     QStringList mixedNames;
     for (int row = 0; row < departments.size(); ++row) {
         if (departments[row] == mixedDepartment)
-            mixedNames << child<vt::DataGrid>(products, "cxGrid1")->cellText(row, QStringLiteral("ADI"));
+            mixedNames << child<vt::DataGrid>(products, "listGrid")->cellText(row, QStringLiteral("ADI"));
     }
     EXPECT_EQ(mixedNames, turkishOrder);
     // The movements of the current product (the first department's ÜRÜN,
     // ordered by every branch) come by branch.
-    child<QPushButton>(products, "cxButton5")->click();
-    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(products, "cxGrid2"), QStringLiteral("SUBE"))), turkishOrder);
+    child<QPushButton>(products, "movementsButton")->click();
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(products, "movementsGrid"), QStringLiteral("SUBE"))), turkishOrder);
 
     masterdata::TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
-    QStringList box = comboItems(child<QComboBox>(dialog, "cxComboBox2"));
+    QStringList box = comboItems(child<QComboBox>(dialog, "departmentCombo"));
     box.removeAll(QString());
     EXPECT_EQ(box, withMixedDepartment());
 }
@@ -284,9 +284,9 @@ TEST_F(TurkishOrder, SupplierMovementsComeByBranch)
     suppliers.resize(1200, 700);
     suppliers.FormCreate();
     suppliers.show();
-    child<QPushButton>(suppliers, "cxButton5")->click();
+    child<QPushButton>(suppliers, "movementsButton")->click();
     ASSERT_TRUE(child<vt::db::Query>(suppliers, "Tedarikci")->locate(QStringLiteral("ID"), supplier[0]));
-    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(suppliers, "cxGrid2"), QStringLiteral("SUBE"))), turkishOrder);
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(suppliers, "movementsGrid"), QStringLiteral("SUBE"))), turkishOrder);
 }
 
 // The pickers list rows in the server's order; a click on a column header sorts
@@ -312,13 +312,13 @@ TEST_F(TurkishOrder, PickersSortByAClickedHeader)
     child<vt::db::Query>(suppliers, "TedSecQuery")->close();
     child<vt::db::Query>(suppliers, "TedSecQuery")->open();
     suppliers.show();
-    EXPECT_EQ(sortedByHeader(child<vt::DataGrid>(suppliers, "cxGrid1"), QStringLiteral("UNVAN")), turkishOrder);
+    EXPECT_EQ(sortedByHeader(child<vt::DataGrid>(suppliers, "listGrid"), QStringLiteral("UNVAN")), turkishOrder);
 
     masterdata::TUrunSec products(db.connection());
     products.resize(900, 600);
-    products.FormCreate();
+    products.readList();
     products.show();
-    QStringList names = sortedByHeader(child<vt::DataGrid>(products, "cxGrid1"), QStringLiteral("ADI"));
+    QStringList names = sortedByHeader(child<vt::DataGrid>(products, "listGrid"), QStringLiteral("ADI"));
     names.removeAll(QStringLiteral("ÜRÜN"));
     EXPECT_EQ(names, turkishOrder);
 }
