@@ -25,7 +25,7 @@ protected:
     SendAccounts accounts() const
     {
         const RunSettings s = settings();
-        return {{smsUser, smsPass}, s.gateway, SupplierMail::readAccount(db.connection()), s.smtp, s.pdfFolder};
+        return {{smsUser, smsPass}, s.gateway, SupplierMail::accountOf(s.business), s.smtp, s.pdfFolder};
     }
 
     static SupplierJob job(int outcome, const QString& method, const QString& gsm, const QString& mail = QString())
