@@ -82,6 +82,9 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
     StartupOptions options;
     options.configFile = dir.filePath(QStringLiteral("velmora.ini"));
     test::writeRelaySettings(options.configFile, target, proxy.port(), dir.filePath(QStringLiteral("log")));
+    // Orders the server did not take are kept under the program's data folder:
+    // this run's own.
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
     proxy.setDelay(delayMs);
     Meter meter(proxy);
     QVector<Figure> figures;
@@ -98,7 +101,6 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
         auto* window = qobject_cast<orders::TYeniSiparis*>(main.embeddedWindow());
         if (!window)
             return;
-        window->DraftFolder = dir.filePath(QStringLiteral("kept"));
         const QList<QAbstractButton*> buttons = window->productButtons(0);
         for (int i = 0; i < 20 && i < buttons.size(); ++i) {
             prompts.expectDialog<TMiktar>([&, i](TMiktar& k) {

@@ -59,22 +59,23 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
 
     dxRibbon1 = new Ribbon(this);
     setMenuWidget(dxRibbon1);
-    dxRibbon1Tab1 = dxRibbon1->addTab(QStringLiteral("Yönetici Menüsü"));
-    dxRibbon1Tab2 = dxRibbon1->addTab(QStringLiteral("Sipariş İşlemleri"));
+    dxRibbon1->addTab(QStringLiteral("Yönetici Menüsü"));
+    dxRibbon1->addTab(QStringLiteral("Sipariş İşlemleri"));
+    Q_ASSERT(dxRibbon1->tabCount() == OrdersTab + 1);
 
     const auto add = [this](int tab, const QString& caption, const QString& picture) {
         return dxRibbon1->addLargeButton(tab, caption, icon(picture));
     };
-    dxBarLargeButton1 = add(dxRibbon1Tab1, QStringLiteral("Şube Tanımları"), QStringLiteral("branches"));
-    dxBarLargeButton2 = add(dxRibbon1Tab1, QStringLiteral("Tedarikçi Tanımları"), QStringLiteral("suppliers"));
-    dxBarLargeButton3 = add(dxRibbon1Tab1, QStringLiteral("Stok Tanımları"), QStringLiteral("products"));
-    dxBarLargeButton7 = add(dxRibbon1Tab1, QStringLiteral("Sipariş Yönetimi"), QStringLiteral("dispatch"));
-    dxBarLargeButton8 = add(dxRibbon1Tab1, QStringLiteral("Ayarlar"), QStringLiteral("settings"));
-    dxBarLargeButton9 = add(dxRibbon1Tab1, QStringLiteral("Ürün Tedarik Analiz Raporu"), QStringLiteral("report"));
-    dxBarLargeButton10 = add(dxRibbon1Tab1, QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("report"));
-    dxBarLargeButton11 = add(dxRibbon1Tab1, QStringLiteral("Tedarikçi Analiz Raporu"), QStringLiteral("report"));
-    dxBarLargeButton4 = add(dxRibbon1Tab2, QStringLiteral("Sipariş Oluştur"), QStringLiteral("order-new"));
-    dxRibbon1->setCurrentTab(dxRibbon1Tab1);
+    dxBarLargeButton1 = add(AdministratorTab, QStringLiteral("Şube Tanımları"), QStringLiteral("branches"));
+    dxBarLargeButton2 = add(AdministratorTab, QStringLiteral("Tedarikçi Tanımları"), QStringLiteral("suppliers"));
+    dxBarLargeButton3 = add(AdministratorTab, QStringLiteral("Stok Tanımları"), QStringLiteral("products"));
+    dxBarLargeButton7 = add(AdministratorTab, QStringLiteral("Sipariş Yönetimi"), QStringLiteral("dispatch"));
+    dxBarLargeButton8 = add(AdministratorTab, QStringLiteral("Ayarlar"), QStringLiteral("settings"));
+    dxBarLargeButton9 = add(AdministratorTab, QStringLiteral("Ürün Tedarik Analiz Raporu"), QStringLiteral("report"));
+    dxBarLargeButton10 = add(AdministratorTab, QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("report"));
+    dxBarLargeButton11 = add(AdministratorTab, QStringLiteral("Tedarikçi Analiz Raporu"), QStringLiteral("report"));
+    dxBarLargeButton4 = add(OrdersTab, QStringLiteral("Sipariş Oluştur"), QStringLiteral("order-new"));
+    dxRibbon1->setCurrentTab(AdministratorTab);
     const std::pair<QObject*, const char*> named[] = {
         {dxBarLargeButton1, "dxBarLargeButton1"},   {dxBarLargeButton2, "dxBarLargeButton2"},
         {dxBarLargeButton3, "dxBarLargeButton3"},   {dxBarLargeButton4, "dxBarLargeButton4"},
@@ -119,7 +120,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
 
 void TMain::SetAdministratorTabVisible(bool visible)
 {
-    dxRibbon1->setTabVisible(dxRibbon1Tab1, visible);
+    dxRibbon1->setTabVisible(AdministratorTab, visible);
 }
 
 TMain::~TMain()

@@ -58,9 +58,10 @@ public:
     // The role name of the current embedded window, empty when none.
     QString embeddedRoleName() const;
 
-    // The ribbon's tabs: "Yönetici Menüsü" and "Sipariş İşlemleri".
-    int dxRibbon1Tab1 = -1;
-    int dxRibbon1Tab2 = -1;
+    // The ribbon's tabs, as the ribbon numbers them: "Yönetici Menüsü" and
+    // "Sipariş İşlemleri".
+    static constexpr int AdministratorTab = 0;
+    static constexpr int OrdersTab = 1;
     // After a login of a role below administrator: the administrator tab is
     // taken out of the ribbon.
     void SetAdministratorTabVisible(bool visible);

@@ -42,7 +42,7 @@ void RegisterWindows(TMain& main)
     main.setWindowFactory(TMain::WindowKind::SipGonder, [](TMain& m) -> EmbeddedWindow* {
         auto* window =
             new dispatch::TSipGonder(m.data(), m.business(), [](const QString& name) { return Dm().openConnection(name); });
-        window->user = m.CurrentLogin().UserName;
+        window->setUser(m.CurrentLogin().UserName);
         return window;
     });
 

@@ -520,7 +520,7 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
 {
     const QDate day = cxDateEdit1->date();
     const QString dayText = cxDateEdit1->text();
-    RunSettings settings = runSettings();
+    RunSettings settings = m_runSettings();
     // The accounts as they are now, copied for the run's thread.
     settings.business = m_business.refresh();
     const ConnectionFactory factory = m_openConnection;
@@ -639,7 +639,7 @@ void TSipGonder::runBatch(const QList<int>& only)
             JvProgressDialog1->show();
             RunOptions options;
             options.suppliers = only;
-            options.user = user;
+            options.user = m_user;
             error = runOffThread([&](DispatchRun& run) { summary = run.Batch(options); }, &mailSettingsMissing);
         }
         if (TedList->isActive())
@@ -702,7 +702,7 @@ void TSipGonder::decideUnknown(const SupplierOutcome& supplier, UnknownDecision 
     int marked = 0;
     const bool ok = guarded(this, [&] {
         for (const ChannelAttempt& a : supplier.unknown)
-            marked += ResolveUnknown(m_data, a.recordId, decision, user);
+            marked += ResolveUnknown(m_data, a.recordId, decision, m_user);
     });
     if (!ok)
         return;
@@ -755,7 +755,7 @@ void TSipGonder::T2Click()
             JvProgressDialog1->setPosition(0);
             JvProgressDialog1->show();
             RunOptions options;
-            options.user = user;
+            options.user = m_user;
             options.stopAfterSmsCallError = true;
             error = runOffThread([&](DispatchRun& run) { summary = run.Single(supplier, options); },
                                  &mailSettingsMissing);

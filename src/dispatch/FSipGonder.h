@@ -52,11 +52,14 @@ public:
 
     void FormCreate() override;
 
-    // The installation settings a run uses (gateway, SMTP transport, PDF folder).
-    std::function<RunSettings()> runSettings = [] { return RunSettings::fromLocal(); };
+    // Where a run takes the installation settings it uses (gateway, SMTP
+    // transport, PDF folder) from when it starts; the local settings file
+    // unless set.
+    using RunSettingsSource = std::function<RunSettings()>;
+    void setRunSettingsSource(RunSettingsSource source) { m_runSettings = std::move(source); }
 
     // Who runs the window's dispatch runs (the dispatch record's user).
-    QString user;
+    void setUser(const QString& user) { m_user = user; }
 
     bool isRunning() const { return m_running; }
     // "Yalnızca Başarısızları Yeniden Gönder": the batch run for these suppliers only.
@@ -119,6 +122,8 @@ private:
     business::BusinessContext& m_business;
     ConnectionFactory m_openConnection;
     bool m_running = false;
+    RunSettingsSource m_runSettings = [] { return RunSettings::fromLocal(); };
+    QString m_user;
 
     // Controls
     QWidget* Panel1 = nullptr;

@@ -420,7 +420,7 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
 
 void TSipSec::FormCreate()
 {
-    tekrarla = false;
+    m_repeat = false;
     bool all = m_login.Role == codes::RoleAdministrator;
     if (!all) {
         SSorgu->close();
@@ -536,7 +536,7 @@ void TSipSec::ShowNotes(int sourceRow)
 void TSipSec::cxButton1Click()
 {
     guarded(this, [&] {
-        tekrarla = false;
+        m_repeat = false;
         // Nothing to choose in an empty list.
         if (SipQ->isEmpty())
             return;
@@ -584,7 +584,7 @@ void TSipSec::cxButton4Click()
                                         titles::error, PromptIcon::Error, PromptButton::Ok);
             return;
         }
-        tekrarla = true;
+        m_repeat = true;
         accept();
     });
 }

@@ -21,7 +21,7 @@ namespace vt::orders {
 class OrderRows;
 
 // The order picker: the orders the user may see, newest first. "Seç" chooses the
-// current order for editing, "Tekrarla" for repeating (tekrarla true); both refuse
+// current order for editing, "Tekrarla" for repeating (repeatChosen()); both refuse
 // what the user's rights do not allow. "Detaylar" shows the order's lines.
 class TSipSec : public QDialog {
     Q_OBJECT
@@ -31,13 +31,12 @@ public:
     void FormCreate();
 
     // True when the picker closed through "Tekrarla"; read after an OK.
-    bool tekrarla = false;
+    bool repeatChosen() const { return m_repeat; }
 
     // The order on the current row (read after an OK).
     const db::Query& chosenOrder() const;
 
-    // The read-only pop-up of the "Notlar" cell, while it is open.
-    QPointer<QFrame> NotesPopup;
+    // Opens the read-only pop-up of the "Notlar" cell (object name NotesPopup).
     void ShowNotes(int sourceRow);
 
     void cxButton1Click();
@@ -67,8 +66,12 @@ private:
     QPushButton* cxButton2 = nullptr; // "Vazgeç"
     DataGrid* cxGrid1 = nullptr;
 
+    // The read-only pop-up of the "Notlar" cell, while it is open.
+    QPointer<QFrame> NotesPopup;
+
     db::Connection m_data;
     vt::CurrentLogin m_login;
+    bool m_repeat = false;
     qint64 m_orderCount = -1; // orders in the list, counted once the first rows are painted
     bool m_countAsked = false;
     bool m_listsAll = false;

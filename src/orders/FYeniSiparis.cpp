@@ -88,11 +88,10 @@ void fitOrderNumberBox(QLineEdit* edit)
 
 TYeniSiparis::TYeniSiparis(const db::Connection& data, business::BusinessContext& business,
                            const vt::CurrentLogin& login, QWidget* parent)
-    : EmbeddedWindow(parent), m_data(data), m_business(business), m_login(login)
+    : EmbeddedWindow(parent), m_draftFolder(OrderDrafts::defaultFolder()), m_data(data), m_business(business),
+      m_login(login)
 {
     setWindowTitle(QStringLiteral("YeniSiparis"));
-    SelectOrderHook = [this](TYeniSiparis& window) { SelectStoredOrder(window, m_login); };
-    DraftFolder = OrderDrafts::defaultFolder();
     const SqlDialect& dialect = m_data.dialect();
     urungrup = new db::Query(m_data,
                              QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
@@ -107,7 +106,7 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, business::BusinessContext
     m_lines = new OrderLines(m_data, this);
     DxHar = &m_lines->table();
     connect(m_lines, &OrderLines::changed, this, [this] {
-        OrderSaved = false;
+        m_orderSaved = false;
         updateNoSupplierNotice();
     });
     buildUi();
@@ -314,9 +313,9 @@ void TYeniSiparis::FormCreate()
     if (cutOff.isValid())
         cxDBTimeEdit1->setTime(cutOff);
     LoadDepartmentTabs();
-    OrderSaved = true;
-    SingleSupplierId = -1;
-    CurrentOrderId = -1;
+    m_orderSaved = true;
+    m_singleSupplierId = -1;
+    m_orderId = -1;
     Sorgu->setSql(QStringLiteral("SELECT ID,SUBE FROM SUBELER ORDER BY %1 ASC")
                       .arg(m_data.dialect().textOrder(QStringLiteral("SUBE"))));
     Sorgu->open();
@@ -339,7 +338,7 @@ void TYeniSiparis::FormCreate()
 
 void TYeniSiparis::OfferKeptOrder()
 {
-    const std::optional<KeptOrder> kept = OrderDrafts(DraftFolder).first(m_login.BranchId, m_login.UserName);
+    const std::optional<KeptOrder> kept = OrderDrafts(m_draftFolder).first(m_login.BranchId, m_login.UserName);
     if (!kept)
         return;
     const PromptButton answer = Prompts::instance().message(
@@ -352,9 +351,9 @@ void TYeniSiparis::OfferKeptOrder()
         titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
     if (answer != PromptButton::Yes)
         return;
-    SingleSupplierId = -1;
+    m_singleSupplierId = -1;
     cxButtonEdit1->clear();
-    CurrentOrderId = kept->order.id;
+    m_orderId = kept->order.id;
     m_saveKey = kept->order.saveKey;
     cxTextEdit1->setText(kept->order.number);
     setOrderDate(kept->order.date);
@@ -363,7 +362,7 @@ void TYeniSiparis::OfferKeptOrder()
         cxComboBox1->setCurrentIndex(branch);
     cxMemo1->setPlainText(kept->order.note);
     m_lines->loadKept(kept->order.lines, kept->shown);
-    OrderSaved = false;
+    m_orderSaved = false;
     updateNoSupplierNotice();
     SaveOrder();
 }
@@ -371,7 +370,7 @@ void TYeniSiparis::OfferKeptOrder()
 bool TYeniSiparis::keepOnWorkstation(QString* error)
 {
     KeptOrder kept;
-    kept.order.id = CurrentOrderId;
+    kept.order.id = m_orderId;
     kept.order.saveKey = m_saveKey;
     kept.order.number = cxTextEdit1->text();
     kept.order.date = orderDate();
@@ -382,7 +381,7 @@ bool TYeniSiparis::keepOnWorkstation(QString* error)
     kept.shown = m_lines->shown();
     kept.branchId = m_login.BranchId;
     kept.userName = m_login.UserName;
-    return OrderDrafts(DraftFolder).keep(kept, error);
+    return OrderDrafts(m_draftFolder).keep(kept, error);
 }
 
 void TYeniSiparis::resizeEvent(QResizeEvent* event)
@@ -514,7 +513,7 @@ void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& row
 {
     std::optional<masterdata::PickedSupplier> single;
     if (!cxButtonEdit1->text().isEmpty())
-        single = masterdata::PickedSupplier{SingleSupplierId, cxButtonEdit1->text()};
+        single = masterdata::PickedSupplier{m_singleSupplierId, cxButtonEdit1->text()};
     m_lines->addPicked(rows, single);
 }
 
@@ -529,7 +528,7 @@ void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
 
 void TYeniSiparis::ApplySingleSupplier(int supplierId, const QString& name)
 {
-    SingleSupplierId = supplierId;
+    m_singleSupplierId = supplierId;
     cxButtonEdit1->setText(name);
     m_lines->applySingleSupplier({supplierId, name});
 }
@@ -556,7 +555,7 @@ void TYeniSiparis::T1Click()
             titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
         if (answer != PromptButton::Yes)
             return;
-        SingleSupplierId = -1;
+        m_singleSupplierId = -1;
         cxButtonEdit1->clear();
         m_lines->revertSuppliers();
         Prompts::instance().information(this, QStringLiteral("İşlem başarıyla tamamlandı"), titles::success);
@@ -678,9 +677,9 @@ void TYeniSiparis::updateNoSupplierNotice()
 void TYeniSiparis::startNewOrder()
 {
     m_saveKey.clear();
-    SingleSupplierId = -1;
-    CurrentOrderId = -1;
-    OrderSaved = false;
+    m_singleSupplierId = -1;
+    m_orderId = -1;
+    m_orderSaved = false;
     setOrderDate(now());
     cxTextEdit1->setText(NextOrderNumber());
     cxMemo1->clear();
@@ -703,7 +702,7 @@ bool TYeniSiparis::askSaveUnsaved()
 void TYeniSiparis::cxButton1Click()
 {
     guarded(this, [&] {
-        if (!OrderSaved && !askSaveUnsaved())
+        if (!m_orderSaved && !askSaveUnsaved())
             return;
         startNewOrder();
     });
@@ -717,15 +716,14 @@ void TYeniSiparis::cxButton2Click()
 void TYeniSiparis::cxButton3Click()
 {
     guarded(this, [&] {
-        if (SelectOrderHook)
-            SelectOrderHook(*this);
+        SelectStoredOrder(*this, m_login);
     });
 }
 
 void TYeniSiparis::cxButton5Click()
 {
     guarded(this, [&] {
-        if (!OrderSaved && hasLine() && !askSaveUnsaved())
+        if (!m_orderSaved && hasLine() && !askSaveUnsaved())
             return;
         Kapat();
     });
@@ -739,7 +737,7 @@ void TYeniSiparis::SaveOrder()
     if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
         m_lines->postPending();
     OrderDraft order;
-    order.id = CurrentOrderId;
+    order.id = m_orderId;
     order.number = cxTextEdit1->text();
     order.date = orderDate();
     order.branchName = cxComboBox1->currentText();
@@ -824,9 +822,9 @@ void TYeniSiparis::SaveOrder()
             this, QStringLiteral("Sipariş numarası başka işlemde kullanışmış. Lütfen Değiştiriniz."), titles::warning);
         break;
     case SaveStatus::Saved:
-        CurrentOrderId = result.orderId;
-        OrderSaved = true;
-        OrderDrafts(DraftFolder).forget(m_saveKey);
+        m_orderId = result.orderId;
+        m_orderSaved = true;
+        OrderDrafts(m_draftFolder).forget(m_saveKey);
         Prompts::instance().information(this, QStringLiteral("Sipariş başarıyla kaydedildi."), titles::success);
         break;
     case SaveStatus::NoLines:
@@ -837,17 +835,51 @@ void TYeniSiparis::SaveOrder()
 
 void TYeniSiparis::Y1Click()
 {
-    guarded(this, [&] { PrintOrderSheet(this, m_data, CurrentOrderId); });
+    guarded(this, [&] { PrintOrderSheet(this, m_data, m_orderId); });
 }
 
 void TYeniSiparis::P1Click()
 {
-    guarded(this, [&] { SaveOrderSheetPdf(this, m_data, CurrentOrderId); });
+    guarded(this, [&] { SaveOrderSheetPdf(this, m_data, m_orderId); });
 }
 
 void TYeniSiparis::E1Click()
 {
-    guarded(this, [&] { SaveOrderSheetExcel(this, m_data, CurrentOrderId); });
+    guarded(this, [&] { SaveOrderSheetExcel(this, m_data, m_orderId); });
+}
+
+void TYeniSiparis::ShowStoredOrder(const db::Query& chosen, bool repeat)
+{
+    if (DxHar->isActive() && DxHar->recordCount() > 0 && !m_orderSaved) {
+        const PromptButton answer = Prompts::instance().message(
+            this, QStringLiteral("Ekrandaki işlem kayıt edilmemiş. Kayıt etmek ister misiniz?"), titles::confirm,
+            PromptIcon::None, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);
+        if (answer == PromptButton::Cancel || answer == PromptButton::None)
+            return;
+        if (answer == PromptButton::Yes)
+            SaveOrder();
+    }
+
+    const int orderId = chosen.integer(QStringLiteral("ID"));
+    // Another order comes on screen: the next save makes its own key.
+    m_saveKey.clear();
+    if (repeat) {
+        // A repeat is a new order for the branch on screen; branch and note stay.
+        m_orderSaved = false;
+        m_orderId = -1;
+        m_singleSupplierId = -1;
+        setOrderDate(now());
+        cxTextEdit1->setText(NextOrderNumber());
+    } else {
+        m_orderId = orderId;
+        cxTextEdit1->setText(chosen.text(QStringLiteral("SIPARISNO")));
+        setOrderDate(SqlDialect::readDateTime(chosen.value(QStringLiteral("TARIH"))));
+        cxComboBox1->setCurrentIndex(cxComboBox1->findText(chosen.text(QStringLiteral("SUBE")), Qt::MatchExactly));
+        cxMemo1->setPlainText(chosen.text(QStringLiteral("NOTLAR")));
+    }
+    m_lines->loadOrder(orderId, repeat);
+    // Loading lines is no change of an opened order; a repeat is unsaved until stored.
+    m_orderSaved = !repeat;
 }
 
 } // namespace vt::orders

@@ -53,21 +53,22 @@ public:
 
     void FormCreate() override;
 
-    // Window state.
-    int CurrentOrderId = -1;
-    bool OrderSaved = true;
-    int SingleSupplierId = -1;
+    // The order on screen: its ID once stored (-1 before), whether what is on
+    // screen is saved, and the single supplier its lines are limited to (-1: none).
+    int currentOrderId() const { return m_orderId; }
+    bool isOrderSaved() const { return m_orderSaved; }
+    int singleSupplierId() const { return m_singleSupplierId; }
 
-    // "Seç": the order picker opens or repeats a stored order in this window
-    // (SelectStoredOrder unless replaced).
-    std::function<void(TYeniSiparis&)> SelectOrderHook;
+    // "Seç", once the order picker closed on `chosen`: asks whether to save the
+    // unsaved lines on screen (Cancel keeps them and stops here), then puts the
+    // chosen order on screen for editing or, with `repeat`, its lines into a new
+    // order for the branch on screen.
+    void ShowStoredOrder(const db::Query& chosen, bool repeat);
 
     // The order's lines and the rules that edit them.
     OrderLines& lines() { return *m_lines; }
     const db::Connection& connection() const { return m_data; }
 
-    // Where orders the server did not take are kept (OrderDrafts).
-    QString DraftFolder;
     // Offers the oldest order kept on this workstation for this login: on
     // "Evet" it is put on screen and saved. Called by FormCreate.
     void OfferKeptOrder();
@@ -121,8 +122,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend void SelectStoredOrder(TYeniSiparis& window, const vt::CurrentLogin& login);
-
     // The controls carry these names as object names.
     // Top bar.
     QWidget* Panel1 = nullptr;
@@ -181,6 +180,11 @@ private:
 
     // The save key of the order on screen (made at its first save).
     QString m_saveKey;
+    int m_orderId = -1;
+    bool m_orderSaved = true;
+    int m_singleSupplierId = -1;
+    // Where orders the server did not take are kept (OrderDrafts).
+    const QString m_draftFolder;
 
     OrderLines* m_lines = nullptr;
     bool m_nameCellReady = false;

@@ -103,8 +103,8 @@ protected:
         db::RowSet* rows = m_grid->rowSet();
         if (!rows)
             return;
-        QHeaderView* header = m_grid->m_view->horizontalHeader();
-        const int offset = m_grid->m_view->verticalHeader()->isVisible() ? m_grid->m_view->verticalHeader()->width() : 0;
+        QHeaderView* header = m_grid->view()->horizontalHeader();
+        const int offset = m_grid->view()->verticalHeader()->isVisible() ? m_grid->view()->verticalHeader()->width() : 0;
         for (const Item& i : m_items) {
             const int column = rows->fieldIndex(i.field);
             if (column < 0 || header->isSectionHidden(column))

@@ -95,7 +95,6 @@ private:
     bool m_fitToWidth = false;
     bool m_spreading = false;
     QHash<int, int> m_naturalWidths; // by model column, before spreading
-    friend class GridFooter;
 };
 
 } // namespace vt

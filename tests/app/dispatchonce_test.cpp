@@ -248,8 +248,8 @@ TEST_F(DispatchOnce, AWindowRunAgainstAScheduledRunTellsEachSupplierOnce)
     db.business().clock().setFixed(QDateTime(test::fixtureDay, QTime(11, 0)));
     dispatch::TSipGonder window(db.connection(), db.business(),
                                 [path](const QString& name) { return test::TempDatabase::open(path, name); });
-    window.runSettings = [this] { return settings(); };
-    window.user = QStringLiteral("AYŞE");
+    window.setRunSettingsSource([this] { return settings(); });
+    window.setUser(QStringLiteral("AYŞE"));
     window.resize(986, 500);
     window.show();
     window.FormCreate();

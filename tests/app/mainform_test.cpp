@@ -79,15 +79,15 @@ TEST_F(MainFixture, RibbonHasBothTabsAndAllNineButtons)
     ASSERT_EQ(r->tabCount(), 2);
     EXPECT_EQ(r->tabCaption(0), QStringLiteral("Yönetici Menüsü"));
     EXPECT_EQ(r->tabCaption(1), QStringLiteral("Sipariş İşlemleri"));
-    EXPECT_EQ(r->currentTab(), main.dxRibbon1Tab1);
+    EXPECT_EQ(r->currentTab(), vt::TMain::AdministratorTab);
     QStringList admin, orders;
-    for (QToolButton* b : r->buttons(main.dxRibbon1Tab1)) {
+    for (QToolButton* b : r->buttons(vt::TMain::AdministratorTab)) {
         admin << b->text();
         EXPECT_EQ(b->toolTip(), b->text());
         EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
-    for (QToolButton* b : r->buttons(main.dxRibbon1Tab2))
+    for (QToolButton* b : r->buttons(vt::TMain::OrdersTab))
         orders << b->text();
     EXPECT_EQ(admin, (QStringList{QStringLiteral("Şube Tanımları"), QStringLiteral("Tedarikçi Tanımları"),
                                   QStringLiteral("Stok Tanımları"), QStringLiteral("Sipariş Yönetimi"),
@@ -151,18 +151,18 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         bool throughDropDown;
     };
     const QList<Case> cases = {
-        {child<QToolButton>(&main, "dxBarLargeButton1"), main.dxRibbon1Tab1, false}, {child<QToolButton>(&main, "dxBarLargeButton2"), main.dxRibbon1Tab1, false},
-        {child<QToolButton>(&main, "dxBarLargeButton3"), main.dxRibbon1Tab1, false}, {child<QToolButton>(&main, "dxBarLargeButton7"), main.dxRibbon1Tab1, false},
-        {child<QToolButton>(&main, "dxBarLargeButton4"), main.dxRibbon1Tab2, false}, {child<QToolButton>(&main, "dxBarLargeButton1"), main.dxRibbon1Tab1, true},
-        {child<QToolButton>(&main, "dxBarLargeButton4"), main.dxRibbon1Tab2, true},
+        {child<QToolButton>(&main, "dxBarLargeButton1"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "dxBarLargeButton2"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "dxBarLargeButton3"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "dxBarLargeButton7"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "dxBarLargeButton4"), vt::TMain::OrdersTab, false}, {child<QToolButton>(&main, "dxBarLargeButton1"), vt::TMain::AdministratorTab, true},
+        {child<QToolButton>(&main, "dxBarLargeButton4"), vt::TMain::OrdersTab, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opener->text().toStdString() + (c.throughDropDown ? " (drop-down)" : ""));
         const qsizetype before = made.size();
         if (c.throughDropDown) {
             // A window of the other tab first, so the groups are folded and the tab drops them down.
-            const bool fromOrders = c.tab == main.dxRibbon1Tab1;
-            child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(fromOrders ? main.dxRibbon1Tab2 : main.dxRibbon1Tab1);
+            const bool fromOrders = c.tab == vt::TMain::AdministratorTab;
+            child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(fromOrders ? vt::TMain::OrdersTab : vt::TMain::AdministratorTab);
             QApplication::processEvents();
             test::clickWhereShown(fromOrders ? child<QToolButton>(&main, "dxBarLargeButton4") : child<QToolButton>(&main, "dxBarLargeButton3"));
             ASSERT_NE(main.embeddedWindow(), nullptr);
@@ -195,7 +195,7 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
     }
     // And the buttons work: a real click on the first one opens its window.
     const qsizetype before = made.size();
-    child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(main.dxRibbon1Tab1);
+    child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(vt::TMain::AdministratorTab);
     QApplication::processEvents();
     test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton2"));
     ASSERT_EQ(made.size(), before + 1);
@@ -207,16 +207,16 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
 TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
 {
     Ribbon* r = child<vt::Ribbon>(&main, "dxRibbon1");
-    r->setTabVisible(main.dxRibbon1Tab1, false);
+    r->setTabVisible(vt::TMain::AdministratorTab, false);
     QApplication::processEvents();
     QTabBar* tabs = r->tabBar();
     const auto adminReached = [&] {
-        if (r->currentTab() == main.dxRibbon1Tab1)
+        if (r->currentTab() == vt::TMain::AdministratorTab)
             return QStringLiteral("administrator tab is current");
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->tabText(i) == QStringLiteral("Yönetici Menüsü"))
                 return QStringLiteral("administrator tab is in the tab row");
-        for (QToolButton* b : r->buttons(main.dxRibbon1Tab1))
+        for (QToolButton* b : r->buttons(vt::TMain::AdministratorTab))
             if (b->isVisible() || b->isEnabled())
                 return QString(b->text() + QStringLiteral(" can be seen or used"));
         return QString();
@@ -251,7 +251,7 @@ TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
         }
     };
     tryEverything("groups shown");
-    EXPECT_EQ(r->currentTab(), main.dxRibbon1Tab2);
+    EXPECT_EQ(r->currentTab(), vt::TMain::OrdersTab);
     EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "dxBarLargeButton4")), QString());
 
     test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton4"));
@@ -268,9 +268,9 @@ TEST_F(MainFixture, TabClickDropsItsGroupsOverTheCollapsedWindow)
     child<QToolButton>(&main, "dxBarLargeButton1")->click();
     ASSERT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
     QTabBar* tabs = child<vt::Ribbon>(&main, "dxRibbon1")->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.dxRibbon1Tab2).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(vt::TMain::OrdersTab).center());
     EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
-    EXPECT_EQ(child<vt::Ribbon>(&main, "dxRibbon1")->currentTab(), main.dxRibbon1Tab2);
+    EXPECT_EQ(child<vt::Ribbon>(&main, "dxRibbon1")->currentTab(), vt::TMain::OrdersTab);
     EXPECT_TRUE(child<QToolButton>(&main, "dxBarLargeButton4")->isVisible());
     child<QToolButton>(&main, "dxBarLargeButton4")->click();
     EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());

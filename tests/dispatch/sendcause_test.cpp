@@ -139,7 +139,7 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     const QString path = db.path();
     db.business().clock().setFixed(QDateTime(fixtureDay, QTime(11, 0)));
     TSipGonder w(db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
-    w.runSettings = [run] { return run; };
+    w.setRunSettingsSource([run] { return run; });
     w.resize(986, 500);
     w.show();
     w.FormCreate();

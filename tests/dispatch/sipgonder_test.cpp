@@ -82,7 +82,7 @@ protected:
         db.business().clock().setFixed(QDateTime(fixtureDay, QTime(11, 0)));
         auto w = std::make_unique<TSipGonder>(
             db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
-        w->runSettings = [this] { return settings(); };
+        w->setRunSettingsSource([this] { return settings(); });
         w->resize(986, 500);
         w->show();
         w->FormCreate();
@@ -673,7 +673,7 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
     EXPECT_FALSE(errorText.contains(smsPass));
 
     auto w = open();
-    w->runSettings = [broken] { return broken; };
+    w->setRunSettingsSource([broken] { return broken; });
     {
         ScriptedPrompts prompts;
         prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
@@ -698,7 +698,7 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
     // The marks made by the run show.
     EXPECT_TRUE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
 
-    w->runSettings = [this] { return settings(); };
+    w->setRunSettingsSource([this] { return settings(); });
     gateway.enqueue(smsReply("00"));
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
@@ -990,7 +990,7 @@ TEST_P(ResendFailed, SendsOnlyToTheFailedSupplier)
     const int ld = line(o, d, QStringLiteral("Süt"), 4);
     gateway.enqueue(smsReply("30"));
     auto w = open();
-    w->user = QStringLiteral("AYŞE");
+    w->setUser(QStringLiteral("AYŞE"));
     w->resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
 
@@ -1057,7 +1057,7 @@ TEST_F(Window, SingleRunEndsAtAGatewayThatCannotBeCalled)
     const auto [broken, errorText] = closedGateway();
     ASSERT_FALSE(errorText.isEmpty());
     auto w = open();
-    w->runSettings = [broken] { return broken; };
+    w->setRunSettingsSource([broken] { return broken; });
 
     ScriptedPrompts prompts;
     prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);

@@ -205,8 +205,8 @@ TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
     EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
     EXPECT_EQ(child<QDateEdit>(w, "cxDateEdit1")->text(), QStringLiteral("15.12.2026"));
-    EXPECT_EQ(w.CurrentOrderId, -1);
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(w.currentOrderId(), -1);
+    EXPECT_FALSE(w.isOrderSaved());
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
     EXPECT_TRUE(child<vt::db::MemTable>(w, "DxHar")->hasField(QStringLiteral("URUNADI")));
     // Only administrators choose the branch and the date.
@@ -226,8 +226,8 @@ TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     save();
     // Saved with the chosen branch and date, at the time the order was started.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toInt(), kadikoy);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), kadikoy);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toString(),
               QStringLiteral("2026-12-16 09:41:07"));
     // "Yeni" keeps the branch; the number counts the administrator's own branch.
     child<QPushButton>(w, "cxButton1")->click();
@@ -241,7 +241,7 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2.5 KG Öz Et 0")});
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("URUNID")), mince);
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("TED_ID")), meat);
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_FALSE(w.isOrderSaved());
     // The same product again counts up without the keypad.
     button(QStringLiteral("Kıyma"))->click();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3.5 KG Öz Et 0")});
@@ -369,16 +369,16 @@ TEST_F(NewOrderTest, DoubleClickChangesTheQuantityOnTheKeypad)
 {
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("5"));
-    w.OrderSaved = true;
+    save();
     prompts.expectDialog<TMiktar>(keypadShowing(QStringLiteral("5"), QStringLiteral("<3")));
     w.cxGrid1DBTableView1CellDblClick();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
-    EXPECT_FALSE(w.OrderSaved);
-    w.OrderSaved = true;
+    EXPECT_FALSE(w.isOrderSaved());
+    save();
     prompts.expectDialog<TMiktar>(keypad(QString(), false));
     w.cxGrid1DBTableView1CellDblClick();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
-    EXPECT_TRUE(w.OrderSaved);
+    EXPECT_TRUE(w.isOrderSaved());
 }
 
 TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
@@ -451,7 +451,7 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
         child<QToolButton>(picker, "selectButton")->click();
     });
     w.cxButtonEdit1PropertiesButtonClick();
-    EXPECT_EQ(w.SingleSupplierId, grocer);
+    EXPECT_EQ(w.singleSupplierId(), grocer);
     EXPECT_EQ(child<QLineEdit>(w, "cxButtonEdit1")->text(), QStringLiteral("Çınar Toptan"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Çınar Toptan 0")});
     // A product button still gives the product's own supplier; the picker gives the chosen one.
@@ -471,7 +471,7 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
     prompts.expectMessage(QStringLiteral("İşlem başarıyla tamamlandı"), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
     w.T1Click();
-    EXPECT_EQ(w.SingleSupplierId, -1);
+    EXPECT_EQ(w.singleSupplierId(), -1);
     EXPECT_TRUE(child<QLineEdit>(w, "cxButtonEdit1")->text().isEmpty());
     // A product without a supplier keeps the one it had.
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0"),
@@ -481,7 +481,7 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
                                           "Onaylıyor musunuz?"),
                            PromptButton::No);
     w.cxButtonEdit1PropertiesButtonClick();
-    EXPECT_EQ(w.SingleSupplierId, -1);
+    EXPECT_EQ(w.singleSupplierId(), -1);
 }
 
 TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
@@ -491,18 +491,18 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
     vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("sabah işi"));
     EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), QStringLiteral("SABAH İŞİ"));
     save();
-    EXPECT_GT(w.CurrentOrderId, 0);
-    EXPECT_TRUE(w.OrderSaved);
-    const QString where = QStringLiteral(" FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId);
+    EXPECT_GT(w.currentOrderId(), 0);
+    EXPECT_TRUE(w.isOrderSaved());
+    const QString where = QStringLiteral(" FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIPARISNO") + where).toString(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT NOTLAR") + where).toString(), QStringLiteral("SABAH İŞİ"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYDEDEN") + where).toString(), QStringLiteral("AYŞE"));
 
-    const int id = w.CurrentOrderId;
+    const int id = w.currentOrderId();
     child<QPushButton>(w, "cxButton7")->click();
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_FALSE(w.isOrderSaved());
     save();
-    EXPECT_EQ(w.CurrentOrderId, id);
+    EXPECT_EQ(w.currentOrderId(), id);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 3);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE SIPARISID=%1").arg(id)).toDouble(), 4.0);
 
@@ -515,7 +515,7 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
                                          "tekrar bildirmek ister misiniz?"),
                           QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
     child<QPushButton>(w, "cxButton2")->click();
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_FALSE(w.isOrderSaved());
     prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
                                          "tekrar bildirmek ister misiniz?"),
                           QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Yes);
@@ -530,8 +530,8 @@ TEST_F(NewOrderTest, RefusedSaves)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
     child<QPushButton>(w, "cxButton2")->click();
-    EXPECT_EQ(w.CurrentOrderId, -1);
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(w.currentOrderId(), -1);
+    EXPECT_FALSE(w.isOrderSaved());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
     // Also for an empty order when "Yeni" is answered with Yes; the new order starts anyway.
     child<QPushButton>(w, "cxButton9")->click();
@@ -558,14 +558,14 @@ TEST_F(NewOrderTest, ACutOffChangedAfterTheWindowOpenedApplies)
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
     child<QPushButton>(w, "cxButton2")->click();
     EXPECT_TRUE(prompts.done());
-    EXPECT_EQ(w.CurrentOrderId, -1);
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(w.currentOrderId(), -1);
+    EXPECT_FALSE(w.isOrderSaved());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
     // The cut-off taken away again: the same order on screen saves.
     other.execute(QStringLiteral("UPDATE AYARLAR SET SONSAAT=NULL"));
     save();
-    EXPECT_GT(w.CurrentOrderId, 0);
-    EXPECT_TRUE(w.OrderSaved);
+    EXPECT_GT(w.currentOrderId(), 0);
+    EXPECT_TRUE(w.isOrderSaved());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 3);
 }
 
@@ -575,7 +575,7 @@ TEST_F(NewOrderTest, StandardUserWithoutCutOffTimeSaves)
     TYeniSiparis& w = open(0);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
     save();
-    EXPECT_GT(w.CurrentOrderId, 0);
+    EXPECT_GT(w.currentOrderId(), 0);
 }
 
 TEST_F(NewOrderTest, NumberInUseIsRefused)
@@ -588,7 +588,7 @@ TEST_F(NewOrderTest, NumberInUseIsRefused)
     prompts.expectMessage(QStringLiteral("Sipariş numarası başka işlemde kullanışmış. Lütfen Değiştiriniz."),
                           QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
     child<QPushButton>(w, "cxButton2")->click();
-    EXPECT_EQ(w.CurrentOrderId, -1);
+    EXPECT_EQ(w.currentOrderId(), -1);
     // With no lines nothing is said and nothing written.
     child<QPushButton>(w, "cxButton9")->click();
     child<QPushButton>(w, "cxButton2")->click();

@@ -176,7 +176,7 @@ TEST_F(OrderText, SaveRefusesANoteThatDoesNotFitAndWritesNothing)
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(orders(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 0);
-    EXPECT_EQ(w.CurrentOrderId, -1);
+    EXPECT_EQ(w.currentOrderId(), -1);
     EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().size(), 4100); // kept on screen to be shortened
 }
 

@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/MemTable.h"
 #include "orders/FYeniSiparis.h"
+#include "orders/OrderDrafts.h"
 #include "orders/OrderSaving.h"
 #include "session/CurrentLogin.h"
 #include "ui/MiktarForm.h"
@@ -41,6 +42,33 @@ PostgresServer& server()
 
 const QString savedText = QStringLiteral("Sipariş başarıyla kaydedildi.");
 const QString savedTitle = QStringLiteral("İşlem Başarılı");
+
+// The program keeps the orders the server did not take under its data folder;
+// while a test runs that folder is one of its own.
+class KeptOrdersFolder {
+public:
+    KeptOrdersFolder() : m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME")), m_was(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+    }
+    ~KeptOrdersFolder()
+    {
+        if (m_wasSet)
+            qputenv("XDG_DATA_HOME", m_was);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    KeptOrdersFolder(const KeptOrdersFolder&) = delete;
+    KeptOrdersFolder& operator=(const KeptOrdersFolder&) = delete;
+
+    // Where the order window keeps them.
+    QString path() const { return OrderDrafts::defaultFolder(); }
+
+private:
+    QTemporaryDir m_home;
+    bool m_wasSet;
+    QByteArray m_was;
+};
 
 class FarOrderWindow : public ::testing::Test {
 protected:
@@ -83,7 +111,6 @@ protected:
     void openWindow()
     {
         window = std::make_unique<TYeniSiparis>(data, *business, login);
-        window->DraftFolder = drafts.path();
         window->resize(1000, 600);
         window->FormCreate();
         window->show();
@@ -111,7 +138,7 @@ protected:
     db::Connection data;
     std::unique_ptr<business::BusinessContext> business;
     CurrentLogin login;
-    QTemporaryDir drafts;
+    KeptOrdersFolder drafts;
     ScriptedPrompts prompts;
     std::unique_ptr<TYeniSiparis> window;
 };
@@ -136,7 +163,7 @@ TEST_F(FarOrderWindow, EachActionTakesAFewRoundTripsOnTheOneConnection)
     prompts.expectMessage(savedText, savedTitle, PromptIcon::Information, PromptButton::Ok);
     pressSave();
     const int save = proxy->roundTrips();
-    ASSERT_TRUE(window->OrderSaved);
+    ASSERT_TRUE(window->isOrderSaved());
 
     // The order edited and saved again: quantities, a new line, a line removed.
     child<QPushButton>(window.get(), "cxButton7")->click(); // "+1" on the current line
@@ -173,11 +200,11 @@ TEST_F(FarOrderWindow, ASaveWhoseAnswerWasLostIsFoundStoredNotStoredAgain)
     prompts.expectMessage(savedText, savedTitle, PromptIcon::Information, PromptButton::Ok);
     pressSave();
     EXPECT_TRUE(proxy->cutHappened());
-    EXPECT_TRUE(window->OrderSaved);
+    EXPECT_TRUE(window->isOrderSaved());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number)), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPARIS")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPHAR")), 3);
-    EXPECT_EQ(window->CurrentOrderId, scalar(QStringLiteral("SELECT ID FROM SIPARIS")));
+    EXPECT_EQ(window->currentOrderId(), scalar(QStringLiteral("SELECT ID FROM SIPARIS")));
     EXPECT_TRUE(QDir(drafts.path()).isEmpty());
 }
 
@@ -197,7 +224,7 @@ TEST_F(FarOrderWindow, AnOrderTheServerCannotTakeIsKeptAndSavedAtTheNextOpening)
                        "basın; program kapansa da sipariş ekranı bir sonraki açılışta bu siparişi kaydetmeyi önerir."),
         QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
     pressSave();
-    EXPECT_FALSE(window->OrderSaved);
+    EXPECT_FALSE(window->isOrderSaved());
     EXPECT_EQ(child<db::MemTable>(window.get(), "DxHar")->recordCount(), 2);
     EXPECT_EQ(child<QLineEdit>(window.get(), "cxTextEdit1")->text(), number);
     const QFileInfoList kept = QDir(drafts.path()).entryInfoList(QDir::Files);
@@ -219,7 +246,7 @@ TEST_F(FarOrderWindow, AnOrderTheServerCannotTakeIsKeptAndSavedAtTheNextOpening)
         PromptButton::Yes);
     prompts.expectMessage(savedText, savedTitle, PromptIcon::Information, PromptButton::Ok);
     openWindow();
-    EXPECT_TRUE(window->OrderSaved);
+    EXPECT_TRUE(window->isOrderSaved());
     EXPECT_EQ(child<QLineEdit>(window.get(), "cxTextEdit1")->text(), number);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number)), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPHAR")), 2);

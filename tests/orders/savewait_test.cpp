@@ -146,8 +146,8 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
     EXPECT_GE(ticks, 5);
     EXPECT_TRUE(busyCursor);
     EXPECT_TRUE(inputRefused);
-    EXPECT_TRUE(window->OrderSaved);
-    EXPECT_GT(window->CurrentOrderId, 0);
+    EXPECT_TRUE(window->isOrderSaved());
+    EXPECT_GT(window->currentOrderId(), 0);
     EXPECT_EQ(orders(), 1);
     // Input and the normal cursor are back.
     EXPECT_TRUE(child<QPushButton>(window, "cxButton2")->isEnabled());
@@ -201,8 +201,8 @@ TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
         prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
                               applicationTitle(), PromptIcon::Error, PromptButton::Ok);
         child<QPushButton>(window, "cxButton2")->click();
-        EXPECT_FALSE(window->OrderSaved);
-        EXPECT_EQ(window->CurrentOrderId, -1);
+        EXPECT_FALSE(window->isOrderSaved());
+        EXPECT_EQ(window->currentOrderId(), -1);
         EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
         EXPECT_EQ(child<QLineEdit>(window, "cxTextEdit1")->text(), number);
         EXPECT_TRUE(child<QPushButton>(window, "cxButton2")->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
     prompts.expectMessage(QStringLiteral("Sipariş başarıyla kaydedildi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(window, "cxButton2")->click();
-    EXPECT_TRUE(window->OrderSaved);
+    EXPECT_TRUE(window->isOrderSaved());
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
 }
@@ -230,5 +230,5 @@ TEST_F(SaveWaitTest, KapatDoesNotCloseOverAnOrderTheLockKeptFromSaving)
     child<QPushButton>(window, "cxButton5")->click();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
-    EXPECT_FALSE(window->OrderSaved);
+    EXPECT_FALSE(window->isOrderSaved());
 }

@@ -139,8 +139,8 @@ TEST_F(SelectOrderTest, EditLoadPutsTheStoredOrderOnScreen)
     child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
 
-    EXPECT_EQ(w.CurrentOrderId, own);
-    EXPECT_TRUE(w.OrderSaved);
+    EXPECT_EQ(w.currentOrderId(), own);
+    EXPECT_TRUE(w.isOrderSaved());
     EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), q("MERKEZ ŞUBE-AYŞE-1"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 10), QTime(11, 20)));
     EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("MERKEZ ŞUBE"));
@@ -159,7 +159,7 @@ TEST_F(SelectOrderTest, AdministratorOpensAnotherBranchsOrderWithItsBranch)
     TYeniSiparis& w = open(2);
     prompts.expectDialog<TSipSec>(pick(q("KADIKÖY-VELİ-1"), false));
     child<QPushButton>(w, "cxButton3")->click();
-    EXPECT_EQ(w.CurrentOrderId, other);
+    EXPECT_EQ(w.currentOrderId(), other);
     EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("KADIKÖY"));
     EXPECT_EQ(lines().size(), 2);
 }
@@ -174,9 +174,9 @@ TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScr
     child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
 
-    EXPECT_EQ(w.CurrentOrderId, -1);
-    EXPECT_EQ(w.SingleSupplierId, -1);
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_EQ(w.currentOrderId(), -1);
+    EXPECT_EQ(w.singleSupplierId(), -1);
+    EXPECT_FALSE(w.isOrderSaved());
     EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), q("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
     EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("MERKEZ ŞUBE"));
@@ -190,12 +190,12 @@ TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScr
 
     prompts.expectMessage(savedText, q("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(w, "cxButton2")->click();
-    ASSERT_GT(w.CurrentOrderId, other);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toInt(), merkez);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEKRARSAYI FROM SIPARIS WHERE ID=%1").arg(w.CurrentOrderId)).toInt(), 0);
+    ASSERT_GT(w.currentOrderId(), other);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), merkez);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEKRARSAYI FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=0 AND TED_ID=%1 AND SIPARISID=%2")
                             .arg(grocer)
-                            .arg(w.CurrentOrderId))
+                            .arg(w.currentOrderId()))
                   .toInt(),
               2);
     // The repeated order is untouched.
@@ -218,7 +218,7 @@ TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
         TYeniSiparis& w = open(1);
         addTomato();
         const QString number = child<QLineEdit>(w, "cxTextEdit1")->text();
-        ASSERT_FALSE(w.OrderSaved);
+        ASSERT_FALSE(w.isOrderSaved());
 
         prompts.expectDialog<TSipSec>(pick(q("MERKEZ ŞUBE-AYŞE-1"), false));
         prompts.expectMessage(saveFirst, q("Onay"), PromptIcon::None, yesNoCancel, c.answer);
@@ -230,12 +230,12 @@ TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number)).toInt(),
                   c.saves ? 1 : 0);
         if (c.loads) {
-            EXPECT_EQ(w.CurrentOrderId, own);
-            EXPECT_TRUE(w.OrderSaved);
+            EXPECT_EQ(w.currentOrderId(), own);
+            EXPECT_TRUE(w.isOrderSaved());
             EXPECT_EQ(lines().size(), 2);
         } else {
-            EXPECT_EQ(w.CurrentOrderId, -1);
-            EXPECT_FALSE(w.OrderSaved);
+            EXPECT_EQ(w.currentOrderId(), -1);
+            EXPECT_FALSE(w.isOrderSaved());
             EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), number);
             EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
         }
@@ -250,7 +250,7 @@ TEST_F(SelectOrderTest, CancelledPickerChangesNothing)
     child<QPushButton>(w, "cxButton3")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
-    EXPECT_FALSE(w.OrderSaved);
+    EXPECT_FALSE(w.isOrderSaved());
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(OrderPicker, SeeingOtherBranchesDoesNotAllowEditingThem)
     QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(picker->result(), QDialog::Accepted);
-    EXPECT_FALSE(picker->tekrarla);
+    EXPECT_FALSE(picker->repeatChosen());
     EXPECT_EQ(child<vt::db::Query>(picker, "SipQ")->integer(QStringLiteral("ID")), b1);
 }
 
@@ -199,7 +199,7 @@ TEST_F(OrderPicker, AdministratorEditsAnyBranchsOrder)
     choose(*picker, q("ÇORUM-İLKER-1"));
     QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
     EXPECT_EQ(picker->result(), QDialog::Accepted);
-    EXPECT_FALSE(picker->tekrarla);
+    EXPECT_FALSE(picker->repeatChosen());
 }
 
 TEST_F(OrderPicker, RepeatNeedsTheRightForOtherBranches)
@@ -211,13 +211,13 @@ TEST_F(OrderPicker, RepeatNeedsTheRightForOtherBranches)
         prompts.expectMessage(repeatRefused, q("Hata"), PromptIcon::Error, PromptButton::Ok);
         QTest::mouseClick(child<QPushButton>(picker, "cxButton4"), Qt::LeftButton);
         EXPECT_TRUE(picker->isVisible());
-        EXPECT_FALSE(picker->tekrarla);
+        EXPECT_FALSE(picker->repeatChosen());
 
         // The own branch's order repeats without the right.
         choose(*picker, q("BURSA-AYŞE-1"));
         QTest::mouseClick(child<QPushButton>(picker, "cxButton4"), Qt::LeftButton);
         EXPECT_EQ(picker->result(), QDialog::Accepted);
-        EXPECT_TRUE(picker->tekrarla);
+        EXPECT_TRUE(picker->repeatChosen());
     }
     {
         ScriptedPrompts prompts;
@@ -225,7 +225,7 @@ TEST_F(OrderPicker, RepeatNeedsTheRightForOtherBranches)
         choose(*picker, q("ANKARA-AHMET-1"));
         QTest::mouseClick(child<QPushButton>(picker, "cxButton4"), Qt::LeftButton);
         EXPECT_EQ(picker->result(), QDialog::Accepted);
-        EXPECT_TRUE(picker->tekrarla);
+        EXPECT_TRUE(picker->repeatChosen());
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(OrderPicker, CancelAndEmptyList)
     QTest::mouseClick(child<QPushButton>(none, "cxButton4"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(none, "cxButton3"), Qt::LeftButton);
     EXPECT_TRUE(none->isVisible());
-    EXPECT_FALSE(none->tekrarla);
+    EXPECT_FALSE(none->repeatChosen());
     EXPECT_TRUE(prompts.done());
 }
 
@@ -298,8 +298,9 @@ TEST_F(OrderPicker, NotesOpenInAReadOnlyPopup)
     const QRect cell = view->visualRect(view->model()->index(0, child<vt::db::Query>(picker, "SipQ")->fieldIndex(QStringLiteral("NOTLAR"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_NE(picker->NotesPopup, nullptr);
-    auto* text = picker->NotesPopup->findChild<QPlainTextEdit*>();
+    auto* notes = picker->findChild<QFrame*>(QStringLiteral("NotesPopup"));
+    ASSERT_NE(notes, nullptr);
+    auto* text = notes->findChild<QPlainTextEdit*>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_EQ(text->toPlainText(), q("SABAH GELSİN\nKAPIDAN"));
