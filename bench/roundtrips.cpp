@@ -116,7 +116,7 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
                               PromptIcon::Information, PromptButton::Ok);
         prompts.whenShown([&] { figures.append(meter.read("save an order of 20 lines")); });
         meter.start();
-        child<QPushButton>(window, "cxButton2")->click();
+        child<QPushButton>(window, "saveButton")->click();
 
         meter.start();
         child<QToolButton>(&main, "dxBarLargeButton7")->click();
