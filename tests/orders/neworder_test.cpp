@@ -659,7 +659,7 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
     login.BranchId = db.addBranch(QStringLiteral("MERKEZ ŞUBE"));
     main.setCurrentLogin(login);
     RegisterWindows(main);
-    vt::test::child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    vt::test::child<QToolButton>(&main, "newOrderButton")->click();
     auto* window = qobject_cast<TYeniSiparis*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<QLineEdit>(window, "orderNumberEdit")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
