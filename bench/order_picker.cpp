@@ -110,7 +110,7 @@ void FirstRows(benchmark::State& state)
         picker.FormCreate();
         picker.show();
         QApplication::processEvents();
-        shown = picker.findChild<vt::DataGrid*>(QStringLiteral("cxGrid1"))->visibleRowCount();
+        shown = picker.findChild<vt::DataGrid*>(QStringLiteral("ordersGrid"))->visibleRowCount();
         picked += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
         state.PauseTiming();
         picker.hide();
@@ -137,7 +137,7 @@ void ScrollToEnd(benchmark::State& state)
         picker.show();
         QApplication::processEvents();
         const double before = residentMegabytes();
-        QTableView* view = picker.findChild<vt::DataGrid*>(QStringLiteral("cxGrid1"))->view();
+        QTableView* view = picker.findChild<vt::DataGrid*>(QStringLiteral("ordersGrid"))->view();
         auto* list = picker.findChild<vt::db::Query*>(QStringLiteral("SipQ"));
         for (int previous = -1; previous != list->recordCount();) {
             previous = list->recordCount();

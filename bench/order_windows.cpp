@@ -187,8 +187,8 @@ Figures measure(const QString& file)
     main.show();
     QApplication::processEvents();
     const auto embedded = [&main]() -> QWidget* { return main.embeddedWindow(); };
-    auto* dispatchButton = main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton7"));
-    auto* orderButton = main.findChild<QToolButton*>(QStringLiteral("dxBarLargeButton4"));
+    auto* dispatchButton = main.findChild<QToolButton*>(QStringLiteral("dispatchButton"));
+    auto* orderButton = main.findChild<QToolButton*>(QStringLiteral("newOrderButton"));
     std::vector<double> dispatchMs, orderMs, dispatchFloor, orderFloor, pickerAdmin, pickerBranch;
     Bare bare;
     const auto bareRoot = [&bare]() -> QWidget* { return bare.shown; };

@@ -96,7 +96,7 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
     meter.start();
     RunProgram(app, options, false, [&](TMain& main) {
         meter.start();
-        child<QToolButton>(&main, "dxBarLargeButton4")->click();
+        child<QToolButton>(&main, "newOrderButton")->click();
         figures.append(meter.read("open the order window"));
         auto* window = qobject_cast<orders::TYeniSiparis*>(main.embeddedWindow());
         if (!window)
@@ -116,10 +116,10 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
                               PromptIcon::Information, PromptButton::Ok);
         prompts.whenShown([&] { figures.append(meter.read("save an order of 20 lines")); });
         meter.start();
-        child<QPushButton>(window, "cxButton2")->click();
+        child<QPushButton>(window, "saveButton")->click();
 
         meter.start();
-        child<QToolButton>(&main, "dxBarLargeButton7")->click();
+        child<QToolButton>(&main, "dispatchButton")->click();
         figures.append(meter.read("open the dispatch window"));
 
         // The report windows as the program's report library makes them.

@@ -57,70 +57,71 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     f.setPointSize(8);
     setFont(f);
 
-    dxRibbon1 = new Ribbon(this);
-    setMenuWidget(dxRibbon1);
-    dxRibbon1->addTab(QStringLiteral("Yönetici Menüsü"));
-    dxRibbon1->addTab(QStringLiteral("Sipariş İşlemleri"));
-    Q_ASSERT(dxRibbon1->tabCount() == OrdersTab + 1);
+    ribbon = new Ribbon(this);
+    ribbon->setObjectName(QStringLiteral("ribbon"));
+    setMenuWidget(ribbon);
+    ribbon->addTab(QStringLiteral("Yönetici Menüsü"));
+    ribbon->addTab(QStringLiteral("Sipariş İşlemleri"));
+    Q_ASSERT(ribbon->tabCount() == OrdersTab + 1);
 
     const auto add = [this](int tab, const QString& caption, const QString& picture) {
-        return dxRibbon1->addLargeButton(tab, caption, icon(picture));
+        return ribbon->addLargeButton(tab, caption, icon(picture));
     };
-    dxBarLargeButton1 = add(AdministratorTab, QStringLiteral("Şube Tanımları"), QStringLiteral("branches"));
-    dxBarLargeButton2 = add(AdministratorTab, QStringLiteral("Tedarikçi Tanımları"), QStringLiteral("suppliers"));
-    dxBarLargeButton3 = add(AdministratorTab, QStringLiteral("Stok Tanımları"), QStringLiteral("products"));
-    dxBarLargeButton7 = add(AdministratorTab, QStringLiteral("Sipariş Yönetimi"), QStringLiteral("dispatch"));
-    dxBarLargeButton8 = add(AdministratorTab, QStringLiteral("Ayarlar"), QStringLiteral("settings"));
-    dxBarLargeButton9 = add(AdministratorTab, QStringLiteral("Ürün Tedarik Analiz Raporu"), QStringLiteral("report"));
-    dxBarLargeButton10 = add(AdministratorTab, QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("report"));
-    dxBarLargeButton11 = add(AdministratorTab, QStringLiteral("Tedarikçi Analiz Raporu"), QStringLiteral("report"));
-    dxBarLargeButton4 = add(OrdersTab, QStringLiteral("Sipariş Oluştur"), QStringLiteral("order-new"));
-    dxRibbon1->setCurrentTab(AdministratorTab);
-    const std::pair<QObject*, const char*> named[] = {
-        {dxBarLargeButton1, "dxBarLargeButton1"},   {dxBarLargeButton2, "dxBarLargeButton2"},
-        {dxBarLargeButton3, "dxBarLargeButton3"},   {dxBarLargeButton4, "dxBarLargeButton4"},
-        {dxBarLargeButton7, "dxBarLargeButton7"},   {dxBarLargeButton8, "dxBarLargeButton8"},
-        {dxBarLargeButton9, "dxBarLargeButton9"},   {dxBarLargeButton10, "dxBarLargeButton10"},
-        {dxBarLargeButton11, "dxBarLargeButton11"},
-    };
-    for (const auto& [object, name] : named)
-        object->setObjectName(QLatin1String(name));
+    branchesButton = add(AdministratorTab, QStringLiteral("Şube Tanımları"), QStringLiteral("branches"));
+    branchesButton->setObjectName(QStringLiteral("branchesButton"));
+    suppliersButton = add(AdministratorTab, QStringLiteral("Tedarikçi Tanımları"), QStringLiteral("suppliers"));
+    suppliersButton->setObjectName(QStringLiteral("suppliersButton"));
+    productsButton = add(AdministratorTab, QStringLiteral("Stok Tanımları"), QStringLiteral("products"));
+    productsButton->setObjectName(QStringLiteral("productsButton"));
+    dispatchButton = add(AdministratorTab, QStringLiteral("Sipariş Yönetimi"), QStringLiteral("dispatch"));
+    dispatchButton->setObjectName(QStringLiteral("dispatchButton"));
+    settingsButton = add(AdministratorTab, QStringLiteral("Ayarlar"), QStringLiteral("settings"));
+    settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    productReportButton = add(AdministratorTab, QStringLiteral("Ürün Tedarik Analiz Raporu"), QStringLiteral("report"));
+    productReportButton->setObjectName(QStringLiteral("productReportButton"));
+    branchReportButton = add(AdministratorTab, QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("report"));
+    branchReportButton->setObjectName(QStringLiteral("branchReportButton"));
+    supplierReportButton = add(AdministratorTab, QStringLiteral("Tedarikçi Analiz Raporu"), QStringLiteral("report"));
+    supplierReportButton->setObjectName(QStringLiteral("supplierReportButton"));
+    newOrderButton = add(OrdersTab, QStringLiteral("Sipariş Oluştur"), QStringLiteral("order-new"));
+    newOrderButton->setObjectName(QStringLiteral("newOrderButton"));
+    ribbon->setCurrentTab(AdministratorTab);
 
-    connect(dxBarLargeButton1, &QToolButton::clicked, this, &TMain::dxBarLargeButton1Click);
-    connect(dxBarLargeButton2, &QToolButton::clicked, this, &TMain::dxBarLargeButton2Click);
-    connect(dxBarLargeButton3, &QToolButton::clicked, this, &TMain::dxBarLargeButton3Click);
-    connect(dxBarLargeButton4, &QToolButton::clicked, this, &TMain::dxBarLargeButton4Click);
-    connect(dxBarLargeButton7, &QToolButton::clicked, this, &TMain::dxBarLargeButton7Click);
-    connect(dxBarLargeButton8, &QToolButton::clicked, this, &TMain::dxBarLargeButton8Click);
-    connect(dxBarLargeButton9, &QToolButton::clicked, this, &TMain::dxBarLargeButton9Click);
-    connect(dxBarLargeButton10, &QToolButton::clicked, this, &TMain::dxBarLargeButton10Click);
-    connect(dxBarLargeButton11, &QToolButton::clicked, this, &TMain::dxBarLargeButton11Click);
+    connect(branchesButton, &QToolButton::clicked, this, &TMain::branchesClick);
+    connect(suppliersButton, &QToolButton::clicked, this, &TMain::suppliersClick);
+    connect(productsButton, &QToolButton::clicked, this, &TMain::productsClick);
+    connect(newOrderButton, &QToolButton::clicked, this, &TMain::newOrderClick);
+    connect(dispatchButton, &QToolButton::clicked, this, &TMain::dispatchClick);
+    connect(settingsButton, &QToolButton::clicked, this, &TMain::settingsClick);
+    connect(productReportButton, &QToolButton::clicked, this, &TMain::productReportClick);
+    connect(branchReportButton, &QToolButton::clicked, this, &TMain::branchReportClick);
+    connect(supplierReportButton, &QToolButton::clicked, this, &TMain::supplierReportClick);
 
-    JvPanel1 = new QWidget(this);
-    JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
-    auto* panelLayout = new QVBoxLayout(JvPanel1);
+    clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    auto* panelLayout = new QVBoxLayout(clientArea);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    Image1 = new PictureBox(JvPanel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPictureName(QStringLiteral("background"));
-    panelLayout->addWidget(Image1);
-    setCentralWidget(JvPanel1);
+    background = new PictureBox(clientArea);
+    background->setObjectName(QStringLiteral("background"));
+    background->setPictureName(QStringLiteral("background"));
+    panelLayout->addWidget(background);
+    setCentralWidget(clientArea);
 
-    dxRibbonStatusBar1 = new QStatusBar(this);
-    dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
-    setStatusBar(dxRibbonStatusBar1);
-    auto* versionLabel = new QLabel(QStringLiteral("Sürüm %1").arg(QStringLiteral(VT_VERSION)), dxRibbonStatusBar1);
+    statusLine = new QStatusBar(this);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    setStatusBar(statusLine);
+    auto* versionLabel = new QLabel(QStringLiteral("Sürüm %1").arg(QStringLiteral(VT_VERSION)), statusLine);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    dxRibbonStatusBar1->addPermanentWidget(versionLabel);
+    statusLine->addPermanentWidget(versionLabel);
     // A connection to the server opened again after it was lost says so here.
-    ServerReconnect::instance().showNoticesIn(dxRibbonStatusBar1);
+    ServerReconnect::instance().showNoticesIn(statusLine);
 
     FormCreate();
 }
 
 void TMain::SetAdministratorTabVisible(bool visible)
 {
-    dxRibbon1->setTabVisible(AdministratorTab, visible);
+    ribbon->setTabVisible(AdministratorTab, visible);
 }
 
 TMain::~TMain()
@@ -201,8 +202,8 @@ void TMain::CloseEmbeddedWindow()
         delete window;
     }
     m_embeddedRole.clear();
-    if (Image1)
-        Image1->show();
+    if (background)
+        background->show();
 }
 
 void TMain::RemoveOrphanOrders()
@@ -231,19 +232,19 @@ void TMain::EmbedWindow(WindowKind kind)
     // whatever it completed.
     guarded(this, [window] { window->FormCreate(); });
     window->setWindowFlags(Qt::Widget);
-    window->setParent(JvPanel1);
+    window->setParent(clientArea);
     window->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    JvPanel1->layout()->addWidget(window);
-    Image1->hide();
+    clientArea->layout()->addWidget(window);
+    background->hide();
     connect(window, &EmbeddedWindow::closing, this, [this] {
-        dxRibbon1->setShowTabGroups(true);
-        Image1->show();
+        ribbon->setShowTabGroups(true);
+        background->show();
     });
-    dxRibbon1->setShowTabGroups(false);
+    ribbon->setShowTabGroups(false);
     window->show();
 }
 
-void TMain::dxBarLargeButton8Click()
+void TMain::settingsClick()
 {
     if (!m_settingsFactory)
         return;

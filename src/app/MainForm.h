@@ -84,15 +84,15 @@ protected:
 private:
     void FormCreate();
     void ApplyGridLocalisation();
-    void dxBarLargeButton1Click() { EmbedWindow(WindowKind::Subeler); }
-    void dxBarLargeButton2Click() { EmbedWindow(WindowKind::Tedarikciler); }
-    void dxBarLargeButton3Click() { EmbedWindow(WindowKind::UrunListe); }
-    void dxBarLargeButton4Click() { EmbedWindow(WindowKind::YeniSiparis); }
-    void dxBarLargeButton7Click() { EmbedWindow(WindowKind::SipGonder); }
-    void dxBarLargeButton8Click();
-    void dxBarLargeButton9Click() { EmbedWindow(WindowKind::UrunAnaliz); }
-    void dxBarLargeButton10Click() { EmbedWindow(WindowKind::SubeAnaliz); }
-    void dxBarLargeButton11Click() { EmbedWindow(WindowKind::TedarikciAnaliz); }
+    void branchesClick() { EmbedWindow(WindowKind::Subeler); }
+    void suppliersClick() { EmbedWindow(WindowKind::Tedarikciler); }
+    void productsClick() { EmbedWindow(WindowKind::UrunListe); }
+    void newOrderClick() { EmbedWindow(WindowKind::YeniSiparis); }
+    void dispatchClick() { EmbedWindow(WindowKind::SipGonder); }
+    void settingsClick();
+    void productReportClick() { EmbedWindow(WindowKind::UrunAnaliz); }
+    void branchReportClick() { EmbedWindow(WindowKind::SubeAnaliz); }
+    void supplierReportClick() { EmbedWindow(WindowKind::TedarikciAnaliz); }
 
     db::Connection m_data;
     business::BusinessContext* m_business = nullptr;
@@ -104,19 +104,19 @@ private:
     QString m_stateFile;
 
     // Controls the behaviour refers to; their object names are these names.
-    Ribbon* dxRibbon1 = nullptr;
-    QToolButton* dxBarLargeButton1 = nullptr;
-    QToolButton* dxBarLargeButton2 = nullptr;
-    QToolButton* dxBarLargeButton3 = nullptr;
-    QToolButton* dxBarLargeButton4 = nullptr;
-    QToolButton* dxBarLargeButton7 = nullptr;
-    QToolButton* dxBarLargeButton8 = nullptr;
-    QToolButton* dxBarLargeButton9 = nullptr;
-    QToolButton* dxBarLargeButton10 = nullptr;
-    QToolButton* dxBarLargeButton11 = nullptr;
-    QWidget* JvPanel1 = nullptr;
-    PictureBox* Image1 = nullptr;
-    QStatusBar* dxRibbonStatusBar1 = nullptr;
+    Ribbon* ribbon = nullptr;
+    QToolButton* branchesButton = nullptr;
+    QToolButton* suppliersButton = nullptr;
+    QToolButton* productsButton = nullptr;
+    QToolButton* newOrderButton = nullptr;
+    QToolButton* dispatchButton = nullptr;
+    QToolButton* settingsButton = nullptr;
+    QToolButton* productReportButton = nullptr;
+    QToolButton* branchReportButton = nullptr;
+    QToolButton* supplierReportButton = nullptr;
+    QWidget* clientArea = nullptr;
+    PictureBox* background = nullptr;
+    QStatusBar* statusLine = nullptr;
 };
 
 } // namespace vt

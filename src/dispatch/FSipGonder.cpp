@@ -158,31 +158,37 @@ void TSipGonder::buildUi()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(34);
-    auto* top = new QHBoxLayout(Panel1);
+    topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("topBar"));
+    topBar->setFixedHeight(34);
+    auto* top = new QHBoxLayout(topBar);
     top->setContentsMargins(6, 2, 6, 2);
-    Label1 = new QLabel(QStringLiteral("Sipariş Tarihi :"), Panel1);
-    cxDateEdit1 = new QDateEdit(Panel1);
-    cxDateEdit1->setCalendarPopup(true);
-    cxDateEdit1->setDisplayFormat(dateFormat());
-    cxDateEdit1->setFixedWidth(140);
-    cxButton2 = new QPushButton(icon(QStringLiteral("send")), QStringLiteral("Yeni Siparişleri İlet"), Panel1);
-    cxButton2->setMinimumWidth(130);
-    Label2 = new QLabel(QStringLiteral("Sadece iletilmemiş siparişleri tedarikçi yöntemine göre gruplayıp gönderir."),
-                        Panel1);
-    QFont italic = Label2->font();
+    dayLabel = new QLabel(QStringLiteral("Sipariş Tarihi :"), topBar);
+    dayLabel->setObjectName(QStringLiteral("dayLabel"));
+    dayEdit = new QDateEdit(topBar);
+    dayEdit->setObjectName(QStringLiteral("dayEdit"));
+    dayEdit->setCalendarPopup(true);
+    dayEdit->setDisplayFormat(dateFormat());
+    dayEdit->setFixedWidth(140);
+    sendNewButton = new QPushButton(icon(QStringLiteral("send")), QStringLiteral("Yeni Siparişleri İlet"), topBar);
+    sendNewButton->setObjectName(QStringLiteral("sendNewButton"));
+    sendNewButton->setMinimumWidth(130);
+    sendNewHint = new QLabel(QStringLiteral("Sadece iletilmemiş siparişleri tedarikçi yöntemine göre gruplayıp gönderir."),
+                        topBar);
+    sendNewHint->setObjectName(QStringLiteral("sendNewHint"));
+    QFont italic = sendNewHint->font();
     italic.setItalic(true);
-    Label2->setFont(italic);
-    cxButton1 = new QPushButton(icon(QStringLiteral("close")), QStringLiteral("Kapat"), Panel1);
-    cxButton1->setFixedWidth(75);
-    top->addWidget(Label1);
-    top->addWidget(cxDateEdit1);
-    top->addWidget(cxButton2);
-    top->addWidget(Label2);
+    sendNewHint->setFont(italic);
+    closeButton = new QPushButton(icon(QStringLiteral("close")), QStringLiteral("Kapat"), topBar);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setFixedWidth(75);
+    top->addWidget(dayLabel);
+    top->addWidget(dayEdit);
+    top->addWidget(sendNewButton);
+    top->addWidget(sendNewHint);
     top->addStretch(1);
-    top->addWidget(cxButton1);
-    root->addWidget(Panel1);
+    top->addWidget(closeButton);
+    root->addWidget(topBar);
     // Another workstation's (or the timer's) run of this day, while it lasts.
     otherRunsLabel = new QLabel(this);
     otherRunsLabel->setObjectName(QStringLiteral("otherRunsLabel"));
@@ -198,41 +204,51 @@ void TSipGonder::buildUi()
     });
     otherRunsTimer->start();
 
-    cxPageControl1 = new QTabWidget(this);
-    root->addWidget(cxPageControl1, 1);
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    root->addWidget(pages, 1);
 
-    cxTabSheet1 = new QWidget(cxPageControl1);
-    auto* sheet1 = new QHBoxLayout(cxTabSheet1);
+    ordersPage = new QWidget(pages);
+    ordersPage->setObjectName(QStringLiteral("ordersPage"));
+    auto* sheet1 = new QHBoxLayout(ordersPage);
     sheet1->setContentsMargins(0, 0, 0, 0);
-    cxSplitter1 = new QSplitter(Qt::Horizontal, cxTabSheet1);
-    sheet1->addWidget(cxSplitter1);
-    cxGrid1 = new DataGrid(cxSplitter1);
-    cxGrid2 = new DataGrid(cxSplitter1);
-    cxSplitter1->addWidget(cxGrid1);
-    cxSplitter1->addWidget(cxGrid2);
-    cxSplitter1->setSizes({513, 473});
+    ordersSplitter = new QSplitter(Qt::Horizontal, ordersPage);
+    ordersSplitter->setObjectName(QStringLiteral("ordersSplitter"));
+    sheet1->addWidget(ordersSplitter);
+    ordersGrid = new DataGrid(ordersSplitter);
+    ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
+    orderLinesGrid = new DataGrid(ordersSplitter);
+    orderLinesGrid->setObjectName(QStringLiteral("orderLinesGrid"));
+    ordersSplitter->addWidget(ordersGrid);
+    ordersSplitter->addWidget(orderLinesGrid);
+    ordersSplitter->setSizes({513, 473});
 
-    cxTabSheet2 = new QWidget(cxPageControl1);
-    auto* sheet2 = new QHBoxLayout(cxTabSheet2);
+    suppliersPage = new QWidget(pages);
+    suppliersPage->setObjectName(QStringLiteral("suppliersPage"));
+    auto* sheet2 = new QHBoxLayout(suppliersPage);
     sheet2->setContentsMargins(0, 0, 0, 0);
-    cxSplitter2 = new QSplitter(Qt::Horizontal, cxTabSheet2);
-    sheet2->addWidget(cxSplitter2);
-    cxGrid3 = new DataGrid(cxSplitter2);
-    cxGrid4 = new DataGrid(cxSplitter2);
-    cxSplitter2->addWidget(cxGrid3);
-    cxSplitter2->addWidget(cxGrid4);
-    cxSplitter2->setSizes({417, 569});
+    suppliersSplitter = new QSplitter(Qt::Horizontal, suppliersPage);
+    suppliersSplitter->setObjectName(QStringLiteral("suppliersSplitter"));
+    sheet2->addWidget(suppliersSplitter);
+    suppliersGrid = new DataGrid(suppliersSplitter);
+    suppliersGrid->setObjectName(QStringLiteral("suppliersGrid"));
+    supplierLinesGrid = new DataGrid(suppliersSplitter);
+    supplierLinesGrid->setObjectName(QStringLiteral("supplierLinesGrid"));
+    suppliersSplitter->addWidget(suppliersGrid);
+    suppliersSplitter->addWidget(supplierLinesGrid);
+    suppliersSplitter->setSizes({417, 569});
 
-    cxTabSheet3 = new DispatchHistoryView(cxPageControl1);
+    historyPage = new DispatchHistoryView(pages);
+    historyPage->setObjectName(QStringLiteral("historyPage"));
 
-    cxPageControl1->addTab(cxTabSheet1, QStringLiteral("     Siparişler     "));
-    cxPageControl1->addTab(cxTabSheet2, QStringLiteral("Tedarikçi Gruplu"));
-    cxPageControl1->addTab(cxTabSheet3, DispatchHistoryView::caption());
-    cxPageControl1->setCurrentIndex(1);
+    pages->addTab(ordersPage, QStringLiteral("     Siparişler     "));
+    pages->addTab(suppliersPage, QStringLiteral("Tedarikçi Gruplu"));
+    pages->addTab(historyPage, DispatchHistoryView::caption());
+    pages->setCurrentIndex(1);
 
     using Column = DataGrid::Column;
-    cxGrid1->setRowSet(SipList);
-    cxGrid1->setColumns({
+    ordersGrid->setRowSet(SipList);
+    ordersGrid->setColumns({
         Column{QStringLiteral("SUBE"), QStringLiteral("Şube Adı"), 100},
         Column{QStringLiteral("TARIH"), QStringLiteral("Tarih"), 85, false, dateTextOf},
         Column{QStringLiteral("SAAT"), QStringLiteral("Saat"), 66, false, timeOfDayText},
@@ -242,10 +258,10 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 77},
         Column{QStringLiteral("KAYDEDEN"), QStringLiteral("Kaydeden"), 89},
     });
-    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count);
+    ordersGrid->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count);
 
-    cxGrid2->setRowSet(SipHar);
-    cxGrid2->setColumns({
+    orderLinesGrid->setRowSet(SipHar);
+    orderLinesGrid->setColumns({
         Column{QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 65},
         Column{QStringLiteral("MIKTAR"), QStringLiteral("Miktar")},
         Column{QStringLiteral("BIRIM"), QStringLiteral("Birim")},
@@ -253,18 +269,18 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
         Column{QStringLiteral("DURUM"), QStringLiteral("İetildi"), -1, true},
     });
-    cxGrid2->setFooter(QStringLiteral("MIKTAR"), DataGrid::Summary::Sum);
-    cxGrid2->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
+    orderLinesGrid->setFooter(QStringLiteral("MIKTAR"), DataGrid::Summary::Sum);
+    orderLinesGrid->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
 
-    cxGrid3->setRowSet(TedList);
-    cxGrid3->setColumns({
+    suppliersGrid->setRowSet(TedList);
+    suppliersGrid->setColumns({
         Column{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi Ünvanı"), 100, false, supplierOrMissing},
         Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
     });
-    cxGrid3->view()->setItemDelegate(new NoSupplierRows(TedList, cxGrid3->view()));
+    suppliersGrid->view()->setItemDelegate(new NoSupplierRows(TedList, suppliersGrid->view()));
 
-    cxGrid4->setRowSet(TedHar);
-    cxGrid4->setColumns({
+    supplierLinesGrid->setRowSet(TedHar);
+    supplierLinesGrid->setColumns({
         Column{QStringLiteral("SUBESI"), QStringLiteral("Şube"), 133},
         Column{QStringLiteral("DEPARTMAN"), QStringLiteral("Ürün Grubu"), 100},
         Column{QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 100},
@@ -277,74 +293,52 @@ void TSipGonder::buildUi()
     });
 
     // These grids share their width among their columns.
-    for (DataGrid* grid : {cxGrid2, cxGrid3, cxGrid4})
+    for (DataGrid* grid : {orderLinesGrid, suppliersGrid, supplierLinesGrid})
         grid->setFitToWidth(true);
 
-    PopupMenu1 = new QMenu(this);
-    T1 = PopupMenu1->addAction(QStringLiteral("Seçili Siparişi Sil"));
-    cxGrid1->setContextMenu(PopupMenu1);
-    PopupMenu2 = new QMenu(this);
-    M1 = PopupMenu2->addAction(QStringLiteral("Miktar Değiştir"));
-    S1 = PopupMenu2->addAction(QStringLiteral("Ürünü Sil"));
-    PopupMenu2->addSeparator();
-    H1 = PopupMenu2->addAction(DispatchHistoryView::caption());
-    cxGrid2->setContextMenu(PopupMenu2);
-    PopupMenu3 = new QMenu(this);
-    T2 = PopupMenu3->addAction(QStringLiteral("Siparişleri İlet"));
-    cxGrid3->setContextMenu(PopupMenu3);
-    PopupMenu4 = new QMenu(this);
-    H2 = PopupMenu4->addAction(DispatchHistoryView::caption());
-    cxGrid4->setContextMenu(PopupMenu4);
+    orderMenu = new QMenu(this);
+    orderMenu->setObjectName(QStringLiteral("orderMenu"));
+    deleteOrderAction = orderMenu->addAction(QStringLiteral("Seçili Siparişi Sil"));
+    deleteOrderAction->setObjectName(QStringLiteral("deleteOrderAction"));
+    ordersGrid->setContextMenu(orderMenu);
+    orderLineMenu = new QMenu(this);
+    orderLineMenu->setObjectName(QStringLiteral("orderLineMenu"));
+    changeQuantityAction = orderLineMenu->addAction(QStringLiteral("Miktar Değiştir"));
+    changeQuantityAction->setObjectName(QStringLiteral("changeQuantityAction"));
+    deleteLineAction = orderLineMenu->addAction(QStringLiteral("Ürünü Sil"));
+    deleteLineAction->setObjectName(QStringLiteral("deleteLineAction"));
+    orderLineMenu->addSeparator();
+    orderLineHistoryAction = orderLineMenu->addAction(DispatchHistoryView::caption());
+    orderLineHistoryAction->setObjectName(QStringLiteral("orderLineHistoryAction"));
+    orderLinesGrid->setContextMenu(orderLineMenu);
+    supplierMenu = new QMenu(this);
+    supplierMenu->setObjectName(QStringLiteral("supplierMenu"));
+    sendSupplierAction = supplierMenu->addAction(QStringLiteral("Siparişleri İlet"));
+    sendSupplierAction->setObjectName(QStringLiteral("sendSupplierAction"));
+    suppliersGrid->setContextMenu(supplierMenu);
+    supplierLineMenu = new QMenu(this);
+    supplierLineMenu->setObjectName(QStringLiteral("supplierLineMenu"));
+    supplierLineHistoryAction = supplierLineMenu->addAction(DispatchHistoryView::caption());
+    supplierLineHistoryAction->setObjectName(QStringLiteral("supplierLineHistoryAction"));
+    supplierLinesGrid->setContextMenu(supplierLineMenu);
 
-    JvProgressDialog1 = new RunProgressDialog(this);
+    progressDialog = new RunProgressDialog(this);
+    progressDialog->setObjectName(QStringLiteral("progressDialog"));
 
-    // Designer names as object names: the behaviour and the tests refer to them.
-    const std::pair<QObject*, const char*> named[] = {
-        {Panel1, "Panel1"},
-        {Label1, "Label1"},
-        {cxDateEdit1, "cxDateEdit1"},
-        {cxButton2, "cxButton2"},
-        {Label2, "Label2"},
-        {cxButton1, "cxButton1"},
-        {cxPageControl1, "cxPageControl1"},
-        {cxTabSheet1, "cxTabSheet1"},
-        {cxTabSheet2, "cxTabSheet2"},
-        {cxTabSheet3, "cxTabSheet3"},
-        {cxSplitter1, "cxSplitter1"},
-        {cxSplitter2, "cxSplitter2"},
-        {cxGrid1, "cxGrid1"},
-        {cxGrid2, "cxGrid2"},
-        {cxGrid3, "cxGrid3"},
-        {cxGrid4, "cxGrid4"},
-        {PopupMenu1, "PopupMenu1"},
-        {PopupMenu2, "PopupMenu2"},
-        {PopupMenu3, "PopupMenu3"},
-        {T1, "T1"},
-        {M1, "M1"},
-        {S1, "S1"},
-        {T2, "T2"},
-        {PopupMenu4, "PopupMenu4"},
-        {H1, "H1"},
-        {H2, "H2"},
-        {JvProgressDialog1, "JvProgressDialog1"},
-    };
-    for (const auto& [object, name] : named)
-        object->setObjectName(QLatin1String(name));
-
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this,
-            [this] { guarded(this, [this] { cxDateEdit1PropertiesChange(); }); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    connect(T1, &QAction::triggered, this, [this] { T1Click(); });
-    connect(M1, &QAction::triggered, this, [this] { M1Click(); });
-    connect(S1, &QAction::triggered, this, [this] { S1Click(); });
-    connect(T2, &QAction::triggered, this, [this] { T2Click(); });
-    connect(H1, &QAction::triggered, this, [this] { H1Click(); });
-    connect(H2, &QAction::triggered, this, [this] { H2Click(); });
-    connect(cxTabSheet3, &DispatchHistoryView::resendRequested, this,
+    connect(dayEdit, &QDateEdit::dateChanged, this,
+            [this] { guarded(this, [this] { dayChanged(); }); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeClick(); });
+    connect(sendNewButton, &QPushButton::clicked, this, [this] { sendNewClick(); });
+    connect(deleteOrderAction, &QAction::triggered, this, [this] { deleteOrderClick(); });
+    connect(changeQuantityAction, &QAction::triggered, this, [this] { changeQuantityClick(); });
+    connect(deleteLineAction, &QAction::triggered, this, [this] { deleteLineClick(); });
+    connect(sendSupplierAction, &QAction::triggered, this, [this] { sendSupplierClick(); });
+    connect(orderLineHistoryAction, &QAction::triggered, this, [this] { orderLineHistoryClick(); });
+    connect(supplierLineHistoryAction, &QAction::triggered, this, [this] { supplierLineHistoryClick(); });
+    connect(historyPage, &DispatchHistoryView::resendRequested, this,
             [this](const QList<int>& supplierIds) { resendFailed(supplierIds); });
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (cxPageControl1->currentWidget() == cxTabSheet3 && m_historyStale)
+    connect(pages, &QTabWidget::currentChanged, this, [this] {
+        if (pages->currentWidget() == historyPage && m_historyStale)
             guarded(this, [this] { readHistory(); });
     });
 }
@@ -352,7 +346,7 @@ void TSipGonder::buildUi()
 void TSipGonder::historyChanged()
 {
     m_historyStale = true;
-    if (cxPageControl1->currentWidget() == cxTabSheet3)
+    if (pages->currentWidget() == historyPage)
         readHistory();
 }
 
@@ -364,8 +358,8 @@ void TSipGonder::readHistory()
         EnsureRecordTables(m_data);
         m_recordReady = true;
     }
-    const QDate day = cxDateEdit1->date();
-    cxTabSheet3->setAttempts(day, ReadDayAttempts(m_data, day));
+    const QDate day = dayEdit->date();
+    historyPage->setAttempts(day, ReadDayAttempts(m_data, day));
 }
 
 void TSipGonder::showLineHistory(db::Query& rows)
@@ -385,12 +379,12 @@ void TSipGonder::showLineHistory(db::Query& rows)
     });
 }
 
-void TSipGonder::H1Click()
+void TSipGonder::orderLineHistoryClick()
 {
     showLineHistory(*SipHar);
 }
 
-void TSipGonder::H2Click()
+void TSipGonder::supplierLineHistoryClick()
 {
     showLineHistory(*TedHar);
 }
@@ -398,13 +392,13 @@ void TSipGonder::H2Click()
 void TSipGonder::FormCreate()
 {
     const QDate today = m_business.today();
-    if (cxDateEdit1->date() == today) {
-        cxDateEdit1PropertiesChange();
+    if (dayEdit->date() == today) {
+        dayChanged();
     } else {
         // A failing date change must reach the caller's error box, not a second one.
-        const QSignalBlocker block(cxDateEdit1);
-        cxDateEdit1->setDate(today);
-        cxDateEdit1PropertiesChange();
+        const QSignalBlocker block(dayEdit);
+        dayEdit->setDate(today);
+        dayChanged();
     }
 }
 
@@ -412,7 +406,7 @@ void TSipGonder::showOtherRuns()
 {
     QList<ClaimHolder> runs;
     try {
-        runs = OtherRuns(m_data, cxDateEdit1->date());
+        runs = OtherRuns(m_data, dayEdit->date());
     } catch (const db::DbError& e) {
         // Only a notice: the window goes on without it.
         qCWarning(lcDispatch, "Süren iletimler okunamadı: %s", qUtf8Printable(e.message()));
@@ -426,25 +420,25 @@ void TSipGonder::showOtherRuns()
     otherRunsLabel->setVisible(!lines.isEmpty());
 }
 
-void TSipGonder::cxDateEdit1PropertiesChange()
+void TSipGonder::dayChanged()
 {
-    const QDate day = cxDateEdit1->date();
+    const QDate day = dayEdit->date();
     showOtherRuns();
     SipList->close();
     SipList->setSql(SipListSql(m_data.dialect()));
     BindDay(*SipList, day);
     SipList->open(); // reads SipHar for its first order
-    cxGrid2->fitToContent();
+    orderLinesGrid->fitToContent();
     // TedHar reads once, when TedList is read; its day is bound before.
     BindDay(*TedHar, day);
     TedList->close();
     BindDay(*TedList, day);
     TedList->open();
-    cxGrid4->fitToContent();
+    supplierLinesGrid->fitToContent();
     historyChanged();
 }
 
-void TSipGonder::cxButton1Click()
+void TSipGonder::closeClick()
 {
     Kapat();
 }
@@ -471,19 +465,19 @@ void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
     });
 }
 
-void TSipGonder::T1Click()
+void TSipGonder::deleteOrderClick()
 {
     deleteCurrent(*SipList, QStringLiteral("Seçili sipariş ve tüm satırları silinecektir. Onaylıyor musunuz?"),
                   [this](qlonglong id) { orders::DeleteOrder(m_data, id); });
 }
 
-void TSipGonder::S1Click()
+void TSipGonder::deleteLineClick()
 {
     deleteCurrent(*SipHar, QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"),
                   [this](qlonglong id) { orders::DeleteOrderLine(m_data, id); });
 }
 
-void TSipGonder::M1Click()
+void TSipGonder::changeQuantityClick()
 {
     guarded(this, [this] {
         if (!SipHar->isActive() || SipHar->isEmpty())
@@ -506,20 +500,20 @@ void TSipGonder::M1Click()
 void TSipGonder::setRunning(bool running)
 {
     m_running = running;
-    cxButton2->setEnabled(!running);
-    T2->setEnabled(!running);
-    cxTabSheet3->setEnabled(!running);
-    T1->setEnabled(!running);
-    M1->setEnabled(!running);
-    S1->setEnabled(!running);
-    cxDateEdit1->setEnabled(!running);
+    sendNewButton->setEnabled(!running);
+    sendSupplierAction->setEnabled(!running);
+    historyPage->setEnabled(!running);
+    deleteOrderAction->setEnabled(!running);
+    changeQuantityAction->setEnabled(!running);
+    deleteLineAction->setEnabled(!running);
+    dayEdit->setEnabled(!running);
 }
 
 std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun&)>& body,
                                             int* mailSettingsMissing)
 {
-    const QDate day = cxDateEdit1->date();
-    const QString dayText = cxDateEdit1->text();
+    const QDate day = dayEdit->date();
+    const QString dayText = dayEdit->text();
     RunSettings settings = m_runSettings();
     // The accounts as they are now, copied for the run's thread.
     settings.business = m_business.refresh();
@@ -530,15 +524,15 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
     RunObserver observer;
     observer.started = [this](int count) {
         QMetaObject::invokeMethod(this, [this, count] {
-            JvProgressDialog1->setRange(0, count);
-            JvProgressDialog1->setPosition(0);
+            progressDialog->setRange(0, count);
+            progressDialog->setPosition(0);
         }, Qt::QueuedConnection);
     };
     observer.supplier = [this](const QString& text) {
-        QMetaObject::invokeMethod(this, [this, text] { JvProgressDialog1->setText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, text] { progressDialog->setText(text); }, Qt::QueuedConnection);
     };
     observer.advanced = [this](int position) {
-        QMetaObject::invokeMethod(this, [this, position] { JvProgressDialog1->setPosition(position); },
+        QMetaObject::invokeMethod(this, [this, position] { progressDialog->setPosition(position); },
                                   Qt::QueuedConnection);
     };
     // Told when the run has ended: the run asks nothing of the user meanwhile.
@@ -598,7 +592,7 @@ void showMailSettingsMissing(int times)
 }
 } // namespace
 
-void TSipGonder::cxButton2Click()
+void TSipGonder::sendNewClick()
 {
     runBatch({});
 }
@@ -622,7 +616,7 @@ void TSipGonder::runBatch(const QList<int>& only)
             {
                 w->TedList->enableControls();
                 w->TedHar->enableControls();
-                w->JvProgressDialog1->hide();
+                w->progressDialog->hide();
                 w->setRunning(false);
             }
         };
@@ -633,10 +627,10 @@ void TSipGonder::runBatch(const QList<int>& only)
         int mailSettingsMissing = 0;
         {
             Resume resume{this};
-            JvProgressDialog1->setText(QString());
-            JvProgressDialog1->setRange(0, 0);
-            JvProgressDialog1->setPosition(0);
-            JvProgressDialog1->show();
+            progressDialog->setText(QString());
+            progressDialog->setRange(0, 0);
+            progressDialog->setPosition(0);
+            progressDialog->show();
             RunOptions options;
             options.suppliers = only;
             options.user = m_user;
@@ -719,7 +713,7 @@ void TSipGonder::decideUnknown(const SupplierOutcome& supplier, UnknownDecision 
                                     titles::info);
 }
 
-void TSipGonder::T2Click()
+void TSipGonder::sendSupplierClick()
 {
     if (m_running)
         return;
@@ -745,15 +739,15 @@ void TSipGonder::T2Click()
                 TSipGonder* w;
                 ~Resume()
                 {
-                    w->JvProgressDialog1->hide();
+                    w->progressDialog->hide();
                     w->setRunning(false);
                 }
             } resume{this};
             // Not a batch, but the window waits all the same and nothing else may start.
-            JvProgressDialog1->setText(QString());
-            JvProgressDialog1->setRange(0, 0);
-            JvProgressDialog1->setPosition(0);
-            JvProgressDialog1->show();
+            progressDialog->setText(QString());
+            progressDialog->setRange(0, 0);
+            progressDialog->setPosition(0);
+            progressDialog->show();
             RunOptions options;
             options.user = m_user;
             options.stopAfterSmsCallError = true;

@@ -35,8 +35,8 @@ struct RunMessage;
 
 // "Sipariş Yönetimi": the orders of one day with their lines, the same day's
 // lines by supplier, and the dispatch runs that send and mark them. The
-// controls and queries carry their designer names as object names (cxButton2,
-// TedList, JvProgressDialog1, ...).
+// controls and queries carry their member names as object names (sendNewButton,
+// TedList, progressDialog, ...).
 class TSipGonder : public EmbeddedWindow {
     Q_OBJECT
 public:
@@ -75,17 +75,17 @@ public:
     static QColor noSupplierColor();
 
     // Handlers
-    void cxDateEdit1PropertiesChange();
-    void cxButton1Click();
-    void cxButton2Click();
-    void T1Click();
-    void M1Click();
-    void S1Click();
-    void T2Click();
-    // "İletim Geçmişi" on a line of the order lines grid (cxGrid2) or the
-    // supplier lines grid (cxGrid4).
-    void H1Click();
-    void H2Click();
+    void dayChanged();
+    void closeClick();
+    void sendNewClick();
+    void deleteOrderClick();
+    void changeQuantityClick();
+    void deleteLineClick();
+    void sendSupplierClick();
+    // "İletim Geçmişi" on a line of the order lines grid (orderLinesGrid) or the
+    // supplier lines grid (supplierLinesGrid).
+    void orderLineHistoryClick();
+    void supplierLineHistoryClick();
 
 Q_SIGNALS:
     // A run has ended and its boxes have been shown.
@@ -126,37 +126,37 @@ private:
     QString m_user;
 
     // Controls
-    QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QDateEdit* cxDateEdit1 = nullptr;
-    QPushButton* cxButton2 = nullptr;  // "Yeni Siparişleri İlet"
-    QLabel* Label2 = nullptr;
+    QWidget* topBar = nullptr;
+    QLabel* dayLabel = nullptr;
+    QDateEdit* dayEdit = nullptr;
+    QPushButton* sendNewButton = nullptr; // "Yeni Siparişleri İlet"
+    QLabel* sendNewHint = nullptr;
     QLabel* otherRunsLabel = nullptr;
     QTimer* otherRunsTimer = nullptr;
-    QPushButton* cxButton1 = nullptr;  // "Kapat"
-    QTabWidget* cxPageControl1 = nullptr;
-    QWidget* cxTabSheet1 = nullptr;
-    QWidget* cxTabSheet2 = nullptr;
-    DispatchHistoryView* cxTabSheet3 = nullptr; // "İletim Geçmişi"
-    QSplitter* cxSplitter1 = nullptr;
-    QSplitter* cxSplitter2 = nullptr;
-    DataGrid* cxGrid1 = nullptr;       // SipList
-    DataGrid* cxGrid2 = nullptr;       // SipHar
-    DataGrid* cxGrid3 = nullptr;       // TedList
-    DataGrid* cxGrid4 = nullptr;       // TedHar
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QMenu* PopupMenu3 = nullptr;
-    QAction* T1 = nullptr;             // "Seçili Siparişi Sil"
-    QAction* M1 = nullptr;             // "Miktar Değiştir"
-    QAction* S1 = nullptr;             // "Ürünü Sil"
-    QAction* T2 = nullptr;             // "Siparişleri İlet"
-    QMenu* PopupMenu4 = nullptr;
-    QAction* H1 = nullptr;             // "İletim Geçmişi" of an order line
-    QAction* H2 = nullptr;             // "İletim Geçmişi" of a supplier line
+    QPushButton* closeButton = nullptr; // "Kapat"
+    QTabWidget* pages = nullptr;
+    QWidget* ordersPage = nullptr;
+    QWidget* suppliersPage = nullptr;
+    DispatchHistoryView* historyPage = nullptr; // "İletim Geçmişi"
+    QSplitter* ordersSplitter = nullptr;
+    QSplitter* suppliersSplitter = nullptr;
+    DataGrid* ordersGrid = nullptr; // SipList
+    DataGrid* orderLinesGrid = nullptr; // SipHar
+    DataGrid* suppliersGrid = nullptr; // TedList
+    DataGrid* supplierLinesGrid = nullptr; // TedHar
+    QMenu* orderMenu = nullptr;
+    QMenu* orderLineMenu = nullptr;
+    QMenu* supplierMenu = nullptr;
+    QAction* deleteOrderAction = nullptr; // "Seçili Siparişi Sil"
+    QAction* changeQuantityAction = nullptr; // "Miktar Değiştir"
+    QAction* deleteLineAction = nullptr; // "Ürünü Sil"
+    QAction* sendSupplierAction = nullptr; // "Siparişleri İlet"
+    QMenu* supplierLineMenu = nullptr;
+    QAction* orderLineHistoryAction = nullptr; // "İletim Geçmişi" of an order line
+    QAction* supplierLineHistoryAction = nullptr; // "İletim Geçmişi" of a supplier line
     bool m_historyStale = true;
     bool m_recordReady = false;
-    RunProgressDialog* JvProgressDialog1 = nullptr;
+    RunProgressDialog* progressDialog = nullptr;
 
     // Queries
     db::Query* SipList = nullptr;

@@ -31,20 +31,20 @@ TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent)
 
     UniQuery1->setObjectName(QStringLiteral("UniQuery1"));
 
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(UniQuery1);
-    cxGrid1->setColumns({
+    linesGrid = new DataGrid(this);
+    linesGrid->setObjectName(QStringLiteral("linesGrid"));
+    linesGrid->setRowSet(UniQuery1);
+    linesGrid->setColumns({
         masterdata::gridColumn(QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 200),
         masterdata::gridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar")),
         masterdata::gridColumn(QStringLiteral("BIRIM"), QStringLiteral("Birim")),
         masterdata::gridColumn(QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi"), 300),
     });
-    cxGrid1->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
+    linesGrid->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cxGrid1);
+    layout->addWidget(linesGrid);
 
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -55,7 +55,7 @@ void TSipDetay::ShowOrder(int orderId)
     UniQuery1->close();
     UniQuery1->setParam(QStringLiteral("ID"), orderId);
     UniQuery1->open();
-    cxGrid1->fitToContent();
+    linesGrid->fitToContent();
     if (isVisible())
         fillWidth();
 }
@@ -69,7 +69,7 @@ void TSipDetay::showEvent(QShowEvent* event)
 // The fitted columns are widened in proportion until they fill the grid.
 void TSipDetay::fillWidth()
 {
-    QTableView* view = cxGrid1->view();
+    QTableView* view = linesGrid->view();
     QHeaderView* header = view->horizontalHeader();
     const int available = view->viewport()->width();
     int used = 0;

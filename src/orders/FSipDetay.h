@@ -29,7 +29,7 @@ protected:
 private:
     // The controls and queries carry these names as object names.
     db::Query* UniQuery1 = nullptr;
-    DataGrid* cxGrid1 = nullptr;
+    DataGrid* linesGrid = nullptr;
 
     void fillWidth();
 };

@@ -358,20 +358,20 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     SSorgu = new db::Query(data, this);
     SSorgu->setObjectName(QStringLiteral("SSorgu"));
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    cxButton3 = barButton(Panel1, QStringLiteral("cxButton3"), QStringLiteral("Detaylar"), QStringLiteral("details"));
-    cxButton4 = barButton(Panel1, QStringLiteral("cxButton4"), QStringLiteral("Tekrarla"), QStringLiteral("repeat"));
-    cxButton1 = barButton(Panel1, QStringLiteral("cxButton1"), QStringLiteral("Seç"), QStringLiteral("ok"));
-    cxButton2 = barButton(Panel1, QStringLiteral("cxButton2"), QStringLiteral("Vazgeç"), QStringLiteral("cancel"));
-    auto* bar = new QHBoxLayout(Panel1);
+    buttonBar = new QWidget(this);
+    buttonBar->setObjectName(QStringLiteral("buttonBar"));
+    buttonBar->setFixedHeight(41);
+    detailsButton = barButton(buttonBar, QStringLiteral("detailsButton"), QStringLiteral("Detaylar"), QStringLiteral("details"));
+    repeatButton = barButton(buttonBar, QStringLiteral("repeatButton"), QStringLiteral("Tekrarla"), QStringLiteral("repeat"));
+    chooseButton = barButton(buttonBar, QStringLiteral("chooseButton"), QStringLiteral("Seç"), QStringLiteral("ok"));
+    cancelButton = barButton(buttonBar, QStringLiteral("cancelButton"), QStringLiteral("Vazgeç"), QStringLiteral("cancel"));
+    auto* bar = new QHBoxLayout(buttonBar);
     bar->setContentsMargins(3, 3, 3, 3);
-    bar->addWidget(cxButton3);
-    bar->addWidget(cxButton4);
+    bar->addWidget(detailsButton);
+    bar->addWidget(repeatButton);
     bar->addStretch(1);
-    bar->addWidget(cxButton1);
-    bar->addWidget(cxButton2);
+    bar->addWidget(chooseButton);
+    bar->addWidget(cancelButton);
 
     DataGrid::Column date = masterdata::gridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 100);
     date.format = [](const QVariant& v) { return dateTextOf(v); };
@@ -382,10 +382,10 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     DataGrid::Column sent = masterdata::gridColumn(QStringLiteral("ISLENDI"), QStringLiteral("Tamamı Bildirildi"), 100);
     sent.check = true;
 
-    cxGrid1 = new DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(SipQ);
-    cxGrid1->setColumns({
+    ordersGrid = new DataGrid(this);
+    ordersGrid->setObjectName(QStringLiteral("ordersGrid"));
+    ordersGrid->setRowSet(SipQ);
+    ordersGrid->setColumns({
         masterdata::gridColumn(QStringLiteral("SUBE"), QStringLiteral("Şube"), 139),
         date,
         masterdata::gridColumn(QStringLiteral("SIPARISNO"), QStringLiteral("Sipariş No"), 155),
@@ -399,19 +399,19 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxGrid1, 1);
+    layout->addWidget(buttonBar);
+    layout->addWidget(ordersGrid, 1);
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
-    connect(cxButton4, &QPushButton::clicked, this, [this] { cxButton4Click(); });
+    connect(chooseButton, &QPushButton::clicked, this, [this] { chooseClick(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelClick(); });
+    connect(detailsButton, &QPushButton::clicked, this, [this] { detailsClick(); });
+    connect(repeatButton, &QPushButton::clicked, this, [this] { repeatClick(); });
     // A header click sorts the whole list, not the batches read so far.
-    connect(cxGrid1->view()->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+    connect(ordersGrid->view()->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this] { readAllOrders(); });
-    connect(cxGrid1->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(ordersGrid->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() == SipQ->fieldIndex(QStringLiteral("NOTLAR")))
-            ShowNotes(cxGrid1->sourceRow(index.row()));
+            ShowNotes(ordersGrid->sourceRow(index.row()));
     });
 
     if (QScreen* screen = this->screen())
@@ -438,7 +438,7 @@ void TSipSec::FormCreate()
         SipQ->setParam(QStringLiteral("SUBEID"), m_login.BranchId);
     // The first batch only; the grid reads on as it scrolls. Columns fit that batch.
     SipQ->openFirstRows(db::RowSetModel::batchRows);
-    cxGrid1->fitToContent();
+    ordersGrid->fitToContent();
 }
 
 void TSipSec::showEvent(QShowEvent* event)
@@ -472,7 +472,7 @@ void TSipSec::setFooter()
 {
     // The number of orders in the list, not of the rows read so far (until the
     // count is known, of the rows read).
-    cxGrid1->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count, [this](const QVariant& rowsRead) {
+    ordersGrid->setFooter(QStringLiteral("SUBE"), DataGrid::Summary::Count, [this](const QVariant& rowsRead) {
         return QString::number(SipQ->hasMoreRows() && m_orderCount >= 0 ? m_orderCount : rowsRead.toLongLong());
     });
 }
@@ -486,7 +486,7 @@ const db::Query& TSipSec::chosenOrder() const
 void TSipSec::readAllOrders()
 {
     SipQ->keepAllRows();
-    QAbstractItemModel* model = cxGrid1->view()->model();
+    QAbstractItemModel* model = ordersGrid->view()->model();
     while (SipQ->hasMoreRows() && model->canFetchMore({}))
         model->fetchMore({});
 }
@@ -527,13 +527,13 @@ void TSipSec::ShowNotes(int sourceRow)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(text);
     NotesPopup->resize(300, 150);
-    const QTableView* view = cxGrid1->view();
-    const QModelIndex index = view->model()->index(cxGrid1->viewRow(sourceRow), SipQ->fieldIndex(QStringLiteral("NOTLAR")));
+    const QTableView* view = ordersGrid->view();
+    const QModelIndex index = view->model()->index(ordersGrid->viewRow(sourceRow), SipQ->fieldIndex(QStringLiteral("NOTLAR")));
     NotesPopup->move(view->viewport()->mapToGlobal(view->visualRect(index).bottomLeft()));
     NotesPopup->show();
 }
 
-void TSipSec::cxButton1Click()
+void TSipSec::chooseClick()
 {
     guarded(this, [&] {
         m_repeat = false;
@@ -550,12 +550,12 @@ void TSipSec::cxButton1Click()
     });
 }
 
-void TSipSec::cxButton2Click()
+void TSipSec::cancelClick()
 {
     reject();
 }
 
-void TSipSec::cxButton3Click()
+void TSipSec::detailsClick()
 {
     guarded(this, [&] {
         if (SipQ->isEmpty())
@@ -574,7 +574,7 @@ void TSipSec::cxButton3Click()
     });
 }
 
-void TSipSec::cxButton4Click()
+void TSipSec::repeatClick()
 {
     guarded(this, [&] {
         if (SipQ->isEmpty())

@@ -39,10 +39,10 @@ public:
     // Opens the read-only pop-up of the "Notlar" cell (object name NotesPopup).
     void ShowNotes(int sourceRow);
 
-    void cxButton1Click();
-    void cxButton2Click();
-    void cxButton3Click();
-    void cxButton4Click();
+    void chooseClick();
+    void cancelClick();
+    void detailsClick();
+    void repeatClick();
 
     // Reads the orders not read yet: a header click sorts the whole list.
     void readAllOrders();
@@ -59,12 +59,12 @@ private:
     OrderRows* SipQ = nullptr;
     db::Query* SSorgu = nullptr;
 
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton3 = nullptr; // "Detaylar"
-    QPushButton* cxButton4 = nullptr; // "Tekrarla"
-    QPushButton* cxButton1 = nullptr; // "Seç"
-    QPushButton* cxButton2 = nullptr; // "Vazgeç"
-    DataGrid* cxGrid1 = nullptr;
+    QWidget* buttonBar = nullptr;
+    QPushButton* detailsButton = nullptr; // "Detaylar"
+    QPushButton* repeatButton = nullptr; // "Tekrarla"
+    QPushButton* chooseButton = nullptr; // "Seç"
+    QPushButton* cancelButton = nullptr; // "Vazgeç"
+    DataGrid* ordersGrid = nullptr;
 
     // The read-only pop-up of the "Notlar" cell, while it is open.
     QPointer<QFrame> NotesPopup;

@@ -97,14 +97,18 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, business::BusinessContext
                              QStringLiteral("select DEPARTMAN AS ADI FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
                                  + dialect.textOrder(QStringLiteral("DEPARTMAN")),
                              this);
+    urungrup->setObjectName(QStringLiteral("urungrup"));
     urunler = new db::Query(m_data,
                             QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCISI "
                                            "FROM URUNLER WHERE DEPARTMAN=:D ORDER BY %1 ASC")
                                 .arg(dialect.textOrder(QStringLiteral("ADI"))),
                             this);
+    urunler->setObjectName(QStringLiteral("urunler"));
     Sorgu = new db::Query(m_data, this);
+    Sorgu->setObjectName(QStringLiteral("Sorgu"));
     m_lines = new OrderLines(m_data, this);
     DxHar = &m_lines->table();
+    DxHar->setObjectName(QStringLiteral("DxHar"));
     connect(m_lines, &OrderLines::changed, this, [this] {
         m_orderSaved = false;
         updateNoSupplierNotice();
@@ -122,99 +126,122 @@ void TYeniSiparis::buildUi()
     root->setSpacing(0);
 
     // Top bar.
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(44);
-    Panel1->setFocusPolicy(Qt::ClickFocus);
-    auto* top = new QHBoxLayout(Panel1);
+    topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("topBar"));
+    topBar->setFixedHeight(44);
+    topBar->setFocusPolicy(Qt::ClickFocus);
+    auto* top = new QHBoxLayout(topBar);
     top->setContentsMargins(3, 3, 3, 3);
     auto topButton = [this, top](const QString& caption, const QString& picture, int width = 91) {
-        auto* b = new QPushButton(vt::icon(picture), caption, Panel1);
+        auto* b = new QPushButton(vt::icon(picture), caption, topBar);
         b->setFixedSize(width, 38);
         b->setIconSize(QSize(32, 32));
         top->addWidget(b);
         return b;
     };
-    cxButton1 = topButton(QStringLiteral("Yeni"), QStringLiteral("new"));
-    cxButton2 = topButton(QStringLiteral("Kaydet"), QStringLiteral("save"));
-    cxButton3 = topButton(QStringLiteral("Seç"), QStringLiteral("open"));
-    cxButton4 = topButton(QStringLiteral("Yazdır"), QStringLiteral("print"));
-    cxButton6 = topButton(QStringLiteral("Gelişmiş"), QStringLiteral("details"), 106);
+    newOrderButton = topButton(QStringLiteral("Yeni"), QStringLiteral("new"));
+    newOrderButton->setObjectName(QStringLiteral("newOrderButton"));
+    saveButton = topButton(QStringLiteral("Kaydet"), QStringLiteral("save"));
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    selectOrderButton = topButton(QStringLiteral("Seç"), QStringLiteral("open"));
+    selectOrderButton->setObjectName(QStringLiteral("selectOrderButton"));
+    printButton = topButton(QStringLiteral("Yazdır"), QStringLiteral("print"));
+    printButton->setObjectName(QStringLiteral("printButton"));
+    advancedButton = topButton(QStringLiteral("Gelişmiş"), QStringLiteral("details"), 106);
+    advancedButton->setObjectName(QStringLiteral("advancedButton"));
     top->addStretch(1);
-    cxButton5 = topButton(QStringLiteral("Kapat"), QStringLiteral("close"));
+    closeButton = topButton(QStringLiteral("Kapat"), QStringLiteral("close"));
+    closeButton->setObjectName(QStringLiteral("closeButton"));
 
-    PopupMenu1 = new QMenu(this);
-    Y1 = PopupMenu1->addAction(vt::icon(QStringLiteral("print")), QStringLiteral("Yazıcı"));
-    P1 = PopupMenu1->addAction(vt::icon(QStringLiteral("pdf")), QStringLiteral("Pdf Yazdır"));
-    E1 = PopupMenu1->addAction(vt::icon(QStringLiteral("excel")), QStringLiteral("Excel Yazdır"));
-    cxButton4->setMenu(PopupMenu1);
-    PopupMenu2 = new QMenu(this);
-    T1 = PopupMenu2->addAction(QStringLiteral("Tedarikçi Seçimini İptal Et"));
-    cxButton6->setMenu(PopupMenu2);
-    cxButton6->setVisible(false);
-    root->addWidget(Panel1);
+    printMenu = new QMenu(this);
+    printMenu->setObjectName(QStringLiteral("printMenu"));
+    printerAction = printMenu->addAction(vt::icon(QStringLiteral("print")), QStringLiteral("Yazıcı"));
+    printerAction->setObjectName(QStringLiteral("printerAction"));
+    pdfAction = printMenu->addAction(vt::icon(QStringLiteral("pdf")), QStringLiteral("Pdf Yazdır"));
+    pdfAction->setObjectName(QStringLiteral("pdfAction"));
+    excelAction = printMenu->addAction(vt::icon(QStringLiteral("excel")), QStringLiteral("Excel Yazdır"));
+    excelAction->setObjectName(QStringLiteral("excelAction"));
+    printButton->setMenu(printMenu);
+    advancedMenu = new QMenu(this);
+    advancedMenu->setObjectName(QStringLiteral("advancedMenu"));
+    clearSupplierAction = advancedMenu->addAction(QStringLiteral("Tedarikçi Seçimini İptal Et"));
+    clearSupplierAction->setObjectName(QStringLiteral("clearSupplierAction"));
+    advancedButton->setMenu(advancedMenu);
+    advancedButton->setVisible(false);
+    root->addWidget(topBar);
 
     // Header strip.
-    Panel2 = new QWidget(this);
-    Panel2->setFixedHeight(68);
-    auto* strip = new QHBoxLayout(Panel2);
+    headerStrip = new QWidget(this);
+    headerStrip->setObjectName(QStringLiteral("headerStrip"));
+    headerStrip->setFixedHeight(68);
+    auto* strip = new QHBoxLayout(headerStrip);
     strip->setContentsMargins(4, 4, 4, 4);
     auto* fields = new QVBoxLayout;
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Fiş No :"), Panel2));
-    cxTextEdit1 = new QLineEdit(Panel2);
-    cxTextEdit1->setFixedSize(121, 23);
-    KeyRuleFilter::install(cxTextEdit1, &UpperCaseNameKey);
-    masterdata::bindToField(cxTextEdit1, masterdata::fields::orderNumber);
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, [this] { fitOrderNumberBox(cxTextEdit1); });
-    row->addWidget(cxTextEdit1);
-    row->addWidget(new QLabel(QStringLiteral("Tarih :"), Panel2));
-    cxDateEdit1 = new QDateEdit(Panel2);
-    cxDateEdit1->setDisplayFormat(dateFormat());
-    cxDateEdit1->setCalendarPopup(true);
-    cxDateEdit1->setFixedSize(121, 23);
-    row->addWidget(cxDateEdit1);
-    row->addWidget(new QLabel(QStringLiteral("Şubesi :"), Panel2));
-    cxComboBox1 = new QComboBox(Panel2);
-    cxComboBox1->setEditable(false);
-    cxComboBox1->setFixedSize(193, 23);
-    row->addWidget(cxComboBox1);
-    row->addWidget(new QLabel(QStringLiteral("Sipariş Notu :"), Panel2));
+    row->addWidget(new QLabel(QStringLiteral("Fiş No :"), headerStrip));
+    orderNumberEdit = new QLineEdit(headerStrip);
+    orderNumberEdit->setObjectName(QStringLiteral("orderNumberEdit"));
+    orderNumberEdit->setFixedSize(121, 23);
+    KeyRuleFilter::install(orderNumberEdit, &UpperCaseNameKey);
+    masterdata::bindToField(orderNumberEdit, masterdata::fields::orderNumber);
+    connect(orderNumberEdit, &QLineEdit::textChanged, this, [this] { fitOrderNumberBox(orderNumberEdit); });
+    row->addWidget(orderNumberEdit);
+    row->addWidget(new QLabel(QStringLiteral("Tarih :"), headerStrip));
+    orderDateEdit = new QDateEdit(headerStrip);
+    orderDateEdit->setObjectName(QStringLiteral("orderDateEdit"));
+    orderDateEdit->setDisplayFormat(dateFormat());
+    orderDateEdit->setCalendarPopup(true);
+    orderDateEdit->setFixedSize(121, 23);
+    row->addWidget(orderDateEdit);
+    row->addWidget(new QLabel(QStringLiteral("Şubesi :"), headerStrip));
+    branchCombo = new QComboBox(headerStrip);
+    branchCombo->setObjectName(QStringLiteral("branchCombo"));
+    branchCombo->setEditable(false);
+    branchCombo->setFixedSize(193, 23);
+    row->addWidget(branchCombo);
+    row->addWidget(new QLabel(QStringLiteral("Sipariş Notu :"), headerStrip));
     fields->addLayout(row);
     auto* hidden = new QHBoxLayout;
-    cxLabelTedarikci = new QLabel(QStringLiteral("Tedarikçi :"), Panel2);
-    cxButtonEdit1 = new QLineEdit(Panel2);
-    cxButtonEdit1->setReadOnly(true);
-    cxButtonEdit1->setFixedWidth(179);
-    cxButtonEdit1->setToolTip(QStringLiteral("Tüm siparişi tek tedarikçiden sipariş vermek için seçiniz"));
-    QAction* pick = cxButtonEdit1->addAction(vt::icon(QStringLiteral("search")), QLineEdit::TrailingPosition);
-    connect(pick, &QAction::triggered, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
-    cxDBTimeEdit1 = new QTimeEdit(Panel2);
-    cxDBTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
-    hidden->addWidget(cxLabelTedarikci);
-    hidden->addWidget(cxButtonEdit1);
-    hidden->addWidget(cxDBTimeEdit1);
+    supplierLabel = new QLabel(QStringLiteral("Tedarikçi :"), headerStrip);
+    supplierLabel->setObjectName(QStringLiteral("supplierLabel"));
+    supplierEdit = new QLineEdit(headerStrip);
+    supplierEdit->setObjectName(QStringLiteral("supplierEdit"));
+    supplierEdit->setReadOnly(true);
+    supplierEdit->setFixedWidth(179);
+    supplierEdit->setToolTip(QStringLiteral("Tüm siparişi tek tedarikçiden sipariş vermek için seçiniz"));
+    QAction* pick = supplierEdit->addAction(vt::icon(QStringLiteral("search")), QLineEdit::TrailingPosition);
+    connect(pick, &QAction::triggered, this, [this] { supplierPickClick(); });
+    cutOffTimeEdit = new QTimeEdit(headerStrip);
+    cutOffTimeEdit->setObjectName(QStringLiteral("cutOffTimeEdit"));
+    cutOffTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    hidden->addWidget(supplierLabel);
+    hidden->addWidget(supplierEdit);
+    hidden->addWidget(cutOffTimeEdit);
     hidden->addStretch(1);
-    cxLabelTedarikci->setVisible(false);
-    cxButtonEdit1->setVisible(false);
-    cxDBTimeEdit1->setVisible(false);
+    supplierLabel->setVisible(false);
+    supplierEdit->setVisible(false);
+    cutOffTimeEdit->setVisible(false);
     fields->addLayout(hidden);
     fields->addStretch(1);
     strip->addLayout(fields);
-    cxMemo1 = new QPlainTextEdit(Panel2);
-    MemoKeyFilter::install(cxMemo1, &UpperCaseNameKey);
-    masterdata::bindToField(cxMemo1, masterdata::fields::orderNote, false);
-    strip->addWidget(cxMemo1, 1);
-    root->addWidget(Panel2);
+    noteEdit = new QPlainTextEdit(headerStrip);
+    noteEdit->setObjectName(QStringLiteral("noteEdit"));
+    MemoKeyFilter::install(noteEdit, &UpperCaseNameKey);
+    masterdata::bindToField(noteEdit, masterdata::fields::orderNote, false);
+    strip->addWidget(noteEdit, 1);
+    root->addWidget(headerStrip);
 
     // Body: lines at the left, department tabs at the right.
-    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
-    cxSplitter1->setHandleWidth(11);
-    cxSplitter1->setChildrenCollapsible(false);
-    Panel3 = new QWidget(cxSplitter1);
-    auto* left = new QVBoxLayout(Panel3);
+    bodySplitter = new QSplitter(Qt::Horizontal, this);
+    bodySplitter->setObjectName(QStringLiteral("bodySplitter"));
+    bodySplitter->setHandleWidth(11);
+    bodySplitter->setChildrenCollapsible(false);
+    linesPanel = new QWidget(bodySplitter);
+    linesPanel->setObjectName(QStringLiteral("linesPanel"));
+    auto* left = new QVBoxLayout(linesPanel);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    auto* bar = new QWidget(Panel3);
+    auto* bar = new QWidget(linesPanel);
     bar->setFixedHeight(35);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(3, 3, 3, 3);
@@ -224,86 +251,78 @@ void TYeniSiparis::buildUi()
         barLayout->addWidget(b);
         return b;
     };
-    cxButton7 = barButton(QStringLiteral("+1"));
-    cxButton8 = barButton(QStringLiteral("-1"));
-    cxButton9 = barButton(QStringLiteral("Satır Sil"));
+    plusOneButton = barButton(QStringLiteral("+1"));
+    plusOneButton->setObjectName(QStringLiteral("plusOneButton"));
+    minusOneButton = barButton(QStringLiteral("-1"));
+    minusOneButton->setObjectName(QStringLiteral("minusOneButton"));
+    deleteLineButton = barButton(QStringLiteral("Satır Sil"));
+    deleteLineButton->setObjectName(QStringLiteral("deleteLineButton"));
     barLayout->addStretch(1);
     left->addWidget(bar);
     // Says, without stopping the user, which lines will not reach any supplier.
-    NoSupplierNotice = new QLabel(Panel3);
+    NoSupplierNotice = new QLabel(linesPanel);
+    NoSupplierNotice->setObjectName(QStringLiteral("NoSupplierNotice"));
     NoSupplierNotice->setWordWrap(true);
     NoSupplierNotice->setTextFormat(Qt::PlainText);
     NoSupplierNotice->setContentsMargins(6, 4, 6, 4);
     NoSupplierNotice->setStyleSheet(QStringLiteral("QLabel { background: #ffe082; color: black; }"));
     NoSupplierNotice->hide();
     left->addWidget(NoSupplierNotice);
-    cxGrid1 = new DataGrid(Panel3);
-    left->addWidget(cxGrid1, 1);
-    cxPageControl1 = new DepartmentPages(cxSplitter1);
-    cxSplitter1->addWidget(Panel3);
-    cxSplitter1->addWidget(cxPageControl1);
-    cxSplitter1->setStretchFactor(0, 1);
-    root->addWidget(cxSplitter1, 1);
+    linesGrid = new DataGrid(linesPanel);
+    linesGrid->setObjectName(QStringLiteral("linesGrid"));
+    left->addWidget(linesGrid, 1);
+    departmentPages = new DepartmentPages(bodySplitter);
+    departmentPages->setObjectName(QStringLiteral("departmentPages"));
+    bodySplitter->addWidget(linesPanel);
+    bodySplitter->addWidget(departmentPages);
+    bodySplitter->setStretchFactor(0, 1);
+    root->addWidget(bodySplitter, 1);
 
     // The line grid.
-    cxGrid1->setRowSet(DxHar);
+    linesGrid->setRowSet(DxHar);
     const auto quantity = [](const QVariant& v) {
         return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
     };
-    cxGrid1->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102, false, {}, {}, true},
+    linesGrid->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102, false, {}, {}, true},
                          {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78, false, quantity},
                          {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76},
                          {f("UNVAN"), QStringLiteral("Tedarikçi"), 62},
                          {f("DURUM"), QStringLiteral("Bildirildi"), 80, true}});
     // After the grid has put its columns back to their design widths.
     connect(DxHar, &db::RowSet::reset, this, [this] { fitGridColumns(); });
-    cxGrid1->setFooter(f("URUNADI"), DataGrid::Summary::Count);
-    cxGrid1->setFooter(f("MIKTAR"), DataGrid::Summary::Sum, quantity);
-    QTableView* view = cxGrid1->view();
+    linesGrid->setFooter(f("URUNADI"), DataGrid::Summary::Count);
+    linesGrid->setFooter(f("MIKTAR"), DataGrid::Summary::Sum, quantity);
+    QTableView* view = linesGrid->view();
     view->setWordWrap(true);
     // Typing into the product name cell only renames the line on screen.
     view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->viewport()->installEventFilter(this);
-    connect(cxGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { cxGrid1DBTableView1CellDblClick(); });
+    connect(linesGrid, &DataGrid::rowDoubleClicked, this, [this](int) { lineDoubleClick(); });
 
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
-    connect(cxButton5, &QPushButton::clicked, this, [this] { cxButton5Click(); });
-    connect(cxButton7, &QPushButton::clicked, this, [this] { cxButton7Click(); });
-    connect(cxButton8, &QPushButton::clicked, this, [this] { cxButton8Click(); });
-    connect(cxButton9, &QPushButton::clicked, this, [this] { cxButton9Click(); });
-    connect(Y1, &QAction::triggered, this, [this] { Y1Click(); });
-    connect(P1, &QAction::triggered, this, [this] { P1Click(); });
-    connect(E1, &QAction::triggered, this, [this] { E1Click(); });
-    connect(T1, &QAction::triggered, this, [this] { T1Click(); });
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int page) { cxPageControl1Change(page); });
-
-    // The names the order entry window's documents use.
-    const QList<QPair<QObject*, const char*>> names{
-        {Panel1, "Panel1"}, {cxButton1, "cxButton1"}, {cxButton2, "cxButton2"}, {cxButton3, "cxButton3"},
-        {cxButton4, "cxButton4"}, {cxButton5, "cxButton5"}, {cxButton6, "cxButton6"}, {PopupMenu1, "PopupMenu1"},
-        {Y1, "Y1"}, {P1, "P1"}, {E1, "E1"}, {PopupMenu2, "PopupMenu2"}, {T1, "T1"}, {Panel2, "Panel2"},
-        {cxTextEdit1, "cxTextEdit1"}, {cxDateEdit1, "cxDateEdit1"}, {cxComboBox1, "cxComboBox1"},
-        {cxMemo1, "cxMemo1"}, {cxDBTimeEdit1, "cxDBTimeEdit1"}, {cxLabelTedarikci, "cxLabelTedarikci"},
-        {cxButtonEdit1, "cxButtonEdit1"}, {Panel3, "Panel3"}, {NoSupplierNotice, "NoSupplierNotice"}, {cxButton7, "cxButton7"}, {cxButton8, "cxButton8"},
-        {cxButton9, "cxButton9"}, {cxGrid1, "cxGrid1"}, {cxSplitter1, "cxSplitter1"},
-        {cxPageControl1, "cxPageControl1"}, {urungrup, "urungrup"}, {urunler, "urunler"},
-        {Sorgu, "Sorgu"}, {DxHar, "DxHar"}};
-    for (const auto& [object, name] : names)
-        object->setObjectName(QString::fromLatin1(name));
+    connect(newOrderButton, &QPushButton::clicked, this, [this] { newOrderClick(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveClick(); });
+    connect(selectOrderButton, &QPushButton::clicked, this, [this] { selectOrderClick(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeClick(); });
+    connect(plusOneButton, &QPushButton::clicked, this, [this] { plusOneClick(); });
+    connect(minusOneButton, &QPushButton::clicked, this, [this] { minusOneClick(); });
+    connect(deleteLineButton, &QPushButton::clicked, this, [this] { deleteLineClick(); });
+    connect(printerAction, &QAction::triggered, this, [this] { printerClick(); });
+    connect(pdfAction, &QAction::triggered, this, [this] { pdfClick(); });
+    connect(excelAction, &QAction::triggered, this, [this] { excelClick(); });
+    connect(clearSupplierAction, &QAction::triggered, this, [this] { clearSupplierClick(); });
+    connect(departmentPages, &QTabWidget::currentChanged, this, [this](int page) { departmentPageChanged(page); });
 }
 
 QDateTime TYeniSiparis::orderDate() const
 {
-    return QDateTime(cxDateEdit1->date(), m_orderTime.isValid() ? m_orderTime : QTime(0, 0));
+    return QDateTime(orderDateEdit->date(), m_orderTime.isValid() ? m_orderTime : QTime(0, 0));
 }
 
 void TYeniSiparis::setOrderDate(const QDateTime& value)
 {
     m_orderTime = value.time();
-    cxDateEdit1->setDate(value.date());
+    orderDateEdit->setDate(value.date());
 }
 
 void TYeniSiparis::FormCreate()
@@ -311,7 +330,7 @@ void TYeniSiparis::FormCreate()
     // Shown only; each save asks the context again.
     const QTime cutOff = m_business.refresh().cutOff;
     if (cutOff.isValid())
-        cxDBTimeEdit1->setTime(cutOff);
+        cutOffTimeEdit->setTime(cutOff);
     LoadDepartmentTabs();
     m_orderSaved = true;
     m_singleSupplierId = -1;
@@ -319,20 +338,20 @@ void TYeniSiparis::FormCreate()
     Sorgu->setSql(QStringLiteral("SELECT ID,SUBE FROM SUBELER ORDER BY %1 ASC")
                       .arg(m_data.dialect().textOrder(QStringLiteral("SUBE"))));
     Sorgu->open();
-    cxComboBox1->clear();
+    branchCombo->clear();
     int loginBranch = -1;
     for (int i = 0; i < Sorgu->recordCount(); ++i) {
         Sorgu->setCurrentRow(i);
-        cxComboBox1->addItem(Sorgu->text(f("SUBE")));
+        branchCombo->addItem(Sorgu->text(f("SUBE")));
         if (Sorgu->integer(f("ID")) == m_login.BranchId && loginBranch < 0)
             loginBranch = i;
     }
-    cxComboBox1->setCurrentIndex(loginBranch);
+    branchCombo->setCurrentIndex(loginBranch);
     if (m_login.Role != codes::RoleAdministrator) {
-        cxComboBox1->setEnabled(false);
-        cxDateEdit1->setEnabled(false);
+        branchCombo->setEnabled(false);
+        orderDateEdit->setEnabled(false);
     }
-    cxButton1Click();
+    newOrderClick();
     OfferKeptOrder();
 }
 
@@ -352,15 +371,15 @@ void TYeniSiparis::OfferKeptOrder()
     if (answer != PromptButton::Yes)
         return;
     m_singleSupplierId = -1;
-    cxButtonEdit1->clear();
+    supplierEdit->clear();
     m_orderId = kept->order.id;
     m_saveKey = kept->order.saveKey;
-    cxTextEdit1->setText(kept->order.number);
+    orderNumberEdit->setText(kept->order.number);
     setOrderDate(kept->order.date);
-    const int branch = cxComboBox1->findText(kept->order.branchName, Qt::MatchExactly);
+    const int branch = branchCombo->findText(kept->order.branchName, Qt::MatchExactly);
     if (branch >= 0)
-        cxComboBox1->setCurrentIndex(branch);
-    cxMemo1->setPlainText(kept->order.note);
+        branchCombo->setCurrentIndex(branch);
+    noteEdit->setPlainText(kept->order.note);
     m_lines->loadKept(kept->order.lines, kept->shown);
     m_orderSaved = false;
     updateNoSupplierNotice();
@@ -372,10 +391,10 @@ bool TYeniSiparis::keepOnWorkstation(QString* error)
     KeptOrder kept;
     kept.order.id = m_orderId;
     kept.order.saveKey = m_saveKey;
-    kept.order.number = cxTextEdit1->text();
+    kept.order.number = orderNumberEdit->text();
     kept.order.date = orderDate();
-    kept.order.branchName = cxComboBox1->currentText();
-    kept.order.note = cxMemo1->toPlainText();
+    kept.order.branchName = branchCombo->currentText();
+    kept.order.note = noteEdit->toPlainText();
     kept.order.savedBy = m_login.UserName;
     kept.order.lines = m_lines->drafts();
     kept.shown = m_lines->shown();
@@ -393,8 +412,8 @@ void TYeniSiparis::resizeEvent(QResizeEvent* event)
 void TYeniSiparis::FormResize()
 {
     const int pages = qMax(0, width() / 2 - 20);
-    const int total = cxSplitter1->width() - cxSplitter1->handleWidth();
-    cxSplitter1->setSizes({qMax(0, total - pages), pages});
+    const int total = bodySplitter->width() - bodySplitter->handleWidth();
+    bodySplitter->setSizes({qMax(0, total - pages), pages});
 }
 
 QColor TYeniSiparis::RandomTabColor(const QColor& base, QRandomGenerator& random)
@@ -405,42 +424,42 @@ QColor TYeniSiparis::RandomTabColor(const QColor& base, QRandomGenerator& random
 
 QRect TYeniSiparis::departmentTabRect(int page) const
 {
-    return static_cast<DepartmentPages*>(cxPageControl1)->colouredTabBar()->rowTabRect(page);
+    return static_cast<DepartmentPages*>(departmentPages)->colouredTabBar()->rowTabRect(page);
 }
 
 QColor TYeniSiparis::tabColor(int page) const
 {
-    return cxPageControl1->tabBar()->tabData(page).value<QColor>();
+    return departmentPages->tabBar()->tabData(page).value<QColor>();
 }
 
 void TYeniSiparis::LoadDepartmentTabs()
 {
     urungrup->close();
     urungrup->open();
-    const QSignalBlocker block(cxPageControl1);
+    const QSignalBlocker block(departmentPages);
     QRandomGenerator* random = QRandomGenerator::global();
     for (int i = 0; i < urungrup->recordCount(); ++i) {
         urungrup->setCurrentRow(i);
         auto* page = new QWidget;
-        const int index = cxPageControl1->addTab(page, urungrup->text(f("ADI")));
-        cxPageControl1->tabBar()->setTabData(index, RandomTabColor(Qt::white, *random));
+        const int index = departmentPages->addTab(page, urungrup->text(f("ADI")));
+        departmentPages->tabBar()->setTabData(index, RandomTabColor(Qt::white, *random));
     }
-    if (cxPageControl1->count() > 0) {
-        cxPageControl1->setCurrentIndex(0);
+    if (departmentPages->count() > 0) {
+        departmentPages->setCurrentIndex(0);
         LoadProductButtons(0);
     }
 }
 
 void TYeniSiparis::LoadProductButtons(int pageIndex)
 {
-    QWidget* page = cxPageControl1->widget(pageIndex);
+    QWidget* page = departmentPages->widget(pageIndex);
     if (!page)
         return;
     page->hide();
     qDeleteAll(page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete page->layout();
     urunler->close();
-    urunler->setParam(f("D"), cxPageControl1->tabText(pageIndex));
+    urunler->setParam(f("D"), departmentPages->tabText(pageIndex));
     urunler->open();
 
     auto* pageLayout = new QVBoxLayout(page);
@@ -477,7 +496,7 @@ void TYeniSiparis::LoadProductButtons(int pageIndex)
 QList<QAbstractButton*> TYeniSiparis::productButtons(int page) const
 {
     QList<QAbstractButton*> out;
-    if (QWidget* w = cxPageControl1->widget(page)) {
+    if (QWidget* w = departmentPages->widget(page)) {
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
             if (b->property("Tag").isValid())
                 out << b;
@@ -486,7 +505,7 @@ QList<QAbstractButton*> TYeniSiparis::productButtons(int page) const
     return out;
 }
 
-void TYeniSiparis::cxPageControl1Change(int page)
+void TYeniSiparis::departmentPageChanged(int page)
 {
     guarded(this, [&] { LoadProductButtons(page); });
 }
@@ -501,7 +520,7 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     auto* button = qobject_cast<QAbstractButton*>(sender);
     if (!button || !button->property("Tag").isValid())
         return;
-    const auto focusBar = qScopeGuard([this] { Panel1->setFocus(); });
+    const auto focusBar = qScopeGuard([this] { topBar->setFocus(); });
     std::optional<OrderLines::Product> known;
     if (button->property("URUNADI").isValid())
         known = OrderLines::Product{button->property("URUNADI"), button->property("BIRIM"),
@@ -512,12 +531,12 @@ void TYeniSiparis::AddProductLine(QObject* sender)
 void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
 {
     std::optional<masterdata::PickedSupplier> single;
-    if (!cxButtonEdit1->text().isEmpty())
-        single = masterdata::PickedSupplier{m_singleSupplierId, cxButtonEdit1->text()};
+    if (!supplierEdit->text().isEmpty())
+        single = masterdata::PickedSupplier{m_singleSupplierId, supplierEdit->text()};
     m_lines->addPicked(rows, single);
 }
 
-void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
+void TYeniSiparis::productNameButtonClick()
 {
     guarded(this, [&] {
         const auto picked = masterdata::PickProducts(this, m_data);
@@ -529,11 +548,11 @@ void TYeniSiparis::cxGrid1DBTableView1URUNADIPropertiesButtonClick()
 void TYeniSiparis::ApplySingleSupplier(int supplierId, const QString& name)
 {
     m_singleSupplierId = supplierId;
-    cxButtonEdit1->setText(name);
+    supplierEdit->setText(name);
     m_lines->applySingleSupplier({supplierId, name});
 }
 
-void TYeniSiparis::cxButtonEdit1PropertiesButtonClick()
+void TYeniSiparis::supplierPickClick()
 {
     guarded(this, [&] {
         const PromptButton answer = Prompts::instance().message(
@@ -547,7 +566,7 @@ void TYeniSiparis::cxButtonEdit1PropertiesButtonClick()
     });
 }
 
-void TYeniSiparis::T1Click()
+void TYeniSiparis::clearSupplierClick()
 {
     guarded(this, [&] {
         const PromptButton answer = Prompts::instance().message(
@@ -556,7 +575,7 @@ void TYeniSiparis::T1Click()
         if (answer != PromptButton::Yes)
             return;
         m_singleSupplierId = -1;
-        cxButtonEdit1->clear();
+        supplierEdit->clear();
         m_lines->revertSuppliers();
         Prompts::instance().information(this, QStringLiteral("İşlem başarıyla tamamlandı"), titles::success);
     });
@@ -572,8 +591,8 @@ void TYeniSiparis::fitGridColumns()
     int total = 0;
     for (const auto& column : designWidths)
         total += column.second;
-    const int available = cxGrid1->view()->viewport()->width();
-    QHeaderView* header = cxGrid1->view()->horizontalHeader();
+    const int available = linesGrid->view()->viewport()->width();
+    QHeaderView* header = linesGrid->view()->horizontalHeader();
     for (const auto& column : designWidths) {
         const int index = DxHar->fieldIndex(f(column.first));
         // The share never cuts the caption; a narrow window scrolls instead.
@@ -584,19 +603,19 @@ void TYeniSiparis::fitGridColumns()
 
 bool TYeniSiparis::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxGrid1->view()->viewport() && event->type() == QEvent::Resize)
+    if (watched == linesGrid->view()->viewport() && event->type() == QEvent::Resize)
         fitGridColumns();
-    if (watched == cxGrid1->view()->viewport() && event->type() == QEvent::MouseButtonPress)
-        cxGrid1DBTableView1MouseDown();
+    if (watched == linesGrid->view()->viewport() && event->type() == QEvent::MouseButtonPress)
+        linesGridMouseDown();
     return EmbeddedWindow::eventFilter(watched, event);
 }
 
-void TYeniSiparis::cxGrid1DBTableView1MouseDown()
+void TYeniSiparis::linesGridMouseDown()
 {
     guarded(this, [&] { m_lines->startLineWhenEmpty(); });
 }
 
-void TYeniSiparis::cxGrid1DBTableView1CellDblClick()
+void TYeniSiparis::lineDoubleClick()
 {
     guarded(this, [&] {
         if (!m_lines->hasCurrentLine())
@@ -607,33 +626,33 @@ void TYeniSiparis::cxGrid1DBTableView1CellDblClick()
     });
 }
 
-void TYeniSiparis::cxButton7Click()
+void TYeniSiparis::plusOneClick()
 {
     guarded(this, [&] { m_lines->increment(); });
 }
 
-void TYeniSiparis::cxButton8Click()
+void TYeniSiparis::minusOneClick()
 {
     guarded(this, [&] { m_lines->decrement(); });
 }
 
-void TYeniSiparis::cxButton9Click()
+void TYeniSiparis::deleteLineClick()
 {
     guarded(this, [&] { m_lines->removeCurrent(); });
 }
 
 QString TYeniSiparis::NextOrderNumber()
 {
-    return orders::NextOrderNumber(m_data, m_login.BranchId, cxComboBox1->currentText(), m_login.UserName);
+    return orders::NextOrderNumber(m_data, m_login.BranchId, branchCombo->currentText(), m_login.UserName);
 }
 
 void TYeniSiparis::emptyLineTable()
 {
     m_lines->startEmpty();
     if (!m_nameCellReady) {
-        cxGrid1->view()->setItemDelegateForColumn(
+        linesGrid->view()->setItemDelegateForColumn(
             DxHar->fieldIndex(f("URUNADI")),
-            new ButtonCellDelegate([this] { cxGrid1DBTableView1URUNADIPropertiesButtonClick(); }, cxGrid1->view()));
+            new ButtonCellDelegate([this] { productNameButtonClick(); }, linesGrid->view()));
         m_nameCellReady = true;
     }
     updateNoSupplierNotice();
@@ -681,9 +700,9 @@ void TYeniSiparis::startNewOrder()
     m_orderId = -1;
     m_orderSaved = false;
     setOrderDate(now());
-    cxTextEdit1->setText(NextOrderNumber());
-    cxMemo1->clear();
-    cxButtonEdit1->clear();
+    orderNumberEdit->setText(NextOrderNumber());
+    noteEdit->clear();
+    supplierEdit->clear();
     emptyLineTable();
 }
 
@@ -699,7 +718,7 @@ bool TYeniSiparis::askSaveUnsaved()
     return true;
 }
 
-void TYeniSiparis::cxButton1Click()
+void TYeniSiparis::newOrderClick()
 {
     guarded(this, [&] {
         if (!m_orderSaved && !askSaveUnsaved())
@@ -708,19 +727,19 @@ void TYeniSiparis::cxButton1Click()
     });
 }
 
-void TYeniSiparis::cxButton2Click()
+void TYeniSiparis::saveClick()
 {
     guarded(this, [&] { SaveOrder(); });
 }
 
-void TYeniSiparis::cxButton3Click()
+void TYeniSiparis::selectOrderClick()
 {
     guarded(this, [&] {
         SelectStoredOrder(*this, m_login);
     });
 }
 
-void TYeniSiparis::cxButton5Click()
+void TYeniSiparis::closeClick()
 {
     guarded(this, [&] {
         if (!m_orderSaved && hasLine() && !askSaveUnsaved())
@@ -731,17 +750,17 @@ void TYeniSiparis::cxButton5Click()
 
 void TYeniSiparis::SaveOrder()
 {
-    if (!masterdata::checkField(this, masterdata::fields::orderNumber, cxTextEdit1->text())
-        || !masterdata::checkField(this, masterdata::fields::orderNote, cxMemo1->toPlainText()))
+    if (!masterdata::checkField(this, masterdata::fields::orderNumber, orderNumberEdit->text())
+        || !masterdata::checkField(this, masterdata::fields::orderNote, noteEdit->toPlainText()))
         return;
     if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
         m_lines->postPending();
     OrderDraft order;
     order.id = m_orderId;
-    order.number = cxTextEdit1->text();
+    order.number = orderNumberEdit->text();
     order.date = orderDate();
-    order.branchName = cxComboBox1->currentText();
-    order.note = cxMemo1->toPlainText();
+    order.branchName = branchCombo->currentText();
+    order.note = noteEdit->toPlainText();
     order.savedBy = m_login.UserName;
     order.lines = m_lines->drafts();
     const auto askResend = [this] {
@@ -833,17 +852,17 @@ void TYeniSiparis::SaveOrder()
     }
 }
 
-void TYeniSiparis::Y1Click()
+void TYeniSiparis::printerClick()
 {
     guarded(this, [&] { PrintOrderSheet(this, m_data, m_orderId); });
 }
 
-void TYeniSiparis::P1Click()
+void TYeniSiparis::pdfClick()
 {
     guarded(this, [&] { SaveOrderSheetPdf(this, m_data, m_orderId); });
 }
 
-void TYeniSiparis::E1Click()
+void TYeniSiparis::excelClick()
 {
     guarded(this, [&] { SaveOrderSheetExcel(this, m_data, m_orderId); });
 }
@@ -869,13 +888,13 @@ void TYeniSiparis::ShowStoredOrder(const db::Query& chosen, bool repeat)
         m_orderId = -1;
         m_singleSupplierId = -1;
         setOrderDate(now());
-        cxTextEdit1->setText(NextOrderNumber());
+        orderNumberEdit->setText(NextOrderNumber());
     } else {
         m_orderId = orderId;
-        cxTextEdit1->setText(chosen.text(QStringLiteral("SIPARISNO")));
+        orderNumberEdit->setText(chosen.text(QStringLiteral("SIPARISNO")));
         setOrderDate(SqlDialect::readDateTime(chosen.value(QStringLiteral("TARIH"))));
-        cxComboBox1->setCurrentIndex(cxComboBox1->findText(chosen.text(QStringLiteral("SUBE")), Qt::MatchExactly));
-        cxMemo1->setPlainText(chosen.text(QStringLiteral("NOTLAR")));
+        branchCombo->setCurrentIndex(branchCombo->findText(chosen.text(QStringLiteral("SUBE")), Qt::MatchExactly));
+        noteEdit->setPlainText(chosen.text(QStringLiteral("NOTLAR")));
     }
     m_lines->loadOrder(orderId, repeat);
     // Loading lines is no change of an opened order; a repeat is unsaved until stored.

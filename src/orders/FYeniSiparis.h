@@ -97,22 +97,22 @@ public:
     void SaveOrder();
 
     // Handlers.
-    void cxPageControl1Change(int page);
-    void cxButton1Click(); // "Yeni"
-    void cxButton2Click(); // "Kaydet"
-    void cxButton3Click(); // "Seç"
-    void cxButton5Click(); // "Kapat"
-    void cxButton7Click(); // "+1"
-    void cxButton8Click(); // "-1"
-    void cxButton9Click(); // "Satır Sil"
-    void Y1Click();
-    void P1Click();
-    void E1Click();
-    void T1Click();
-    void cxGrid1DBTableView1CellDblClick();
-    void cxGrid1DBTableView1MouseDown();
-    void cxGrid1DBTableView1URUNADIPropertiesButtonClick();
-    void cxButtonEdit1PropertiesButtonClick();
+    void departmentPageChanged(int page);
+    void newOrderClick(); // "Yeni"
+    void saveClick(); // "Kaydet"
+    void selectOrderClick(); // "Seç"
+    void closeClick(); // "Kapat"
+    void plusOneClick(); // "+1"
+    void minusOneClick(); // "-1"
+    void deleteLineClick(); // "Satır Sil"
+    void printerClick();
+    void pdfClick();
+    void excelClick();
+    void clearSupplierClick();
+    void lineDoubleClick();
+    void linesGridMouseDown();
+    void productNameButtonClick();
+    void supplierPickClick();
 
     // Base colour mixed with a random one, channel by channel.
     static QColor RandomTabColor(const QColor& base, QRandomGenerator& random);
@@ -122,40 +122,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The controls carry these names as object names.
+    // The controls carry their own names as object names.
     // Top bar.
-    QWidget* Panel1 = nullptr;
-    QPushButton* cxButton1 = nullptr; // "Yeni"
-    QPushButton* cxButton2 = nullptr; // "Kaydet"
-    QPushButton* cxButton3 = nullptr; // "Seç"
-    QPushButton* cxButton4 = nullptr; // "Yazdır"
-    QPushButton* cxButton6 = nullptr; // "Gelişmiş" (hidden)
-    QPushButton* cxButton5 = nullptr; // "Kapat"
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Y1 = nullptr; // "Yazıcı"
-    QAction* P1 = nullptr; // "Pdf Yazdır"
-    QAction* E1 = nullptr; // "Excel Yazdır"
-    QMenu* PopupMenu2 = nullptr;
-    QAction* T1 = nullptr; // "Tedarikçi Seçimini İptal Et"
+    QWidget* topBar = nullptr;
+    QPushButton* newOrderButton = nullptr; // "Yeni"
+    QPushButton* saveButton = nullptr; // "Kaydet"
+    QPushButton* selectOrderButton = nullptr; // "Seç"
+    QPushButton* printButton = nullptr; // "Yazdır"
+    QPushButton* advancedButton = nullptr; // "Gelişmiş" (hidden)
+    QPushButton* closeButton = nullptr; // "Kapat"
+    QMenu* printMenu = nullptr;
+    QAction* printerAction = nullptr; // "Yazıcı"
+    QAction* pdfAction = nullptr; // "Pdf Yazdır"
+    QAction* excelAction = nullptr; // "Excel Yazdır"
+    QMenu* advancedMenu = nullptr;
+    QAction* clearSupplierAction = nullptr; // "Tedarikçi Seçimini İptal Et"
 
     // Header strip.
-    QWidget* Panel2 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr;   // order number
-    QDateEdit* cxDateEdit1 = nullptr;   // order date
-    QComboBox* cxComboBox1 = nullptr;   // branch
-    QPlainTextEdit* cxMemo1 = nullptr;  // note
-    QTimeEdit* cxDBTimeEdit1 = nullptr; // cut-off time (hidden)
-    QLabel* cxLabelTedarikci = nullptr; // "Tedarikçi :" (hidden)
-    QLineEdit* cxButtonEdit1 = nullptr; // single supplier (hidden)
+    QWidget* headerStrip = nullptr;
+    QLineEdit* orderNumberEdit = nullptr;
+    QDateEdit* orderDateEdit = nullptr;
+    QComboBox* branchCombo = nullptr;
+    QPlainTextEdit* noteEdit = nullptr;
+    QTimeEdit* cutOffTimeEdit = nullptr; // cut-off time (hidden)
+    QLabel* supplierLabel = nullptr; // "Tedarikçi :" (hidden)
+    QLineEdit* supplierEdit = nullptr; // single supplier (hidden)
 
     // Body.
-    QWidget* Panel3 = nullptr;
-    QPushButton* cxButton7 = nullptr; // "+1"
-    QPushButton* cxButton8 = nullptr; // "-1"
-    QPushButton* cxButton9 = nullptr; // "Satır Sil"
-    DataGrid* cxGrid1 = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
-    QTabWidget* cxPageControl1 = nullptr;
+    QWidget* linesPanel = nullptr;
+    QPushButton* plusOneButton = nullptr; // "+1"
+    QPushButton* minusOneButton = nullptr; // "-1"
+    QPushButton* deleteLineButton = nullptr; // "Satır Sil"
+    DataGrid* linesGrid = nullptr;
+    QSplitter* bodySplitter = nullptr;
+    QTabWidget* departmentPages = nullptr;
     QLabel* NoSupplierNotice = nullptr; // lines that no run will send
 
     // Queries and the line table.

@@ -25,7 +25,6 @@ QWidget* makePage()
 
 Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("dxRibbon1"));
     m_tabs = new QTabBar(this);
     m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);

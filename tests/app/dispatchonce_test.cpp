@@ -266,7 +266,7 @@ TEST_F(DispatchOnce, AWindowRunAgainstAScheduledRunTellsEachSupplierOnce)
             rows << grid->item(r, 3)->text();
         QTest::mouseClick(test::child<QPushButton>(&d, "closeButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(test::child<QPushButton>(&window, "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(&window, "sendNewButton"), Qt::LeftButton);
     const Finished scheduled = finish(*timer);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(scheduled.status == DispatchOk || scheduled.status == DispatchClaimedElsewhere)

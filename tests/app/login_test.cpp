@@ -158,9 +158,9 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         EXPECT_EQ(login.BranchId, c.branch == QStringLiteral("A") ? branchA : branchB);
         EXPECT_EQ(login.CanSeeOtherBranches, c.see);
         EXPECT_EQ(login.CanRepeatOtherBranches, c.repeat);
-        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(vt::TMain::AdministratorTab), c.adminTab);
-        EXPECT_TRUE(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(vt::TMain::OrdersTab));
-        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "dxRibbon1")->currentTab(), c.adminTab ? vt::TMain::AdministratorTab : vt::TMain::OrdersTab);
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "ribbon")->isTabVisible(vt::TMain::AdministratorTab), c.adminTab);
+        EXPECT_TRUE(child<vt::Ribbon>(&freshMain, "ribbon")->isTabVisible(vt::TMain::OrdersTab));
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "ribbon")->currentTab(), c.adminTab ? vt::TMain::AdministratorTab : vt::TMain::OrdersTab);
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(LoginFixture, EmptyOrNullStoredPasswordTakesAnEmptyBoxAndNullsReadAsDefau
         EXPECT_EQ(freshForm.result(), QDialog::Accepted) << user.toStdString();
         EXPECT_EQ(freshMain.CurrentLogin().Role, user == QStringLiteral("NULL") ? 0 : 1);
         EXPECT_FALSE(freshMain.CurrentLogin().CanSeeOtherBranches);
-        EXPECT_FALSE(child<vt::Ribbon>(&freshMain, "dxRibbon1")->isTabVisible(vt::TMain::AdministratorTab));
+        EXPECT_FALSE(child<vt::Ribbon>(&freshMain, "ribbon")->isTabVisible(vt::TMain::AdministratorTab));
     }
 }
 

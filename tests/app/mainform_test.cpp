@@ -75,7 +75,7 @@ struct MainFixture : ::testing::Test {
 TEST_F(MainFixture, RibbonHasBothTabsAndAllNineButtons)
 {
     EXPECT_EQ(main.windowTitle().left(18), QStringLiteral("Velmora Tedarik - "));
-    Ribbon* r = child<vt::Ribbon>(&main, "dxRibbon1");
+    Ribbon* r = child<vt::Ribbon>(&main, "ribbon");
     ASSERT_EQ(r->tabCount(), 2);
     EXPECT_EQ(r->tabCaption(0), QStringLiteral("Yönetici Menüsü"));
     EXPECT_EQ(r->tabCaption(1), QStringLiteral("Sipariş İşlemleri"));
@@ -94,33 +94,33 @@ TEST_F(MainFixture, RibbonHasBothTabsAndAllNineButtons)
                                   QStringLiteral("Ayarlar"), QStringLiteral("Ürün Tedarik Analiz Raporu"),
                                   QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("Tedarikçi Analiz Raporu")}));
     EXPECT_EQ(orders, QStringList{QStringLiteral("Sipariş Oluştur")});
-    EXPECT_FALSE(child<vt::PictureBox>(&main, "Image1")->picture().isNull());
+    EXPECT_FALSE(child<vt::PictureBox>(&main, "background")->picture().isNull());
     EXPECT_EQ(DataGrid::emptyText(), QStringLiteral("<Gösterilecek kayıt yok>"));
 }
 
 TEST_F(MainFixture, EmbeddingReplacesThePreviousWindowAndCollapsesTheRibbon)
 {
-    child<QToolButton>(&main, "dxBarLargeButton1")->click();
+    child<QToolButton>(&main, "branchesButton")->click();
     ASSERT_EQ(made.size(), 1);
     QPointer<TestWindow> first = made[0];
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Subeler"));
     EXPECT_TRUE(first->created);
-    EXPECT_EQ(first->parentWidget(), child<QWidget>(&main, "JvPanel1"));
+    EXPECT_EQ(first->parentWidget(), child<QWidget>(&main, "clientArea"));
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isWindow());
-    EXPECT_EQ(first->geometry(), child<QWidget>(&main, "JvPanel1")->rect());
-    EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
-    EXPECT_FALSE(child<vt::PictureBox>(&main, "Image1")->isVisible());
+    EXPECT_EQ(first->geometry(), child<QWidget>(&main, "clientArea")->rect());
+    EXPECT_FALSE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
+    EXPECT_FALSE(child<vt::PictureBox>(&main, "background")->isVisible());
 
-    child<QToolButton>(&main, "dxBarLargeButton2")->click();
+    child<QToolButton>(&main, "suppliersButton")->click();
     EXPECT_TRUE(first.isNull()); // destroyed without a question
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(main.embeddedWindow(), made[1].data());
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Tedarikciler"));
 
     // The same button twice gives a fresh window.
-    child<QToolButton>(&main, "dxBarLargeButton4")->click();
-    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    child<QToolButton>(&main, "newOrderButton")->click();
+    child<QToolButton>(&main, "newOrderButton")->click();
     ASSERT_EQ(made.size(), 4);
     EXPECT_TRUE(made[2].isNull());
     EXPECT_EQ(main.embeddedWindow(), made[3].data());
@@ -128,15 +128,15 @@ TEST_F(MainFixture, EmbeddingReplacesThePreviousWindowAndCollapsesTheRibbon)
 
 TEST_F(MainFixture, KapatShowsTheRibbonGroupsAndTheBackgroundAgain)
 {
-    child<QToolButton>(&main, "dxBarLargeButton3")->click();
+    child<QToolButton>(&main, "productsButton")->click();
     TestWindow* w = made.last();
     w->Kapat();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
-    EXPECT_TRUE(child<vt::PictureBox>(&main, "Image1")->isVisible());
+    EXPECT_TRUE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
+    EXPECT_TRUE(child<vt::PictureBox>(&main, "background")->isVisible());
     // The hidden window lives until the next one is embedded.
     EXPECT_EQ(main.embeddedWindow(), w);
-    child<QToolButton>(&main, "dxBarLargeButton1")->click();
+    child<QToolButton>(&main, "branchesButton")->click();
     EXPECT_TRUE(made[0].isNull());
 }
 
@@ -151,10 +151,10 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         bool throughDropDown;
     };
     const QList<Case> cases = {
-        {child<QToolButton>(&main, "dxBarLargeButton1"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "dxBarLargeButton2"), vt::TMain::AdministratorTab, false},
-        {child<QToolButton>(&main, "dxBarLargeButton3"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "dxBarLargeButton7"), vt::TMain::AdministratorTab, false},
-        {child<QToolButton>(&main, "dxBarLargeButton4"), vt::TMain::OrdersTab, false}, {child<QToolButton>(&main, "dxBarLargeButton1"), vt::TMain::AdministratorTab, true},
-        {child<QToolButton>(&main, "dxBarLargeButton4"), vt::TMain::OrdersTab, true},
+        {child<QToolButton>(&main, "branchesButton"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "suppliersButton"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "productsButton"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "dispatchButton"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "newOrderButton"), vt::TMain::OrdersTab, false}, {child<QToolButton>(&main, "branchesButton"), vt::TMain::AdministratorTab, true},
+        {child<QToolButton>(&main, "newOrderButton"), vt::TMain::OrdersTab, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opener->text().toStdString() + (c.throughDropDown ? " (drop-down)" : ""));
@@ -162,12 +162,12 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         if (c.throughDropDown) {
             // A window of the other tab first, so the groups are folded and the tab drops them down.
             const bool fromOrders = c.tab == vt::TMain::AdministratorTab;
-            child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(fromOrders ? vt::TMain::OrdersTab : vt::TMain::AdministratorTab);
+            child<vt::Ribbon>(&main, "ribbon")->setCurrentTab(fromOrders ? vt::TMain::OrdersTab : vt::TMain::AdministratorTab);
             QApplication::processEvents();
-            test::clickWhereShown(fromOrders ? child<QToolButton>(&main, "dxBarLargeButton4") : child<QToolButton>(&main, "dxBarLargeButton3"));
+            test::clickWhereShown(fromOrders ? child<QToolButton>(&main, "newOrderButton") : child<QToolButton>(&main, "productsButton"));
             ASSERT_NE(main.embeddedWindow(), nullptr);
-            ASSERT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
-            QTabBar* tabs = child<vt::Ribbon>(&main, "dxRibbon1")->tabBar();
+            ASSERT_FALSE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
+            QTabBar* tabs = child<vt::Ribbon>(&main, "ribbon")->tabBar();
             const int index = [&] {
                 for (int i = 0; i < tabs->count(); ++i)
                     if (tabs->tabData(i).toInt() == c.tab)
@@ -175,10 +175,10 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
                 return -1;
             }();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-            ASSERT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
+            ASSERT_TRUE(child<vt::Ribbon>(&main, "ribbon")->groupsDroppedDown());
             QTest::mouseClick(c.opener, Qt::LeftButton, {}, c.opener->rect().center());
         } else {
-            child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(c.tab);
+            child<vt::Ribbon>(&main, "ribbon")->setCurrentTab(c.tab);
             QApplication::processEvents();
             ASSERT_EQ(test::whyNotReachable(c.opener), QString());
             test::clickWhereShown(c.opener);
@@ -188,16 +188,16 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         ASSERT_EQ(main.embeddedWindow(), w);
         w->Kapat();
         QApplication::processEvents();
-        EXPECT_EQ(child<vt::Ribbon>(&main, "dxRibbon1")->currentTab(), c.tab);
-        for (QToolButton* b : child<vt::Ribbon>(&main, "dxRibbon1")->buttons(c.tab))
+        EXPECT_EQ(child<vt::Ribbon>(&main, "ribbon")->currentTab(), c.tab);
+        for (QToolButton* b : child<vt::Ribbon>(&main, "ribbon")->buttons(c.tab))
             EXPECT_EQ(test::whyNotReachable(b), QString()) << b->text().toStdString();
-        EXPECT_TRUE(child<vt::PictureBox>(&main, "Image1")->isVisible());
+        EXPECT_TRUE(child<vt::PictureBox>(&main, "background")->isVisible());
     }
     // And the buttons work: a real click on the first one opens its window.
     const qsizetype before = made.size();
-    child<vt::Ribbon>(&main, "dxRibbon1")->setCurrentTab(vt::TMain::AdministratorTab);
+    child<vt::Ribbon>(&main, "ribbon")->setCurrentTab(vt::TMain::AdministratorTab);
     QApplication::processEvents();
-    test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton2"));
+    test::clickWhereShown(child<QToolButton>(&main, "suppliersButton"));
     ASSERT_EQ(made.size(), before + 1);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("Tedarikciler"));
 }
@@ -206,7 +206,7 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
 // key, wheel turn or drop-down may make it current or show one of its buttons.
 TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
 {
-    Ribbon* r = child<vt::Ribbon>(&main, "dxRibbon1");
+    Ribbon* r = child<vt::Ribbon>(&main, "ribbon");
     r->setTabVisible(vt::TMain::AdministratorTab, false);
     QApplication::processEvents();
     QTabBar* tabs = r->tabBar();
@@ -252,30 +252,30 @@ TEST_F(MainFixture, HiddenAdministratorTabCannotBeReachedByAnyInput)
     };
     tryEverything("groups shown");
     EXPECT_EQ(r->currentTab(), vt::TMain::OrdersTab);
-    EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "dxBarLargeButton4")), QString());
+    EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "newOrderButton")), QString());
 
-    test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton4"));
+    test::clickWhereShown(child<QToolButton>(&main, "newOrderButton"));
     ASSERT_EQ(main.embeddedRoleName(), QStringLiteral("YeniSiparis"));
     tryEverything("window embedded, tab row folded");
     made.last()->Kapat();
     QApplication::processEvents();
     EXPECT_EQ(adminReached(), QString());
-    EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "dxBarLargeButton4")), QString());
+    EXPECT_EQ(test::whyNotReachable(child<QToolButton>(&main, "newOrderButton")), QString());
 }
 
 TEST_F(MainFixture, TabClickDropsItsGroupsOverTheCollapsedWindow)
 {
-    child<QToolButton>(&main, "dxBarLargeButton1")->click();
-    ASSERT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
-    QTabBar* tabs = child<vt::Ribbon>(&main, "dxRibbon1")->tabBar();
+    child<QToolButton>(&main, "branchesButton")->click();
+    ASSERT_FALSE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
+    QTabBar* tabs = child<vt::Ribbon>(&main, "ribbon")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(vt::TMain::OrdersTab).center());
-    EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
-    EXPECT_EQ(child<vt::Ribbon>(&main, "dxRibbon1")->currentTab(), vt::TMain::OrdersTab);
-    EXPECT_TRUE(child<QToolButton>(&main, "dxBarLargeButton4")->isVisible());
-    child<QToolButton>(&main, "dxBarLargeButton4")->click();
-    EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->groupsDroppedDown());
+    EXPECT_TRUE(child<vt::Ribbon>(&main, "ribbon")->groupsDroppedDown());
+    EXPECT_EQ(child<vt::Ribbon>(&main, "ribbon")->currentTab(), vt::TMain::OrdersTab);
+    EXPECT_TRUE(child<QToolButton>(&main, "newOrderButton")->isVisible());
+    child<QToolButton>(&main, "newOrderButton")->click();
+    EXPECT_FALSE(child<vt::Ribbon>(&main, "ribbon")->groupsDroppedDown());
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("YeniSiparis"));
-    EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+    EXPECT_FALSE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
 }
 
 TEST_F(MainFixture, OrphanOrdersAreRemovedBeforeTheOrderWindowsOnly)
@@ -290,14 +290,14 @@ TEST_F(MainFixture, OrphanOrdersAreRemovedBeforeTheOrderWindowsOnly)
         return std::pair(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(),
                          db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt());
     };
-    child<QToolButton>(&main, "dxBarLargeButton1")->click();
+    child<QToolButton>(&main, "branchesButton")->click();
     EXPECT_EQ(counts(), std::pair(2, 2));
-    child<QToolButton>(&main, "dxBarLargeButton7")->click();
+    child<QToolButton>(&main, "dispatchButton")->click();
     EXPECT_EQ(counts(), std::pair(1, 1));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ID FROM SIPARIS")).toInt(), kept);
 
     db.addOrder(branch, QStringLiteral("3"), QStringLiteral("2026-01-01 10:00:00"));
-    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    child<QToolButton>(&main, "newOrderButton")->click();
     EXPECT_EQ(counts(), std::pair(1, 1));
 }
 
@@ -337,7 +337,7 @@ TEST_F(MainFixture, OrphanCleanUpAroundLinesWithoutAnOrderNumber)
     for (const auto& step : steps) {
         for (const QString& sql : step.sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
             db.exec(sql);
-        child<QToolButton>(&main, "dxBarLargeButton7")->click();
+        child<QToolButton>(&main, "dispatchButton")->click();
         EXPECT_EQ(ids(QStringLiteral("SIPARIS")), step.orders) << step.step;
         EXPECT_EQ(ids(QStringLiteral("SIPHAR")), step.lines) << step.step;
     }
@@ -443,14 +443,14 @@ TEST_F(MainFixture, CleanUpRemovesWhatTheWholeTableStatementsRemoved)
         const QStringList expected = leftByWholeTables();
         ASSERT_EQ(rows(), before);
         test::StatementCount sent;
-        child<QToolButton>(&main, "dxBarLargeButton7")->click();
+        child<QToolButton>(&main, "dispatchButton")->click();
         EXPECT_EQ(rows(), expected);
         if (expected == before) {
             EXPECT_EQ(sent.startingWith(QStringLiteral("DELETE")), 0) << "wrote with nothing to remove";
         }
         // A second click finds nothing more and writes nothing.
         sent.clear();
-        child<QToolButton>(&main, "dxBarLargeButton4")->click();
+        child<QToolButton>(&main, "newOrderButton")->click();
         EXPECT_EQ(rows(), expected);
         EXPECT_EQ(sent.startingWith(QStringLiteral("DELETE")), 0);
     }
@@ -480,19 +480,19 @@ TEST_F(MainFixture, CleanUpOnADatabaseOfAnOlderVersion)
     db.addLine(kept, product, 1, -1);
     db.addOrder(branch, QStringLiteral("2"), QStringLiteral("2016-01-01 10:00:00"));
     db.addLine(999, product, 1, -1);
-    child<QToolButton>(&main, "dxBarLargeButton7")->click();
+    child<QToolButton>(&main, "dispatchButton")->click();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
     // From now on the triggers keep the list.
     const int emptied = db.addOrder(branch, QStringLiteral("3"), QStringLiteral("2016-01-02 10:00:00"));
-    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    child<QToolButton>(&main, "newOrderButton")->click();
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT ID FROM SIPARIS WHERE ID=%1").arg(emptied)).isNull());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 1);
 }
 
 TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
 {
-    child<QToolButton>(&main, "dxBarLargeButton1")->click();
+    child<QToolButton>(&main, "branchesButton")->click();
     QPointer<TestWindow> previous = made.last();
     db.exec(QStringLiteral("DROP TABLE SIPHAR"));
     // The Turkish cause first, the database's own words under it.
@@ -507,7 +507,7 @@ TEST_F(MainFixture, CleanUpErrorShowsTheBoxAndOpensNothing)
                                          "kurulmamış olabilir. Sistem yöneticinize haber verin.\n\nTeknik ayrıntı: ")
                               + technical,
                           QStringLiteral("Velmora Tedarik"), PromptIcon::Error, PromptButton::Ok);
-    child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    child<QToolButton>(&main, "newOrderButton")->click();
     EXPECT_TRUE(previous.isNull());
     EXPECT_EQ(made.size(), 1);
     EXPECT_EQ(main.embeddedWindow(), nullptr);
@@ -524,7 +524,7 @@ TEST_F(MainFixture, ErrorWhileCreatingLeavesTheWindowEmbedded)
     test::ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("ilk sorgu başarısız"), QStringLiteral("Velmora Tedarik"), PromptIcon::Error,
                           PromptButton::Ok);
-    child<QToolButton>(&main, "dxBarLargeButton3")->click();
+    child<QToolButton>(&main, "productsButton")->click();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(main.embeddedWindow(), made[0].data());
     EXPECT_TRUE(made[0]->isVisible());
@@ -539,17 +539,17 @@ TEST_F(MainFixture, AnalysisReportButtonsOpenTheirWindows)
             return w;
         });
     }
-    const QList<QPair<QToolButton*, QString>> buttons{{child<QToolButton>(&main, "dxBarLargeButton9"), QStringLiteral("UrunAnaliz")},
-                                                      {child<QToolButton>(&main, "dxBarLargeButton10"), QStringLiteral("SubeAnaliz")},
-                                                      {child<QToolButton>(&main, "dxBarLargeButton11"), QStringLiteral("TedarikciAnaliz")}};
+    const QList<QPair<QToolButton*, QString>> buttons{{child<QToolButton>(&main, "productReportButton"), QStringLiteral("UrunAnaliz")},
+                                                      {child<QToolButton>(&main, "branchReportButton"), QStringLiteral("SubeAnaliz")},
+                                                      {child<QToolButton>(&main, "supplierReportButton"), QStringLiteral("TedarikciAnaliz")}};
     for (const auto& [button, role] : buttons) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(main.embeddedRoleName(), role);
         ASSERT_FALSE(made.isEmpty());
         EXPECT_TRUE(made.last()->isVisible());
-        EXPECT_FALSE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+        EXPECT_FALSE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
         made.last()->Kapat();
-        EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups());
+        EXPECT_TRUE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
         EXPECT_TRUE(button->isVisible());
     }
 }
@@ -560,14 +560,14 @@ TEST_F(MainFixture, AnalysisReportButtonsOpenTheirWindows)
 TEST_F(MainFixture, ReportButtonWithoutTheReportLibraryTellsWhy)
 {
     RegisterWindows(main);
-    for (const char* name : {"dxBarLargeButton9", "dxBarLargeButton10", "dxBarLargeButton11"}) {
+    for (const char* name : {"productReportButton", "branchReportButton", "supplierReportButton"}) {
         test::ScriptedPrompts prompts;
         prompts.expectMessage(QStringLiteral("Rapor pencereleri açılamıyor: velmora-tedarik-reports.so bulunamadı."),
                               QStringLiteral("Velmora Tedarik"), PromptIcon::Error, PromptButton::Ok);
         QToolButton* button = child<QToolButton>(&main, name);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(main.embeddedWindow(), nullptr) << name;
-        EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->showTabGroups()) << name;
+        EXPECT_TRUE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups()) << name;
         EXPECT_TRUE(button->isVisible() && button->isEnabled()) << name;
     }
 }

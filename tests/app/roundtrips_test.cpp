@@ -69,7 +69,7 @@ TEST(FarServer, EachActionOfTheProgramTakesAFewRoundTrips)
     EXPECT_EQ(RunProgram(*static_cast<QApplication*>(QCoreApplication::instance()), options, false,
                          [&](TMain& main) {
                              proxy.resetCounts();
-                             child<QToolButton>(&main, "dxBarLargeButton7")->click();
+                             child<QToolButton>(&main, "dispatchButton")->click();
                              dispatch = proxy.roundTrips();
                              EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("SipGonder"));
                              // The report window as the program's report library
@@ -78,7 +78,7 @@ TEST(FarServer, EachActionOfTheProgramTakesAFewRoundTrips)
                                  return vt_create_report_window(0, Dm().Data(), Dm().business(), m.CurrentLogin());
                              });
                              proxy.resetCounts();
-                             child<QToolButton>(&main, "dxBarLargeButton9")->click();
+                             child<QToolButton>(&main, "productReportButton")->click();
                              report = proxy.roundTrips();
                              EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("UrunAnaliz"));
                              EXPECT_EQ(proxy.connections(), 0);

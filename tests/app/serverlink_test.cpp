@@ -90,14 +90,14 @@ protected:
         if (EmbeddedWindow* open = main.embeddedWindow())
             open->Kapat();
         QApplication::processEvents();
-        test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton1"));
+        test::clickWhereShown(child<QToolButton>(&main, "branchesButton"));
         ASSERT_EQ(main.embeddedRoleName(), QStringLiteral("Subeler"));
         EXPECT_EQ(child<DataGrid>(main.embeddedWindow(), "listGrid")->visibleRowCount(), 3);
     }
 
     static QString statusText(TMain& main)
     {
-        return child<QStatusBar>(&main, "dxRibbonStatusBar1")->currentMessage();
+        return child<QStatusBar>(&main, "statusLine")->currentMessage();
     }
 
     QTemporaryDir dir;
@@ -191,7 +191,7 @@ TEST_F(ServerLink, AServerThatStaysAwayIsWaitedForWithVazgec)
                              ran = true;
                              proxy->setRefusing(true);
                              proxy->cutNow();
-                             test::clickWhereShown(child<QToolButton>(&main, "dxBarLargeButton1"));
+                             test::clickWhereShown(child<QToolButton>(&main, "branchesButton"));
                              EXPECT_NE(statusText(main), ServerReconnect::reopenedText());
                              openBranchesWindow(main);
                              EXPECT_EQ(statusText(main), ServerReconnect::reopenedText());

@@ -342,7 +342,7 @@ TEST(Settings, OpenedFromTheAyarlarButton)
         typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("2045"));
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
-    child<QToolButton>(&main, "dxBarLargeButton8")->click();
+    child<QToolButton>(&main, "settingsButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("20:45:00"));
 }

@@ -147,7 +147,7 @@ TEST_F(StartupFixture, EmptyEmbeddedDatabaseAsksForTheFirstAdministratorThenLogs
         loggedIn = true;
         EXPECT_TRUE(main.isVisible());
         EXPECT_EQ(main.CurrentLogin().Role, 2);
-        EXPECT_TRUE(child<vt::Ribbon>(&main, "dxRibbon1")->isTabVisible(vt::TMain::AdministratorTab));
+        EXPECT_TRUE(child<vt::Ribbon>(&main, "ribbon")->isTabVisible(vt::TMain::AdministratorTab));
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(loggedIn);

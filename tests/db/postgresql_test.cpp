@@ -334,7 +334,7 @@ TEST(PostgreSqlInstances, AnOrderSavedOnOneIsListedByTheOthersDispatchWindow)
         w->resize(986, 500);
         w->show();
         w->FormCreate();
-        DataGrid* orders = test::child<DataGrid>(w.get(), "cxGrid1");
+        DataGrid* orders = test::child<DataGrid>(w.get(), "ordersGrid");
         ASSERT_NE(orders, nullptr);
         QStringList numbers;
         for (int r = 0; r < orders->visibleRowCount(); ++r)

@@ -146,7 +146,7 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     ASSERT_TRUE(child<db::Query>(&w, "TedList")->locate(QStringLiteral("TED_ID"), s));
 
     RecordingPrompts prompts;
-    child<QAction>(&w, "T2")->trigger();
+    child<QAction>(&w, "sendSupplierAction")->trigger();
 
     ASSERT_EQ(prompts.boxes.size(), 1u);
     const RecordingPrompts::Box& box = prompts.boxes[0];

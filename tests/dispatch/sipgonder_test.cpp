@@ -185,28 +185,28 @@ TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
     line(db.addOrder(merkez, QStringLiteral("X"), QStringLiteral("2026-12-14 09:00:00")), a, QStringLiteral("Eski"), 1);
 
     auto w = open();
-    EXPECT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->currentWidget(), child<QWidget>(w.get(), "cxTabSheet2"));
-    EXPECT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->tabText(0), QStringLiteral("     Siparişler     "));
-    EXPECT_EQ(child<QDateEdit>(w.get(), "cxDateEdit1")->text(), QStringLiteral("15.12.2026"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "pages")->currentWidget(), child<QWidget>(w.get(), "suppliersPage"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "pages")->tabText(0), QStringLiteral("     Siparişler     "));
+    EXPECT_EQ(child<QDateEdit>(w.get(), "dayEdit")->text(), QStringLiteral("15.12.2026"));
 
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid3"), QStringLiteral("UNVAN")), (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "suppliersGrid"), QStringLiteral("UNVAN")), (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
     // The first supplier's lines by branch name.
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("SUBESI")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")), (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("MIKTAR")), (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("SUBESI")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")), (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("MIKTAR")), (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
 
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid1"), QStringLiteral("SUBE")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid1"), QStringLiteral("TARIH")), (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid1"), QStringLiteral("SAAT")), (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
-    EXPECT_EQ(child<DataGrid>(w.get(), "cxGrid1")->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("URUNADI")).size(), 2);
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("SUBE")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("TARIH")), (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("SAAT")), (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
+    EXPECT_EQ(child<DataGrid>(w.get(), "ordersGrid")->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("URUNADI")).size(), 2);
 
     // Selecting the other supplier shows its lines.
     child<db::Query>(w.get(), "TedList")->locate(QStringLiteral("TED_ID"), b);
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")), QStringList{QStringLiteral("Ekmek")});
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")), QStringList{QStringLiteral("Ekmek")});
 
     // A day without orders: four empty views.
-    child<QDateEdit>(w.get(), "cxDateEdit1")->setDate(fixtureDay.addDays(1));
+    child<QDateEdit>(w.get(), "dayEdit")->setDate(fixtureDay.addDays(1));
     for (const db::RowSet* q : {static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipHar")),
                                 static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedHar"))})
         EXPECT_EQ(q->recordCount(), 0);
@@ -243,21 +243,21 @@ TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
         ASSERT_TRUE(view->viewport()->rect().contains(cell.center()));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     };
-    auto* tabs = child<QTabWidget>(w.get(), "cxPageControl1");
+    auto* tabs = child<QTabWidget>(w.get(), "pages");
     const std::vector<Step> steps = {
         {"window opens", [] {}, 1, 1, {QStringLiteral("Ekmek")}, {QStringLiteral("Domates")}},
-        {"another supplier clicked", [&] { clickRow("cxGrid3", 1); }, 0, 1, {QStringLiteral("Ekmek")},
+        {"another supplier clicked", [&] { clickRow("suppliersGrid", 1); }, 0, 1, {QStringLiteral("Ekmek")},
          {QStringLiteral("Ekmek")}},
         {"another order clicked",
          [&] {
              QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
              ASSERT_EQ(tabs->currentIndex(), 0);
-             clickRow("cxGrid1", 1);
+             clickRow("ordersGrid", 1);
          },
          1, 0, {QStringLiteral("Domates")}, {QStringLiteral("Ekmek")}},
         {"next day by the up key",
          [&] {
-             auto* date = child<QDateEdit>(w.get(), "cxDateEdit1");
+             auto* date = child<QDateEdit>(w.get(), "dayEdit");
              date->setFocus();
              date->setCurrentSection(QDateTimeEdit::DaySection);
              QTest::keyClick(date, Qt::Key_Up);
@@ -273,8 +273,8 @@ TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
         SCOPED_TRACE(step.what);
         EXPECT_EQ(count.of(SipHar->sql()), step.sipHar);
         EXPECT_EQ(count.of(TedHar->sql()), step.tedHar);
-        EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("URUNADI")), step.orderLines);
-        EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")), step.supplierLines);
+        EXPECT_EQ(column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("URUNADI")), step.orderLines);
+        EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")), step.supplierLines);
     }
 }
 
@@ -292,44 +292,44 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
     auto w = open();
     w->resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    QHeaderView* suppliers = child<DataGrid>(w.get(), "cxGrid3")->view()->horizontalHeader();
+    QHeaderView* suppliers = child<DataGrid>(w.get(), "suppliersGrid")->view()->horizontalHeader();
     const int unvan = suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("UNVAN")));
-    EXPECT_GE(unvan, child<DataGrid>(w.get(), "cxGrid3")->view()->fontMetrics().horizontalAdvance(title));
+    EXPECT_GE(unvan, child<DataGrid>(w.get(), "suppliersGrid")->view()->fontMetrics().horizontalAdvance(title));
     EXPECT_LT(suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))), unvan);
-    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "cxGrid3")), child<DataGrid>(w.get(), "cxGrid3")->view()->viewport()->width());
-    for (const DataGrid* grid : {child<DataGrid>(w.get(), "cxGrid1"), child<DataGrid>(w.get(), "cxGrid2"), child<DataGrid>(w.get(), "cxGrid3"), child<DataGrid>(w.get(), "cxGrid4")})
+    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "suppliersGrid")), child<DataGrid>(w.get(), "suppliersGrid")->view()->viewport()->width());
+    for (const DataGrid* grid : {child<DataGrid>(w.get(), "ordersGrid"), child<DataGrid>(w.get(), "orderLinesGrid"), child<DataGrid>(w.get(), "suppliersGrid"), child<DataGrid>(w.get(), "supplierLinesGrid")})
         EXPECT_EQ(clippedCaptions(*grid), QStringList());
 
     QString progressText;
     bool progressWhole = false;
-    QObject::connect(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown, w.get(), [&](const QString& text) {
+    QObject::connect(child<RunProgressDialog>(w.get(), "progressDialog"), &RunProgressDialog::textShown, w.get(), [&](const QString& text) {
         if (text.isEmpty())
             return;
         progressText = text;
-        const auto* label = child<RunProgressDialog>(w.get(), "JvProgressDialog1")->findChild<QLabel*>();
+        const auto* label = child<RunProgressDialog>(w.get(), "progressDialog")->findChild<QLabel*>();
         progressWhole = label && label->width() >= label->fontMetrics().horizontalAdvance(text)
                         && label->height() >= label->fontMetrics().height()
-                        && child<RunProgressDialog>(w.get(), "JvProgressDialog1")->rect().contains(label->geometry());
+                        && child<RunProgressDialog>(w.get(), "progressDialog")->rect().contains(label->geometry());
     });
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Mesaj başarıyla gönderildi."), titles::success, PromptIcon::Information,
                           PromptButton::Ok);
     QStringList summary;
     expectSummary(prompts, &summary);
-    child<QAction>(w.get(), "T2")->trigger();
+    child<QAction>(w.get(), "sendSupplierAction")->trigger();
     EXPECT_EQ(summary, QStringList{title + QStringLiteral(" | Kabul edildi")});
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(progressText, title + QStringLiteral(" - Sms"));
     EXPECT_TRUE(progressWhole);
 
-    const QString sentAt = child<DataGrid>(w.get(), "cxGrid4")->cellText(0, QStringLiteral("ILETIM_TARIHI"));
+    const QString sentAt = child<DataGrid>(w.get(), "supplierLinesGrid")->cellText(0, QStringLiteral("ILETIM_TARIHI"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(sentAt).hasMatch())
         << qPrintable(sentAt);
-    QHeaderView* lines = child<DataGrid>(w.get(), "cxGrid4")->view()->horizontalHeader();
+    QHeaderView* lines = child<DataGrid>(w.get(), "supplierLinesGrid")->view()->horizontalHeader();
     EXPECT_GE(lines->sectionSize(child<db::Query>(w.get(), "TedHar")->fieldIndex(QStringLiteral("ILETIM_TARIHI"))),
-              child<DataGrid>(w.get(), "cxGrid4")->view()->fontMetrics().horizontalAdvance(sentAt));
-    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "cxGrid4")), child<DataGrid>(w.get(), "cxGrid4")->view()->viewport()->width());
-    EXPECT_EQ(clippedCaptions(*child<DataGrid>(w.get(), "cxGrid4")), QStringList());
+              child<DataGrid>(w.get(), "supplierLinesGrid")->view()->fontMetrics().horizontalAdvance(sentAt));
+    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "supplierLinesGrid")), child<DataGrid>(w.get(), "supplierLinesGrid")->view()->viewport()->width());
+    EXPECT_EQ(clippedCaptions(*child<DataGrid>(w.get(), "supplierLinesGrid")), QStringList());
 }
 
 // The progress box has room for its text line before the first supplier comes,
@@ -377,14 +377,14 @@ TEST_P(DeleteOrder, TwoQuestionsThenOrderAndLinesGo)
         prompts.expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, c.second);
     if (c.deleted)
         prompts.expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
-    child<QAction>(w.get(), "T1")->trigger();
+    child<QAction>(w.get(), "deleteOrderAction")->trigger();
     EXPECT_TRUE(prompts.done());
 
     const int left = c.deleted ? 0 : 2;
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE SIPARISID=%1").arg(o1)).toInt(), left);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE ID=%1").arg(o1)).toInt(), c.deleted ? 0 : 1);
     EXPECT_EQ(child<db::Query>(w.get(), "SipList")->recordCount(), c.deleted ? 1 : 2);
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("URUNADI")).size(), c.deleted ? 1 : 2);
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("URUNADI")).size(), c.deleted ? 1 : 2);
     // The supplier tab is not re-read.
     EXPECT_EQ(child<db::Query>(w.get(), "TedHar")->recordCount(), 3);
 }
@@ -407,7 +407,7 @@ TEST_F(Window, DeletingTheLastLineKeepsTheOrder)
                           PromptIcon::Question, yesNo, PromptButton::Yes)
         .expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, PromptButton::Yes)
         .expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
-    child<QAction>(w.get(), "S1")->trigger();
+    child<QAction>(w.get(), "deleteLineAction")->trigger();
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT ID FROM SIPHAR WHERE ID=%1").arg(l)).isNull());
     EXPECT_EQ(child<db::Query>(w.get(), "SipList")->recordCount(), 1);
@@ -444,7 +444,7 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
         }
         QTest::mouseClick(vt::test::child<QPushButton>(&k, "confirmButton"), Qt::LeftButton);
     });
-    child<QAction>(w.get(), "M1")->trigger();
+    child<QAction>(w.get(), "changeQuantityAction")->trigger();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(caption, QStringLiteral("MİKTAR"));
     EXPECT_EQ(startShown, QuantityToKeypadText(c.start));
@@ -469,7 +469,7 @@ TEST_F(Window, QuantityCancelChangesNothing)
         QTest::mouseClick(k.digitButton(QLatin1Char('9')), Qt::LeftButton);
         QTest::mouseClick(vt::test::child<QPushButton>(&k, "cancelButton"), Qt::LeftButton);
     });
-    child<QAction>(w.get(), "M1")->trigger();
+    child<QAction>(w.get(), "changeQuantityAction")->trigger();
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM SIPHAR WHERE ID=%1").arg(l)).toDouble(), 4);
 }
 
@@ -493,7 +493,7 @@ TEST_F(Window, BatchRunReportsAndRereads)
     ASSERT_EQ(child<db::Query>(w.get(), "TedHar")->recordCount(), 1);
     EXPECT_FALSE(child<db::Query>(w.get(), "TedHar")->boolean(QStringLiteral("DURUM")));
 
-    QSignalSpy texts(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown);
+    QSignalSpy texts(child<RunProgressDialog>(w.get(), "progressDialog"), &RunProgressDialog::textShown);
     bool dialogShownDuringRun = false;
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok)
@@ -503,14 +503,14 @@ TEST_F(Window, BatchRunReportsAndRereads)
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
     QStringList summary;
     expectSummary(prompts, &summary);
-    QObject::connect(child<RunProgressDialog>(w.get(), "JvProgressDialog1"), &RunProgressDialog::textShown, w.get(), [&] {
-        dialogShownDuringRun = child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible() && w->isRunning() && !child<QPushButton>(w.get(), "cxButton2")->isEnabled();
+    QObject::connect(child<RunProgressDialog>(w.get(), "progressDialog"), &RunProgressDialog::textShown, w.get(), [&] {
+        dialogShownDuringRun = child<RunProgressDialog>(w.get(), "progressDialog")->isVisible() && w->isRunning() && !child<QPushButton>(w.get(), "sendNewButton")->isEnabled();
         // A second run cannot start while this one works.
-        w->cxButton2Click();
-        w->T2Click();
+        w->sendNewClick();
+        w->sendSupplierClick();
     });
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     // The run's own connection is gone with it.
     EXPECT_EQ(QSqlDatabase::connectionNames(), connectionsBefore);
     EXPECT_EQ(gateway.requests().size(), 2);
@@ -519,17 +519,17 @@ TEST_F(Window, BatchRunReportsAndRereads)
     EXPECT_TRUE(dialogShownDuringRun);
     EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Kabul edildi"),
                                     QStringLiteral("C Ret | Gönderilemedi"), QStringLiteral("D Mesaj | Gönderilemedi")}));
-    EXPECT_EQ(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
+    EXPECT_EQ(child<RunProgressDialog>(w.get(), "progressDialog")->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
     QStringList shown;
     for (const QList<QVariant>& args : texts)
         shown << args.value(0).toString();
     shown.removeAll(QString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("A Posta - Mail"), QStringLiteral("B Mesaj - Sms"),
                                   QStringLiteral("C Ret - Mail"), QStringLiteral("D Mesaj - Sms")}));
-    EXPECT_EQ(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->position(), 4);
-    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
+    EXPECT_EQ(child<RunProgressDialog>(w.get(), "progressDialog")->position(), 4);
+    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "progressDialog")->isVisible());
     EXPECT_FALSE(w->isRunning());
-    EXPECT_TRUE(child<QPushButton>(w.get(), "cxButton2")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w.get(), "sendNewButton")->isEnabled());
 
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 1);
@@ -546,7 +546,7 @@ TEST_F(Window, BatchRunOnAnEmptyDayOnlyReportsCompletion)
     auto w = open();
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
@@ -571,7 +571,7 @@ TEST_F(Window, MissingMailSettingsBoxPerSupplier)
                        QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::No);
     QStringList summary;
     expectSummary(prompts, &summary);
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Gönderilemedi"), QStringLiteral("B Posta | Gönderilemedi")}));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(smtp->messages().isEmpty());
@@ -609,13 +609,13 @@ TEST_P(SingleRunBox, OneBoxByOutcome)
     prompts.expectMessage(QString::fromUtf8(c.text) + c.why, QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
     QStringList summary;
     expectSummary(prompts, &summary);
-    child<QAction>(w.get(), "T2")->trigger();
+    child<QAction>(w.get(), "sendSupplierAction")->trigger();
     ASSERT_EQ(summary.size(), 1);
     EXPECT_TRUE(summary.first().startsWith(QStringLiteral("B Seçili | "))) << summary.first().toStdString();
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(child<db::Query>(w.get(), "TedList")->integer(QStringLiteral("TED_ID")), s);
     EXPECT_EQ(child<db::Query>(w.get(), "TedHar")->text(QStringLiteral("URUNADI")), QStringLiteral("Ayva"));
-    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
+    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "progressDialog")->isVisible());
     // The line was sent before; a success sends it again with a new time.
     EXPECT_EQ(durum(l).toInt(), 1);
 }
@@ -651,7 +651,7 @@ TEST_F(Window, SingleRunWithAnUnknownMethodDoesNothing)
     line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Elma"), 1);
     auto w = open();
     ScriptedPrompts prompts;
-    child<QAction>(w.get(), "T2")->trigger();
+    child<QAction>(w.get(), "sendSupplierAction")->trigger();
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
 
@@ -683,15 +683,15 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
                            QStringLiteral("Eksik İşlem"), PromptIcon::Warning, yesNo, PromptButton::Yes);
         QStringList summary;
         expectSummary(prompts, &summary);
-        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
         EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Kabul edildi"),
                                         QStringLiteral("B Mesaj | Gönderilemedi"),
                                         QStringLiteral("C Posta | Kabul edildi")}));
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     }
-    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "JvProgressDialog1")->isVisible());
+    EXPECT_FALSE(child<RunProgressDialog>(w.get(), "progressDialog")->isVisible());
     EXPECT_FALSE(w->isRunning());
-    EXPECT_TRUE(child<QPushButton>(w.get(), "cxButton2")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w.get(), "sendNewButton")->isEnabled());
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 0);
     EXPECT_EQ(durum(lc).toInt(), 1);
@@ -703,7 +703,7 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
     ScriptedPrompts prompts;
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
     expectSummary(prompts, nullptr);
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(durum(lb).toInt(), 1);
 }
@@ -727,7 +727,7 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
     auto w = open();
     w->resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    auto* suppliers = child<DataGrid>(w.get(), "cxGrid3");
+    auto* suppliers = child<DataGrid>(w.get(), "suppliersGrid");
     ASSERT_EQ(column(suppliers, QStringLiteral("UNVAN")),
               (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption()}));
     EXPECT_EQ(clippedCaptions(*suppliers), QStringList());
@@ -742,7 +742,7 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
     EXPECT_NE(QColor(painted.pixel(methodCell.right() - 3, firstRow.center().y())), TSipGonder::noSupplierColor());
 
     clickRow(suppliers, 1);
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid4"), QStringLiteral("URUNADI")),
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")),
               (QStringList{QStringLiteral("Ayva"), QStringLiteral("Kiraz"), QStringLiteral("Nar")}));
 
     ScriptedPrompts prompts;
@@ -756,7 +756,7 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=1")).toInt(), 0);
 
     // The order's lines name the missing supplier too.
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "cxGrid2"), QStringLiteral("TEDARIKCI")),
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("TEDARIKCI")),
               (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption(), TSipGonder::noSupplierCaption()}));
 }
 
@@ -800,7 +800,7 @@ protected:
 
     static void clickTab(TSipGonder* w, int index)
     {
-        QTabBar* bar = child<QTabWidget>(w, "cxPageControl1")->tabBar();
+        QTabBar* bar = child<QTabWidget>(w, "pages")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 
@@ -847,9 +847,9 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
     auto w = open();
     w->resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    EXPECT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->tabText(2), QStringLiteral("İletim Geçmişi"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "pages")->tabText(2), QStringLiteral("İletim Geçmişi"));
     clickTab(w.get(), 2);
-    ASSERT_EQ(child<QTabWidget>(w.get(), "cxPageControl1")->currentWidget(), child<QWidget>(w.get(), "cxTabSheet3"));
+    ASSERT_EQ(child<QTabWidget>(w.get(), "pages")->currentWidget(), child<QWidget>(w.get(), "historyPage"));
 
     auto* tree = child<QTreeWidget>(w.get(), "historyTree");
     QStringList shown;
@@ -885,10 +885,10 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
     for (int col = 0; col < header->count(); ++col)
         EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), tree->viewport()->width())
             << col;
-    EXPECT_EQ(child<DispatchHistoryView>(w.get(), "cxTabSheet3")->failedSuppliers(), QList<int>{b});
+    EXPECT_EQ(child<DispatchHistoryView>(w.get(), "historyPage")->failedSuppliers(), QList<int>{b});
 
     // Another day: read again at once, nothing to resend.
-    child<QDateEdit>(w.get(), "cxDateEdit1")->setDate(fixtureDay.addDays(-1));
+    child<QDateEdit>(w.get(), "dayEdit")->setDate(fixtureDay.addDays(-1));
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(texts(tree->topLevelItem(0)), QStringLiteral("Anadolu | Son iletim kabul edildi | 1 deneme"));
     EXPECT_FALSE(resend->isEnabled());
@@ -959,12 +959,12 @@ TEST_P(LineHistory, MenuOpensTheLinesAttempts)
 INSTANTIATE_TEST_SUITE_P(
     Grids, LineHistory,
     ::testing::Values(
-        LineHistoryCase{"supplierLinesSent", "cxGrid4", 1, 0,
+        LineHistoryCase{"supplierLinesSent", "supplierLinesGrid", 1, 0,
                         {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | ") + longRecipients
                              + QStringLiteral(" | 4 | Kabul edildi | Evet | "),
                          QStringLiteral("15.12.2026 10:00 | Bakkal | SMS | 905321112233 | 4 | Gönderilemedi | "
                                         "Hayır | ") + longReason}},
-        LineHistoryCase{"orderLineNeverSent", "cxGrid2", 0, 1, {}}),
+        LineHistoryCase{"orderLineNeverSent", "orderLinesGrid", 0, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ResendCase {
@@ -1009,12 +1009,12 @@ TEST_P(ResendFailed, SendsOnlyToTheFailedSupplier)
         expectSummary(prompts, &second);
     }
     gateway.enqueue(smsReply("00"));
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     EXPECT_EQ(first, (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Gönderilemedi"),
                                   QStringLiteral("D Posta | Kabul edildi")}));
     if (c.fromHistory) {
         ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
-        QTabBar* bar = child<QTabWidget>(w.get(), "cxPageControl1")->tabBar();
+        QTabBar* bar = child<QTabWidget>(w.get(), "pages")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
         auto* resend = child<QPushButton>(w.get(), "historyResend");
         ASSERT_TRUE(resend->isEnabled());
@@ -1037,7 +1037,7 @@ TEST_P(ResendFailed, SendsOnlyToTheFailedSupplier)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE TED_ID=%1").arg(b)).toInt(), 2);
 
     // The history tab, read again after the resend, has nothing left to resend.
-    QTabBar* bar = child<QTabWidget>(w.get(), "cxPageControl1")->tabBar();
+    QTabBar* bar = child<QTabWidget>(w.get(), "pages")->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     EXPECT_FALSE(child<QPushButton>(w.get(), "historyResend")->isEnabled());
     EXPECT_EQ(child<QTreeWidget>(w.get(), "historyTree")->topLevelItemCount(), 3);
@@ -1063,7 +1063,7 @@ TEST_F(Window, SingleRunEndsAtAGatewayThatCannotBeCalled)
     prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
     QStringList summary;
     expectSummary(prompts, &summary);
-    chooseFromRowMenu(child<DataGrid>(w.get(), "cxGrid3"), 0, QStringLiteral("Siparişleri İlet"));
+    chooseFromRowMenu(child<DataGrid>(w.get(), "suppliersGrid"), 0, QStringLiteral("Siparişleri İlet"));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(summary, QStringList{QStringLiteral("B Her İkisi | Gönderilemedi")});
     EXPECT_TRUE(smtp->messages().isEmpty());
@@ -1076,7 +1076,7 @@ TEST_F(Window, KapatHidesTheWindow)
 {
     auto w = open();
     QSignalSpy closing(w.get(), &EmbeddedWindow::closing);
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "closeButton"), Qt::LeftButton);
     EXPECT_EQ(closing.size(), 1);
     EXPECT_FALSE(w->isVisible());
 }
@@ -1120,7 +1120,7 @@ TEST_F(Window, AnotherRunOfTheDayIsShownAndItsSuppliersLeftToIt)
     prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
     QStringList rows;
     expectSummary(prompts, &rows);
-    QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("A Mesaj | Kabul edildi"), QStringLiteral("B Mesaj | Başka iletimde")}));
     EXPECT_EQ(gateway.requests().size(), 1);
@@ -1129,7 +1129,7 @@ TEST_F(Window, AnotherRunOfTheDayIsShownAndItsSuppliersLeftToIt)
 
     // The other run has ended: the notice goes with the next reading.
     db.exec(QStringLiteral("DELETE FROM ILETIMKILIT"));
-    w->cxDateEdit1PropertiesChange();
+    w->dayChanged();
     EXPECT_FALSE(notice->isVisible());
 }
 
@@ -1179,7 +1179,7 @@ TEST_F(Window, AnUnknownOutcomeIsDecidedFromTheSummary)
                                   PromptButton::Ok);
             expectSummary(prompts, nullptr);
         }
-        QTest::mouseClick(child<QPushButton>(w.get(), "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(rows, QStringList{QStringLiteral("A Mesaj | Sonuç bilinmiyor")});
         EXPECT_TRUE(buttonsFollowTheRow);

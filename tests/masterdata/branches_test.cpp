@@ -409,7 +409,7 @@ TEST(BranchesWindow, RibbonButtonOpensItAndKapatClosesIt)
     RegisterWindows(main);
     main.resize(1000, 700);
     main.show();
-    vt::test::child<QToolButton>(&main, "dxBarLargeButton1")->click();
+    vt::test::child<QToolButton>(&main, "branchesButton")->click();
     auto* window = qobject_cast<TSubeler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<vt::db::Query>(window, "Sube")->recordCount(), 1);

@@ -436,7 +436,7 @@ TEST(TUrunListeInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHidesIt
     TMain main;
     main.setData(db.connection());
     RegisterWindows(main);
-    vt::test::child<QToolButton>(&main, "dxBarLargeButton3")->click();
+    vt::test::child<QToolButton>(&main, "productsButton")->click();
     auto* window = qobject_cast<TUrunListe*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<vt::db::Query>(window, "Urun")->recordCount(), 1);

@@ -399,7 +399,7 @@ TEST(TTedarikcilerInMain, RibbonButtonEmbedsTheWindowWithItsListReadAndKapatHide
     TMain main;
     main.setData(db.connection());
     RegisterWindows(main);
-    vt::test::child<QToolButton>(&main, "dxBarLargeButton2")->click();
+    vt::test::child<QToolButton>(&main, "suppliersButton")->click();
     auto* window = qobject_cast<TTedarikciler*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);

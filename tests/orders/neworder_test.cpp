@@ -127,7 +127,7 @@ protected:
 
     QAbstractButton* button(const QString& caption)
     {
-        for (int page = 0; page < child<QTabWidget>(window, "cxPageControl1")->count(); ++page) {
+        for (int page = 0; page < child<QTabWidget>(window, "departmentPages")->count(); ++page) {
             for (QAbstractButton* b : window->productButtons(page)) {
                 if (b->text() == caption)
                     return b;
@@ -170,7 +170,7 @@ protected:
     void save()
     {
         prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-        child<QPushButton>(window, "cxButton2")->click();
+        child<QPushButton>(window, "saveButton")->click();
     }
 
     ScriptedPrompts prompts;
@@ -182,9 +182,9 @@ protected:
 TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
 {
     TYeniSiparis& w = open();
-    ASSERT_EQ(child<QTabWidget>(w, "cxPageControl1")->count(), 2);
-    EXPECT_EQ(child<QTabWidget>(w, "cxPageControl1")->tabText(0), QStringLiteral("ET"));
-    EXPECT_EQ(child<QTabWidget>(w, "cxPageControl1")->tabText(1), QStringLiteral("SEBZE"));
+    ASSERT_EQ(child<QTabWidget>(w, "departmentPages")->count(), 2);
+    EXPECT_EQ(child<QTabWidget>(w, "departmentPages")->tabText(0), QStringLiteral("ET"));
+    EXPECT_EQ(child<QTabWidget>(w, "departmentPages")->tabText(1), QStringLiteral("SEBZE"));
     for (int page = 0; page < 2; ++page) {
         const QColor c = w.tabColor(page);
         for (int channel : {c.red(), c.green(), c.blue()}) {
@@ -195,34 +195,34 @@ TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
     EXPECT_EQ(buttonCaptions(0), QStringList{QStringLiteral("Kıyma")});
     EXPECT_EQ(w.productButtons(0).value(0)->property("Tag").toInt(), mince);
     // Buttons of a tab are built when it is chosen, in name order.
-    child<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "departmentPages")->setCurrentIndex(1);
     EXPECT_EQ(buttonCaptions(1), (QStringList{QStringLiteral("Biber"), QStringLiteral("Çarliston Biber Uzun Adlı Ürün"),
                                               QStringLiteral("Domates")}));
 
-    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->count(), 2);
-    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->itemText(0), QStringLiteral("KADIKÖY"));
-    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), QStringLiteral("MERKEZ ŞUBE"));
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    EXPECT_EQ(child<QComboBox>(w, "branchCombo")->count(), 2);
+    EXPECT_EQ(child<QComboBox>(w, "branchCombo")->itemText(0), QStringLiteral("KADIKÖY"));
+    EXPECT_EQ(child<QComboBox>(w, "branchCombo")->currentText(), QStringLiteral("MERKEZ ŞUBE"));
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
-    EXPECT_EQ(child<QDateEdit>(w, "cxDateEdit1")->text(), QStringLiteral("15.12.2026"));
+    EXPECT_EQ(child<QDateEdit>(w, "orderDateEdit")->text(), QStringLiteral("15.12.2026"));
     EXPECT_EQ(w.currentOrderId(), -1);
     EXPECT_FALSE(w.isOrderSaved());
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
     EXPECT_TRUE(child<vt::db::MemTable>(w, "DxHar")->hasField(QStringLiteral("URUNADI")));
     // Only administrators choose the branch and the date.
-    EXPECT_FALSE(child<QComboBox>(w, "cxComboBox1")->isEnabled());
-    EXPECT_FALSE(child<QDateEdit>(w, "cxDateEdit1")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(w, "cxButton6")->isVisible());
-    EXPECT_FALSE(child<QLineEdit>(w, "cxButtonEdit1")->isVisible());
+    EXPECT_FALSE(child<QComboBox>(w, "branchCombo")->isEnabled());
+    EXPECT_FALSE(child<QDateEdit>(w, "orderDateEdit")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "advancedButton")->isVisible());
+    EXPECT_FALSE(child<QLineEdit>(w, "supplierEdit")->isVisible());
 }
 
 TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
 {
     TYeniSiparis& w = open(2);
-    EXPECT_TRUE(child<QComboBox>(w, "cxComboBox1")->isEnabled());
-    EXPECT_TRUE(child<QDateEdit>(w, "cxDateEdit1")->isEnabled());
-    child<QComboBox>(w, "cxComboBox1")->setCurrentIndex(0);
-    child<QDateEdit>(w, "cxDateEdit1")->setDate(QDate(2026, 12, 16));
+    EXPECT_TRUE(child<QComboBox>(w, "branchCombo")->isEnabled());
+    EXPECT_TRUE(child<QDateEdit>(w, "orderDateEdit")->isEnabled());
+    child<QComboBox>(w, "branchCombo")->setCurrentIndex(0);
+    child<QDateEdit>(w, "orderDateEdit")->setDate(QDate(2026, 12, 16));
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     save();
     // Saved with the chosen branch and date, at the time the order was started.
@@ -230,8 +230,8 @@ TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toString(),
               QStringLiteral("2026-12-16 09:41:07"));
     // "Yeni" keeps the branch; the number counts the administrator's own branch.
-    child<QPushButton>(w, "cxButton1")->click();
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY-AYŞE-2"));
+    child<QPushButton>(w, "newOrderButton")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("KADIKÖY-AYŞE-2"));
 }
 
 TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
@@ -246,7 +246,7 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     button(QStringLiteral("Kıyma"))->click();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3.5 KG Öz Et 0")});
     // A new product whose keypad is cancelled adds nothing.
-    child<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "departmentPages")->setCurrentIndex(1);
     prompts.expectDialog<TMiktar>(keypad(QString(), false));
     button(QStringLiteral("Domates"))->click();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
@@ -254,8 +254,8 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     addWithKeypad(QStringLiteral("Çarliston Biber Uzun Adlı Ürün"), QStringLiteral("12"));
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 12 KASA  0"));
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("TED_ID")), -1);
-    EXPECT_EQ(child<vt::DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
-    EXPECT_EQ(child<vt::DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
+    EXPECT_EQ(child<vt::DataGrid>(w, "linesGrid")->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(w, "linesGrid")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
 }
 
 struct NoSupplierCase {
@@ -279,7 +279,7 @@ TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
     TYeniSiparis& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto* notice = child<QLabel>(w, "NoSupplierNotice");
-    auto* pages = child<QTabWidget>(w, "cxPageControl1");
+    auto* pages = child<QTabWidget>(w, "departmentPages");
     const auto press = [&](const QString& caption, const QString& department, const QString& keys) {
         for (int page = 0; page < pages->count(); ++page) {
             if (pages->tabText(page) == department)
@@ -305,7 +305,7 @@ TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
                                              "seçilene kadar tedarikçiye iletilmez.")
                                   .arg(product));
     // The grid keeps its rows in view under the notice.
-    EXPECT_GT(child<vt::DataGrid>(w, "cxGrid1")->view()->viewport()->height(), 40);
+    EXPECT_GT(child<vt::DataGrid>(w, "linesGrid")->view()->viewport()->height(), 40);
 
     // Saving goes on as before.
     save();
@@ -314,8 +314,8 @@ TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
     EXPECT_TRUE(notice->isVisible());
 
     // "Satır Sil" on that line: the notice goes with it.
-    clickRow(child<vt::DataGrid>(w, "cxGrid1"), 1);
-    vt::test::clickWhereShown(child<QPushButton>(w, "cxButton9"));
+    clickRow(child<vt::DataGrid>(w, "linesGrid"), 1);
+    vt::test::clickWhereShown(child<QPushButton>(w, "deleteLineButton"));
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
     EXPECT_FALSE(notice->isVisible());
 }
@@ -342,7 +342,7 @@ TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
     child<vt::db::MemTable>(w, "DxHar")->setValue(QStringLiteral("MIKTAR"), c.quantity);
     child<vt::db::MemTable>(w, "DxHar")->post();
     const QString which = QString::fromLatin1(c.button);
-    (which == QStringLiteral("+1") ? child<QPushButton>(w, "cxButton7") : which == QStringLiteral("-1") ? child<QPushButton>(w, "cxButton8") : child<QPushButton>(w, "cxButton9"))->click();
+    (which == QStringLiteral("+1") ? child<QPushButton>(w, "plusOneButton") : which == QStringLiteral("-1") ? child<QPushButton>(w, "minusOneButton") : child<QPushButton>(w, "deleteLineButton"))->click();
     if (c.gone) {
         EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
     } else {
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, LineButtons,
 TEST_F(NewOrderTest, LineButtonsOnAnEmptyTableDoNothing)
 {
     TYeniSiparis& w = open();
-    for (QPushButton* b : {child<QPushButton>(w, "cxButton7"), child<QPushButton>(w, "cxButton8"), child<QPushButton>(w, "cxButton9")})
+    for (QPushButton* b : {child<QPushButton>(w, "plusOneButton"), child<QPushButton>(w, "minusOneButton"), child<QPushButton>(w, "deleteLineButton")})
         b->click();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
 }
@@ -371,12 +371,12 @@ TEST_F(NewOrderTest, DoubleClickChangesTheQuantityOnTheKeypad)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("5"));
     save();
     prompts.expectDialog<TMiktar>(keypadShowing(QStringLiteral("5"), QStringLiteral("<3")));
-    w.cxGrid1DBTableView1CellDblClick();
+    w.lineDoubleClick();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
     EXPECT_FALSE(w.isOrderSaved());
     save();
     prompts.expectDialog<TMiktar>(keypad(QString(), false));
-    w.cxGrid1DBTableView1CellDblClick();
+    w.lineDoubleClick();
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 3 KG Öz Et 0")});
     EXPECT_TRUE(w.isOrderSaved());
 }
@@ -385,7 +385,7 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
 {
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
-    QTableView* view = child<vt::DataGrid>(w, "cxGrid1")->view();
+    QTableView* view = child<vt::DataGrid>(w, "linesGrid")->view();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::keyClick(view, 'D');
@@ -405,8 +405,8 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
 TEST_F(NewOrderTest, EmptyLineFromAPressOnTheGridIsDroppedWhenAProductIsAdded)
 {
     TYeniSiparis& w = open();
-    QTest::mousePress(child<vt::DataGrid>(w, "cxGrid1")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(child<vt::DataGrid>(w, "cxGrid1")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(child<vt::DataGrid>(w, "linesGrid")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(child<vt::DataGrid>(w, "linesGrid")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0")});
@@ -423,7 +423,7 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
         child<QToolButton>(picker, "selectButton")->click();
     });
     // The ellipsis button at the right end of the "Ürün Adı" cell.
-    QTableView* view = child<vt::DataGrid>(w, "cxGrid1")->view();
+    QTableView* view = child<vt::DataGrid>(w, "linesGrid")->view();
     const QRect cell = view->visualRect(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
     EXPECT_TRUE(prompts.done());
@@ -435,7 +435,7 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
         clickRow(child<vt::DataGrid>(picker, "listGrid"), 1);
         child<QToolButton>(picker, "cancelButton")->click();
     });
-    w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
+    w.productNameButtonClick();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
 }
 
@@ -450,19 +450,19 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
         clickRow(child<vt::DataGrid>(picker, "listGrid"), 0);
         child<QToolButton>(picker, "selectButton")->click();
     });
-    w.cxButtonEdit1PropertiesButtonClick();
+    w.supplierPickClick();
     EXPECT_EQ(w.singleSupplierId(), grocer);
-    EXPECT_EQ(child<QLineEdit>(w, "cxButtonEdit1")->text(), QStringLiteral("Çınar Toptan"));
+    EXPECT_EQ(child<QLineEdit>(w, "supplierEdit")->text(), QStringLiteral("Çınar Toptan"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Çınar Toptan 0")});
     // A product button still gives the product's own supplier; the picker gives the chosen one.
-    child<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(1);
+    child<QTabWidget>(w, "departmentPages")->setCurrentIndex(1);
     addWithKeypad(QStringLiteral("Biber"), QStringLiteral("1"));
     EXPECT_EQ(lines().last(), QStringLiteral("Biber 1 KG Çınar Toptan 0"));
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
         clickRow(child<vt::DataGrid>(picker, "listGrid"), 2);
         child<QToolButton>(picker, "selectButton")->click();
     });
-    w.cxGrid1DBTableView1URUNADIPropertiesButtonClick();
+    w.productNameButtonClick();
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0"));
 
     prompts.expectQuestion(QStringLiteral("Siparişteki tüm ürünler kendi tedarikçilerine yönlendirilecektir. "
@@ -470,9 +470,9 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
                            PromptButton::Yes);
     prompts.expectMessage(QStringLiteral("İşlem başarıyla tamamlandı"), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    w.T1Click();
+    w.clearSupplierClick();
     EXPECT_EQ(w.singleSupplierId(), -1);
-    EXPECT_TRUE(child<QLineEdit>(w, "cxButtonEdit1")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(w, "supplierEdit")->text().isEmpty());
     // A product without a supplier keeps the one it had.
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0"),
                                     QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0")}));
@@ -480,7 +480,7 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
     prompts.expectQuestion(QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. "
                                           "Onaylıyor musunuz?"),
                            PromptButton::No);
-    w.cxButtonEdit1PropertiesButtonClick();
+    w.supplierPickClick();
     EXPECT_EQ(w.singleSupplierId(), -1);
 }
 
@@ -488,8 +488,8 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
 {
     TYeniSiparis& w = open(1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
-    vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("sabah işi"));
-    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), QStringLiteral("SABAH İŞİ"));
+    vt::test::typeKeys(child<QPlainTextEdit>(w, "noteEdit"), QStringLiteral("sabah işi"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "noteEdit")->toPlainText(), QStringLiteral("SABAH İŞİ"));
     save();
     EXPECT_GT(w.currentOrderId(), 0);
     EXPECT_TRUE(w.isOrderSaved());
@@ -499,7 +499,7 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYDEDEN") + where).toString(), QStringLiteral("AYŞE"));
 
     const int id = w.currentOrderId();
-    child<QPushButton>(w, "cxButton7")->click();
+    child<QPushButton>(w, "plusOneButton")->click();
     EXPECT_FALSE(w.isOrderSaved());
     save();
     EXPECT_EQ(w.currentOrderId(), id);
@@ -514,7 +514,7 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
     prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
                                          "tekrar bildirmek ister misiniz?"),
                           QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     EXPECT_FALSE(w.isOrderSaved());
     prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
                                          "tekrar bildirmek ister misiniz?"),
@@ -529,15 +529,15 @@ TEST_F(NewOrderTest, RefusedSaves)
     // Standard user after the cut-off (midnight: every time of day is at or after it).
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     EXPECT_EQ(w.currentOrderId(), -1);
     EXPECT_FALSE(w.isOrderSaved());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
     // Also for an empty order when "Yeni" is answered with Yes; the new order starts anyway.
-    child<QPushButton>(w, "cxButton9")->click();
+    child<QPushButton>(w, "deleteLineButton")->click();
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton1")->click();
+    child<QPushButton>(w, "newOrderButton")->click();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
 }
 
@@ -556,7 +556,7 @@ TEST_F(NewOrderTest, ACutOffChangedAfterTheWindowOpenedApplies)
     // Midnight: every time of day is at or after it.
     other.execute(QStringLiteral("UPDATE AYARLAR SET SONSAAT='00:00:00'"));
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(w.currentOrderId(), -1);
     EXPECT_FALSE(w.isOrderSaved());
@@ -582,16 +582,16 @@ TEST_F(NewOrderTest, NumberInUseIsRefused)
 {
     TYeniSiparis& w = open(2, QStringLiteral("00:00:00"));
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
-    child<QLineEdit>(w, "cxTextEdit1")->selectAll();
-    vt::test::typeKeys(child<QLineEdit>(w, "cxTextEdit1"), QStringLiteral("eski-1"));
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("ESKİ-1"));
+    child<QLineEdit>(w, "orderNumberEdit")->selectAll();
+    vt::test::typeKeys(child<QLineEdit>(w, "orderNumberEdit"), QStringLiteral("eski-1"));
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("ESKİ-1"));
     prompts.expectMessage(QStringLiteral("Sipariş numarası başka işlemde kullanışmış. Lütfen Değiştiriniz."),
                           QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     EXPECT_EQ(w.currentOrderId(), -1);
     // With no lines nothing is said and nothing written.
-    child<QPushButton>(w, "cxButton9")->click();
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "deleteLineButton")->click();
+    child<QPushButton>(w, "saveButton")->click();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(), 2);
 }
 
@@ -601,26 +601,26 @@ TEST_F(NewOrderTest, YeniAndKapatAskWhetherToSaveFirst)
     bool closed = false;
     QObject::connect(&w, &EmbeddedWindow::closing, [&] { closed = true; });
     // A fresh window asks on "Yeni", although the order is empty; Cancel stays.
-    child<QLineEdit>(w, "cxTextEdit1")->setText(QStringLiteral("KENDİ-NO"));
+    child<QLineEdit>(w, "orderNumberEdit")->setText(QStringLiteral("KENDİ-NO"));
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
-    child<QPushButton>(w, "cxButton1")->click();
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("KENDİ-NO"));
+    child<QPushButton>(w, "newOrderButton")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("KENDİ-NO"));
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::No);
-    child<QPushButton>(w, "cxButton1")->click();
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
+    child<QPushButton>(w, "newOrderButton")->click();
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-2"));
     // "Kapat" on an empty order closes without asking...
-    child<QPushButton>(w, "cxButton5")->click();
+    child<QPushButton>(w, "closeButton")->click();
     EXPECT_TRUE(closed);
     // ...and with lines asks; Cancel keeps the window, Yes saves and closes.
     closed = false;
     w.show();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("3"));
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
-    child<QPushButton>(w, "cxButton5")->click();
+    child<QPushButton>(w, "closeButton")->click();
     EXPECT_FALSE(closed);
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton5")->click();
+    child<QPushButton>(w, "closeButton")->click();
     EXPECT_TRUE(closed);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
 }
@@ -630,21 +630,21 @@ TEST_F(NewOrderTest, PrintMenuWorksOnTheStoredOrderOnly)
     TYeniSiparis& w = open(1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
     // Never stored: the items do nothing and show nothing.
-    for (QAction* item : {child<QAction>(w, "Y1"), child<QAction>(w, "P1"), child<QAction>(w, "E1")})
+    for (QAction* item : {child<QAction>(w, "printerAction"), child<QAction>(w, "pdfAction"), child<QAction>(w, "excelAction")})
         item->trigger();
     save();
     QTemporaryDir dir;
     const QString chosen = QDir(dir.path()).filePath(QStringLiteral("siparis"));
     prompts.expectSaveFile(QStringLiteral("Adobe Pdf Dosyaları|*.pdf"), chosen);
-    child<QAction>(w, "P1")->trigger();
+    child<QAction>(w, "pdfAction")->trigger();
     const QString text = vt::test::pdfText(chosen + QStringLiteral(".pdf"));
     EXPECT_TRUE(text.contains(QStringLiteral("MERKEZ ŞUBE-AYŞE-2"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2,50"))) << text.toStdString();
     prompts.expectSaveFile(QStringLiteral("Excel Dosyaları|*.xls"), chosen);
-    child<QAction>(w, "E1")->trigger();
+    child<QAction>(w, "excelAction")->trigger();
     EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".xls")));
     prompts.expectPrintDialog(false);
-    child<QAction>(w, "Y1")->trigger();
+    child<QAction>(w, "printerAction")->trigger();
 }
 
 TEST(NewOrderWindow, RegisteredForTheRibbonButton)
@@ -659,10 +659,10 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
     login.BranchId = db.addBranch(QStringLiteral("MERKEZ ŞUBE"));
     main.setCurrentLogin(login);
     RegisterWindows(main);
-    vt::test::child<QToolButton>(&main, "dxBarLargeButton4")->click();
+    vt::test::child<QToolButton>(&main, "newOrderButton")->click();
     auto* window = qobject_cast<TYeniSiparis*>(main.embeddedWindow());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(child<QLineEdit>(window, "cxTextEdit1")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
+    EXPECT_EQ(child<QLineEdit>(window, "orderNumberEdit")->text(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
 }
 
 // Fourteen departments at the width the main window gives the order window:
@@ -675,10 +675,10 @@ TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
     TYeniSiparis& w = open();
     w.resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTabBar* bar = child<QTabWidget>(w, "cxPageControl1")->tabBar();
-    ASSERT_EQ(child<QTabWidget>(w, "cxPageControl1")->count(), 14);
+    QTabBar* bar = child<QTabWidget>(w, "departmentPages")->tabBar();
+    ASSERT_EQ(child<QTabWidget>(w, "departmentPages")->count(), 14);
     QSet<int> rows;
-    for (int page = 0; page < child<QTabWidget>(w, "cxPageControl1")->count(); ++page) {
+    for (int page = 0; page < child<QTabWidget>(w, "departmentPages")->count(); ++page) {
         const QRect tab = w.departmentTabRect(page);
         rows.insert(tab.top());
         EXPECT_TRUE(bar->rect().contains(tab)) << page;
@@ -689,17 +689,17 @@ TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
         EXPECT_FALSE(arrow->isVisible());
     // Each tab is painted in its page's colour where it takes its clicks.
     const QImage painted = bar->grab().toImage();
-    for (int page = 0; page < child<QTabWidget>(w, "cxPageControl1")->count(); ++page) {
+    for (int page = 0; page < child<QTabWidget>(w, "departmentPages")->count(); ++page) {
         const QColor seen = painted.pixelColor(w.departmentTabRect(page).topLeft() + QPoint(8, 8));
         const QColor own = w.tabColor(page);
         EXPECT_LE(qAbs(seen.red() - own.red()) + qAbs(seen.green() - own.green()) + qAbs(seen.blue() - own.blue()), 90)
             << page;
     }
-    const int pagesTop = child<QTabWidget>(w, "cxPageControl1")->currentWidget()->mapTo(child<QTabWidget>(w, "cxPageControl1"), QPoint(0, 0)).y();
+    const int pagesTop = child<QTabWidget>(w, "departmentPages")->currentWidget()->mapTo(child<QTabWidget>(w, "departmentPages"), QPoint(0, 0)).y();
     EXPECT_GE(pagesTop, bar->geometry().bottom());
-    for (int page = child<QTabWidget>(w, "cxPageControl1")->count() - 1; page >= 0; --page) {
+    for (int page = child<QTabWidget>(w, "departmentPages")->count() - 1; page >= 0; --page) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, w.departmentTabRect(page).center());
-        EXPECT_EQ(child<QTabWidget>(w, "cxPageControl1")->currentIndex(), page);
+        EXPECT_EQ(child<QTabWidget>(w, "departmentPages")->currentIndex(), page);
         EXPECT_FALSE(w.productButtons(page).isEmpty()) << page;
     }
 }
@@ -710,8 +710,8 @@ TEST_F(NewOrderTest, OrderNumberBoxShowsTheWholeNumber)
 {
     TYeniSiparis& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QLineEdit* box = child<QLineEdit>(w, "cxTextEdit1");
-    for (const QString& number : {child<QLineEdit>(w, "cxTextEdit1")->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
+    QLineEdit* box = child<QLineEdit>(w, "orderNumberEdit");
+    for (const QString& number : {child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
                                   QStringLiteral("ÇANKAYA ŞUBE-ZEYNEP-128"), QStringLiteral("M-1")}) {
         box->setText(number);
         QStyleOptionFrame option;

@@ -64,7 +64,7 @@ protected:
         return picker;
     }
 
-    static vt::DataGrid* grid(TSipSec& picker) { return child<vt::DataGrid>(picker, "cxGrid1"); }
+    static vt::DataGrid* grid(TSipSec& picker) { return child<vt::DataGrid>(picker, "ordersGrid"); }
     static vt::db::Query* rows(TSipSec& picker) { return child<vt::db::Query>(picker, "SipQ"); }
 
     // Turns the mouse wheel over the grid until the list stops growing and the
@@ -135,7 +135,7 @@ TEST_F(LongOrderList, ShowsTheFirstBatchAtOnceAndTheRestAsTheWheelTurns)
     const QModelIndex oldest = view->model()->index(orderCount - 1, rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO")));
     ASSERT_TRUE(view->visualRect(oldest).intersects(view->viewport()->rect()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(oldest).center());
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
     EXPECT_EQ(picker->result(), QDialog::Accepted);
     EXPECT_EQ(picker->chosenOrder().text(QStringLiteral("SIPARISNO")), number(1));
     EXPECT_TRUE(prompts.done());
@@ -158,7 +158,7 @@ TEST_F(LongOrderList, TheListsStatementStepsAsideForOtherStatementsAndGoesOnAfte
                           .arg(branch));
         other.remove();
     });
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "detailsButton"), Qt::LeftButton);
     ASSERT_TRUE(shown);
     EXPECT_TRUE(prompts.done());
 

@@ -96,14 +96,14 @@ TEST_P(OrderText, PastedTextIsStoredExactlyOrRefusedWhole)
     const TextCase& c = GetParam();
     TYeniSiparis& w = open();
     addLine();
-    QWidget* editor = c.note ? static_cast<QWidget*>(child<QPlainTextEdit>(w, "cxMemo1")) : static_cast<QWidget*>(child<QLineEdit>(w, "cxTextEdit1"));
-    const QString before = c.note ? child<QPlainTextEdit>(w, "cxMemo1")->toPlainText() : child<QLineEdit>(w, "cxTextEdit1")->text();
+    QWidget* editor = c.note ? static_cast<QWidget*>(child<QPlainTextEdit>(w, "noteEdit")) : static_cast<QWidget*>(child<QLineEdit>(w, "orderNumberEdit"));
+    const QString before = c.note ? child<QPlainTextEdit>(w, "noteEdit")->toPlainText() : child<QLineEdit>(w, "orderNumberEdit")->text();
     if (!c.refusal.isEmpty())
         prompts.expectError(c.refusal);
     pasteOver(editor, c.value);
-    const QString shown = c.note ? child<QPlainTextEdit>(w, "cxMemo1")->toPlainText() : child<QLineEdit>(w, "cxTextEdit1")->text();
+    const QString shown = c.note ? child<QPlainTextEdit>(w, "noteEdit")->toPlainText() : child<QLineEdit>(w, "orderNumberEdit")->text();
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     const QString column = c.note ? QStringLiteral("NOTLAR") : QStringLiteral("SIPARISNO");
     const QString stored = db.scalar(QStringLiteral("SELECT %1 FROM SIPARIS").arg(column)).toString();
@@ -151,16 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrderText, TypedNoteIsUpperCasedAndStopsAtItsLimitWithTheMessage)
 {
     TYeniSiparis& w = open();
-    child<QPlainTextEdit>(w, "cxMemo1")->setFocus();
-    pasteOver(child<QPlainTextEdit>(w, "cxMemo1"), QString(3999, QLatin1Char('N')));
-    vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("i"));
+    child<QPlainTextEdit>(w, "noteEdit")->setFocus();
+    pasteOver(child<QPlainTextEdit>(w, "noteEdit"), QString(3999, QLatin1Char('N')));
+    vt::test::typeKeys(child<QPlainTextEdit>(w, "noteEdit"), QStringLiteral("i"));
     settle();
-    EXPECT_TRUE(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().endsWith(QStringLiteral("Nİ")));
+    EXPECT_TRUE(child<QPlainTextEdit>(w, "noteEdit")->toPlainText().endsWith(QStringLiteral("Nİ")));
     prompts.expectError(tooLong(QStringLiteral("Sipariş notu"), 4000, 4001));
-    vt::test::typeKeys(child<QPlainTextEdit>(w, "cxMemo1"), QStringLiteral("ş"));
+    vt::test::typeKeys(child<QPlainTextEdit>(w, "noteEdit"), QStringLiteral("ş"));
     settle();
     ASSERT_TRUE(prompts.done());
-    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().size(), 4000);
+    EXPECT_EQ(child<QPlainTextEdit>(w, "noteEdit")->toPlainText().size(), 4000);
 }
 
 // A value that got into the editor some other way (an order loaded for
@@ -169,15 +169,15 @@ TEST_F(OrderText, SaveRefusesANoteThatDoesNotFitAndWritesNothing)
 {
     TYeniSiparis& w = open();
     addLine();
-    child<QPlainTextEdit>(w, "cxMemo1")->setPlainText(QString(4100, QLatin1Char('E')));
+    child<QPlainTextEdit>(w, "noteEdit")->setPlainText(QString(4100, QLatin1Char('E')));
     settle();
     prompts.expectError(tooLong(QStringLiteral("Sipariş notu"), 4000, 4100));
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(orders(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 0);
     EXPECT_EQ(w.currentOrderId(), -1);
-    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText().size(), 4100); // kept on screen to be shortened
+    EXPECT_EQ(child<QPlainTextEdit>(w, "noteEdit")->toPlainText().size(), 4100); // kept on screen to be shortened
 }
 
 TEST_F(OrderText, ProposedNumberFitsItsColumnAndStaysUniquePerBranchAndUser)
@@ -186,20 +186,20 @@ TEST_F(OrderText, ProposedNumberFitsItsColumnAndStaysUniquePerBranchAndUser)
     db.exec(QStringLiteral("UPDATE SUBELER SET SUBE='%1' WHERE ID=%2").arg(longName).arg(branch));
     const QString user = QString(50, QLatin1Char('U'));
     TYeniSiparis& w = open(user);
-    const QString first = child<QLineEdit>(w, "cxTextEdit1")->text();
+    const QString first = child<QLineEdit>(w, "orderNumberEdit")->text();
     EXPECT_EQ(first.size(), 100);
     EXPECT_TRUE(first.startsWith(longName.left(80))) << first.toStdString();
     EXPECT_TRUE(first.endsWith(QStringLiteral("-1"))) << first.toStdString();
     addLine();
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIPARISNO FROM SIPARIS")).toString(), first);
 
     // The next proposal counts on, with the same shortened branch and user.
-    child<QPushButton>(w, "cxButton1")->click();
+    child<QPushButton>(w, "newOrderButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
-    const QString second = child<QLineEdit>(w, "cxTextEdit1")->text();
+    const QString second = child<QLineEdit>(w, "orderNumberEdit")->text();
     EXPECT_EQ(second.chopped(1), first.chopped(1));
     EXPECT_TRUE(second.endsWith(QStringLiteral("-2"))) << second.toStdString();
 }

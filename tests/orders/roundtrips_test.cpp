@@ -129,7 +129,7 @@ protected:
         }
     }
 
-    void pressSave() { child<QPushButton>(window.get(), "cxButton2")->click(); }
+    void pressSave() { child<QPushButton>(window.get(), "saveButton")->click(); }
 
     int scalar(const QString& sql) const { return server().psql(direct.database, sql).toInt(); }
 
@@ -166,7 +166,7 @@ TEST_F(FarOrderWindow, EachActionTakesAFewRoundTripsOnTheOneConnection)
     ASSERT_TRUE(window->isOrderSaved());
 
     // The order edited and saved again: quantities, a new line, a line removed.
-    child<QPushButton>(window.get(), "cxButton7")->click(); // "+1" on the current line
+    child<QPushButton>(window.get(), "plusOneButton")->click(); // "+1" on the current line
     proxy->resetCounts();
     prompts.expectMessage(savedText, savedTitle, PromptIcon::Information, PromptButton::Ok);
     pressSave();
@@ -193,7 +193,7 @@ TEST_F(FarOrderWindow, ASaveWhoseAnswerWasLostIsFoundStoredNotStoredAgain)
 {
     openWindow();
     addLines(3);
-    const QString number = child<QLineEdit>(window.get(), "cxTextEdit1")->text();
+    const QString number = child<QLineEdit>(window.get(), "orderNumberEdit")->text();
     // The COMMIT statement itself (a simple query ends with its NUL), not the
     // "READ COMMITTED" of the transaction's start.
     proxy->cutWhenClientSends(QByteArray("COMMIT\0", 7), NetProxy::Cut::AfterServerGotIt);
@@ -215,7 +215,7 @@ TEST_F(FarOrderWindow, AnOrderTheServerCannotTakeIsKeptAndSavedAtTheNextOpening)
 {
     openWindow();
     addLines(2);
-    const QString number = child<QLineEdit>(window.get(), "cxTextEdit1")->text();
+    const QString number = child<QLineEdit>(window.get(), "orderNumberEdit")->text();
     proxy->setRefusing(true);
     proxy->cutNow();
     prompts.expectMessage(
@@ -226,7 +226,7 @@ TEST_F(FarOrderWindow, AnOrderTheServerCannotTakeIsKeptAndSavedAtTheNextOpening)
     pressSave();
     EXPECT_FALSE(window->isOrderSaved());
     EXPECT_EQ(child<db::MemTable>(window.get(), "DxHar")->recordCount(), 2);
-    EXPECT_EQ(child<QLineEdit>(window.get(), "cxTextEdit1")->text(), number);
+    EXPECT_EQ(child<QLineEdit>(window.get(), "orderNumberEdit")->text(), number);
     const QFileInfoList kept = QDir(drafts.path()).entryInfoList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     const QFileDevice::Permissions anyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -247,7 +247,7 @@ TEST_F(FarOrderWindow, AnOrderTheServerCannotTakeIsKeptAndSavedAtTheNextOpening)
     prompts.expectMessage(savedText, savedTitle, PromptIcon::Information, PromptButton::Ok);
     openWindow();
     EXPECT_TRUE(window->isOrderSaved());
-    EXPECT_EQ(child<QLineEdit>(window.get(), "cxTextEdit1")->text(), number);
+    EXPECT_EQ(child<QLineEdit>(window.get(), "orderNumberEdit")->text(), number);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number)), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SIPHAR")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(MIKTAR) FROM SIPHAR")), 4);

@@ -136,12 +136,12 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
         ++ticks;
         busyCursor = busyCursor
             || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-        inputRefused = inputRefused || !child<QPushButton>(window, "cxButton2")->isEnabled();
+        inputRefused = inputRefused || !child<QPushButton>(window, "saveButton")->isEnabled();
     });
     probe.start(50);
     prompts.expectMessage(QStringLiteral("Sipariş başarıyla kaydedildi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "saveButton")->click();
     probe.stop();
     EXPECT_GE(ticks, 5);
     EXPECT_TRUE(busyCursor);
@@ -150,7 +150,7 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
     EXPECT_GT(window->currentOrderId(), 0);
     EXPECT_EQ(orders(), 1);
     // Input and the normal cursor are back.
-    EXPECT_TRUE(child<QPushButton>(window, "cxButton2")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(window, "saveButton")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -195,23 +195,23 @@ const QString busyCause = QStringLiteral(
 
 TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
 {
-    const QString number = child<QLineEdit>(window, "cxTextEdit1")->text();
+    const QString number = child<QLineEdit>(window, "orderNumberEdit")->text();
     {
         OtherWriter other(db.path(), 60000);
         prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
                               applicationTitle(), PromptIcon::Error, PromptButton::Ok);
-        child<QPushButton>(window, "cxButton2")->click();
+        child<QPushButton>(window, "saveButton")->click();
         EXPECT_FALSE(window->isOrderSaved());
         EXPECT_EQ(window->currentOrderId(), -1);
         EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
-        EXPECT_EQ(child<QLineEdit>(window, "cxTextEdit1")->text(), number);
-        EXPECT_TRUE(child<QPushButton>(window, "cxButton2")->isEnabled());
+        EXPECT_EQ(child<QLineEdit>(window, "orderNumberEdit")->text(), number);
+        EXPECT_TRUE(child<QPushButton>(window, "saveButton")->isEnabled());
     }
     EXPECT_EQ(orders(), 0);
     // Once the other workstation is done, the same order saves.
     prompts.expectMessage(QStringLiteral("Sipariş başarıyla kaydedildi."), QStringLiteral("İşlem Başarılı"),
                           PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton2")->click();
+    child<QPushButton>(window, "saveButton")->click();
     EXPECT_TRUE(window->isOrderSaved());
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 1);
@@ -227,7 +227,7 @@ TEST_F(SaveWaitTest, KapatDoesNotCloseOverAnOrderTheLockKeptFromSaving)
                           PromptButton::Yes);
     prompts.expectMessage(busyCause + QStringLiteral("\n\nTeknik ayrıntı: ") + lockedText(db.path()),
                           applicationTitle(), PromptIcon::Error, PromptButton::Ok);
-    child<QPushButton>(window, "cxButton5")->click();
+    child<QPushButton>(window, "closeButton")->click();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
     EXPECT_FALSE(window->isOrderSaved());

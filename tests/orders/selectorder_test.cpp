@@ -41,7 +41,7 @@ std::function<void(TSipSec&)> pick(const QString& number, bool repeat)
 {
     return [number, repeat](TSipSec& picker) {
         ASSERT_TRUE(child<vt::db::Query>(picker, "SipQ")->locate(QStringLiteral("SIPARISNO"), number)) << number.toStdString();
-        QTest::mouseClick(repeat ? child<QPushButton>(picker, "cxButton4") : child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
+        QTest::mouseClick(repeat ? child<QPushButton>(picker, "repeatButton") : child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
     };
 }
 
@@ -107,7 +107,7 @@ protected:
     // A product line typed on screen: the tomato button and "2" on the keypad.
     void addTomato()
     {
-        child<QTabWidget>(window, "cxPageControl1")->setCurrentIndex(1);
+        child<QTabWidget>(window, "departmentPages")->setCurrentIndex(1);
         for (QAbstractButton* b : window->productButtons(1)) {
             if (b->text() == q("Domates")) {
                 prompts.expectDialog<TMiktar>([](TMiktar& k) {
@@ -136,20 +136,20 @@ TEST_F(SelectOrderTest, EditLoadPutsTheStoredOrderOnScreen)
     // Today the meat comes from the grocer; the stored line keeps its own supplier.
     db.exec(QStringLiteral("UPDATE URUNLER SET TED_ID=%1 WHERE ID=%2").arg(grocer).arg(mince));
     prompts.expectDialog<TSipSec>(pick(q("MERKEZ ŞUBE-AYŞE-1"), false));
-    child<QPushButton>(w, "cxButton3")->click();
+    child<QPushButton>(w, "selectOrderButton")->click();
     EXPECT_TRUE(prompts.done());
 
     EXPECT_EQ(w.currentOrderId(), own);
     EXPECT_TRUE(w.isOrderSaved());
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), q("MERKEZ ŞUBE-AYŞE-1"));
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), q("MERKEZ ŞUBE-AYŞE-1"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 10), QTime(11, 20)));
-    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("MERKEZ ŞUBE"));
-    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), q("SABAH TESLİM"));
+    EXPECT_EQ(child<QComboBox>(w, "branchCombo")->currentText(), q("MERKEZ ŞUBE"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "noteEdit")->toPlainText(), q("SABAH TESLİM"));
     EXPECT_EQ(lines(), (QStringList{q("Domates 3.5 Çınar Toptan 1 %1").arg(ownTomato),
                                     q("Kıyma 2 Öz Et 0 %1").arg(ownMince)}));
 
     // Nothing unsaved: closing at once asks nothing.
-    child<QPushButton>(w, "cxButton5")->click();
+    child<QPushButton>(w, "closeButton")->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompts.done());
 }
@@ -158,29 +158,29 @@ TEST_F(SelectOrderTest, AdministratorOpensAnotherBranchsOrderWithItsBranch)
 {
     TYeniSiparis& w = open(2);
     prompts.expectDialog<TSipSec>(pick(q("KADIKÖY-VELİ-1"), false));
-    child<QPushButton>(w, "cxButton3")->click();
+    child<QPushButton>(w, "selectOrderButton")->click();
     EXPECT_EQ(w.currentOrderId(), other);
-    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("KADIKÖY"));
+    EXPECT_EQ(child<QComboBox>(w, "branchCombo")->currentText(), q("KADIKÖY"));
     EXPECT_EQ(lines().size(), 2);
 }
 
 TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScreen)
 {
     TYeniSiparis& w = open(1);
-    child<QPlainTextEdit>(w, "cxMemo1")->setPlainText(q("ÖĞLEN"));
+    child<QPlainTextEdit>(w, "noteEdit")->setPlainText(q("ÖĞLEN"));
     const int orders = count(QStringLiteral("SIPARIS"));
     const int stored = count(QStringLiteral("SIPHAR"));
     prompts.expectDialog<TSipSec>(pick(q("KADIKÖY-VELİ-1"), true));
-    child<QPushButton>(w, "cxButton3")->click();
+    child<QPushButton>(w, "selectOrderButton")->click();
     EXPECT_TRUE(prompts.done());
 
     EXPECT_EQ(w.currentOrderId(), -1);
     EXPECT_EQ(w.singleSupplierId(), -1);
     EXPECT_FALSE(w.isOrderSaved());
-    EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), q("MERKEZ ŞUBE-AYŞE-2"));
+    EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), q("MERKEZ ŞUBE-AYŞE-2"));
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
-    EXPECT_EQ(child<QComboBox>(w, "cxComboBox1")->currentText(), q("MERKEZ ŞUBE"));
-    EXPECT_EQ(child<QPlainTextEdit>(w, "cxMemo1")->toPlainText(), q("ÖĞLEN"));
+    EXPECT_EQ(child<QComboBox>(w, "branchCombo")->currentText(), q("MERKEZ ŞUBE"));
+    EXPECT_EQ(child<QPlainTextEdit>(w, "noteEdit")->toPlainText(), q("ÖĞLEN"));
     ASSERT_EQ(lines().size(), 2);
     EXPECT_TRUE(lines().at(0).startsWith(q("Kıyma 4 Çınar Toptan 0")));
     EXPECT_TRUE(lines().at(1).startsWith(q("Domates 1 Çınar Toptan 0")));
@@ -189,7 +189,7 @@ TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScr
     EXPECT_EQ(count(QStringLiteral("SIPHAR")), stored);
 
     prompts.expectMessage(savedText, q("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-    child<QPushButton>(w, "cxButton2")->click();
+    child<QPushButton>(w, "saveButton")->click();
     ASSERT_GT(w.currentOrderId(), other);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), merkez);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEKRARSAYI FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), 0);
@@ -217,14 +217,14 @@ TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
         db.exec(QStringLiteral("DELETE FROM SIPARIS WHERE ID NOT IN (%1,%2)").arg(own).arg(other));
         TYeniSiparis& w = open(1);
         addTomato();
-        const QString number = child<QLineEdit>(w, "cxTextEdit1")->text();
+        const QString number = child<QLineEdit>(w, "orderNumberEdit")->text();
         ASSERT_FALSE(w.isOrderSaved());
 
         prompts.expectDialog<TSipSec>(pick(q("MERKEZ ŞUBE-AYŞE-1"), false));
         prompts.expectMessage(saveFirst, q("Onay"), PromptIcon::None, yesNoCancel, c.answer);
         if (c.saves)
             prompts.expectMessage(savedText, q("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
-        child<QPushButton>(w, "cxButton3")->click();
+        child<QPushButton>(w, "selectOrderButton")->click();
         EXPECT_TRUE(prompts.done());
 
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number)).toInt(),
@@ -236,7 +236,7 @@ TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
         } else {
             EXPECT_EQ(w.currentOrderId(), -1);
             EXPECT_FALSE(w.isOrderSaved());
-            EXPECT_EQ(child<QLineEdit>(w, "cxTextEdit1")->text(), number);
+            EXPECT_EQ(child<QLineEdit>(w, "orderNumberEdit")->text(), number);
             EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
         }
     }
@@ -246,8 +246,8 @@ TEST_F(SelectOrderTest, CancelledPickerChangesNothing)
 {
     TYeniSiparis& w = open(1);
     addTomato();
-    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(child<QPushButton>(picker, "cxButton2"), Qt::LeftButton); });
-    child<QPushButton>(w, "cxButton3")->click();
+    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(child<QPushButton>(picker, "cancelButton"), Qt::LeftButton); });
+    child<QPushButton>(w, "selectOrderButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});
     EXPECT_FALSE(w.isOrderSaved());

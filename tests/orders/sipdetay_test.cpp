@@ -54,7 +54,7 @@ TEST(OrderDetails, ShowsTheLinesWithTodaysNamesAndTheStoredSupplier)
 
     details.ShowOrder(order);
     details.show();
-    const vt::DataGrid* grid = child<vt::DataGrid>(details, "cxGrid1");
+    const vt::DataGrid* grid = child<vt::DataGrid>(details, "linesGrid");
     EXPECT_EQ(shownCaptions(grid), (QStringList{q("Ürün Adı"), q("Miktar"), q("Birim"), q("Tedarikçi")}));
     ASSERT_EQ(grid->visibleRowCount(), 2);
     EXPECT_EQ(grid->cellText(0, QStringLiteral("URUNADI")), q("ELMA AMASYA"));
@@ -80,8 +80,8 @@ TEST(OrderDetails, AnOrderWithoutLinesShowsAnEmptyGrid)
     const int order = db.addOrder(db.addBranch(q("ANKARA")), q("ANKARA-AHMET-1"), q("2026-12-14 08:00:00"));
     TSipDetay details(db.connection());
     details.ShowOrder(order);
-    EXPECT_EQ(child<vt::DataGrid>(details, "cxGrid1")->visibleRowCount(), 0);
-    EXPECT_EQ(child<vt::DataGrid>(details, "cxGrid1")->footerText(QStringLiteral("URUNADI")), QStringLiteral("0"));
+    EXPECT_EQ(child<vt::DataGrid>(details, "linesGrid")->visibleRowCount(), 0);
+    EXPECT_EQ(child<vt::DataGrid>(details, "linesGrid")->footerText(QStringLiteral("URUNADI")), QStringLiteral("0"));
 }
 
 } // namespace

@@ -49,17 +49,17 @@ CurrentLogin login(int branch, int role, bool see, bool repeat)
 QStringList shownNumbers(const TSipSec& picker)
 {
     QStringList out;
-    for (int r = 0; r < child<vt::DataGrid>(picker, "cxGrid1")->visibleRowCount(); ++r)
-        out << child<vt::DataGrid>(picker, "cxGrid1")->cellText(r, QStringLiteral("SIPARISNO"));
+    for (int r = 0; r < child<vt::DataGrid>(picker, "ordersGrid")->visibleRowCount(); ++r)
+        out << child<vt::DataGrid>(picker, "ordersGrid")->cellText(r, QStringLiteral("SIPARISNO"));
     return out;
 }
 
 // Makes the order with this number the chosen one, by clicking its row.
 void choose(TSipSec& picker, const QString& number)
 {
-    for (int r = 0; r < child<vt::DataGrid>(picker, "cxGrid1")->visibleRowCount(); ++r) {
-        if (child<vt::DataGrid>(picker, "cxGrid1")->cellText(r, QStringLiteral("SIPARISNO")) == number) {
-            QTableView* view = child<vt::DataGrid>(picker, "cxGrid1")->view();
+    for (int r = 0; r < child<vt::DataGrid>(picker, "ordersGrid")->visibleRowCount(); ++r) {
+        if (child<vt::DataGrid>(picker, "ordersGrid")->cellText(r, QStringLiteral("SIPARISNO")) == number) {
+            QTableView* view = child<vt::DataGrid>(picker, "ordersGrid")->view();
             const QRect cell = view->visualRect(view->model()->index(r, view->horizontalHeader()->logicalIndexAt(5)));
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
             ASSERT_EQ(child<vt::db::Query>(picker, "SipQ")->text(QStringLiteral("SIPARISNO")), number);
@@ -135,27 +135,27 @@ TEST_F(OrderPicker, LooksAndColumns)
     EXPECT_EQ(picker->windowTitle(), q("Sipariş Seçimi"));
     EXPECT_EQ(picker->size(), QSize(807, 526));
     EXPECT_FALSE(picker->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(child<QWidget>(picker, "Panel1")->height(), 41);
-    EXPECT_EQ(child<QPushButton>(picker, "cxButton3")->text(), q("Detaylar"));
-    EXPECT_EQ(child<QPushButton>(picker, "cxButton4")->text(), q("Tekrarla"));
-    EXPECT_EQ(child<QPushButton>(picker, "cxButton1")->text(), q("Seç"));
-    EXPECT_EQ(child<QPushButton>(picker, "cxButton2")->text(), q("Vazgeç"));
-    EXPECT_EQ(child<QPushButton>(picker, "cxButton1")->size(), QSize(100, 35));
-    EXPECT_LT(child<QPushButton>(picker, "cxButton4")->x(), child<QPushButton>(picker, "cxButton1")->x());
+    EXPECT_EQ(child<QWidget>(picker, "buttonBar")->height(), 41);
+    EXPECT_EQ(child<QPushButton>(picker, "detailsButton")->text(), q("Detaylar"));
+    EXPECT_EQ(child<QPushButton>(picker, "repeatButton")->text(), q("Tekrarla"));
+    EXPECT_EQ(child<QPushButton>(picker, "chooseButton")->text(), q("Seç"));
+    EXPECT_EQ(child<QPushButton>(picker, "cancelButton")->text(), q("Vazgeç"));
+    EXPECT_EQ(child<QPushButton>(picker, "chooseButton")->size(), QSize(100, 35));
+    EXPECT_LT(child<QPushButton>(picker, "repeatButton")->x(), child<QPushButton>(picker, "chooseButton")->x());
 
     QStringList captions;
-    QHeaderView* header = child<vt::DataGrid>(picker, "cxGrid1")->view()->horizontalHeader();
+    QHeaderView* header = child<vt::DataGrid>(picker, "ordersGrid")->view()->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (!header->isSectionHidden(logical))
-            captions << child<vt::DataGrid>(picker, "cxGrid1")->view()->model()->headerData(logical, Qt::Horizontal).toString();
+            captions << child<vt::DataGrid>(picker, "ordersGrid")->view()->model()->headerData(logical, Qt::Horizontal).toString();
     }
     EXPECT_EQ(captions, (QStringList{q("Şube"), q("Tarih"), q("Sipariş No"), q("Notlar"), q("Tekrar Sayısı"),
                                      q("Tamamı Bildirildi"), q("Son İşlem Yapan")}));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("TARIH")), q("14.12.2026"));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("SUBE")), q("ANKARA"));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("ISLENDI")), q("0"));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("TARIH")), q("14.12.2026"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("SUBE")), q("ANKARA"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("ISLENDI")), q("0"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
 }
 
 TEST_F(OrderPicker, ListFollowsRoleAndTheBranchsCurrentRight)
@@ -179,13 +179,13 @@ TEST_F(OrderPicker, SeeingOtherBranchesDoesNotAllowEditingThem)
     auto picker = open(login(b, 0, true, false));
     choose(*picker, q("ANKARA-AHMET-1"));
     prompts.expectMessage(editRefused, q("Yetki Yok"), PromptIcon::Error, PromptButton::Ok);
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->result(), QDialog::Rejected);
 
     choose(*picker, q("BURSA-AYŞE-1"));
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(picker->result(), QDialog::Accepted);
     EXPECT_FALSE(picker->repeatChosen());
@@ -197,7 +197,7 @@ TEST_F(OrderPicker, AdministratorEditsAnyBranchsOrder)
     ScriptedPrompts prompts;
     auto picker = open(login(a, 2, true, true));
     choose(*picker, q("ÇORUM-İLKER-1"));
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
     EXPECT_EQ(picker->result(), QDialog::Accepted);
     EXPECT_FALSE(picker->repeatChosen());
 }
@@ -209,13 +209,13 @@ TEST_F(OrderPicker, RepeatNeedsTheRightForOtherBranches)
         auto picker = open(login(b, 1, true, false));
         choose(*picker, q("ÇORUM-İLKER-1"));
         prompts.expectMessage(repeatRefused, q("Hata"), PromptIcon::Error, PromptButton::Ok);
-        QTest::mouseClick(child<QPushButton>(picker, "cxButton4"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(picker, "repeatButton"), Qt::LeftButton);
         EXPECT_TRUE(picker->isVisible());
         EXPECT_FALSE(picker->repeatChosen());
 
         // The own branch's order repeats without the right.
         choose(*picker, q("BURSA-AYŞE-1"));
-        QTest::mouseClick(child<QPushButton>(picker, "cxButton4"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(picker, "repeatButton"), Qt::LeftButton);
         EXPECT_EQ(picker->result(), QDialog::Accepted);
         EXPECT_TRUE(picker->repeatChosen());
     }
@@ -223,7 +223,7 @@ TEST_F(OrderPicker, RepeatNeedsTheRightForOtherBranches)
         ScriptedPrompts prompts;
         auto picker = open(login(c, 1, true, true));
         choose(*picker, q("ANKARA-AHMET-1"));
-        QTest::mouseClick(child<QPushButton>(picker, "cxButton4"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(picker, "repeatButton"), Qt::LeftButton);
         EXPECT_EQ(picker->result(), QDialog::Accepted);
         EXPECT_TRUE(picker->repeatChosen());
     }
@@ -238,12 +238,12 @@ TEST_F(OrderPicker, DetailsShowTheChosenOrdersLinesAndThePickerStaysOpen)
     prompts.expectDialog<TSipDetay>([&](TSipDetay& d) {
         shown = true;
         EXPECT_EQ(d.windowTitle(), q("Sipariş Detayları"));
-        ASSERT_EQ(child<vt::DataGrid>(d, "cxGrid1")->visibleRowCount(), 1);
-        EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->cellText(0, QStringLiteral("URUNADI")), q("ELMA"));
-        EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->cellText(0, QStringLiteral("MIKTAR")), q("2,5"));
-        EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->cellText(0, QStringLiteral("UNVAN")), q("Meyveci Ömer"));
+        ASSERT_EQ(child<vt::DataGrid>(d, "linesGrid")->visibleRowCount(), 1);
+        EXPECT_EQ(child<vt::DataGrid>(d, "linesGrid")->cellText(0, QStringLiteral("URUNADI")), q("ELMA"));
+        EXPECT_EQ(child<vt::DataGrid>(d, "linesGrid")->cellText(0, QStringLiteral("MIKTAR")), q("2,5"));
+        EXPECT_EQ(child<vt::DataGrid>(d, "linesGrid")->cellText(0, QStringLiteral("UNVAN")), q("Meyveci Ömer"));
     });
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "detailsButton"), Qt::LeftButton);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(picker->isVisible());
@@ -258,13 +258,13 @@ TEST_F(OrderPicker, DetailsOfAnotherBranchNeedTheRightToSee)
     picker->FormCreate();
     choose(*picker, q("BURSA-AYŞE-1"));
     prompts.expectMessage(detailsRefused, q("İzin yok"), PromptIcon::Error, PromptButton::Ok);
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "detailsButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
     EXPECT_TRUE(picker->isVisible());
 
     choose(*picker, q("ANKARA-AHMET-2"));
-    prompts.expectDialog<TSipDetay>([](TSipDetay& d) { EXPECT_EQ(child<vt::DataGrid>(d, "cxGrid1")->visibleRowCount(), 0); });
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton3"), Qt::LeftButton);
+    prompts.expectDialog<TSipDetay>([](TSipDetay& d) { EXPECT_EQ(child<vt::DataGrid>(d, "linesGrid")->visibleRowCount(), 0); });
+    QTest::mouseClick(child<QPushButton>(picker, "detailsButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
 }
 
@@ -272,17 +272,17 @@ TEST_F(OrderPicker, CancelAndEmptyList)
 {
     ScriptedPrompts prompts;
     auto picker = open(login(a, 0, false, false));
-    QTest::mouseClick(child<QPushButton>(picker, "cxButton2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, "cancelButton"), Qt::LeftButton);
     EXPECT_EQ(picker->result(), QDialog::Rejected);
     EXPECT_FALSE(picker->isVisible());
 
     // A branch without orders: nothing to choose, nothing refused, the picker stays.
     const int empty = db.addBranch(q("EDİRNE"));
     auto none = open(login(empty, 0, false, true));
-    EXPECT_EQ(child<vt::DataGrid>(none, "cxGrid1")->visibleRowCount(), 0);
-    QTest::mouseClick(child<QPushButton>(none, "cxButton1"), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(none, "cxButton4"), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(none, "cxButton3"), Qt::LeftButton);
+    EXPECT_EQ(child<vt::DataGrid>(none, "ordersGrid")->visibleRowCount(), 0);
+    QTest::mouseClick(child<QPushButton>(none, "chooseButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(none, "repeatButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(none, "detailsButton"), Qt::LeftButton);
     EXPECT_TRUE(none->isVisible());
     EXPECT_FALSE(none->repeatChosen());
     EXPECT_TRUE(prompts.done());
@@ -293,8 +293,8 @@ TEST_F(OrderPicker, NotesOpenInAReadOnlyPopup)
     ScriptedPrompts prompts;
     db.exec(QStringLiteral("UPDATE SIPARIS SET NOTLAR='%1' WHERE ID=%2").arg(q("SABAH GELSİN\nKAPIDAN"), QString::number(a2)));
     auto picker = open(login(a, 0, false, false));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "cxGrid1")->cellText(0, QStringLiteral("NOTLAR")), q("SABAH GELSİN KAPIDAN"));
-    QTableView* view = child<vt::DataGrid>(picker, "cxGrid1")->view();
+    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("NOTLAR")), q("SABAH GELSİN KAPIDAN"));
+    QTableView* view = child<vt::DataGrid>(picker, "ordersGrid")->view();
     const QRect cell = view->visualRect(view->model()->index(0, child<vt::db::Query>(picker, "SipQ")->fieldIndex(QStringLiteral("NOTLAR"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());

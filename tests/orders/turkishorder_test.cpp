@@ -173,17 +173,17 @@ TEST_F(TurkishOrder, OrderWindowBranchBoxDepartmentTabsAndProductButtons)
     window->resize(1300, 700);
     window->FormCreate();
     window->show();
-    EXPECT_EQ(comboItems(child<QComboBox>(window, "cxComboBox1")), turkishOrder);
+    EXPECT_EQ(comboItems(child<QComboBox>(window, "branchCombo")), turkishOrder);
     QStringList tabs;
     int mixedPage = -1;
-    for (int page = 0; page < child<QTabWidget>(window, "cxPageControl1")->count(); ++page) {
-        tabs << child<QTabWidget>(window, "cxPageControl1")->tabText(page);
+    for (int page = 0; page < child<QTabWidget>(window, "departmentPages")->count(); ++page) {
+        tabs << child<QTabWidget>(window, "departmentPages")->tabText(page);
         if (tabs.last() == mixedDepartment)
             mixedPage = page;
     }
     EXPECT_EQ(tabs, withMixedDepartment());
     ASSERT_GE(mixedPage, 0);
-    child<QTabWidget>(window, "cxPageControl1")->setCurrentIndex(mixedPage); // buttons are made when a tab is chosen
+    child<QTabWidget>(window, "departmentPages")->setCurrentIndex(mixedPage); // buttons are made when a tab is chosen
     QStringList buttons;
     for (QAbstractButton* b : window->productButtons(mixedPage))
         buttons << b->text();

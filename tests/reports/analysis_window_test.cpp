@@ -124,7 +124,7 @@ struct ReportWindows : ::testing::Test {
 
 TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
 {
-    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton9"));
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "productReportButton"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("UrunAnaliz"));
     EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit1")->date(), QDate(2025, 3, 1));
@@ -170,13 +170,13 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
 
     // "Kapat" gives the ribbon back.
     test::clickWhereShown(test::child<QPushButton>(w, "cxButton1"));
-    EXPECT_TRUE(test::child<Ribbon>(&main, "dxRibbon1")->showTabGroups());
-    EXPECT_EQ(test::whyNotReachable(test::child<QToolButton>(&main, "dxBarLargeButton10")), QString());
+    EXPECT_TRUE(test::child<Ribbon>(&main, "ribbon")->showTabGroups());
+    EXPECT_EQ(test::whyNotReachable(test::child<QToolButton>(&main, "branchReportButton")), QString());
 }
 
 TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
 {
-    TAnalizRaporu* branches = open(test::child<QToolButton>(&main, "dxBarLargeButton10"));
+    TAnalizRaporu* branches = open(test::child<QToolButton>(&main, "branchReportButton"));
     ASSERT_NE(branches, nullptr);
     // The choices follow the Turkish alphabet like the grid.
     QStringList choices;
@@ -198,7 +198,7 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
     EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 2), (QVector<double>{2, 1}));
     test::clickWhereShown(test::child<QPushButton>(branches, "cxButton1"));
 
-    TAnalizRaporu* suppliers = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    TAnalizRaporu* suppliers = open(test::child<QToolButton>(&main, "supplierReportButton"));
     ASSERT_NE(suppliers, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("TedarikciAnaliz"));
     EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("AYNIGUN")), QStringLiteral("%25,0"));
@@ -212,7 +212,7 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
 
 TEST_F(ReportWindows, ExportsReadBack)
 {
-    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton9"));
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "productReportButton"));
     ASSERT_NE(w, nullptr);
     const QDir dir(db.dir());
     test::ScriptedPrompts prompts;
@@ -253,7 +253,7 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
 {
     using dispatch::FailureKind;
     data.writeDispatchRecord();
-    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "supplierReportButton"));
     ASSERT_NE(w, nullptr);
     auto* grid = test::child<DataGrid>(w, "cxGrid1");
     const QString refused = QStringLiteral("NEDEN_") + dispatch::failureKindCode(FailureKind::GatewayRefused);
@@ -309,7 +309,7 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
 
 TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
 {
-    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton11"));
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "supplierReportButton"));
     ASSERT_NE(w, nullptr);
     const QString target = QDir(db.dir()).filePath(QStringLiteral("yok/rapor.xls"));
     test::ScriptedPrompts prompts;
@@ -322,7 +322,7 @@ TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
 
 TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
 {
-    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "dxBarLargeButton10"));
+    TAnalizRaporu* w = open(test::child<QToolButton>(&main, "branchReportButton"));
     ASSERT_NE(w, nullptr);
     test::ScriptedPrompts prompts;
     prompts.expectError(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını düzeltip tekrar "
