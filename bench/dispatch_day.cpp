@@ -47,24 +47,35 @@ World& world()
         w.connection.createSchema();
         const db::Connection& c = w.connection;
         c.inTransaction([&] {
-            const QString numbers = QStringLiteral("WITH RECURSIVE N(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM N WHERE i<%1) ");
-            exec(c, numbers.arg(30) + QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) "
-                                                     "SELECT 'ŞUBE ' || i, '', 0, 0 FROM N"));
-            exec(c, numbers.arg(200) + QStringLiteral(
-                        "INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) SELECT 'TEDARİKÇİ ' || i, "
-                        "'t' || i || '@firma.test', '', '5320000000', 'ADRES', CASE WHEN i % 2 = 0 THEN 'Mail' "
-                        "ELSE 'Sms' END FROM N"));
-            exec(c, numbers.arg(3000) + QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) SELECT "
-                                                       "'ÜRÜN ' || i, 'KG', 1 + i % 200, 'BÖLÜM ' || (i % 12) FROM N"));
+            const QString numbers =
+                QStringLiteral("WITH RECURSIVE N(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM N WHERE i<%1) ");
+            exec(c,
+                 numbers.arg(30)
+                     + QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) "
+                                      "SELECT 'ŞUBE ' || i, '', 0, 0 FROM N"));
+            exec(c,
+                 numbers.arg(200)
+                     + QStringLiteral(
+                         "INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) SELECT 'TEDARİKÇİ ' || i, "
+                         "'t' || i || '@firma.test', '', '5320000000', 'ADRES', CASE WHEN i % 2 = 0 THEN 'Mail' "
+                         "ELSE 'Sms' END FROM N"));
+            exec(c,
+                 numbers.arg(3000)
+                     + QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) SELECT "
+                                      "'ÜRÜN ' || i, 'KG', 1 + i % 200, 'BÖLÜM ' || (i % 12) FROM N"));
             // Five years from 2022-01-01, about 110 orders a day between 06:00 and 21:00.
-            exec(c, numbers.arg(200000) + QStringLiteral(
-                        "INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) SELECT "
-                        "1 + (i * 7) % 30, strftime('%Y-%m-%d %H:%M:%S', '2022-01-01 06:00:00', '+' || (i % 1826) "
-                        "|| ' days', '+' || ((i * 37) % 900) || ' minutes'), 0, 'not', 0, 'S-' || i, 'KASA' FROM N"));
-            exec(c, numbers.arg(200000) + QStringLiteral(
-                        "INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) SELECT i, 1 + (i * 7 + l * 13) "
-                        "% 3000, l, 1 + (1 + (i * 7 + l * 13) % 3000) % 200, 0 FROM N, (SELECT 1 AS l UNION ALL "
-                        "SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5)"));
+            exec(c,
+                 numbers.arg(200000)
+                     + QStringLiteral(
+                         "INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) SELECT "
+                         "1 + (i * 7) % 30, strftime('%Y-%m-%d %H:%M:%S', '2022-01-01 06:00:00', '+' || (i % 1826) "
+                         "|| ' days', '+' || ((i * 37) % 900) || ' minutes'), 0, 'not', 0, 'S-' || i, 'KASA' FROM N"));
+            exec(c,
+                 numbers.arg(200000)
+                     + QStringLiteral(
+                         "INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) SELECT i, 1 + (i * 7 + l * 13) "
+                         "% 3000, l, 1 + (1 + (i * 7 + l * 13) % 3000) % 200, 0 FROM N, (SELECT 1 AS l UNION ALL "
+                         "SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5)"));
         });
         db::Query first(c, dispatch::TedListSql(c.dialect()));
         dispatch::BindDay(first, w.day);
@@ -168,7 +179,8 @@ int main(int argc, char** argv)
     }
     world();
     for (const Case& c : cases()) {
-        std::printf("\n== %s\n%s", c.name, qUtf8Printable(sqlite3(QStringLiteral("EXPLAIN QUERY PLAN ") + literal(c.sql))));
+        std::printf("\n== %s\n%s", c.name,
+                    qUtf8Printable(sqlite3(QStringLiteral("EXPLAIN QUERY PLAN ") + literal(c.sql))));
         benchmark::RegisterBenchmark(QByteArray(QByteArray("data_layer/") + c.name).constData(),
                                      [sql = c.sql](benchmark::State& s) { throughDataLayer(s, sql); })
             ->Unit(benchmark::kMillisecond)

@@ -177,7 +177,8 @@ void BM_MailProcessor(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         w.db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=0, ILETIM_TARIHI=NULL"));
-        w.db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=1 WHERE TED_ID IN (SELECT ID FROM TEDARIKCI WHERE YONTEM='Sms')"));
+        w.db.exec(
+            QStringLiteral("UPDATE SIPHAR SET DURUM=1 WHERE TED_ID IN (SELECT ID FROM TEDARIKCI WHERE YONTEM='Sms')"));
         w.db.exec(QStringLiteral("UPDATE SIPARIS SET ISLENDI=0"));
         state.ResumeTiming();
         RunOptions options;
@@ -234,7 +235,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "test certificates: %s\n", qUtf8Printable(world().pki.error()));
         return 1;
     }
-    for (const auto& [limit, busy] : {std::pair(1, 0), std::pair(4, 0), std::pair(8, 0), std::pair(4, 1), std::pair(8, 1)})
+    for (const auto& [limit, busy] :
+         {std::pair(1, 0), std::pair(4, 0), std::pair(8, 0), std::pair(4, 1), std::pair(8, 1)})
         benchmark::RegisterBenchmark("BatchRun", BM_BatchRun)
             ->Args({limit, busy})
             ->Iterations(1)
@@ -254,13 +256,15 @@ int main(int argc, char** argv)
             const double measured = reporter.times.value(QStringLiteral("BatchRun/%1/%2").arg(limit).arg(busy));
             const double floor = double(supplierCount) * serverDelayMs / limit;
             if (measured > 0)
-                std::printf("%-10s %12.0f %12.0f %8.2f\n",
-                            qUtf8Printable(QStringLiteral("%1%2").arg(limit).arg(busy ? QStringLiteral(" busy") : QString())),
-                            measured, floor, measured / floor);
+                std::printf(
+                    "%-10s %12.0f %12.0f %8.2f\n",
+                    qUtf8Printable(QStringLiteral("%1%2").arg(limit).arg(busy ? QStringLiteral(" busy") : QString())),
+                    measured, floor, measured / floor);
         }
     }
     std::printf("processor per e-mail in a batch besides its PDF (claim, record, marks, journal, exchange): %.2f ms "
-                "(the exchange alone: bench_mail_send BM_SmtpExchange)\n", g_mailCpuMs);
+                "(the exchange alone: bench_mail_send BM_SmtpExchange)\n",
+                g_mailCpuMs);
     if (const double pdf = reporter.times.value(QStringLiteral("RenderSupplierPdf/")); pdf > 0)
         std::printf("PDF per supplier: %.2f ms (target: under 20 ms)\n", pdf);
     benchmark::Shutdown();

@@ -29,8 +29,7 @@ void BM_SendSupplierMail(benchmark::State& state)
         state.SkipWithError("openssl failed");
         return;
     }
-    test::SmtpTestServer server({test::SmtpTestServer::Mode::Tls, pki.certFile(), pki.keyFile(), user,
-                                 password, {}});
+    test::SmtpTestServer server({test::SmtpTestServer::Mode::Tls, pki.certFile(), pki.keyFile(), user, password, {}});
     if (!server.start()) {
         state.SkipWithError("SMTP test server did not start");
         return;
@@ -74,8 +73,7 @@ void BM_SmtpExchange(benchmark::State& state)
     const QString user = QStringLiteral("siparis@velmora.test");
     const QString password = QStringLiteral("bench-parola");
     test::TestPki pki;
-    test::SmtpTestServer server({test::SmtpTestServer::Mode::Tls, pki.certFile(), pki.keyFile(), user,
-                                 password, {}});
+    test::SmtpTestServer server({test::SmtpTestServer::Mode::Tls, pki.certFile(), pki.keyFile(), user, password, {}});
     if (!pki.isValid() || !server.start()) {
         state.SkipWithError("SMTP test server did not start");
         return;

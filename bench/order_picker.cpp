@@ -51,7 +51,8 @@ void prepareDatabase(const QString& file)
     for (int i = 1; i <= orderCount; ++i) {
         const int b = int(random.bounded(branchCount)) + 1;
         order.bindValue(QStringLiteral(":SUBEID"), b);
-        order.bindValue(QStringLiteral(":TARIH"), start.addSecs(random.bounded(span)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        order.bindValue(QStringLiteral(":TARIH"),
+                        start.addSecs(random.bounded(span)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         order.bindValue(QStringLiteral(":NOTLAR"), i % 7 == 0 ? QStringLiteral("SABAH TESLİM") : QString());
         order.bindValue(QStringLiteral(":SIPARISNO"), QStringLiteral("ŞUBE %1-KASA-%2").arg(b).arg(i));
         order.exec();

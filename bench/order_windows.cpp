@@ -21,16 +21,16 @@
 #include "ui/EmbeddedWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QTabWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -153,7 +153,8 @@ Figures measure(const QString& file)
     db::Connection c = db::Connection::openSqlite(file, QStringLiteral("bench-windows-%1").arg(file.size()));
     const SqlDialect& d = c.dialect();
     const QDate today = QDate::currentDate();
-    const QVariantMap day{{QStringLiteral("GUN"), d.dayStart(today)}, {QStringLiteral("ERTESI"), d.dayStart(today.addDays(1))}};
+    const QVariantMap day{{QStringLiteral("GUN"), d.dayStart(today)},
+                          {QStringLiteral("ERTESI"), d.dayStart(today.addDays(1))}};
     QSqlQuery first(c.database());
     first.prepare(dispatch::SipListSql(d));
     first.bindValue(QStringLiteral(":GUN"), day.value(QStringLiteral("GUN")));
@@ -193,10 +194,11 @@ Figures measure(const QString& file)
     Bare bare;
     const auto bareRoot = [&bare]() -> QWidget* { return bare.shown; };
     const auto bareDispatch = [&] {
-        return gridsOf(c.database(), {{dispatch::SipListSql(d), day},
-                                      {dispatch::SipHarSql(), {{QStringLiteral("ID"), firstOrder}}},
-                                      {dispatch::TedListSql(d), day},
-                                      {dispatch::TedHarSql(d), supplierDay}});
+        return gridsOf(c.database(),
+                       {{dispatch::SipListSql(d), day},
+                        {dispatch::SipHarSql(), {{QStringLiteral("ID"), firstOrder}}},
+                        {dispatch::TedListSql(d), day},
+                        {dispatch::TedHarSql(d), supplierDay}});
     };
     // The order window's face: a tab per department, the first one's products
     // as buttons, the branch list, and the (empty) grid of the order's lines.

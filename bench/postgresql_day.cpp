@@ -47,19 +47,27 @@ World& world()
         w.connection = db::Connection::openPostgreSql(w.target, QStringLiteral("bench"));
         w.connection.createSchema();
         const QString db = w.target.database;
-        w.server->psql(db, QStringLiteral(
-            "INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) SELECT 'ŞUBE ' || i, '', 0, 0 FROM generate_series(1,20) i;"
-            "INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) SELECT 'TEDARİKÇİ ' || i, 't' || i || '@firma.test', '', "
-            "'5320000000', 'ADRES', CASE WHEN i % 2 = 0 THEN 'Mail' ELSE 'Sms' END FROM generate_series(1,50) i;"
-            "INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) SELECT 'ÜRÜN ' || i, 'KG', 1 + i % 50, 'BÖLÜM ' || (i % 12) "
-            "FROM generate_series(1,2000) i;"
-            "INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) SELECT 1 + i % 20, "
-            "timestamp '2026-01-01 06:00' + (i % 365) * interval '1 day' + (i % 600) * interval '1 minute', 0, 'not', "
-            "0, 'ŞUBE-' || i, 'KASA' FROM generate_series(1,100000) i;"
-            "INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) SELECT o, 1 + (o * 7 + l * 13) % 2000, 1 + l, "
-            "1 + (1 + (o * 7 + l * 13) % 2000) % 50, 0 FROM generate_series(1,100000) o, generate_series(1,10) l;"
-            "ANALYZE;"));
-        std::printf("SIPHAR lines: %s\n", qUtf8Printable(w.server->psql(db, QStringLiteral("SELECT COUNT(*) FROM SIPHAR"))));
+        w.server->psql(
+            db,
+            QStringLiteral(
+                "INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) SELECT 'ŞUBE ' || i, '', 0, 0 FROM "
+                "generate_series(1,20) i;"
+                "INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) SELECT 'TEDARİKÇİ ' || i, 't' || i || "
+                "'@firma.test', '', "
+                "'5320000000', 'ADRES', CASE WHEN i % 2 = 0 THEN 'Mail' ELSE 'Sms' END FROM generate_series(1,50) i;"
+                "INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) SELECT 'ÜRÜN ' || i, 'KG', 1 + i % 50, 'BÖLÜM ' || "
+                "(i % 12) "
+                "FROM generate_series(1,2000) i;"
+                "INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) SELECT 1 + i % 20, "
+                "timestamp '2026-01-01 06:00' + (i % 365) * interval '1 day' + (i % 600) * interval '1 minute', 0, "
+                "'not', "
+                "0, 'ŞUBE-' || i, 'KASA' FROM generate_series(1,100000) i;"
+                "INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) SELECT o, 1 + (o * 7 + l * 13) % 2000, 1 + "
+                "l, "
+                "1 + (1 + (o * 7 + l * 13) % 2000) % 50, 0 FROM generate_series(1,100000) o, generate_series(1,10) l;"
+                "ANALYZE;"));
+        std::printf("SIPHAR lines: %s\n",
+                    qUtf8Printable(w.server->psql(db, QStringLiteral("SELECT COUNT(*) FROM SIPHAR"))));
         return w;
     }();
     return w;
@@ -70,8 +78,9 @@ QString literal(QString sql)
 {
     const World& w = world();
     sql.replace(QStringLiteral(":GUN"), QStringLiteral("timestamp '%1'").arg(w.day));
-    sql.replace(QStringLiteral(":ERTESI"), QStringLiteral("timestamp '%1'")
-                                              .arg(QDate::fromString(w.day, Qt::ISODate).addDays(1).toString(Qt::ISODate)));
+    sql.replace(
+        QStringLiteral(":ERTESI"),
+        QStringLiteral("timestamp '%1'").arg(QDate::fromString(w.day, Qt::ISODate).addDays(1).toString(Qt::ISODate)));
     sql.replace(QStringLiteral(":TED_ID"), QString::number(w.supplier));
     sql.replace(QStringLiteral(":SUBEID"), QString::number(w.branch));
     return sql;
@@ -122,9 +131,9 @@ void bareWithPsql(benchmark::State& state, const QString& sql)
         p.setProcessEnvironment(env);
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(test::PostgresServer::binDir() + QStringLiteral("/psql"),
-                {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(w.server->port()),
-                 QStringLiteral("-U"), w.server->superUser(), QStringLiteral("-d"), w.target.database,
-                 QStringLiteral("-XAtq"), QStringLiteral("-c"), statement});
+                {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                 QString::number(w.server->port()), QStringLiteral("-U"), w.server->superUser(), QStringLiteral("-d"),
+                 w.target.database, QStringLiteral("-XAtq"), QStringLiteral("-c"), statement});
         p.waitForFinished(-1);
     }
 }

@@ -3,8 +3,8 @@
 // standard sqlite3 tool in the same run (the same statement with the values
 // written in and without the Turkish ordering, which that tool lacks), with the
 // query plans printed. A report should open within twice its bare aggregate.
-#include "db/Connection.h"
 #include "business/BusinessContext.h"
+#include "db/Connection.h"
 #include "reports/ReportData.h"
 
 #include <QCoreApplication>
@@ -39,25 +39,40 @@ void run(const db::Connection& c, const QString& sql)
 void generate(const db::Connection& c)
 {
     run(c, QStringLiteral("BEGIN"));
-    run(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                          "INSERT INTO SUBELER (SUBE) SELECT 'ŞUBE ' || i FROM n").arg(branches));
-    run(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                          "INSERT INTO TEDARIKCI (UNVAN, YONTEM) SELECT 'TEDARİKÇİ ' || i, 'Mail' FROM n").arg(suppliers));
-    run(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                          "INSERT INTO URUNLER (ADI, BIRIM, TED_ID, DEPARTMAN) SELECT 'ÜRÜN ' || i, "
-                          "CASE i % 4 WHEN 0 THEN 'KG' WHEN 1 THEN 'ADET' WHEN 2 THEN 'KOLİ' ELSE 'LİTRE' END, "
-                          "1 + i % %2, 'DEPARTMAN ' || (i % 12) FROM n").arg(products).arg(suppliers + 2));
-    run(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                          "INSERT INTO SIPARIS (SUBEID, TARIH, TEKRARSAYI, NOTLAR, ISLENDI, SIPARISNO, KAYDEDEN) "
-                          "SELECT 1 + i % %2, strftime('%Y-%m-%d %H:%M:%S', '2025-01-01', '+' || ((i * 7919) % 31536000) "
-                          "|| ' seconds'), 0, '', 0, 'NO-' || i, 'AHMET' FROM n").arg(orders).arg(branches));
-    run(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
-                          "INSERT INTO SIPHAR (SIPARISID, URUNID, MIKTAR, TED_ID, DURUM, ILETIM_TARIHI) "
-                          "SELECT 1 + i / %2, 1 + (i * 37) % %3, 1 + (i % 9) * 0.5, 1 + ((i * 37) % %3) % %4, "
-                          "CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END, NULL FROM n")
-               .arg(orders * linesPerOrder - 1).arg(linesPerOrder).arg(products).arg(suppliers + 2));
-    run(c, QStringLiteral("UPDATE SIPHAR SET ILETIM_TARIHI = (SELECT strftime('%Y-%m-%d %H:%M:%S', S.TARIH, '+' || "
-                          "(SIPHAR.ID % 40) || ' hours') FROM SIPARIS S WHERE S.ID = SIPHAR.SIPARISID) WHERE DURUM = 1"));
+    run(c,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                       "INSERT INTO SUBELER (SUBE) SELECT 'ŞUBE ' || i FROM n")
+            .arg(branches));
+    run(c,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                       "INSERT INTO TEDARIKCI (UNVAN, YONTEM) SELECT 'TEDARİKÇİ ' || i, 'Mail' FROM n")
+            .arg(suppliers));
+    run(c,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                       "INSERT INTO URUNLER (ADI, BIRIM, TED_ID, DEPARTMAN) SELECT 'ÜRÜN ' || i, "
+                       "CASE i % 4 WHEN 0 THEN 'KG' WHEN 1 THEN 'ADET' WHEN 2 THEN 'KOLİ' ELSE 'LİTRE' END, "
+                       "1 + i % %2, 'DEPARTMAN ' || (i % 12) FROM n")
+            .arg(products)
+            .arg(suppliers + 2));
+    run(c,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                       "INSERT INTO SIPARIS (SUBEID, TARIH, TEKRARSAYI, NOTLAR, ISLENDI, SIPARISNO, KAYDEDEN) "
+                       "SELECT 1 + i % %2, strftime('%Y-%m-%d %H:%M:%S', '2025-01-01', '+' || ((i * 7919) % 31536000) "
+                       "|| ' seconds'), 0, '', 0, 'NO-' || i, 'AHMET' FROM n")
+            .arg(orders)
+            .arg(branches));
+    run(c,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                       "INSERT INTO SIPHAR (SIPARISID, URUNID, MIKTAR, TED_ID, DURUM, ILETIM_TARIHI) "
+                       "SELECT 1 + i / %2, 1 + (i * 37) % %3, 1 + (i % 9) * 0.5, 1 + ((i * 37) % %3) % %4, "
+                       "CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END, NULL FROM n")
+            .arg(orders * linesPerOrder - 1)
+            .arg(linesPerOrder)
+            .arg(products)
+            .arg(suppliers + 2));
+    run(c,
+        QStringLiteral("UPDATE SIPHAR SET ILETIM_TARIHI = (SELECT strftime('%Y-%m-%d %H:%M:%S', S.TARIH, '+' || "
+                       "(SIPHAR.ID % 40) || ' hours') FROM SIPARIS S WHERE S.ID = SIPHAR.SIPARISID) WHERE DURUM = 1"));
     run(c, QStringLiteral("COMMIT"));
     run(c, QStringLiteral("ANALYZE"));
 }
@@ -74,9 +89,11 @@ QString bare(const BoundSql& bound)
         if (v.isNull())
             literal = QStringLiteral("NULL");
         else if (v.typeId() == QMetaType::QDateTime)
-            literal = QLatin1Char('\'') + v.toDateTime().toString(SqlDialect::sqliteDateTimeFormat()) + QLatin1Char('\'');
+            literal =
+                QLatin1Char('\'') + v.toDateTime().toString(SqlDialect::sqliteDateTimeFormat()) + QLatin1Char('\'');
         else if (v.typeId() == QMetaType::QString)
-            literal = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            literal =
+                QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
         else
             literal = v.toString();
         sql.replace(QLatin1Char(':') + name, literal);
@@ -132,13 +149,17 @@ int main(int argc, char** argv)
         QList<BoundSql> aggregates;
     };
     const QList<Report> reports{
-        {"Ürün Tedarik Analiz Raporu", [&] { ProductTable(LoadProductReport(c, year, Period::None)); },
+        {"Ürün Tedarik Analiz Raporu",
+         [&] { ProductTable(LoadProductReport(c, year, Period::None)); },
          {ProductAggregateSql(plain, year)}},
-        {"Ürün, aylık dönemler", [&] { ProductTable(LoadProductReport(c, year, Period::Month)); },
+        {"Ürün, aylık dönemler",
+         [&] { ProductTable(LoadProductReport(c, year, Period::Month)); },
          {ProductAggregateSql(plain, year), ProductByDaySql(plain, year)}},
-        {"Şube Tedarik Analiz Raporu", [&] { BranchTable(LoadBranchReport(c, year, business::BusinessContext(c).refresh().cutOff)); },
+        {"Şube Tedarik Analiz Raporu",
+         [&] { BranchTable(LoadBranchReport(c, year, business::BusinessContext(c).refresh().cutOff)); },
          {BranchAggregateSql(plain, year), BranchOrdersSql(plain, year, QStringLiteral("17:00:00"))}},
-        {"Tedarikçi Analiz Raporu", [&] { SupplierTable(LoadSupplierReport(c, year)); },
+        {"Tedarikçi Analiz Raporu",
+         [&] { SupplierTable(LoadSupplierReport(c, year)); },
          {SupplierAggregateSql(plain, year)}},
     };
     std::printf("%-30s %12s %12s %8s\n", "report (a year)", "report ms", "sqlite3 ms", "ratio");

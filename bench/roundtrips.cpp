@@ -14,14 +14,14 @@
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "orders/FYeniSiparis.h"
-#include "ui/ReportLibrary.h"
 #include "ui/AppSetup.h"
 #include "ui/EmbeddedWindow.h"
 #include "ui/MiktarForm.h"
+#include "ui/ReportLibrary.h"
 
 #include "Children.h"
-#include "Keys.h"
 #include "DemoLogin.h"
+#include "Keys.h"
 #include "NetProxy.h"
 #include "PostgresServer.h"
 #include "ScriptedPrompts.h"
@@ -55,7 +55,7 @@ struct Figure {
 // The relay's count and the clock since the last mark.
 class Meter {
 public:
-    explicit Meter(test::NetProxy& proxy) : m_proxy(proxy) {}
+    explicit Meter(test::NetProxy& proxy) : m_proxy(proxy) { }
     void start()
     {
         m_proxy.resetCounts();
@@ -125,7 +125,8 @@ QVector<Figure> replay(QApplication& app, const db::PostgreSqlServer& target, te
         // The report windows as the program's report library makes them.
         main.CloseEmbeddedWindow();
         meter.start();
-        std::unique_ptr<EmbeddedWindow> report(vt_create_report_window(0, Dm().Data(), Dm().business(), main.CurrentLogin()));
+        std::unique_ptr<EmbeddedWindow> report(
+            vt_create_report_window(0, Dm().Data(), Dm().business(), main.CurrentLogin()));
         report->FormCreate();
         report->show();
         QApplication::processEvents();

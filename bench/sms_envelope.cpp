@@ -16,8 +16,15 @@ void BM_BuildOrderRequest(benchmark::State& state)
     for (int i = 0; i < state.range(0); ++i)
         text += QStringLiteral("Çiğ Köfte & <Acı> Sos %1 2,5 KG\r\n").arg(i);
     const Operation& op = operation(QLatin1String("SendInstantSMSMessage"));
-    const QList<Value> args = {QStringLiteral("velmora"), QStringLiteral("parola"), QStringLiteral("VELMORAGIDA"),
-                               text, QStringLiteral("905321234567"), QStringLiteral("-1"), 0, 0, false};
+    const QList<Value> args = {QStringLiteral("velmora"),
+                               QStringLiteral("parola"),
+                               QStringLiteral("VELMORAGIDA"),
+                               text,
+                               QStringLiteral("905321234567"),
+                               QStringLiteral("-1"),
+                               0,
+                               0,
+                               false};
     for (auto _ : state)
         benchmark::DoNotOptimize(buildRequest(op, ns, args));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -28,16 +35,16 @@ void BM_ReadAddressBookReply(benchmark::State& state)
 {
     QByteArray items;
     for (int i = 0; i < state.range(0); ++i) {
-        items += "<AddressBookList><ID>" + QByteArray::number(i) +
-                 "</ID><name>Ayşe</name><surname>Öztürk</surname><gsm_number>5321234567</gsm_number>"
-                 "</AddressBookList>";
+        items += "<AddressBookList><ID>" + QByteArray::number(i)
+            + "</ID><name>Ayşe</name><surname>Öztürk</surname><gsm_number>5321234567</gsm_number>"
+              "</AddressBookList>";
     }
     const QByteArray body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetAddressBookListResponse xmlns=\"" +
-        ns.toUtf8() + "\"><GetAddressBookListResult><address_book_list>" + items +
-        "</address_book_list><result_code>00</result_code></GetAddressBookListResult></GetAddressBookListResponse>"
-        "</soap:Body></soap:Envelope>";
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetAddressBookListResponse xmlns=\""
+        + ns.toUtf8() + "\"><GetAddressBookListResult><address_book_list>" + items
+        + "</address_book_list><result_code>00</result_code></GetAddressBookListResult></GetAddressBookListResponse>"
+          "</soap:Body></soap:Envelope>";
     const Operation& op = operation(QLatin1String("GetAddressBookList"));
     for (auto _ : state) {
         const AddressBookListResult r = readRecord<AddressBookListResult>(readReply(body, op));

@@ -27,9 +27,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <limits>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,8 +70,8 @@ QString newFile()
 // folder VT_BENCH_HISTORY names (default: the temporary folder); made when missing.
 QString chainFile(int years)
 {
-    const QString folder = qEnvironmentVariableIsEmpty("VT_BENCH_HISTORY") ? QDir::tempPath()
-                                                                           : qEnvironmentVariable("VT_BENCH_HISTORY");
+    const QString folder =
+        qEnvironmentVariableIsEmpty("VT_BENCH_HISTORY") ? QDir::tempPath() : qEnvironmentVariable("VT_BENCH_HISTORY");
     const QString file = QDir(folder).filePath(bench::historyFileName(years));
     bench::makeHistory(file, years);
     return file;
@@ -90,15 +90,13 @@ void makeDatabase(const QString& file, bool history)
         QSqlDatabase db = c.database();
         db.transaction();
         QSqlQuery q(db);
-        q.exec(QStringLiteral(
-            "INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
-            "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<200000) "
-            "SELECT 1+(I%30), datetime('2021-12-15', '+'||((I*7919)%157766400)||' seconds'), 0, "
-            "CASE WHEN I%7=0 THEN 'SABAH TESLİM' END, 1, 'ŞUBE-KASA-'||I, 'KASA' FROM N"));
-        q.exec(QStringLiteral(
-            "INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM,ILETIM_TARIHI) "
-            "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<1000000) "
-            "SELECT 1+(I%200000), 1+(I%3000), 1+(I%10)*0.5, 1+(I%200), 1, NULL FROM N"));
+        q.exec(QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                              "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<200000) "
+                              "SELECT 1+(I%30), datetime('2021-12-15', '+'||((I*7919)%157766400)||' seconds'), 0, "
+                              "CASE WHEN I%7=0 THEN 'SABAH TESLİM' END, 1, 'ŞUBE-KASA-'||I, 'KASA' FROM N"));
+        q.exec(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM,ILETIM_TARIHI) "
+                              "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I+1 FROM N WHERE I<1000000) "
+                              "SELECT 1+(I%200000), 1+(I%3000), 1+(I%10)*0.5, 1+(I%200), 1, NULL FROM N"));
         db.commit();
     }
     c.remove();
@@ -177,9 +175,9 @@ struct XSession {
                 }
             }
             display = wanted;
-            xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+            xvfb.start(QStringLiteral("Xvfb"),
+                       {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1366x800x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!xvfb.waitForStarted(5000))
                 return false;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display.mid(1));

@@ -13,12 +13,12 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <map>
-#include <memory>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <map>
+#include <memory>
 
 namespace vt {
 
@@ -110,8 +110,8 @@ db::PostgreSqlServer PostgreSqlServerOf(const LocalSettings& settings)
     server.sslRootCert = settings.serverSslRootCert();
     server.sslModeText = settings.serverSslMode();
     // Encrypted unless switched off; checked against the CA once one is named.
-    server.sslMode = db::sslModeFromName(server.sslModeText, server.sslRootCert.isEmpty() ? db::SslMode::Require
-                                                                                          : db::SslMode::VerifyFull);
+    server.sslMode = db::sslModeFromName(server.sslModeText,
+                                         server.sslRootCert.isEmpty() ? db::SslMode::Require : db::SslMode::VerifyFull);
     server.statementTimeout = qMax(0, settings.serverStatementTimeout());
     server.idleTransactionTimeout = qMax(0, settings.serverIdleTransactionTimeout());
     return server;
@@ -146,7 +146,8 @@ std::map<QString, std::unique_ptr<QLockFile>> runMarks; // released when the pro
 QString embeddedRunMarkPath(const QString& file)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     return logging::defaultDirectory() + QStringLiteral("/acik-") + name + QStringLiteral(".lock");
 }
 

@@ -49,8 +49,8 @@ struct EmbeddedOpen {
     enum class Failure { None, Missing, Open, ReadOnly, Damaged };
     Failure failure = Failure::None;
     db::Connection connection; // open when failure is None
-    QString text;              // Turkish, for the user (several lines); empty when opened
-    QString detail;            // the technical cause, for the log; may be empty
+    QString text; // Turkish, for the user (several lines); empty when opened
+    QString detail; // the technical cause, for the log; may be empty
 };
 
 // Opens the embedded database file. A file this user cannot write (or whose

@@ -92,8 +92,9 @@ ServerLogin lookupDirectory(const DirectorySettings& directory)
         db.setUserName(directory.user);
         db.setPassword(directory.password);
         const int timeout = directory.timeout > 0 ? directory.timeout : 600;
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
-                                 .arg(timeout));
+        db.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+                .arg(timeout));
         if (!db.open()) {
             failed = true;
             failure = errorText(db.lastError(), directory.password);
@@ -140,8 +141,7 @@ ServerLogin lookupDirectory(const DirectorySettings& directory)
 
 QString composeAddress(const ServerLogin& login)
 {
-    return login.serverIp + QLatin1Char('\\') + login.instance + QLatin1Char(',')
-        + QString::number(login.port);
+    return login.serverIp + QLatin1Char('\\') + login.instance + QLatin1Char(',') + QString::number(login.port);
 }
 
 ServerAddress parseAddress(const QString& address)
@@ -197,8 +197,8 @@ QString serverAttributes(const QString& address, OdbcFlavour flavour)
         throw db::DbError(QStringLiteral("SQL Server adresi boş."));
     if (flavour == OdbcFlavour::Microsoft) {
         if (a.port > 0)
-            return QStringLiteral("Server=") + quoteValue(QStringLiteral("tcp:") + a.host + QLatin1Char(',')
-                                                              + QString::number(a.port), flavour);
+            return QStringLiteral("Server=")
+                + quoteValue(QStringLiteral("tcp:") + a.host + QLatin1Char(',') + QString::number(a.port), flavour);
         if (!a.instance.isEmpty())
             return QStringLiteral("Server=") + quoteValue(a.host + QLatin1Char('\\') + a.instance, flavour);
         return QStringLiteral("Server=") + quoteValue(QStringLiteral("tcp:") + a.host, flavour);
@@ -217,10 +217,10 @@ QString connectionString(const QString& address, const ServerLogin& login, const
 {
     const OdbcFlavour flavour = flavourOf(options.driver);
     QString s = QStringLiteral("DRIVER=") + quoteValue(options.driver, flavour) + QLatin1Char(';')
-        + serverAttributes(address, flavour) + QLatin1Char(';')
-        + QStringLiteral("Database=") + quoteValue(login.database, flavour) + QLatin1Char(';')
-        + QStringLiteral("UID=") + quoteValue(login.user, flavour) + QLatin1Char(';')
-        + QStringLiteral("PWD=") + quoteValue(login.password, flavour) + QLatin1Char(';');
+        + serverAttributes(address, flavour) + QLatin1Char(';') + QStringLiteral("Database=")
+        + quoteValue(login.database, flavour) + QLatin1Char(';') + QStringLiteral("UID=")
+        + quoteValue(login.user, flavour) + QLatin1Char(';') + QStringLiteral("PWD=")
+        + quoteValue(login.password, flavour) + QLatin1Char(';');
     if (flavour == OdbcFlavour::FreeTds) {
         s += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
         // "require" makes FreeTDS refuse a server without encryption; it checks
@@ -236,12 +236,11 @@ QString connectionString(const QString& address, const ServerLogin& login, const
 QString connectOptions(const SqlServerOptions& options)
 {
     // A misspelt option is only warned about, and then no time-out applies.
-    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3")
-        .arg(options.loginTimeout);
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3").arg(options.loginTimeout);
 }
 
-db::Connection openSqlServer(const QString& address, const ServerLogin& login,
-                             const SqlServerOptions& options, const QString& connectionName)
+db::Connection openSqlServer(const QString& address, const ServerLogin& login, const SqlServerOptions& options,
+                             const QString& connectionName)
 {
     // Built first: a refused value must not leave a half-made connection behind.
     logging::addSecret(login.password);

@@ -33,19 +33,19 @@ struct DirectorySettings {
 // The columns of the directory row that the program reads. A missing row reads
 // as empty texts and port 0.
 struct ServerLogin {
-    QString serverIp;   // SERVER_IP
-    QString instance;   // SQL_INSTANCE
-    int port = 0;       // SQL_PORT
-    QString user;       // SQL_USER
-    QString password;   // SQL_PASSWORD
-    QString database;   // SQL_DATA
+    QString serverIp; // SERVER_IP
+    QString instance; // SQL_INSTANCE
+    int port = 0; // SQL_PORT
+    QString user; // SQL_USER
+    QString password; // SQL_PASSWORD
+    QString database; // SQL_DATA
 };
 
 // How the SQL Server client is reached.
 struct SqlServerOptions {
     QString driver = QStringLiteral("FreeTDS"); // ODBC driver name
-    int loginTimeout = 600;                     // seconds
-    bool strictEncryption = false;              // require encryption with a verified certificate
+    int loginTimeout = 600; // seconds
+    bool strictEncryption = false; // require encryption with a verified certificate
 
     static SqlServerOptions from(const LocalSettings& settings);
 };
@@ -94,8 +94,8 @@ QString connectOptions(const SqlServerOptions& options);
 // Opens a QODBC connection named `connectionName` in the calling thread, with the
 // SqlServer dialect. Raises db::DbError (without secrets) on failure; nothing
 // stays registered then.
-db::Connection openSqlServer(const QString& address, const ServerLogin& login,
-                             const SqlServerOptions& options, const QString& connectionName);
+db::Connection openSqlServer(const QString& address, const ServerLogin& login, const SqlServerOptions& options,
+                             const QString& connectionName);
 
 // A connection name not used before in this process.
 QString uniqueConnectionName(const QString& prefix);

@@ -6,10 +6,10 @@
 #include "app/ConnectingScreen.h"
 #include "app/FirstRun.h"
 #include "app/Startup.h"
-#include "orders/OrphanOrders.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "orders/OrderSaving.h"
+#include "orders/OrphanOrders.h"
 #include "ui/BackgroundTask.h"
 #include "ui/Prompts.h"
 
@@ -71,8 +71,7 @@ struct Probe {
     QString cause;
 };
 
-Probe openServer(const bootstrap::DirectorySettings& directory, const bootstrap::SqlServerOptions& options,
-                 QThread* ui)
+Probe openServer(const bootstrap::DirectorySettings& directory, const bootstrap::SqlServerOptions& options, QThread* ui)
 {
     Probe probe;
     try {
@@ -179,10 +178,9 @@ bool TDm::DataModuleCreate(const DataModuleOptions& options)
     m_islem.reset();
     m_data.remove();
     const bool ok = options.settings.usesPostgreSql() ? connectPostgreSql(options.settings)
-        : options.settings.hasDirectory()             ? connectServer(options.settings)
-                                                      : openEmbedded(options.databaseFile.isEmpty()
-                                                                         ? defaultDatabaseFile()
-                                                                         : options.databaseFile);
+        : options.settings.hasDirectory()
+        ? connectServer(options.settings)
+        : openEmbedded(options.databaseFile.isEmpty() ? defaultDatabaseFile() : options.databaseFile);
     if (ok) {
         m_islem = std::make_unique<db::Query>(m_data);
         m_business = std::make_unique<business::BusinessContext>(m_data);
@@ -204,8 +202,9 @@ bool TDm::askRetry(const QString& text)
 {
     // The server may come back (a VPN started, the server restarted): the
     // user tries again without starting the program anew.
-    const PromptButton answer = Prompts::instance().message(nullptr, text, connectionFailedTitle(), PromptIcon::Warning,
-                                                            PromptButton::Retry | PromptButton::Exit, PromptButton::Retry);
+    const PromptButton answer =
+        Prompts::instance().message(nullptr, text, connectionFailedTitle(), PromptIcon::Warning,
+                                    PromptButton::Retry | PromptButton::Exit, PromptButton::Retry);
     if (answer != PromptButton::Retry)
         return false;
     qCInfo(lcConnection, "Bağlantı yeniden deneniyor (Tekrar Dene)");
@@ -253,9 +252,9 @@ bool TDm::connectPostgreSql(const LocalSettings& settings)
     logging::addSecret(server.password);
     for (;;) {
         qCInfo(lcConnection, "PostgreSQL sunucusuna bağlanılıyor: %s:%d, veritabanı %s, kullanıcı %s, TLS %s",
-               qUtf8Printable(server.host), server.port, qUtf8Printable(server.database),
-               qUtf8Printable(server.user),
-               qUtf8Printable(server.sslMode == db::SslMode::Unknown ? server.sslModeText : db::sslModeName(server.sslMode)));
+               qUtf8Printable(server.host), server.port, qUtf8Printable(server.database), qUtf8Printable(server.user),
+               qUtf8Printable(server.sslMode == db::SslMode::Unknown ? server.sslModeText
+                                                                     : db::sslModeName(server.sslMode)));
         QString cause;
         {
             // The slow connect (up to the connect time-out when the server does
@@ -277,7 +276,8 @@ bool TDm::connectPostgreSql(const LocalSettings& settings)
         }
         if (m_lastFailure == Failure::None) {
             m_server = server;
-            qCInfo(lcConnection, "İş veritabanına bağlanıldı: PostgreSQL %s:%d", qUtf8Printable(server.host), server.port);
+            qCInfo(lcConnection, "İş veritabanına bağlanıldı: PostgreSQL %s:%d", qUtf8Printable(server.host),
+                   server.port);
             return true;
         }
         // The cause of this server kind; the SQL Server path's VPN sentence
@@ -296,9 +296,15 @@ bool TDm::openEmbedded(const QString& file)
         addSaveKey(m_data);
         m_sqliteFile = QFileInfo(file).absoluteFilePath();
         return true;
-    case EmbeddedOpen::Failure::ReadOnly: fail(opened.detail, Failure::ReadOnly); break;
-    case EmbeddedOpen::Failure::Damaged: fail(opened.detail, Failure::Damaged); break;
-    default: fail(opened.detail, Failure::Open); break;
+    case EmbeddedOpen::Failure::ReadOnly:
+        fail(opened.detail, Failure::ReadOnly);
+        break;
+    case EmbeddedOpen::Failure::Damaged:
+        fail(opened.detail, Failure::Damaged);
+        break;
+    default:
+        fail(opened.detail, Failure::Open);
+        break;
     }
     ReportStartupProblem(opened.text);
     return false;

@@ -23,14 +23,20 @@ namespace vt {
 
 namespace {
 
-QString name(const char* column) { return QString::fromLatin1(column); }
+QString name(const char* column)
+{
+    return QString::fromLatin1(column);
+}
 
 // A time editor that takes typed digits wherever it was clicked: a click selects
 // the hour or minute under the mouse, so the digits replace it (a full section
 // would otherwise refuse every digit until an arrow key selected it).
 class TypedTimeEdit : public QTimeEdit {
 public:
-    TypedTimeEdit(const QTime& time, QWidget* parent) : QTimeEdit(time, parent) { lineEdit()->installEventFilter(this); }
+    TypedTimeEdit(const QTime& time, QWidget* parent) : QTimeEdit(time, parent)
+    {
+        lineEdit()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -56,10 +62,7 @@ public:
     void setNull() { setValue(minimum()); }
 
 protected:
-    QString textFromValue(int value) const override
-    {
-        return value == minimum() ? QString() : QString::number(value);
-    }
+    QString textFromValue(int value) const override { return value == minimum() ? QString() : QString::number(value); }
     int valueFromText(const QString& text) const override
     {
         return text.trimmed().isEmpty() ? minimum() : text.trimmed().toInt();
@@ -83,8 +86,7 @@ QLabel* hint(const QString& text, QWidget* parent)
 
 } // namespace
 
-TAyarlar::TAyarlar(business::BusinessContext& business, QWidget* parent)
-    : QDialog(parent), m_business(business)
+TAyarlar::TAyarlar(business::BusinessContext& business, QWidget* parent) : QDialog(parent), m_business(business)
 {
     setWindowTitle(QStringLiteral("Ayarlar"));
     // Fixed single border and no title-bar buttons: only Kaydet and Vazgeç close it.
@@ -147,8 +149,13 @@ TAyarlar::TAyarlar(business::BusinessContext& business, QWidget* parent)
     JvTimeEdit1->setObjectName(QStringLiteral("JvTimeEdit1"));
     JvTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
     JvTimeEdit1->setGeometry(114, 130, 70, 25);
-    for (auto [l, name] : {std::pair{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
-                           {Label5, "Label5"}, {Label6, "Label6"}, {Label10, "Label10"}})
+    for (auto [l, name] : {std::pair{Label1, "Label1"},
+                           {Label2, "Label2"},
+                           {Label3, "Label3"},
+                           {Label4, "Label4"},
+                           {Label5, "Label5"},
+                           {Label6, "Label6"},
+                           {Label10, "Label10"}})
         l->setObjectName(QLatin1String(name));
 
     cxButton2 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), cxGroupBox2);

@@ -43,27 +43,26 @@ private:
     // The row (from FormCreate on) and the controls; their object names are these names.
     business::SettingsRow* Ayar = nullptr;
 
-    QGroupBox* cxGroupBox1 = nullptr;     // "Sms Ayarları"
+    QGroupBox* cxGroupBox1 = nullptr; // "Sms Ayarları"
     QLabel* Label1 = nullptr;
-    QLineEdit* cxDBTextEdit1 = nullptr;   // SMSUSER
+    QLineEdit* cxDBTextEdit1 = nullptr; // SMSUSER
     QLabel* Label2 = nullptr;
-    QLineEdit* cxDBTextEdit2 = nullptr;   // SMSPASS, masked
-    QCheckBox* cxDBCheckBox1 = nullptr;   // SMSTURKCE
+    QLineEdit* cxDBTextEdit2 = nullptr; // SMSPASS, masked
+    QCheckBox* cxDBCheckBox1 = nullptr; // SMSTURKCE
 
-    QGroupBox* cxGroupBox2 = nullptr;     // "Mail Ayarları"
+    QGroupBox* cxGroupBox2 = nullptr; // "Mail Ayarları"
     QLabel* Label3 = nullptr;
-    QLineEdit* cxDBTextEdit3 = nullptr;   // MAILUSER
+    QLineEdit* cxDBTextEdit3 = nullptr; // MAILUSER
     QLabel* Label4 = nullptr;
-    QLineEdit* cxDBTextEdit4 = nullptr;   // MAILPASS, masked
+    QLineEdit* cxDBTextEdit4 = nullptr; // MAILPASS, masked
     QLabel* Label6 = nullptr;
-    QSpinBox* cxDBSpinEdit1 = nullptr;    // MAILPORT; empty text for null
+    QSpinBox* cxDBSpinEdit1 = nullptr; // MAILPORT; empty text for null
     QLabel* Label5 = nullptr;
-    QLineEdit* cxDBTextEdit5 = nullptr;   // MAILSMTP
+    QLineEdit* cxDBTextEdit5 = nullptr; // MAILSMTP
     QLabel* Label10 = nullptr;
-    QTimeEdit* JvTimeEdit1 = nullptr;     // SONSAAT, hours and minutes
-    QPushButton* cxButton2 = nullptr;     // "Kaydet"
-    QPushButton* cxButton3 = nullptr;     // "Vazgeç"
-
+    QTimeEdit* JvTimeEdit1 = nullptr; // SONSAAT, hours and minutes
+    QPushButton* cxButton2 = nullptr; // "Kaydet"
+    QPushButton* cxButton3 = nullptr; // "Vazgeç"
 };
 
 } // namespace vt

@@ -1,9 +1,9 @@
 #include "app/FIlkKurulum.h"
 
 #include "masterdata/FieldEditors.h"
+#include "masterdata/NameKeyRule.h"
 #include "masterdata/PasswordCodec.h"
 #include "masterdata/TextRules.h"
-#include "masterdata/NameKeyRule.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
 #include "ui/Prompts.h"
@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <optional>
-#include <utility>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 namespace vt {
 
@@ -27,11 +27,11 @@ bool isBlank(const QString& text)
 }
 } // namespace
 
-TIlkKurulum::TIlkKurulum(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TIlkKurulum::TIlkKurulum(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Velmora Tedarik - İlk Kurulum"));
-    auto* intro = new QLabel(QStringLiteral("Veritabanında henüz kullanıcı yok. İlk şubeyi ve yöneticisini tanımlayın."), this);
+    auto* intro =
+        new QLabel(QStringLiteral("Veritabanında henüz kullanıcı yok. İlk şubeyi ve yöneticisini tanımlayın."), this);
     intro->setWordWrap(true);
 
     cxTextEdit1 = new QLineEdit(this);

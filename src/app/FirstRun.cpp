@@ -1,8 +1,8 @@
 #include "app/FirstRun.h"
 
-#include "masterdata/PasswordCodec.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "masterdata/PasswordCodec.h"
 #include "schema/Codes.h"
 
 #include <QSqlDatabase>
@@ -15,9 +15,13 @@ namespace {
 int insertBranch(const db::Connection& data, const QString& name, bool seeOthers, bool repeatOthers)
 {
     return db::Query::insertReturningId(
-        data, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES (:SUBE,:PASSW,:BASKAGOR,:BASKATEKRAR)"),
-        {{QStringLiteral("SUBE"), name}, {QStringLiteral("PASSW"), QString()},
-         {QStringLiteral("BASKAGOR"), seeOthers}, {QStringLiteral("BASKATEKRAR"), repeatOthers}});
+        data,
+        QStringLiteral(
+            "INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES (:SUBE,:PASSW,:BASKAGOR,:BASKATEKRAR)"),
+        {{QStringLiteral("SUBE"), name},
+         {QStringLiteral("PASSW"), QString()},
+         {QStringLiteral("BASKAGOR"), seeOthers},
+         {QStringLiteral("BASKATEKRAR"), repeatOthers}});
 }
 
 void insertUser(const db::Connection& data, int branch, const QString& name, int role, const QString& password)
@@ -25,7 +29,8 @@ void insertUser(const db::Connection& data, int branch, const QString& name, int
     const std::optional<QString> stored = EncodePassword(password);
     if (!stored)
         throw db::DbError(PasswordCharactersProblem());
-    db::Query q(data, QStringLiteral("INSERT INTO KULLANICILAR (ADI,SUBEID,YETKI,PASSW) VALUES (:ADI,:SUBEID,:YETKI,:PASSW)"));
+    db::Query q(
+        data, QStringLiteral("INSERT INTO KULLANICILAR (ADI,SUBEID,YETKI,PASSW) VALUES (:ADI,:SUBEID,:YETKI,:PASSW)"));
     q.setParam(QStringLiteral("ADI"), name);
     q.setParam(QStringLiteral("SUBEID"), branch);
     q.setParam(QStringLiteral("YETKI"), role);
@@ -68,15 +73,19 @@ QList<DemoUser> demoUsers()
 
 bool FillDemoData(const db::Connection& data)
 {
-    const int existing = scalarInt(data, QStringLiteral("SELECT (SELECT COUNT(*) FROM SUBELER)+(SELECT COUNT(*) FROM KULLANICILAR)"
-                                                        "+(SELECT COUNT(*) FROM TEDARIKCI)+(SELECT COUNT(*) FROM URUNLER) AS N"));
+    const int existing =
+        scalarInt(data,
+                  QStringLiteral("SELECT (SELECT COUNT(*) FROM SUBELER)+(SELECT COUNT(*) FROM KULLANICILAR)"
+                                 "+(SELECT COUNT(*) FROM TEDARIKCI)+(SELECT COUNT(*) FROM URUNLER) AS N"));
     if (existing > 0)
         return false;
     data.inTransaction([&] {
         QHash<QString, int> branches;
         branches.insert(QStringLiteral("MERKEZ"), insertBranch(data, QStringLiteral("MERKEZ"), true, true));
-        branches.insert(QStringLiteral("KADIKÖY ŞUBE"), insertBranch(data, QStringLiteral("KADIKÖY ŞUBE"), true, false));
-        branches.insert(QStringLiteral("ÇANKAYA ŞUBE"), insertBranch(data, QStringLiteral("ÇANKAYA ŞUBE"), false, false));
+        branches.insert(QStringLiteral("KADIKÖY ŞUBE"),
+                        insertBranch(data, QStringLiteral("KADIKÖY ŞUBE"), true, false));
+        branches.insert(QStringLiteral("ÇANKAYA ŞUBE"),
+                        insertBranch(data, QStringLiteral("ÇANKAYA ŞUBE"), false, false));
         for (const DemoUser& u : demoUsers())
             insertUser(data, branches.value(u.branch), u.name, u.role, u.password);
 
@@ -85,7 +94,8 @@ bool FillDemoData(const db::Connection& data)
         };
         const Supplier suppliers[] = {
             {QStringLiteral("ANADOLU UN SANAYİ A.Ş."), QStringLiteral("siparis@anadolu-un.example"), QString(),
-             QStringLiteral("          "), QStringLiteral("Organize Sanayi Bölgesi 3. Cadde No: 12\nKonya"), codes::methodMail},
+             QStringLiteral("          "), QStringLiteral("Organize Sanayi Bölgesi 3. Cadde No: 12\nKonya"),
+             codes::methodMail},
             {QStringLiteral("EGE SÜT ÜRÜNLERİ"), QString(), QString(), QStringLiteral("5321234567"),
              QStringLiteral("Bornova / İzmir"), codes::methodSms},
             {QStringLiteral("MARMARA SEBZE MEYVE"), QStringLiteral("hal@marmara-sebze.example"),
@@ -96,9 +106,14 @@ bool FillDemoData(const db::Connection& data)
         for (const Supplier& s : suppliers) {
             supplierIds << db::Query::insertReturningId(
                 data,
-                QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES (:UNVAN,:MAIL,:MAIL2,:GSM,:ADRES,:YONTEM)"),
-                {{QStringLiteral("UNVAN"), s.name}, {QStringLiteral("MAIL"), s.mail}, {QStringLiteral("MAIL2"), s.mail2},
-                 {QStringLiteral("GSM"), s.gsm}, {QStringLiteral("ADRES"), s.address}, {QStringLiteral("YONTEM"), s.method}});
+                QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES "
+                               "(:UNVAN,:MAIL,:MAIL2,:GSM,:ADRES,:YONTEM)"),
+                {{QStringLiteral("UNVAN"), s.name},
+                 {QStringLiteral("MAIL"), s.mail},
+                 {QStringLiteral("MAIL2"), s.mail2},
+                 {QStringLiteral("GSM"), s.gsm},
+                 {QStringLiteral("ADRES"), s.address},
+                 {QStringLiteral("YONTEM"), s.method}});
         }
 
         struct Product {
@@ -120,7 +135,10 @@ bool FillDemoData(const db::Connection& data)
             {QStringLiteral("AYRAN"), QStringLiteral("KOLİ"), QStringLiteral("İÇECEK"), -1},
         };
         for (const Product& p : products) {
-            db::Query q(data, QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES (:ADI,:BIRIM,:TED_ID,:DEPARTMAN)"));
+            db::Query q(
+                data,
+                QStringLiteral(
+                    "INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES (:ADI,:BIRIM,:TED_ID,:DEPARTMAN)"));
             q.setParam(QStringLiteral("ADI"), p.name);
             q.setParam(QStringLiteral("BIRIM"), p.unit);
             q.setParam(QStringLiteral("TED_ID"), p.supplier < 0 ? codes::noSupplier : supplierIds.at(p.supplier));

@@ -43,12 +43,18 @@ QString settingsLine(const QString& path, const LocalSettings::FileCheck& check)
     using State = LocalSettings::FileCheck::State;
     QString text;
     switch (check.state) {
-    case State::NotAFile: text = QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var: %1."); break;
-    case State::Unreadable: text = QStringLiteral("Yerel ayarlar dosyası okunamıyor: %1."); break;
+    case State::NotAFile:
+        text = QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var: %1.");
+        break;
+    case State::Unreadable:
+        text = QStringLiteral("Yerel ayarlar dosyası okunamıyor: %1.");
+        break;
     case State::InvalidValue:
         text = QStringLiteral("Yerel ayarlar dosyasında programın tanımadığı bir değer var: %1.");
         break;
-    default: text = QStringLiteral("Yerel ayarlar dosyası bozuk, ayarlar okunamıyor: %1."); break;
+    default:
+        text = QStringLiteral("Yerel ayarlar dosyası bozuk, ayarlar okunamıyor: %1.");
+        break;
     }
     text = text.arg(QDir::toNativeSeparators(path)) + QStringLiteral(" İletim yapılmadı.");
     if (!check.detail.isEmpty())
@@ -79,7 +85,9 @@ QString embeddedLine(const EmbeddedOpen& opened, const QString& file)
     case EmbeddedOpen::Failure::Damaged:
         text = QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil: %1.").arg(path);
         break;
-    default: text = QStringLiteral("Veritabanı dosyası açılamadı: %1.").arg(path); break;
+    default:
+        text = QStringLiteral("Veritabanı dosyası açılamadı: %1.").arg(path);
+        break;
     }
     text += QStringLiteral(" İletim yapılmadı.");
     if (!opened.detail.isEmpty() && opened.failure != EmbeddedOpen::Failure::ReadOnly)
@@ -124,7 +132,8 @@ Opened openDatabase(const LocalSettings& settings, const QString& databaseFile)
         try {
             const bootstrap::ServerLogin login = bootstrap::lookupDirectory(directory);
             const QString address = bootstrap::composeAddress(login);
-            result.connection = bootstrap::openSqlServer(address, login, bootstrap::SqlServerOptions::from(settings), name);
+            result.connection =
+                bootstrap::openSqlServer(address, login, bootstrap::SqlServerOptions::from(settings), name);
             qCInfo(lcConnection, "İş veritabanına bağlanıldı: %s", qUtf8Printable(address));
         } catch (const db::DbError& e) {
             qCWarning(lcConnection, "SQL Server'a bağlanılamadı: %s", qUtf8Printable(e.message()));
@@ -136,10 +145,18 @@ Opened openDatabase(const LocalSettings& settings, const QString& databaseFile)
     const QString file = databaseFile.isEmpty() ? defaultEmbeddedDatabaseFile() : databaseFile;
     const EmbeddedOpen opened = openEmbeddedDatabase(file, name, false);
     switch (opened.failure) {
-    case EmbeddedOpen::Failure::None: result.connection = opened.connection; return result;
-    case EmbeddedOpen::Failure::ReadOnly: result.status = DispatchDatabaseReadOnly; break;
-    case EmbeddedOpen::Failure::Damaged: result.status = DispatchDatabaseDamaged; break;
-    default: result.status = DispatchNoDatabase; break;
+    case EmbeddedOpen::Failure::None:
+        result.connection = opened.connection;
+        return result;
+    case EmbeddedOpen::Failure::ReadOnly:
+        result.status = DispatchDatabaseReadOnly;
+        break;
+    case EmbeddedOpen::Failure::Damaged:
+        result.status = DispatchDatabaseDamaged;
+        break;
+    default:
+        result.status = DispatchNoDatabase;
+        break;
     }
     problem(embeddedLine(opened, file));
     return result;
@@ -147,8 +164,7 @@ Opened openDatabase(const LocalSettings& settings, const QString& databaseFile)
 
 // The application: QtGui for the PDF order lists, on the offscreen platform
 // whatever the environment says, so that no display is needed or touched.
-std::unique_ptr<QGuiApplication> makeApplication(int argc, char* argv[], std::vector<char*>& arguments,
-                                                 int& count)
+std::unique_ptr<QGuiApplication> makeApplication(int argc, char* argv[], std::vector<char*>& arguments, int& count)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static char platform[] = "-platform";
@@ -269,9 +285,9 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
     // The settings and "today" of this run, as a window has them from its context.
     business::BusinessContext business(connection);
     const QDate day = options.day.isValid() ? options.day : business.today();
-    qCInfo(lcDispatch, "Zamanlanmış iletim başladı: gün %s%s%s (ayarlar: %s)", qUtf8Printable(day.toString(Qt::ISODate)),
-           options.supplier.isEmpty() ? "" : ", tedarikçi ", qUtf8Printable(options.supplier),
-           qUtf8Printable(settingsPath));
+    qCInfo(lcDispatch, "Zamanlanmış iletim başladı: gün %s%s%s (ayarlar: %s)",
+           qUtf8Printable(day.toString(Qt::ISODate)), options.supplier.isEmpty() ? "" : ", tedarikçi ",
+           qUtf8Printable(options.supplier), qUtf8Printable(settingsPath));
     int status = DispatchOk;
     try {
         dispatch::RunOptions runOptions;

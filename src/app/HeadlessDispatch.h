@@ -17,25 +17,25 @@ namespace vt {
 // The scheduled dispatch's exit statuses. The ones it shares with the program's
 // start-up (ExitStatus in Startup.h) keep their numbers.
 enum DispatchExit : int {
-    DispatchOk = 0,               // every supplier accepted, or nothing was to send (also a dry run)
-    DispatchNoDatabase = 1,       // the business database cannot be reached, opened or read
-    DispatchUsage = 2,            // a wrong command line, or no such supplier
+    DispatchOk = 0, // every supplier accepted, or nothing was to send (also a dry run)
+    DispatchNoDatabase = 1, // the business database cannot be reached, opened or read
+    DispatchUsage = 2, // a wrong command line, or no such supplier
     DispatchSettingsUnreadable = 3, // the local settings file cannot be read
     DispatchDatabaseReadOnly = 5, // the embedded database file (or its folder) cannot be written
-    DispatchDatabaseDamaged = 6,  // the embedded database file is damaged or not a database
-    DispatchSupplierFailed = 7,   // at least one supplier could not be told
-    DispatchMarksJournaled = 8,   // all accepted, but some marks wait in the local journal
-    DispatchStopped = 9,          // the run stopped on a fault of its own (the line says which)
-    DispatchUnknownOutcome = 10,  // an earlier message's outcome is unknown: its supplier was left alone
+    DispatchDatabaseDamaged = 6, // the embedded database file is damaged or not a database
+    DispatchSupplierFailed = 7, // at least one supplier could not be told
+    DispatchMarksJournaled = 8, // all accepted, but some marks wait in the local journal
+    DispatchStopped = 9, // the run stopped on a fault of its own (the line says which)
+    DispatchUnknownOutcome = 10, // an earlier message's outcome is unknown: its supplier was left alone
     DispatchClaimedElsewhere = 11, // another run was sending some suppliers: this one skipped them
 };
 
 // What the command line asks of the scheduled dispatch.
 struct DispatchOptions {
-    QDate day;        // --day YYYY-MM-DD; invalid: today
+    QDate day; // --day YYYY-MM-DD; invalid: today
     QString supplier; // --supplier ID-or-title; empty: every supplier of the day
     bool dryRun = false; // --dry-run: list what would be sent, send and write nothing
-    int parallel = 0;    // --parallel N; 0: the run's default
+    int parallel = 0; // --parallel N; 0: the run's default
     bool resendUnknown = false; // --resend-unknown: send again what an earlier run may have sent
 };
 

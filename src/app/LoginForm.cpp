@@ -24,8 +24,7 @@ namespace vt {
 
 TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
     : TLoginForm([&main]() -> TMain& { return main; }, data, parent)
-{
-}
+{ }
 
 TLoginForm::TLoginForm(MainWindow main, const db::Connection& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),

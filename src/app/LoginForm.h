@@ -64,7 +64,6 @@ private:
 
     db::Query UniQuery1; // branches
     db::Query UniQuery2; // users of a branch
-
 };
 
 } // namespace vt

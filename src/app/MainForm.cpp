@@ -4,8 +4,8 @@
 #include "orders/OrphanOrders.h"
 #include "ui/EmbeddedWindow.h"
 #include "ui/GridTexts.h"
-#include "ui/Icons.h"
 #include "ui/Guard.h"
+#include "ui/Icons.h"
 #include "ui/PictureBox.h"
 #include "ui/Prompts.h"
 #include "ui/Ribbon.h"
@@ -17,10 +17,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
-#include <QIcon>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,14 +32,22 @@ namespace vt {
 QString TMain::roleName(WindowKind kind)
 {
     switch (kind) {
-    case WindowKind::Subeler: return QStringLiteral("Subeler");
-    case WindowKind::Tedarikciler: return QStringLiteral("Tedarikciler");
-    case WindowKind::UrunListe: return QStringLiteral("UrunListe");
-    case WindowKind::YeniSiparis: return QStringLiteral("YeniSiparis");
-    case WindowKind::SipGonder: return QStringLiteral("SipGonder");
-    case WindowKind::UrunAnaliz: return QStringLiteral("UrunAnaliz");
-    case WindowKind::SubeAnaliz: return QStringLiteral("SubeAnaliz");
-    case WindowKind::TedarikciAnaliz: return QStringLiteral("TedarikciAnaliz");
+    case WindowKind::Subeler:
+        return QStringLiteral("Subeler");
+    case WindowKind::Tedarikciler:
+        return QStringLiteral("Tedarikciler");
+    case WindowKind::UrunListe:
+        return QStringLiteral("UrunListe");
+    case WindowKind::YeniSiparis:
+        return QStringLiteral("YeniSiparis");
+    case WindowKind::SipGonder:
+        return QStringLiteral("SipGonder");
+    case WindowKind::UrunAnaliz:
+        return QStringLiteral("UrunAnaliz");
+    case WindowKind::SubeAnaliz:
+        return QStringLiteral("SubeAnaliz");
+    case WindowKind::TedarikciAnaliz:
+        return QStringLiteral("TedarikciAnaliz");
     }
     return {};
 }
@@ -132,7 +140,8 @@ TMain::~TMain()
 business::BusinessContext& TMain::business() const
 {
     if (!m_business)
-        throw std::logic_error("Pencere açılamıyor: ana pencereye iş ayarları verilmedi (TMain::setBusiness). Programı yeniden başlatın.");
+        throw std::logic_error(
+            "Pencere açılamıyor: ana pencereye iş ayarları verilmedi (TMain::setBusiness). Programı yeniden başlatın.");
     return *m_business;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "business/BusinessContext.h"
-#include "session/CurrentLogin.h"
 #include "db/Connection.h"
+#include "session/CurrentLogin.h"
 #include "ui/EmbeddedWindow.h"
 
 #include <QMainWindow>
@@ -26,7 +26,16 @@ class TMain : public QMainWindow {
     Q_OBJECT
 public:
     // The windows that are shown inside the main window, by role name.
-    enum class WindowKind { Subeler, Tedarikciler, UrunListe, YeniSiparis, SipGonder, UrunAnaliz, SubeAnaliz, TedarikciAnaliz };
+    enum class WindowKind {
+        Subeler,
+        Tedarikciler,
+        UrunListe,
+        YeniSiparis,
+        SipGonder,
+        UrunAnaliz,
+        SubeAnaliz,
+        TedarikciAnaliz
+    };
     static QString roleName(WindowKind kind);
 
     using WindowFactory = std::function<EmbeddedWindow*(TMain& main)>;

@@ -18,11 +18,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstdlib>
@@ -239,9 +239,10 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     parser.setApplicationDescription(QStringLiteral("Velmora Tedarik: şubelerin satın alma siparişleri."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Bu yardımı gösterir."));
-    const QCommandLineOption config(QStringLiteral("config"),
-                                    QStringLiteral("Yerel ayarlar dosyası (varsayılan: %1).").arg(LocalSettings::defaultPath()),
-                                    QStringLiteral("DOSYA"));
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Yerel ayarlar dosyası (varsayılan: %1).").arg(LocalSettings::defaultPath()),
+        QStringLiteral("DOSYA"));
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("Gömülü veritabanı dosyası (bağlantı dizini ayarlanmamışsa)."),
                                       QStringLiteral("DOSYA"));
@@ -265,10 +266,10 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("--dispatch ile: neyin gideceğini listeler; hiçbir şey göndermez, "
                                                    "kaydetmez."));
-    const QCommandLineOption parallel(QStringLiteral("parallel"),
-                                      QStringLiteral("--dispatch ile: aynı anda iletilen tedarikçi sayısı (1-%1).")
-                                          .arg(maxParallel),
-                                      QStringLiteral("N"));
+    const QCommandLineOption parallel(
+        QStringLiteral("parallel"),
+        QStringLiteral("--dispatch ile: aynı anda iletilen tedarikçi sayısı (1-%1).").arg(maxParallel),
+        QStringLiteral("N"));
     const QCommandLineOption resendUnknown(
         QStringLiteral("resend-unknown"),
         QStringLiteral("--dispatch ile: önceki bir gönderimin sonucu bilinmeyen iletilerini yeniden gönderir "
@@ -308,7 +309,8 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
     if (!options.dispatch) {
         for (const QCommandLineOption* o : {&day, &supplier, &dryRun, &parallel, &resendUnknown})
             if (parser.isSet(*o))
-                return usage(QStringLiteral("--%1 yalnızca --dispatch ile kullanılabilir.").arg(o->names().constFirst()));
+                return usage(
+                    QStringLiteral("--%1 yalnızca --dispatch ile kullanılabilir.").arg(o->names().constFirst()));
     } else {
         if (parser.isSet(demo))
             return usage(QStringLiteral("--demo ile --dispatch birlikte kullanılamaz."));
@@ -316,8 +318,9 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
         if (parser.isSet(day)) {
             d.day = QDate::fromString(parser.value(day), QStringLiteral("yyyy-MM-dd"));
             if (!d.day.isValid())
-                return usage(QStringLiteral("--day için geçerli bir gün YYYY-AA-GG biçiminde yazılmalı (ör. 2026-03-14): \"%1\"")
-                                 .arg(parser.value(day)));
+                return usage(
+                    QStringLiteral("--day için geçerli bir gün YYYY-AA-GG biçiminde yazılmalı (ör. 2026-03-14): \"%1\"")
+                        .arg(parser.value(day)));
         }
         if (parser.isSet(supplier)) {
             d.supplier = parser.value(supplier).trimmed();
@@ -355,8 +358,9 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
             return ExitSettingsUnreadable;
         }
         if (check.state == LocalSettings::FileCheck::State::NotCreated) {
-            StartupNotice(QStringLiteral("Yerel ayarlar dosyası oluşturulamadı (%1: %2); varsayılan ayarlarla devam ediliyor.")
-                              .arg(QDir::toNativeSeparators(LocalSettings::current().path()), check.detail));
+            StartupNotice(
+                QStringLiteral("Yerel ayarlar dosyası oluşturulamadı (%1: %2); varsayılan ayarlarla devam ediliyor.")
+                    .arg(QDir::toNativeSeparators(LocalSettings::current().path()), check.detail));
         }
     }
 
@@ -367,7 +371,7 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
                                      "sunucuya (%1) bağlanıyor ve örnek kullanıcılar oraya yazılmaz. Denemek için "
                                      "--config ile boş bir ayar dosyası gösteriniz.")
                           .arg(LocalSettings::current().usesPostgreSql() ? QStringLiteral("PostgreSQL")
-                                                                        : QStringLiteral("SQL Server")));
+                                                                         : QStringLiteral("SQL Server")));
         return ExitUsage;
     }
 
@@ -380,9 +384,12 @@ int RunProgram(QApplication& app, const StartupOptions& options, bool runEventLo
     dataOptions.databaseFile = options.databaseFile;
     if (!Dm.DataModuleCreate(dataOptions)) {
         switch (Dm.lastFailure()) {
-        case TDm::Failure::ReadOnly: return ExitDatabaseReadOnly;
-        case TDm::Failure::Damaged: return ExitDatabaseDamaged;
-        default: return ExitNoDatabase;
+        case TDm::Failure::ReadOnly:
+            return ExitDatabaseReadOnly;
+        case TDm::Failure::Damaged:
+            return ExitDatabaseDamaged;
+        default:
+            return ExitNoDatabase;
         }
     }
 

@@ -16,19 +16,19 @@ class TMain;
 // The program's exit statuses (README, "Command line").
 enum ExitStatus : int {
     ExitOk = 0,
-    ExitNoDatabase = 1,          // the business database cannot be reached or opened
-    ExitUsage = 2,               // a wrong command line
-    ExitSettingsUnreadable = 3,  // the local settings file cannot be read
-    ExitNoDisplay = 4,           // no display to show the windows on
-    ExitDatabaseReadOnly = 5,    // the embedded database file (or its folder) cannot be written
-    ExitDatabaseDamaged = 6,     // the embedded database file is damaged or not a database
+    ExitNoDatabase = 1, // the business database cannot be reached or opened
+    ExitUsage = 2, // a wrong command line
+    ExitSettingsUnreadable = 3, // the local settings file cannot be read
+    ExitNoDisplay = 4, // no display to show the windows on
+    ExitDatabaseReadOnly = 5, // the embedded database file (or its folder) cannot be written
+    ExitDatabaseDamaged = 6, // the embedded database file is damaged or not a database
 };
 
 // What the command line asks for.
 struct StartupOptions {
-    QString configFile;    // --config FILE: the local settings file
-    QString databaseFile;  // --database FILE: the embedded database file
-    bool demo = false;     // --demo: fill an empty embedded database with demo data
+    QString configFile; // --config FILE: the local settings file
+    QString databaseFile; // --database FILE: the embedded database file
+    bool demo = false; // --demo: fill an empty embedded database with demo data
     bool dispatch = false; // --dispatch: the day's batch run without any window
     DispatchOptions dispatchOptions; // --day, --supplier, --dry-run, --parallel (with --dispatch)
 };

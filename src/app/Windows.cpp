@@ -23,14 +23,12 @@ void RegisterWindows(TMain& main)
                           [](TMain& m) -> EmbeddedWindow* { return new masterdata::TSubeler(m.data()); });
 
     // "Tedarikçi Tanımları": the suppliers window.
-    main.setWindowFactory(TMain::WindowKind::Tedarikciler, [](TMain& m) -> EmbeddedWindow* {
-        return new masterdata::TTedarikciler(m.data());
-    });
+    main.setWindowFactory(TMain::WindowKind::Tedarikciler,
+                          [](TMain& m) -> EmbeddedWindow* { return new masterdata::TTedarikciler(m.data()); });
 
     // "Stok Tanımları": the products window.
-    main.setWindowFactory(TMain::WindowKind::UrunListe, [](TMain& m) -> EmbeddedWindow* {
-        return new masterdata::TUrunListe(m.data());
-    });
+    main.setWindowFactory(TMain::WindowKind::UrunListe,
+                          [](TMain& m) -> EmbeddedWindow* { return new masterdata::TUrunListe(m.data()); });
 
     // "Sipariş Oluştur": the order entry window.
     main.setWindowFactory(TMain::WindowKind::YeniSiparis, [](TMain& m) -> EmbeddedWindow* {
@@ -40,15 +38,17 @@ void RegisterWindows(TMain& main)
     // "Sipariş Yönetimi": the dispatch window. Its runs work on connections of
     // their own, opened on the run's thread.
     main.setWindowFactory(TMain::WindowKind::SipGonder, [](TMain& m) -> EmbeddedWindow* {
-        auto* window =
-            new dispatch::TSipGonder(m.data(), m.business(), [](const QString& name) { return Dm().openConnection(name); });
+        auto* window = new dispatch::TSipGonder(m.data(), m.business(),
+                                                [](const QString& name) { return Dm().openConnection(name); });
         window->setUser(m.CurrentLogin().UserName);
         return window;
     });
 
     // The three analysis reports, from their own library (ReportWindows.h).
     const auto report = [](ReportKind kind) {
-        return [kind](TMain& m) -> EmbeddedWindow* { return CreateReportWindow(kind, m.data(), m.business(), m.CurrentLogin()); };
+        return [kind](TMain& m) -> EmbeddedWindow* {
+            return CreateReportWindow(kind, m.data(), m.business(), m.CurrentLogin());
+        };
     };
     main.setWindowFactory(TMain::WindowKind::UrunAnaliz, report(ReportKind::Urun));
     main.setWindowFactory(TMain::WindowKind::SubeAnaliz, report(ReportKind::Sube));

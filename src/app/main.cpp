@@ -1,8 +1,8 @@
+#include "Version.h"
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "db/Logging.h"
 #include "ui/AppSetup.h"
-#include "Version.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>

@@ -40,8 +40,7 @@ QTime ReadTimeOfDay(const QVariant& value)
 }
 
 BusinessContext::BusinessContext(const db::Connection& connection) : m_connection(connection)
-{
-}
+{ }
 
 const Settings& BusinessContext::refresh()
 {

@@ -10,16 +10,18 @@ namespace {
 // The columns the settings window edits; SONSAAT has its own statement.
 const char* const kEdited[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "MAILSMTP", "MAILPORT", "SMSTURKCE"};
 // The stored columns that identify the row read, when it is written back.
-const char* const kIdentity[] = {"SMSUSER", "SMSPASS", "SMSBASLIK", "MAILUSER", "MAILPASS",
-                                 "MAILSMTP", "MAILPORT", "SMSTURKCE"};
+const char* const kIdentity[] = {"SMSUSER",  "SMSPASS",  "SMSBASLIK", "MAILUSER",
+                                 "MAILPASS", "MAILSMTP", "MAILPORT",  "SMSTURKCE"};
 
-QString name(const char* column) { return QString::fromLatin1(column); }
+QString name(const char* column)
+{
+    return QString::fromLatin1(column);
+}
 
 } // namespace
 
 SettingsRow::SettingsRow(const db::Connection& connection, QObject* parent) : db::Query(connection, parent)
-{
-}
+{ }
 
 void SettingsRow::writeInsert(Row& row)
 {
@@ -34,10 +36,9 @@ void SettingsRow::writeInsert(Row& row)
         holders << QLatin1Char(':') + name(column);
         params.insert(name(column), row[i]);
     }
-    insert.setSql(columns.isEmpty()
-                      ? QStringLiteral("INSERT INTO AYARLAR DEFAULT VALUES")
-                      : QStringLiteral("INSERT INTO AYARLAR (%1) VALUES (%2)")
-                            .arg(columns.join(QLatin1Char(',')), holders.join(QLatin1Char(','))));
+    insert.setSql(columns.isEmpty() ? QStringLiteral("INSERT INTO AYARLAR DEFAULT VALUES")
+                                    : QStringLiteral("INSERT INTO AYARLAR (%1) VALUES (%2)")
+                                          .arg(columns.join(QLatin1Char(',')), holders.join(QLatin1Char(','))));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         insert.setParam(it.key(), it.value());
     insert.execute();

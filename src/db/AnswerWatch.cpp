@@ -87,8 +87,8 @@ public:
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
         const quint64 ticket = ++m_last;
-        m_entries.emplace(ticket, Entry{Clock::now() + std::chrono::milliseconds(boundMs), socket, boundMs,
-                                        std::move(late)});
+        m_entries.emplace(ticket,
+                          Entry{Clock::now() + std::chrono::milliseconds(boundMs), socket, boundMs, std::move(late)});
         m_wake.notify_all();
         return ticket;
     }

@@ -14,10 +14,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <atomic>
@@ -77,7 +77,8 @@ void prepareFile(const QString& file)
             f.close();
         return;
     }
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         keepToOwner(file + suffix);
 }
 
@@ -94,9 +95,10 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql)
 const QRegularExpression& ownCollation()
 {
     // Connections are opened on worker threads too: one expression per thread.
-    thread_local const QRegularExpression re(QStringLiteral("\\s+COLLATE\\s+(\"%1\"|'%1'|\\[%1\\]|`%1`|%1)(?![A-Za-z0-9_$])")
-                                           .arg(SqlDialect::turkishCollationName()),
-                                       QRegularExpression::CaseInsensitiveOption);
+    thread_local const QRegularExpression re(
+        QStringLiteral("\\s+COLLATE\\s+(\"%1\"|'%1'|\\[%1\\]|`%1`|%1)(?![A-Za-z0-9_$])")
+            .arg(SqlDialect::turkishCollationName()),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -123,7 +125,8 @@ void dropOwnCollationFromSchema(const Connection& connection)
         bool affected = false;
         QSqlQuery q = run(db, QStringLiteral("SELECT type,name,tbl_name,sql FROM sqlite_master WHERE sql IS NOT NULL"));
         while (q.next()) {
-            entries.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+            entries.append(
+                {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
             affected = affected || entries.last().sql.contains(ownCollation());
         }
         return affected;
@@ -131,8 +134,10 @@ void dropOwnCollationFromSchema(const Connection& connection)
     // The program's schema names no collation at all: a file without the word
     // is settled by SQLite itself, sparing the start the whole schema read
     // through the expression.
-    if (!run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE sql IS NOT NULL "
-                                "AND instr(upper(sql), 'COLLATE') > 0 LIMIT 1")).next())
+    if (!run(db,
+             QStringLiteral("SELECT 1 FROM sqlite_master WHERE sql IS NOT NULL "
+                            "AND instr(upper(sql), 'COLLATE') > 0 LIMIT 1"))
+             .next())
         return;
     if (!readSchema())
         return;
@@ -243,7 +248,8 @@ QString connectCause(const QString& failure, const PostgreSqlServer& server)
     if (failure.contains(QLatin1String("server does not support SSL")))
         return QStringLiteral("Sunucu şifreli (TLS) bağlantı sunmuyor; şifresiz bağlantı kurulmadı. Sistem "
                               "yöneticinize sunucuda TLS'i açtırın (ssl = on ve bir sertifika).");
-    if (failure.contains(QLatin1String("root certificate file")) || failure.contains(QLatin1String("could not read certificate"))
+    if (failure.contains(QLatin1String("root certificate file"))
+        || failure.contains(QLatin1String("could not read certificate"))
         || failure.contains(QLatin1String("could not load root certificate")))
         return QStringLiteral("ServerSslRootCert ayarındaki CA dosyası okunamadı (%1). Dosyanın yerini ve okuma "
                               "iznini denetleyin.")
@@ -279,11 +285,16 @@ QString connectValue(const QString& value)
 QString sslModeName(SslMode mode)
 {
     switch (mode) {
-    case SslMode::Disable: return QStringLiteral("disable");
-    case SslMode::Require: return QStringLiteral("require");
-    case SslMode::VerifyCa: return QStringLiteral("verify-ca");
-    case SslMode::VerifyFull: return QStringLiteral("verify-full");
-    case SslMode::Unknown: break;
+    case SslMode::Disable:
+        return QStringLiteral("disable");
+    case SslMode::Require:
+        return QStringLiteral("require");
+    case SslMode::VerifyCa:
+        return QStringLiteral("verify-ca");
+    case SslMode::VerifyFull:
+        return QStringLiteral("verify-full");
+    case SslMode::Unknown:
+        break;
     }
     return {};
 }
@@ -354,8 +365,7 @@ QString postgreSqlConnectOptions(const PostgreSqlServer& server)
 
 Connection::Connection(const QString& connectionName, SqlDialect dialect)
     : m_name(connectionName), m_dialect(dialect), m_state(std::make_shared<State>())
-{
-}
+{ }
 
 Connection Connection::openSqlite(const QString& file, const QString& connectionName)
 {
@@ -534,8 +544,7 @@ void Connection::inServerTransaction(const std::function<void()>& body) const
                         const Statement rollback(*this);
                         QSqlQuery q(database());
                         q.exec(m_dialect.rollbackTransaction());
-                    } catch (const DbError&) {
-                    }
+                    } catch (const DbError&) { }
                 }
                 throw;
             }
@@ -564,7 +573,8 @@ bool Connection::beginWithLock() const
     void* pq = pg::handleOf(database());
     if (!pq)
         return false;
-    const pg::Outcome out = pg::runScript(pq, m_dialect.beginTransaction() + QStringLiteral("; ") + m_dialect.writeLock());
+    const pg::Outcome out =
+        pg::runScript(pq, m_dialect.beginTransaction() + QStringLiteral("; ") + m_dialect.writeLock());
     if (!out.ok) {
         // The lock was refused inside the begun transaction: it is ended
         // here, as the caller's rollback would be for a body that failed.
@@ -589,8 +599,7 @@ void Connection::takeWriteLock() const
     // The procedure's answer: 0 or 1 granted; -1 not granted in time, -2
     // cancelled, -3 chosen as a deadlock victim; -999 a refused call. Row counts
     // of the batch's other statements may come before its one-row result.
-    while (!q.isSelect() && q.nextResult()) {
-    }
+    while (!q.isSelect() && q.nextResult()) { }
     if (!q.next() || q.isNull(0))
         throw DbError(QStringLiteral("SQL Server yazma kilidi isteğine yanıt vermedi (sp_getapplock)."));
     const int answer = q.value(0).toInt();
@@ -701,10 +710,11 @@ QStringList Connection::tableColumns(const QString& table) const
                 if (!pq)
                     return;
                 const pg::Outcome out = pg::runScript(
-                    pq, QStringLiteral("SELECT upper(c.relname), upper(a.attname) FROM pg_attribute a JOIN pg_class c "
-                                       "ON c.oid=a.attrelid WHERE c.relkind IN ('r','p','v') AND c.relnamespace="
-                                       "ANY(SELECT oid FROM pg_namespace WHERE nspname=ANY(current_schemas(false))) "
-                                       "AND a.attnum>0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
+                    pq,
+                    QStringLiteral("SELECT upper(c.relname), upper(a.attname) FROM pg_attribute a JOIN pg_class c "
+                                   "ON c.oid=a.attrelid WHERE c.relkind IN ('r','p','v') AND c.relnamespace="
+                                   "ANY(SELECT oid FROM pg_namespace WHERE nspname=ANY(current_schemas(false))) "
+                                   "AND a.attnum>0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
                 if (!out.ok)
                     throw failure(out.error);
                 for (const auto& row : out.rows) {
@@ -873,7 +883,9 @@ DbError Connection::failure(const QSqlError& error, const QString& text) const
     if (m_state->late->exchange(false)) {
         markLost();
         return DbError::connectionLost(
-            QStringLiteral("Sunucu %1 saniye içinde yanıt vermedi. %2").arg(m_state->answerBoundMs / 1000).arg(e.message()),
+            QStringLiteral("Sunucu %1 saniye içinde yanıt vermedi. %2")
+                .arg(m_state->answerBoundMs / 1000)
+                .arg(e.message()),
             QStringLiteral("Veritabanı sunucusu %1 saniye içinde yanıt vermedi; bağlantı kesildi. Ağ bağlantısını "
                            "denetleyip yeniden deneyin; program bağlantıyı bir sonraki işlemde yeniden kurar.")
                 .arg(m_state->answerBoundMs / 1000));

@@ -34,8 +34,8 @@ struct PostgreSqlServer {
     QString password; // never logged or shown
     int connectTimeout = 15; // seconds
     SslMode sslMode = SslMode::Require;
-    QString sslModeText;  // the setting as written, for the refusal of an Unknown mode
-    QString sslRootCert;  // the CA file (PEM) the server's certificate is checked against
+    QString sslModeText; // the setting as written, for the refusal of an Unknown mode
+    QString sslRootCert; // the CA file (PEM) the server's certificate is checked against
     // The server ends a statement that runs longer, and a session that stays
     // idle inside a transaction longer (its lock goes with it); seconds, 0: none.
     int statementTimeout = 30;

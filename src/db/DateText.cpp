@@ -25,8 +25,7 @@ QString dateTimeText(const QDateTime& dateTime)
 }
 
 namespace {
-template <typename Show>
-QString storedText(const QVariant& value, Show show)
+template <typename Show> QString storedText(const QVariant& value, Show show)
 {
     if (value.isNull() || value.toString().isEmpty())
         return QString();

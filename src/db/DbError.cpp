@@ -262,11 +262,11 @@ bool isPostgreSqlConnectionLost(const QString& sqlState, const QString& text)
     if (!sqlState.isEmpty())
         return false;
     // libpq's own words when the link is gone; it gives no SQLSTATE for them.
-    for (const char* lost : {"server closed the connection unexpectedly", "no connection to the server",
-                             "could not receive data from server", "could not send data to server",
-                             "connection to server was lost", "SSL SYSCALL error", "SSL connection has been closed",
-                             "terminating connection", "Connection reset by peer", "Broken pipe",
-                             "connection not open", "database not open"}) {
+    for (const char* lost :
+         {"server closed the connection unexpectedly", "no connection to the server",
+          "could not receive data from server", "could not send data to server", "connection to server was lost",
+          "SSL SYSCALL error", "SSL connection has been closed", "terminating connection", "Connection reset by peer",
+          "Broken pipe", "connection not open", "database not open"}) {
         if (text.contains(QLatin1String(lost), Qt::CaseInsensitive))
             return true;
     }

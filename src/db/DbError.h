@@ -19,7 +19,8 @@ namespace vt::db {
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, const QString& cause = QString())
-        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)
+    { }
 
     // The error of a failed statement or connect; on the embedded database the
     // known native errors get their Turkish cause.

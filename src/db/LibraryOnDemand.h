@@ -24,8 +24,7 @@ inline bool LoadFirstOf(QLibrary& library, std::initializer_list<std::pair<const
 }
 
 // Sets `function` to the library's symbol `name`; false when it lacks it.
-template <class F>
-bool ResolveInto(QLibrary& library, const char* name, F& function)
+template <class F> bool ResolveInto(QLibrary& library, const char* name, F& function)
 {
     function = reinterpret_cast<F>(library.resolve(name));
     return function != nullptr;

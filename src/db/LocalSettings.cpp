@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStringDecoder>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <memory>
 
@@ -23,7 +23,8 @@ std::unique_ptr<LocalSettings>& currentSettings()
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 } // namespace
 
-LocalSettings::LocalSettings(const QString& path) : m_path(path) {}
+LocalSettings::LocalSettings(const QString& path) : m_path(path)
+{ }
 
 QString LocalSettings::defaultPath()
 {

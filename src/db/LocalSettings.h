@@ -15,17 +15,17 @@ public:
     // What start-up found at the settings path.
     struct FileCheck {
         enum class State {
-            Ready,        // an existing file that can be read
-            Created,      // was missing; created empty, owner-only (its folder too when missing)
-            NotCreated,   // was missing and could not be created; every key reads its default
-            NotAFile,     // a folder (or another non-file) stands at the path
-            Unreadable,   // exists but this user cannot read it
-            Malformed,    // cannot be read as an INI file (binary, JSON, lines without '=')
+            Ready, // an existing file that can be read
+            Created, // was missing; created empty, owner-only (its folder too when missing)
+            NotCreated, // was missing and could not be created; every key reads its default
+            NotAFile, // a folder (or another non-file) stands at the path
+            Unreadable, // exists but this user cannot read it
+            Malformed, // cannot be read as an INI file (binary, JSON, lines without '=')
             InvalidValue, // a key the start reads has a value the program does not know
         };
         State state = State::Ready;
         QString detail; // the system's own reason, for support (English); InvalidValue: the key, its value
-                        // and what it may be (Turkish)
+            // and what it may be (Turkish)
 
         // Start-up must stop: the keys would silently read as defaults.
         bool blocksStart() const
@@ -61,10 +61,7 @@ public:
     // (5432), database, user, password and connect time-out in seconds (15).
     // The password lives only in this owner-only file.
     QString serverType() const { return text(QStringLiteral("ServerType")); }
-    bool usesPostgreSql() const
-    {
-        return serverType().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
-    }
+    bool usesPostgreSql() const { return serverType().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0; }
     QString serverHost() const { return text(QStringLiteral("ServerHost"), QStringLiteral("localhost")); }
     int serverPort() const { return integer(QStringLiteral("ServerPort"), 5432); }
     QString serverDatabase() const { return text(QStringLiteral("ServerDatabase")); }

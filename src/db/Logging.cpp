@@ -46,11 +46,16 @@ State& state()
 const char* levelName(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return "debug";
-    case QtInfoMsg: return "info";
-    case QtWarningMsg: return "warning";
-    case QtCriticalMsg: return "error";
-    case QtFatalMsg: return "fatal";
+    case QtDebugMsg:
+        return "debug";
+    case QtInfoMsg:
+        return "info";
+    case QtWarningMsg:
+        return "warning";
+    case QtCriticalMsg:
+        return "error";
+    case QtFatalMsg:
+        return "fatal";
     }
     return "info";
 }
@@ -58,11 +63,16 @@ const char* levelName(QtMsgType type)
 int rank(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return 0;
-    case QtInfoMsg: return 1;
-    case QtWarningMsg: return 2;
-    case QtCriticalMsg: return 3;
-    case QtFatalMsg: return 4;
+    case QtDebugMsg:
+        return 0;
+    case QtInfoMsg:
+        return 1;
+    case QtWarningMsg:
+        return 2;
+    case QtCriticalMsg:
+        return 3;
+    case QtFatalMsg:
+        return 4;
     }
     return 1;
 }
@@ -85,7 +95,8 @@ bool openFile(State& s)
         return false;
     if (!QDir().mkpath(s.options.directory))
         return false;
-    QFile::setPermissions(s.options.directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(s.options.directory,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto file = std::make_unique<QFile>(fileName(s.options.directory, 0));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
@@ -123,10 +134,11 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         const bool toFile = rank(type) >= rank(s.options.level);
         const bool toStandardError = s.options.toStandardError && rank(type) >= rank(s.options.standardErrorLevel);
         if (toFile || toStandardError) {
-            const QString category = context.category ? QString::fromLatin1(context.category) : QStringLiteral("default");
+            const QString category =
+                context.category ? QString::fromLatin1(context.category) : QStringLiteral("default");
             QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                           + QLatin1Char(' ') + QLatin1String(levelName(type)) + QLatin1Char(' ') + category
-                           + QStringLiteral(": ") + redacted(s, message);
+                + QLatin1Char(' ') + QLatin1String(levelName(type)) + QLatin1Char(' ') + category + QStringLiteral(": ")
+                + redacted(s, message);
             line.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
             const QByteArray bytes = line.toUtf8() + '\n';
             if (toStandardError) {
@@ -185,8 +197,8 @@ void install(const Options& options)
     const char* rules[] = {"velmora.*.debug=true", "velmora.*.debug=false\nvelmora.*.info=true",
                            "velmora.*.debug=false\nvelmora.*.info=false",
                            "velmora.*.debug=false\nvelmora.*.info=false\nvelmora.*.warning=false"};
-    const int lowest = options.toStandardError ? std::min(rank(options.level), rank(options.standardErrorLevel))
-                                               : rank(options.level);
+    const int lowest =
+        options.toStandardError ? std::min(rank(options.level), rank(options.standardErrorLevel)) : rank(options.level);
     QLoggingCategory::setFilterRules(QString::fromLatin1(rules[lowest]));
     if (!s.installed) {
         s.previous = qInstallMessageHandler(handler);

@@ -7,10 +7,10 @@ namespace vt {
 
 // The program's log categories. Messages name what was tried and how it ended;
 // they never carry a password or other secret.
-Q_DECLARE_LOGGING_CATEGORY(lcApp)        // start and stop, settings, environment
+Q_DECLARE_LOGGING_CATEGORY(lcApp) // start and stop, settings, environment
 Q_DECLARE_LOGGING_CATEGORY(lcConnection) // connection directory and business database
-Q_DECLARE_LOGGING_CATEGORY(lcDatabase)   // database errors
-Q_DECLARE_LOGGING_CATEGORY(lcDispatch)   // each e-mail and SMS attempt
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase) // database errors
+Q_DECLARE_LOGGING_CATEGORY(lcDispatch) // each e-mail and SMS attempt
 
 namespace logging {
 
@@ -24,12 +24,12 @@ Level levelFromText(const QString& text);
 QString defaultDirectory();
 
 struct Options {
-    QString directory;             // empty: no file, standard error only
-    Level level = Level::Info;         // what the file gets
+    QString directory; // empty: no file, standard error only
+    Level level = Level::Info; // what the file gets
     bool toStandardError = true;
     Level standardErrorLevel = Level::Warning; // what standard error gets, whatever `level` is
     qint64 maxFileBytes = 1024 * 1024; // the file is rotated beyond this size
-    int keptFiles = 5;                 // velmora-tedarik.log.1 ... .N
+    int keptFiles = 5; // velmora-tedarik.log.1 ... .N
 };
 
 // Installs the program's message handler: each message as one line with time,

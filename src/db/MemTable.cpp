@@ -2,7 +2,8 @@
 
 namespace vt::db {
 
-MemTable::MemTable(QObject* parent) : RowSet(parent) {}
+MemTable::MemTable(QObject* parent) : RowSet(parent)
+{ }
 
 void MemTable::addField(const QString& name)
 {

@@ -16,8 +16,8 @@ public:
     // Takes the field names of another set (a query's fields).
     void copyFieldsFrom(const RowSet& other);
 
-    void open();   // empty and active
-    void close();  // inactive, rows discarded
+    void open(); // empty and active
+    void close(); // inactive, rows discarded
     void emptyTable();
 };
 

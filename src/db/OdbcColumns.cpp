@@ -1,10 +1,10 @@
 #include "db/OdbcColumns.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlResult>
-#include <QDateTime>
 #include <QTime>
 
 #include <sql.h>
@@ -35,8 +35,8 @@ QVariant readText(SQLHSTMT statement, int column, bool* ok)
             return QVariant(QMetaType(QMetaType::QString));
         // Full buffer (less its terminator) while more follows; else what is left.
         const qsizetype room = buffer.size() - 1;
-        const qsizetype got = (r == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL
-                               || indicator / qsizetype(sizeof(SQLWCHAR)) > room)
+        const qsizetype got =
+            (r == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > room)
             ? room
             : indicator / qsizetype(sizeof(SQLWCHAR));
         text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), got);
@@ -60,8 +60,7 @@ QVariant timeOf(const QVariant& text)
 }
 
 // A fixed-size value; false on failure. *null is set for NULL.
-template <typename T>
-bool readFixed(SQLHSTMT statement, int column, SQLSMALLINT cType, T* value, bool* null)
+template <typename T> bool readFixed(SQLHSTMT statement, int column, SQLSMALLINT cType, T* value, bool* null)
 {
     SQLLEN indicator = 0;
     const SQLRETURN r = SQLGetData(statement, SQLUSMALLINT(column + 1), cType, value, sizeof(T), &indicator);
@@ -137,16 +136,16 @@ QVariant OdbcColumns::read(void* handle, int column, int sqlType)
         char buffer[4096];
         for (;;) {
             SQLLEN indicator = 0;
-            const SQLRETURN r = SQLGetData(statement, SQLUSMALLINT(column + 1), SQL_C_BINARY, buffer, sizeof buffer,
-                                           &indicator);
+            const SQLRETURN r =
+                SQLGetData(statement, SQLUSMALLINT(column + 1), SQL_C_BINARY, buffer, sizeof buffer, &indicator);
             if (r == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(r))
                 return {};
             if (indicator == SQL_NULL_DATA)
                 return QVariant(QMetaType(QMetaType::QByteArray));
-            const qsizetype got = (r == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL
-                                   || indicator > SQLLEN(sizeof buffer))
+            const qsizetype got =
+                (r == SQL_SUCCESS_WITH_INFO || indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof buffer))
                 ? qsizetype(sizeof buffer)
                 : qsizetype(indicator);
             bytes.append(buffer, got);

@@ -15,8 +15,8 @@
 #include <QLibrary>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #pragma GCC visibility push(hidden)
 #include <sql.h>
@@ -32,20 +32,18 @@ namespace {
 struct Api {
     bool loaded = false;
     QString failure; // why not, in the user's words
-    SQLRETURN (*bindParameter)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
-                               SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*describeCol)(SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
-                             SQLSMALLINT*, SQLSMALLINT*) = nullptr;
-    SQLRETURN (*execute)(SQLHSTMT) = nullptr;
-    SQLRETURN (*fetch)(SQLHSTMT) = nullptr;
-    SQLRETURN (*freeStmt)(SQLHSTMT, SQLUSMALLINT) = nullptr;
-    SQLRETURN (*getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*getDiagRec)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                            SQLSMALLINT*) = nullptr;
-    SQLRETURN (*moreResults)(SQLHSTMT) = nullptr;
-    SQLRETURN (*numResultCols)(SQLHSTMT, SQLSMALLINT*) = nullptr;
-    SQLRETURN (*rowCount)(SQLHSTMT, SQLLEN*) = nullptr;
-    SQLRETURN (*getConnectAttr)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) = nullptr;
+    // The types are those of the library's own declarations.
+    decltype(&::SQLBindParameter) bindParameter = nullptr;
+    decltype(&::SQLDescribeCol) describeCol = nullptr;
+    decltype(&::SQLExecute) execute = nullptr;
+    decltype(&::SQLFetch) fetch = nullptr;
+    decltype(&::SQLFreeStmt) freeStmt = nullptr;
+    decltype(&::SQLGetData) getData = nullptr;
+    decltype(&::SQLGetDiagRec) getDiagRec = nullptr;
+    decltype(&::SQLMoreResults) moreResults = nullptr;
+    decltype(&::SQLNumResultCols) numResultCols = nullptr;
+    decltype(&::SQLRowCount) rowCount = nullptr;
+    decltype(&::SQLGetConnectAttr) getConnectAttr = nullptr;
 };
 
 const Api& api()
@@ -60,17 +58,11 @@ const Api& api()
             return;
         }
         const auto get = [](const char* name, auto& function) { return ResolveInto(library, name, function); };
-        a.loaded = get("SQLBindParameter", a.bindParameter)
-            && get("SQLDescribeCol", a.describeCol)
-            && get("SQLExecute", a.execute)
-            && get("SQLFetch", a.fetch)
-            && get("SQLFreeStmt", a.freeStmt)
-            && get("SQLGetData", a.getData)
-            && get("SQLGetDiagRec", a.getDiagRec)
-            && get("SQLMoreResults", a.moreResults)
-            && get("SQLNumResultCols", a.numResultCols)
-            && get("SQLRowCount", a.rowCount)
-            && get("SQLGetConnectAttr", a.getConnectAttr);
+        a.loaded = get("SQLBindParameter", a.bindParameter) && get("SQLDescribeCol", a.describeCol)
+            && get("SQLExecute", a.execute) && get("SQLFetch", a.fetch) && get("SQLFreeStmt", a.freeStmt)
+            && get("SQLGetData", a.getData) && get("SQLGetDiagRec", a.getDiagRec)
+            && get("SQLMoreResults", a.moreResults) && get("SQLNumResultCols", a.numResultCols)
+            && get("SQLRowCount", a.rowCount) && get("SQLGetConnectAttr", a.getConnectAttr);
         if (!a.loaded)
             a.failure = QStringLiteral("ODBC sürücü yöneticisi (libodbc) eksik: %1").arg(library.errorString());
     });

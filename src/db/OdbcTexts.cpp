@@ -133,10 +133,12 @@ OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query, Read read)
             *indicator = SQL_NULL_DATA;
         const auto bind = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT digits,
                               SQLLEN bufferLength) {
-            return SQLBindParameter(statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize,
-                                    digits, data.data(), bufferLength, indicator);
+            return SQLBindParameter(statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
+                                    data.data(), bufferLength, indicator);
         };
-        const auto fixed = [&](const void* value, qsizetype size) { data = QByteArray(static_cast<const char*>(value), size); };
+        const auto fixed = [&](const void* value, qsizetype size) {
+            data = QByteArray(static_cast<const char*>(value), size);
+        };
         SQLRETURN r = SQL_ERROR;
         switch (v.typeId()) {
         case QMetaType::QString: {
@@ -146,7 +148,8 @@ OdbcTexts::Outcome OdbcTexts::run(QSqlQuery& query, Read read)
             if (!null)
                 *indicator = SQLLEN(text.size() * sizeof(char16_t));
             const SQLULEN characters = SQLULEN(qMax<qsizetype>(1, text.size()));
-            r = bind(SQL_C_WCHAR, characters > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, characters, 0, SQLLEN(data.size()));
+            r = bind(SQL_C_WCHAR, characters > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, characters, 0,
+                     SQLLEN(data.size()));
             break;
         }
         case QMetaType::Int: {

@@ -24,7 +24,7 @@ public:
 
     enum class Read {
         FirstValue, // a write: its row count, and the first value of a result (a new ID)
-        Rows,       // a read: every row of the first result set
+        Rows, // a read: every row of the first result set
     };
     struct Outcome {
         int rowsAffected = -1;

@@ -52,15 +52,16 @@ const Lib& lib()
                       qUtf8Printable(library.errorString()));
             return f;
         }
-        f.ok = ResolveInto(library, "PQexecParams", f.execParams) && ResolveInto(library, "PQresultStatus", f.resultStatus)
+        f.ok = ResolveInto(library, "PQexecParams", f.execParams)
+            && ResolveInto(library, "PQresultStatus", f.resultStatus)
             && ResolveInto(library, "PQresultErrorField", f.resultErrorField)
             && ResolveInto(library, "PQerrorMessage", f.errorMessage) && ResolveInto(library, "PQntuples", f.ntuples)
             && ResolveInto(library, "PQnfields", f.nfields) && ResolveInto(library, "PQfname", f.fname)
             && ResolveInto(library, "PQftype", f.ftype) && ResolveInto(library, "PQgetvalue", f.getvalue)
             && ResolveInto(library, "PQgetisnull", f.getisnull) && ResolveInto(library, "PQgetlength", f.getlength)
-            && ResolveInto(library, "PQcmdTuples", f.cmdTuples) && ResolveInto(library, "PQexec", f.exec) && ResolveInto(library, "PQclear", f.clear)
-            && ResolveInto(library, "PQstatus", f.status) && ResolveInto(library, "PQunescapeBytea", f.unescapeBytea)
-            && ResolveInto(library, "PQfreemem", f.freemem);
+            && ResolveInto(library, "PQcmdTuples", f.cmdTuples) && ResolveInto(library, "PQexec", f.exec)
+            && ResolveInto(library, "PQclear", f.clear) && ResolveInto(library, "PQstatus", f.status)
+            && ResolveInto(library, "PQunescapeBytea", f.unescapeBytea) && ResolveInto(library, "PQfreemem", f.freemem);
         if (!f.ok)
             qCWarning(lcConnection, "libpq'da beklenen işlevler yok; ifadeler Qt sürücüsüyle gönderiliyor");
         return f;
@@ -75,28 +76,49 @@ constexpr int diagSqlState = 'C';
 
 // Type OIDs of the results read as something other than text.
 enum Oid : unsigned int {
-    Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, OidType = 26, Float4 = 700, Float8 = 701,
-    Numeric = 1700, Date = 1082, Time = 1083, Timestamp = 1114, TimestampTz = 1184, TimeTz = 1266
+    Bool = 16,
+    Bytea = 17,
+    Int8 = 20,
+    Int2 = 21,
+    Int4 = 23,
+    OidType = 26,
+    Float4 = 700,
+    Float8 = 701,
+    Numeric = 1700,
+    Date = 1082,
+    Time = 1083,
+    Timestamp = 1114,
+    TimestampTz = 1184,
+    TimeTz = 1266
 };
 
 QMetaType typeOf(unsigned int oid)
 {
     switch (oid) {
-    case Bool: return QMetaType(QMetaType::Bool);
-    case Int8: return QMetaType(QMetaType::LongLong);
+    case Bool:
+        return QMetaType(QMetaType::Bool);
+    case Int8:
+        return QMetaType(QMetaType::LongLong);
     case Int2:
     case Int4:
-    case OidType: return QMetaType(QMetaType::Int);
+    case OidType:
+        return QMetaType(QMetaType::Int);
     case Float4:
     case Float8:
-    case Numeric: return QMetaType(QMetaType::Double);
-    case Date: return QMetaType(QMetaType::QDate);
+    case Numeric:
+        return QMetaType(QMetaType::Double);
+    case Date:
+        return QMetaType(QMetaType::QDate);
     case Time:
-    case TimeTz: return QMetaType(QMetaType::QTime);
+    case TimeTz:
+        return QMetaType(QMetaType::QTime);
     case Timestamp:
-    case TimestampTz: return QMetaType(QMetaType::QDateTime);
-    case Bytea: return QMetaType(QMetaType::QByteArray);
-    default: return QMetaType(QMetaType::QString);
+    case TimestampTz:
+        return QMetaType(QMetaType::QDateTime);
+    case Bytea:
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
     }
 }
 
@@ -132,11 +154,14 @@ QVariant readValue(const Lib& f, const void* result, int row, int column, unsign
     const int length = f.getlength(result, row, column);
     const QByteArray text = QByteArray::fromRawData(raw, length);
     switch (oid) {
-    case Bool: return QVariant(text == "t");
-    case Int8: return QVariant(text.toLongLong());
+    case Bool:
+        return QVariant(text == "t");
+    case Int8:
+        return QVariant(text.toLongLong());
     case Int2:
     case Int4:
-    case OidType: return QVariant(text.toInt());
+    case OidType:
+        return QVariant(text.toInt());
     case Float4:
     case Float8:
     case Numeric: {
@@ -148,7 +173,8 @@ QVariant readValue(const Lib& f, const void* result, int row, int column, unsign
             return QVariant(-HUGE_VAL);
         return QVariant(text.toDouble());
     }
-    case Date: return QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
+    case Date:
+        return QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
     case Time:
     case TimeTz: {
         QString s = QString::fromLatin1(text);
@@ -161,7 +187,8 @@ QVariant readValue(const Lib& f, const void* result, int row, int column, unsign
         return QVariant(QTime::fromString(s, Qt::ISODateWithMs));
     }
     case Timestamp:
-    case TimestampTz: return QVariant(readTimestamp(text));
+    case TimestampTz:
+        return QVariant(readTimestamp(text));
     case Bytea: {
         size_t size = 0;
         unsigned char* bytes = f.unescapeBytea(reinterpret_cast<const unsigned char*>(raw), &size);
@@ -171,7 +198,8 @@ QVariant readValue(const Lib& f, const void* result, int row, int column, unsign
         f.freemem(bytes);
         return QVariant(out);
     }
-    default: return QVariant(QString::fromUtf8(text));
+    default:
+        return QVariant(QString::fromUtf8(text));
     }
 }
 
@@ -190,7 +218,9 @@ Bound bindValue(const QVariant& v)
         return b;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool: b.data = v.toBool() ? "true" : "false"; break;
+    case QMetaType::Bool:
+        b.data = v.toBool() ? "true" : "false";
+        break;
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = v.toDouble();
@@ -202,8 +232,12 @@ Bound bindValue(const QVariant& v)
             b.data = QByteArray::number(d, 'g', 17);
         break;
     }
-    case QMetaType::QDate: b.data = v.toDate().toString(Qt::ISODate).toLatin1(); break;
-    case QMetaType::QTime: b.data = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+    case QMetaType::QDate:
+        b.data = v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QTime:
+        b.data = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        break;
     case QMetaType::QDateTime: {
         // The wall time with its offset: a timestamp column keeps the wall
         // time, a timestamptz the instant.
@@ -215,7 +249,9 @@ Bound bindValue(const QVariant& v)
         b.data = v.toByteArray();
         b.binary = true;
         break;
-    default: b.data = v.toString().toUtf8(); break;
+    default:
+        b.data = v.toString().toUtf8();
+        break;
     }
     return b;
 }
@@ -299,9 +335,9 @@ Outcome run(void* connection, const QString& sql, const QStringList& names, cons
         lengths[i] = int(bound[i].data.size());
         formats[i] = bound[i].binary ? 1 : 0;
     }
-    void* result = f.execParams(connection, text.constData(), int(bound.size()), nullptr,
-                                bound.empty() ? nullptr : data.data(), bound.empty() ? nullptr : lengths.data(),
-                                bound.empty() ? nullptr : formats.data(), 0);
+    void* result =
+        f.execParams(connection, text.constData(), int(bound.size()), nullptr, bound.empty() ? nullptr : data.data(),
+                     bound.empty() ? nullptr : lengths.data(), bound.empty() ? nullptr : formats.data(), 0);
     return outcomeOf(connection, result);
 }
 
@@ -329,9 +365,9 @@ Outcome outcomeOf(void* connection, void* result)
         // A link libpq gave up on carries no SQLSTATE: connection_failure.
         if (state.isEmpty() && f.status(connection) == connectionBad)
             state = QStringLiteral("08006");
-        out.error = QSqlError(QStringLiteral("QPSQL: ")
-                                  + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
-                              message, QSqlError::StatementError, state);
+        out.error =
+            QSqlError(QStringLiteral("QPSQL: ") + QCoreApplication::translate("QPSQLResult", "Unable to create query"),
+                      message, QSqlError::StatementError, state);
         if (result)
             f.clear(result);
         return out;

@@ -22,11 +22,11 @@ void* handleOf(const QSqlDatabase& db);
 
 struct Outcome {
     bool ok = false;
-    bool hasRows = false;          // the statement returns rows (a SELECT, ... RETURNING)
-    QStringList fields;            // as the server names them
+    bool hasRows = false; // the statement returns rows (a SELECT, ... RETURNING)
+    QStringList fields; // as the server names them
     QVector<QVector<QVariant>> rows;
-    int affected = -1;             // rows changed by an INSERT, UPDATE or DELETE
-    QSqlError error;               // when !ok: the server's text and its SQLSTATE
+    int affected = -1; // rows changed by an INSERT, UPDATE or DELETE
+    QSqlError error; // when !ok: the server's text and its SQLSTATE
 };
 
 // Runs `sql`, whose ":NAME" placeholders (Query::placeholders) are bound from

@@ -82,12 +82,12 @@ bool isIdentifierChar(QChar c)
 }
 } // namespace
 
-Query::Query(const Connection& connection, QObject* parent) : RowSet(parent), m_connection(connection) {}
+Query::Query(const Connection& connection, QObject* parent) : RowSet(parent), m_connection(connection)
+{ }
 
 Query::Query(const Connection& connection, const QString& sql, QObject* parent)
     : RowSet(parent), m_connection(connection), m_sql(sql)
-{
-}
+{ }
 
 Query::~Query() = default;
 
@@ -376,8 +376,8 @@ void Query::writeUpdate(const Row& before, Row& row)
         return;
     // The row's ID is bound like every value; no column of ours has this name.
     params.insert(rowIdParam, before.value(m_idColumn).toLongLong());
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ID=:%3")
-                            .arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE ID=:%3").arg(m_updateTable, sets.join(QLatin1Char(',')), rowIdParam);
     const Connection::Statement statement(m_connection);
     noteStatement(sql);
     if (sendDirect(m_connection, sql, params))
@@ -425,7 +425,8 @@ int Query::insertReturningIdOnce(const Connection& connection, const QString& in
     const Connection::Statement statement(connection);
     QSqlQuery q(connection.database());
     if (connection.dialect().isSqlServer()) {
-        const QString batch = QStringLiteral("SET NOCOUNT ON; ") + insertSql + QStringLiteral("; SELECT SCOPE_IDENTITY()");
+        const QString batch =
+            QStringLiteral("SET NOCOUNT ON; ") + insertSql + QStringLiteral("; SELECT SCOPE_IDENTITY()");
         helper.prepareAndBind(q, batch, params);
         noteStatement(batch);
         if (OdbcTexts::needed(q)) {

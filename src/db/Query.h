@@ -39,8 +39,8 @@ public:
     QVariant param(const QString& name) const { return m_params.value(name.toUpper()); }
     QStringList paramNames() const; // in order of first appearance in the statement
 
-    void open();      // a statement that returns rows; the first row becomes current
-    int execute();    // a statement without rows; returns the number of rows affected
+    void open(); // a statement that returns rows; the first row becomes current
+    int execute(); // a statement without rows; returns the number of rows affected
     void close();
     // Runs the statement again and keeps the current row (by ID where there is one).
     void refresh();

@@ -5,7 +5,8 @@
 
 namespace vt::db {
 
-RowSet::RowSet(QObject* parent) : QObject(parent) {}
+RowSet::RowSet(QObject* parent) : QObject(parent)
+{ }
 RowSet::~RowSet() = default;
 
 int RowSet::fieldIndex(const QString& name) const
@@ -220,8 +221,8 @@ bool RowSet::sameValue(const QVariant& a, const QVariant& b)
     };
     if (numeric(a) && numeric(b))
         return a.toDouble() == b.toDouble();
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime
-        || a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime || a.typeId() == QMetaType::QDate
+        || b.typeId() == QMetaType::QDate)
         return SqlDialect::readDateTime(a) == SqlDialect::readDateTime(b);
     return a.toString() == b.toString();
 }

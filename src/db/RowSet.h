@@ -37,7 +37,7 @@ public:
     int currentRow() const { return m_current; }
     bool setCurrentRow(int row);
     bool first();
-    bool next();   // false (and eof() true) past the last row
+    bool next(); // false (and eof() true) past the last row
     bool prior();
     bool last();
     bool eof() const { return m_eof; }
@@ -61,12 +61,12 @@ public:
 
     // Editing. Moving to another row posts a pending edit or insert first.
     void edit();
-    void insert();      // a new row before the current one
-    void append();      // a new row at the end
+    void insert(); // a new row before the current one
+    void append(); // a new row at the end
     void setValue(const QString& field, const QVariant& value);
     void post();
     void cancel();
-    void remove();      // deletes the current row
+    void remove(); // deletes the current row
 
     // While disabled, attached views and detail sets do not follow changes; resuming
     // resets the views once and lets details re-read.
@@ -109,7 +109,11 @@ protected:
     // Hooks for writing through to storage; they may raise, which leaves the row
     // in its edit state.
     virtual void writeInsert(Row& row) { Q_UNUSED(row) }
-    virtual void writeUpdate(const Row& before, Row& row) { Q_UNUSED(before) Q_UNUSED(row) }
+    virtual void writeUpdate(const Row& before, Row& row)
+    {
+        Q_UNUSED(before)
+        Q_UNUSED(row)
+    }
     virtual void writeDelete(const Row& row) { Q_UNUSED(row) }
     virtual void checkWritable(int column) const { Q_UNUSED(column) }
 

@@ -184,7 +184,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (!check)
             return {};
-        return (value.toString() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        return (value.toString() == QLatin1String("1")
+                || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                 || (value.typeId() != QMetaType::QString && value.toDouble() != 0.0))
             ? Qt::Checked
             : Qt::Unchecked;

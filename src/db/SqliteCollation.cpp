@@ -44,7 +44,9 @@ bool registerTurkishCollation(QSqlDatabase& database)
     sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
     if (!db)
         return false;
-    return sqlite3_create_collation_v2(db, SqlDialect::turkishCollationName().toUtf8().constData(), SQLITE_UTF16, nullptr, compareTurkish, nullptr) == SQLITE_OK;
+    return sqlite3_create_collation_v2(db, SqlDialect::turkishCollationName().toUtf8().constData(), SQLITE_UTF16,
+                                       nullptr, compareTurkish, nullptr)
+        == SQLITE_OK;
 #else
     Q_UNUSED(database)
     return false;

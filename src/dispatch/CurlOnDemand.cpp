@@ -58,24 +58,15 @@ const Api& api()
             return;
         }
         const auto get = [](const char* name, auto& function) { return vt::ResolveInto(library, name, function); };
-        a.loaded = get("curl_global_init", a.global_init)
-            && get("curl_easy_init", a.easy_init)
-            && get("curl_easy_setopt", a.easy_setopt)
-            && get("curl_easy_perform", a.easy_perform)
-            && get("curl_easy_cleanup", a.easy_cleanup)
-            && get("curl_easy_reset", a.easy_reset)
-            && get("curl_easy_getinfo", a.easy_getinfo)
-            && get("curl_easy_strerror", a.easy_strerror)
-            && get("curl_slist_append", a.slist_append)
-            && get("curl_slist_free_all", a.slist_free_all)
-            && get("curl_mime_init", a.mime_init)
-            && get("curl_mime_free", a.mime_free)
-            && get("curl_mime_addpart", a.mime_addpart)
-            && get("curl_mime_data", a.mime_data)
-            && get("curl_mime_type", a.mime_type)
-            && get("curl_mime_filename", a.mime_filename)
-            && get("curl_mime_encoder", a.mime_encoder)
-            && get("curl_mime_headers", a.mime_headers);
+        a.loaded = get("curl_global_init", a.global_init) && get("curl_easy_init", a.easy_init)
+            && get("curl_easy_setopt", a.easy_setopt) && get("curl_easy_perform", a.easy_perform)
+            && get("curl_easy_cleanup", a.easy_cleanup) && get("curl_easy_reset", a.easy_reset)
+            && get("curl_easy_getinfo", a.easy_getinfo) && get("curl_easy_strerror", a.easy_strerror)
+            && get("curl_slist_append", a.slist_append) && get("curl_slist_free_all", a.slist_free_all)
+            && get("curl_mime_init", a.mime_init) && get("curl_mime_free", a.mime_free)
+            && get("curl_mime_addpart", a.mime_addpart) && get("curl_mime_data", a.mime_data)
+            && get("curl_mime_type", a.mime_type) && get("curl_mime_filename", a.mime_filename)
+            && get("curl_mime_encoder", a.mime_encoder) && get("curl_mime_headers", a.mime_headers);
         if (!a.loaded)
             qCWarning(vt::lcDispatch, "libcurl eksik: %s", qUtf8Printable(library.errorString()));
     });

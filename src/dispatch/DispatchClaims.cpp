@@ -143,8 +143,7 @@ QHash<int, ClaimHolder> RunClaims::claim(const QList<int>& suppliers)
         const QSet<int> wanted(suppliers.cbegin(), suppliers.cend());
         QList<int> stale;
         {
-            db::Query rows(m_connection,
-                           QStringLiteral("SELECT %1 FROM ILETIMKILIT WHERE GUN=:GUN").arg(claimColumns));
+            db::Query rows(m_connection, QStringLiteral("SELECT %1 FROM ILETIMKILIT WHERE GUN=:GUN").arg(claimColumns));
             rows.setParam(QStringLiteral("GUN"), dialect.dayStart(m_day));
             rows.open();
             for (bool more = rows.first(); more; more = rows.next()) {
@@ -245,8 +244,7 @@ void RunClaims::releaseAll()
         } catch (const db::DbError& e) {
             qCWarning(lcDispatch, "Tedarikçi kayıtları bırakılamadı (süreleri dolunca serbest kalır): %s",
                       qUtf8Printable(e.message()));
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 
@@ -283,8 +281,8 @@ QList<ClaimHolder> OtherRuns(const db::Connection& connection, const QDate& day,
         const ClaimHolder holder = holderOf(rows);
         if (holder.runId == exceptRunId || !RunClaims::isLive(holder, now))
             continue;
-        auto same = std::find_if(runs.begin(), runs.end(),
-                                 [&](const ClaimHolder& r) { return r.runId == holder.runId; });
+        auto same =
+            std::find_if(runs.begin(), runs.end(), [&](const ClaimHolder& r) { return r.runId == holder.runId; });
         if (same == runs.end()) {
             runs << holder;
             runs.last().suppliers = 1;

@@ -17,21 +17,21 @@ namespace vt::dispatch {
 // One ILETIM row as the history shows it.
 struct RecordedAttempt {
     qlonglong id = 0;
-    QString run;        // CALISMA
-    QDateTime at;       // TARIH
-    QString user;       // KULLANICI
+    QString run; // CALISMA
+    QDateTime at; // TARIH
+    QString user; // KULLANICI
     int supplierId = 0; // TED_ID
-    QString supplier;   // UNVAN then
-    QString channel;    // KANAL: "SMS" / "MAIL"
+    QString supplier; // UNVAN then
+    QString channel; // KANAL: "SMS" / "MAIL"
     QString recipients; // ALICI
     bool accepted = false;
     // No answer recorded (KABUL NULL): on the wire now, or lost with its run.
     bool unknown = false;
     QString reasonCode; // NEDENKODU
-    QString reason;     // NEDEN
-    QString technical;  // TEKNIK
-    QString code;       // KOD: gateway result code or Message-ID
-    int lineCount = 0;  // ILETIMHAR rows of the attempt
+    QString reason; // NEDEN
+    QString technical; // TEKNIK
+    QString code; // KOD: gateway result code or Message-ID
+    int lineCount = 0; // ILETIMHAR rows of the attempt
     // For the history of one line: the quantity it carried and whether this
     // attempt marked the line sent.
     double quantity = 0;

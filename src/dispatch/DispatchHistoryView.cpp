@@ -85,7 +85,8 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
         const bool failedLast = m_failed.contains(supplierId);
         auto* top = new QTreeWidgetItem(m_tree);
         top->setText(0, list.first().supplier);
-        top->setText(4, failedLast ? QStringLiteral("Son iletim başarısız") : QStringLiteral("Son iletim kabul edildi"));
+        top->setText(4,
+                     failedLast ? QStringLiteral("Son iletim başarısız") : QStringLiteral("Son iletim kabul edildi"));
         top->setText(6, QString::number(list.size()) + QStringLiteral(" deneme"));
         QFont bold = top->font(0);
         bold.setBold(true);
@@ -106,7 +107,7 @@ void DispatchHistoryView::setAttempts(const QDate& day, const QList<RecordedAtte
             QString tip = a.reason;
             if (!a.technical.isEmpty())
                 tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("Teknik ayrıntı: ")
-                       + a.technical;
+                    + a.technical;
             for (int c = 0; c < columns; ++c)
                 item->setToolTip(c, tip.isEmpty() ? item->text(c) : tip);
             if (!a.accepted)

@@ -47,8 +47,8 @@ QJsonObject toJson(const JournalEntry& e)
                                     {QStringLiteral("record"), double(a.recordId)},
                                     {QStringLiteral("lines"), lines}});
     }
-    return {{QStringLiteral("type"), e.type == JournalEntry::Type::Ahead ? QStringLiteral("ahead")
-                                                                          : QStringLiteral("outcome")},
+    return {{QStringLiteral("type"),
+             e.type == JournalEntry::Type::Ahead ? QStringLiteral("ahead") : QStringLiteral("outcome")},
             {QStringLiteral("key"), e.key},
             {QStringLiteral("run"), e.runId},
             {QStringLiteral("day"), e.day.toString(Qt::ISODate)},
@@ -63,7 +63,7 @@ JournalEntry fromJson(const QJsonObject& o)
 {
     JournalEntry e;
     e.type = o.value(QStringLiteral("type")).toString() == QLatin1String("ahead") ? JournalEntry::Type::Ahead
-                                                                                 : JournalEntry::Type::Outcome;
+                                                                                  : JournalEntry::Type::Outcome;
     e.key = o.value(QStringLiteral("key")).toString();
     e.runId = o.value(QStringLiteral("run")).toString();
     e.day = QDate::fromString(o.value(QStringLiteral("day")).toString(), Qt::ISODate);
@@ -74,7 +74,8 @@ JournalEntry fromJson(const QJsonObject& o)
     for (const QJsonValue& v : o.value(QStringLiteral("attempts")).toArray()) {
         const QJsonObject ao = v.toObject();
         ChannelAttempt a;
-        a.channel = ao.value(QStringLiteral("channel")).toString() == QLatin1String("SMS") ? Channel::Sms : Channel::Mail;
+        a.channel =
+            ao.value(QStringLiteral("channel")).toString() == QLatin1String("SMS") ? Channel::Sms : Channel::Mail;
         for (const QJsonValue& r : ao.value(QStringLiteral("recipients")).toArray())
             a.recipients << r.toString();
         a.accepted = ao.value(QStringLiteral("accepted")).toBool();
@@ -279,8 +280,8 @@ int DispatchJournal::apply(const db::Connection& connection) const
                     }
                 }
                 QList<CarriedLine> changed;
-                marked = MarkAndRecord(connection, attempts, changed, e.runId, e.day, e.user, e.supplierId, e.title,
-                                       true);
+                marked =
+                    MarkAndRecord(connection, attempts, changed, e.runId, e.day, e.user, e.supplierId, e.title, true);
             });
             applied += marked;
             qCInfo(lcDispatch, "Yerel günlükten yazıldı: %s, %d satır", qUtf8Printable(e.title), marked);
@@ -292,10 +293,11 @@ int DispatchJournal::apply(const db::Connection& connection) const
     rewrite(m_path, kept);
     if (failure) {
         // Nothing may go while an accepted order is not marked.
-        throw db::DbError(failure->message(),
-                          QStringLiteral("Önceki bir gönderimde tedarikçilerin kabul ettiği siparişlerin işaretleri hâlâ "
-                                         "veritabanına yazılamıyor; aynı siparişler ikinci kez gitmesin diye hiçbir şey "
-                                         "gönderilmedi. Veritabanı bağlantısını kontrol edip tekrar deneyiniz."));
+        throw db::DbError(
+            failure->message(),
+            QStringLiteral("Önceki bir gönderimde tedarikçilerin kabul ettiği siparişlerin işaretleri hâlâ "
+                           "veritabanına yazılamıyor; aynı siparişler ikinci kez gitmesin diye hiçbir şey "
+                           "gönderilmedi. Veritabanı bağlantısını kontrol edip tekrar deneyiniz."));
     }
     return applied;
 }

@@ -39,7 +39,7 @@ struct JournalEntry {
 
 class DispatchJournal {
 public:
-    explicit DispatchJournal(QString path) : m_path(std::move(path)) {}
+    explicit DispatchJournal(QString path) : m_path(std::move(path)) { }
 
     // Adds an entry (the file made owner-only), its key set when empty; false
     // with `error` set when the file cannot be written.

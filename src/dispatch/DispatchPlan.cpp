@@ -132,7 +132,8 @@ OrderSmsText BuildOrderSms(const QString& dayText, const db::RowSet& tedHar, boo
         });
         if (!listed)
             lines << header;
-        lines << line.urunadi + QLatin1Char(' ') + output::SupplierQuantityText(line.miktar) + QLatin1Char(' ') + line.birim;
+        lines << line.urunadi + QLatin1Char(' ') + output::SupplierQuantityText(line.miktar) + QLatin1Char(' ')
+                + line.birim;
     }
     OrderSmsText result;
     result.lineCount = int(lines.size());

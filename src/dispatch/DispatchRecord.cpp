@@ -56,8 +56,8 @@ namespace {
 
 // Inserts the attempt; KABUL NULL when `pending` (written ahead of its message).
 qlonglong insertAttempt(const db::Connection& connection, const QString& runId, const QDate& day, const QString& user,
-                        int supplierId, const QString& supplierTitle, const ChannelAttempt& attempt,
-                        bool atServerTime, bool pending)
+                        int supplierId, const QString& supplierTitle, const ChannelAttempt& attempt, bool atServerTime,
+                        bool pending)
 {
     const SqlDialect& dialect = connection.dialect();
     const QString when = atServerTime || !attempt.at.isValid() ? dialect.now() : QStringLiteral(":TARIH");
@@ -69,7 +69,8 @@ qlonglong insertAttempt(const db::Connection& connection, const QString& runId, 
         {QStringLiteral("UNVAN"), supplierTitle},
         {QStringLiteral("KANAL"), channelCode(attempt.channel)},
         {QStringLiteral("ALICI"), attempt.recipients.join(QStringLiteral(", ")).left(1000)},
-        {QStringLiteral("KABUL"), pending ? dialect.bind(QVariant(QMetaType(QMetaType::Bool))) : dialect.bind(attempt.accepted)},
+        {QStringLiteral("KABUL"),
+         pending ? dialect.bind(QVariant(QMetaType(QMetaType::Bool))) : dialect.bind(attempt.accepted)},
         {QStringLiteral("NEDENKODU"), pending ? sendingCode() : failureKindCode(attempt.kind)},
         {QStringLiteral("NEDEN"), attempt.reason.left(1000)},
         {QStringLiteral("TEKNIK"), attempt.technical.left(2000)},
@@ -84,8 +85,9 @@ qlonglong insertAttempt(const db::Connection& connection, const QString& runId, 
                        ":NEDENKODU,:NEDEN,:TEKNIK,:KOD)")
             .arg(when),
         params);
-    db::Query line(connection, QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID,SIPHARID,SIPARISID,MIKTAR,ISARETLENDI) "
-                                              "VALUES (:ILETIMID,:SIPHARID,:SIPARISID,:MIKTAR,:ISARETLENDI)"));
+    db::Query line(connection,
+                   QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID,SIPHARID,SIPARISID,MIKTAR,ISARETLENDI) "
+                                  "VALUES (:ILETIMID,:SIPHARID,:SIPARISID,:MIKTAR,:ISARETLENDI)"));
     for (const CarriedLine& l : attempt.lines) {
         line.setParam(QStringLiteral("ILETIMID"), id);
         line.setParam(QStringLiteral("SIPHARID"), l.lineId);
@@ -104,9 +106,10 @@ bool answerAttempt(const db::Connection& connection, const ChannelAttempt& attem
 {
     const SqlDialect& dialect = connection.dialect();
     const QString when = atServerTime || !attempt.at.isValid() ? dialect.now() : QStringLiteral(":TARIH");
-    db::Query q(connection, QStringLiteral("UPDATE ILETIM SET TARIH=%1,KABUL=:KABUL,NEDENKODU=:NEDENKODU,NEDEN=:NEDEN,"
-                                           "TEKNIK=:TEKNIK,KOD=:KOD WHERE ID=:ID AND KABUL IS NULL")
-                                .arg(when));
+    db::Query q(connection,
+                QStringLiteral("UPDATE ILETIM SET TARIH=%1,KABUL=:KABUL,NEDENKODU=:NEDENKODU,NEDEN=:NEDEN,"
+                               "TEKNIK=:TEKNIK,KOD=:KOD WHERE ID=:ID AND KABUL IS NULL")
+                    .arg(when));
     q.setParam(QStringLiteral("KABUL"), dialect.bind(attempt.accepted));
     q.setParam(QStringLiteral("NEDENKODU"), failureKindCode(attempt.kind));
     q.setParam(QStringLiteral("NEDEN"), attempt.reason.left(1000));
@@ -122,18 +125,18 @@ bool answerAttempt(const db::Connection& connection, const ChannelAttempt& attem
 // the order window's save rewrites a line in place or deletes it; a NULL
 // product or quantity went as 0) and closes the orders left without an
 // un-sent line. Returns the lines marked.
-QSet<qlonglong> markCarried(const db::Connection& connection, QList<ChannelAttempt*>& accepted, QHash<qlonglong, CarriedLine>& notMarked,
-                            bool fromJournal, bool compareProduct)
+QSet<qlonglong> markCarried(const db::Connection& connection, QList<ChannelAttempt*>& accepted,
+                            QHash<qlonglong, CarriedLine>& notMarked, bool fromJournal, bool compareProduct)
 {
     const SqlDialect& dialect = connection.dialect();
     QSet<qlonglong> marked;
     QList<qlonglong> orders;
     for (ChannelAttempt* a : accepted) {
         const QString when = fromJournal && a->at.isValid() ? QStringLiteral(":ZAMAN") : dialect.now();
-        db::Query mark(connection, QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=:ID AND "
-                                                  "COALESCE(MIKTAR,0)=:MIKTAR%2")
-                                       .arg(when, compareProduct ? QStringLiteral(" AND COALESCE(URUNID,0)=:URUNID")
-                                                                 : QString()));
+        db::Query mark(connection,
+                       QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=:ID AND "
+                                      "COALESCE(MIKTAR,0)=:MIKTAR%2")
+                           .arg(when, compareProduct ? QStringLiteral(" AND COALESCE(URUNID,0)=:URUNID") : QString()));
         for (CarriedLine& l : a->lines) {
             l.marked = false;
             if (marked.contains(l.lineId))
@@ -172,7 +175,8 @@ QSet<qlonglong> markCarried(const db::Connection& connection, QList<ChannelAttem
 
 void noteMarkedLines(const db::Connection& connection, const ChannelAttempt& a)
 {
-    db::Query q(connection, QStringLiteral("UPDATE ILETIMHAR SET ISARETLENDI=1 WHERE ILETIMID=:ILETIMID AND SIPHARID=:SIPHARID"));
+    db::Query q(connection,
+                QStringLiteral("UPDATE ILETIMHAR SET ISARETLENDI=1 WHERE ILETIMID=:ILETIMID AND SIPHARID=:SIPHARID"));
     for (const CarriedLine& l : a.lines) {
         if (!l.marked)
             continue;
@@ -189,9 +193,8 @@ QString sendingCode()
     return QStringLiteral("GIDIYOR");
 }
 
-qlonglong WriteAttempt(const db::Connection& connection, const QString& runId, const QDate& day,
-                       const QString& user, int supplierId, const QString& supplierTitle,
-                       const ChannelAttempt& attempt, bool atServerTime)
+qlonglong WriteAttempt(const db::Connection& connection, const QString& runId, const QDate& day, const QString& user,
+                       int supplierId, const QString& supplierTitle, const ChannelAttempt& attempt, bool atServerTime)
 {
     return insertAttempt(connection, runId, day, user, supplierId, supplierTitle, attempt, atServerTime,
                          attempt.outcomeUnknown());
@@ -243,9 +246,10 @@ int MarkAndRecord(const db::Connection& connection, QList<ChannelAttempt>& attem
 QList<UnknownAttempt> UnknownAttempts(const db::Connection& connection, const QDate& day)
 {
     QList<UnknownAttempt> out;
-    db::Query q(connection, QStringLiteral("SELECT I.ID, I.CALISMA, I.TARIH, I.TED_ID, I.UNVAN, I.KANAL, I.ALICI, "
-                                           "H.SIPHARID, H.SIPARISID, H.MIKTAR FROM ILETIM I LEFT JOIN ILETIMHAR H "
-                                           "ON H.ILETIMID=I.ID WHERE I.GUN=:GUN AND I.KABUL IS NULL ORDER BY I.ID, H.ID"));
+    db::Query q(connection,
+                QStringLiteral("SELECT I.ID, I.CALISMA, I.TARIH, I.TED_ID, I.UNVAN, I.KANAL, I.ALICI, "
+                               "H.SIPHARID, H.SIPARISID, H.MIKTAR FROM ILETIM I LEFT JOIN ILETIMHAR H "
+                               "ON H.ILETIMID=I.ID WHERE I.GUN=:GUN AND I.KABUL IS NULL ORDER BY I.ID, H.ID"));
     q.setParam(QStringLiteral("GUN"), connection.dialect().dayStart(day));
     q.open();
     for (bool more = q.first(); more; more = q.next()) {
@@ -280,11 +284,12 @@ int ResolveUnknown(const db::Connection& connection, qlonglong recordId, Unknown
         marked = 0;
         const SqlDialect& dialect = connection.dialect();
         const bool sent = decision == UnknownDecision::CountAsSent;
-        db::Query q(connection, QStringLiteral("UPDATE ILETIM SET KABUL=:KABUL,NEDENKODU=:NEDENKODU,NEDEN=:NEDEN "
-                                               "WHERE ID=:ID AND KABUL IS NULL"));
+        db::Query q(connection,
+                    QStringLiteral("UPDATE ILETIM SET KABUL=:KABUL,NEDENKODU=:NEDENKODU,NEDEN=:NEDEN "
+                                   "WHERE ID=:ID AND KABUL IS NULL"));
         q.setParam(QStringLiteral("KABUL"), dialect.bind(sent));
-        q.setParam(QStringLiteral("NEDENKODU"), sent ? failureKindCode(FailureKind::None)
-                                                     : failureKindCode(FailureKind::Unknown));
+        q.setParam(QStringLiteral("NEDENKODU"),
+                   sent ? failureKindCode(FailureKind::None) : failureKindCode(FailureKind::Unknown));
         q.setParam(QStringLiteral("NEDEN"),
                    (sent ? QStringLiteral("Sonucu bilinmiyordu; gönderildi sayıldı (%1).")
                          : QStringLiteral("Sonucu bilinmiyordu; yeniden gönderilmesi seçildi (%1)."))

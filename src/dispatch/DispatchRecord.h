@@ -41,9 +41,9 @@ qlonglong WriteAhead(const db::Connection& connection, const QString& runId, con
 // the new ILETIM.ID. TARIH is the server's time, or attempt.at when
 // `atServerTime` is false (an attempt written later from the local journal).
 // ILETIMHAR.ISARETLENDI is each line's `marked`.
-qlonglong WriteAttempt(const db::Connection& connection, const QString& runId, const QDate& day,
-                       const QString& user, int supplierId, const QString& supplierTitle,
-                       const ChannelAttempt& attempt, bool atServerTime = true);
+qlonglong WriteAttempt(const db::Connection& connection, const QString& runId, const QDate& day, const QString& user,
+                       int supplierId, const QString& supplierTitle, const ChannelAttempt& attempt,
+                       bool atServerTime = true);
 
 // In the caller's transaction: marks sent (DURUM=1, ILETIM_TARIHI) each line an
 // accepted attempt carried that still holds what was sent (same row, product

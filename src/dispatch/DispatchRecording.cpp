@@ -11,12 +11,11 @@
 
 namespace vt::dispatch {
 
-RunRecorder::RunRecorder(const db::Connection& connection, const QDate& day, const QString& runId,
-                         const QString& user, const QString& journalPath, int markAttempts, int markRetryPauseMs)
+RunRecorder::RunRecorder(const db::Connection& connection, const QDate& day, const QString& runId, const QString& user,
+                         const QString& journalPath, int markAttempts, int markRetryPauseMs)
     : m_connection(connection), m_day(day), m_runId(runId), m_user(user), m_journalPath(journalPath),
       m_markAttempts(markAttempts), m_markRetryPauseMs(markRetryPauseMs)
-{
-}
+{ }
 
 void RunRecorder::prepareTables() const
 {
@@ -47,8 +46,8 @@ bool RunRecorder::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
     const auto body = [&] {
         written = attempts;
         changed.clear();
-        marked = MarkAndRecord(m_connection, written, changed, m_runId, m_day, m_user, outcome.supplierId,
-                               outcome.title);
+        marked =
+            MarkAndRecord(m_connection, written, changed, m_runId, m_day, m_user, outcome.supplierId, outcome.title);
     };
     // Once the database has refused a supplier's marks after every try, the
     // later results of the run go straight to the journal.
@@ -61,8 +60,8 @@ bool RunRecorder::writeOutcome(SupplierOutcome& outcome, const QList<ChannelAtte
             outcome.linesMarked += marked;
             return true;
         } catch (const db::DbError& e) {
-            QString problem = e.cause().isEmpty() ? e.message()
-                                                  : e.cause() + QStringLiteral(" (") + e.message() + QLatin1Char(')');
+            QString problem =
+                e.cause().isEmpty() ? e.message() : e.cause() + QStringLiteral(" (") + e.message() + QLatin1Char(')');
             if (problem.trimmed().isEmpty())
                 problem = QStringLiteral("Veritabanı işaretleri yazmadı; sürücü bir neden bildirmedi.");
             summary.recordProblem = problem;
@@ -87,9 +86,8 @@ qlonglong RunRecorder::ahead(int supplierId, const QString& title, const Channel
     if (!m_marksFailing) {
         try {
             qlonglong id = 0;
-            m_connection.inTransaction([&] {
-                id = WriteAhead(m_connection, m_runId, m_day, m_user, supplierId, title, attempt);
-            });
+            m_connection.inTransaction(
+                [&] { id = WriteAhead(m_connection, m_runId, m_day, m_user, supplierId, title, attempt); });
             if (id > 0)
                 return id;
         } catch (const db::DbError& e) {
@@ -99,8 +97,15 @@ qlonglong RunRecorder::ahead(int supplierId, const QString& title, const Channel
                       qUtf8Printable(e.message()));
         }
     }
-    JournalEntry entry{m_runId, m_day, m_user, supplierId, title, {attempt},
-                       DispatchJournal::databaseOf(m_connection), JournalEntry::Type::Ahead, {}};
+    JournalEntry entry{m_runId,
+                       m_day,
+                       m_user,
+                       supplierId,
+                       title,
+                       {attempt},
+                       DispatchJournal::databaseOf(m_connection),
+                       JournalEntry::Type::Ahead,
+                       {}};
     QString error;
     if (DispatchJournal(m_journalPath).append(entry, &error)) {
         *journalKey = entry.key;
@@ -114,8 +119,15 @@ bool RunRecorder::answer(SupplierOutcome& outcome, const ChannelAttempt& attempt
                          RunSummary& summary)
 {
     const DispatchJournal journal(m_journalPath);
-    JournalEntry entry{m_runId, m_day, m_user, outcome.supplierId, outcome.title, {attempt},
-                       DispatchJournal::databaseOf(m_connection), JournalEntry::Type::Outcome, aheadKey};
+    JournalEntry entry{m_runId,
+                       m_day,
+                       m_user,
+                       outcome.supplierId,
+                       outcome.title,
+                       {attempt},
+                       DispatchJournal::databaseOf(m_connection),
+                       JournalEntry::Type::Outcome,
+                       aheadKey};
     // An acceptance is kept locally before anything else is tried: a crash
     // from here on leaves it known.
     bool journaled = false;
@@ -135,7 +147,8 @@ bool RunRecorder::answer(SupplierOutcome& outcome, const ChannelAttempt& attempt
     outcome.attempts << attempt;
     if (!journaled) {
         qCCritical(lcDispatch, "Yerel günlüğe yazılamadı: %s", qUtf8Printable(journalError));
-        summary.recordProblem = QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(summary.recordProblem, journalError);
+        summary.recordProblem =
+            QStringLiteral("%1; yerel günlük de yazılamadı: %2").arg(summary.recordProblem, journalError);
         return false;
     }
     outcome.marksJournaled = outcome.marksJournaled || attempt.accepted;

@@ -45,8 +45,7 @@ public:
     // An answer: journaled first when accepted (or recorded ahead in the
     // journal), then marked and recorded, added to `outcome`; false when
     // neither the database nor the journal took it (nothing more may start).
-    bool answer(SupplierOutcome& outcome, const ChannelAttempt& attempt, const QString& aheadKey,
-                RunSummary& summary);
+    bool answer(SupplierOutcome& outcome, const ChannelAttempt& attempt, const QString& aheadKey, RunSummary& summary);
 
     // Whether an outcome of this supplier waits in the journal (its claim is kept).
     bool waitsInJournal(int supplierId) const { return m_journaled.contains(supplierId); }

@@ -79,8 +79,7 @@ QString defaultJournalPath()
 DispatchRun::DispatchRun(const db::Connection& connection, const QDate& day, const QString& dayText,
                          RunSettings settings)
     : m_connection(connection), m_day(day), m_dayText(dayText), m_settings(std::move(settings))
-{
-}
+{ }
 
 DispatchRun::~DispatchRun() = default;
 
@@ -150,7 +149,8 @@ void DispatchRun::execute(const QList<SupplierJob>& jobs, const RunOptions& opti
             if (m_observer.supplier)
                 m_observer.supplier(job.supplier.unvan + sep + job.supplier.yontem);
             for (const ChannelAttempt& a : summary.suppliers[job.outcome].attempts) {
-                if (a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing && m_observer.mailSettingsMissing)
+                if (a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing
+                    && m_observer.mailSettingsMissing)
                     m_observer.mailSettingsMissing();
             }
             ++told;

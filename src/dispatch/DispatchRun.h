@@ -99,8 +99,7 @@ QString defaultJournalPath();
 class DispatchRun {
 public:
     // `dayText` is the day as the window shows it (the SMS's first line).
-    DispatchRun(const db::Connection& connection, const QDate& day, const QString& dayText,
-                RunSettings settings);
+    DispatchRun(const db::Connection& connection, const QDate& day, const QString& dayText, RunSettings settings);
     ~DispatchRun();
 
     void setObserver(RunObserver observer) { m_observer = std::move(observer); }

@@ -71,9 +71,10 @@ ChannelAttempt SendSms(const SendAccounts& accounts, const SmsWork& work, const 
     } catch (const sms::SmsError& e) {
         a.kind = e.failureKind();
         if (e.kind() == sms::SmsError::Kind::Fault || e.kind() == sms::SmsError::Kind::NotSoap) {
-            a.reason = QStringLiteral("SMS servisi isteği işleyemedi: hata bildirdi ya da anlaşılamayan bir yanıt verdi. "
-                                      "Daha sonra tekrar deneyiniz; sorun sürerse SMS servis sağlayıcınıza teknik "
-                                      "ayrıntıyla başvurunuz.");
+            a.reason =
+                QStringLiteral("SMS servisi isteği işleyemedi: hata bildirdi ya da anlaşılamayan bir yanıt verdi. "
+                               "Daha sonra tekrar deneyiniz; sorun sürerse SMS servis sağlayıcınıza teknik "
+                               "ayrıntıyla başvurunuz.");
             a.technical = e.message();
         } else {
             splitText(e.message(), a);
@@ -103,8 +104,8 @@ ChannelAttempt SendMail(const SendAccounts& accounts, const MailWork& work, cons
     }
     try {
         const QString folder = pdfFolder.isEmpty() ? mailPdfFolder() : pdfFolder;
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
         struct Remove {
             QString path;
             ~Remove() { QFile::remove(path); }
@@ -149,8 +150,7 @@ void SendEvent::answerAhead(qlonglong recordId)
     recorded.reset();
 }
 
-SendingPool::SendingPool(SendAccounts accounts, const QList<SupplierJob>& jobs, const QList<int>& toSend,
-                         int parallel)
+SendingPool::SendingPool(SendAccounts accounts, const QList<SupplierJob>& jobs, const QList<int>& toSend, int parallel)
     : m_accounts(std::move(accounts)), m_jobs(jobs), m_toSend(toSend)
 {
     m_pool.setMaxThreadCount(std::max(1, std::min<int>(parallel, int(m_toSend.size()))));

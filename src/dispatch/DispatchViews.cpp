@@ -17,10 +17,9 @@ QString SipListSql(const SqlDialect& dialect)
 
 QString SipHarSql()
 {
-    return QStringLiteral(
-        "select *, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM URUNLER "
-        "WHERE ID=URUNID) AS BIRIM, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, "
-        "(SELECT YONTEM FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM FROM SIPHAR WHERE SIPARISID=:ID");
+    return QStringLiteral("select *, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM URUNLER "
+                          "WHERE ID=URUNID) AS BIRIM, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, "
+                          "(SELECT YONTEM FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM FROM SIPHAR WHERE SIPARISID=:ID");
 }
 
 QString TedListSql(const SqlDialect& dialect)
@@ -41,16 +40,15 @@ QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf)
     // Lines without a supplier (TED_ID -1 or NULL, or a supplier deleted since)
     // answer to TED_ID -1 in the window's form.
     const QString supplier = linesOf == LinesOf::SupplierOrNone
-                                 ? QStringLiteral("COALESCE((SELECT T.ID FROM TEDARIKCI T WHERE T.ID=H.TED_ID),-1)")
-                                 : QStringLiteral("+H.TED_ID");
-    return QStringLiteral(
-               "select H.*, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
-               "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
-               "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
-               "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
-               "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
-               "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND %5=:TED_ID "
-               "ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
+        ? QStringLiteral("COALESCE((SELECT T.ID FROM TEDARIKCI T WHERE T.ID=H.TED_ID),-1)")
+        : QStringLiteral("+H.TED_ID");
+    return QStringLiteral("select H.*, (SELECT ADI FROM URUNLER WHERE ID=URUNID) AS URUNADI, (SELECT BIRIM FROM "
+                          "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
+                          "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
+                          "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
+                          "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
+                          "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND %5=:TED_ID "
+                          "ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
         .arg(dialect.dayOf(QStringLiteral("S.TARIH")),
              dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
              dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),

@@ -2,8 +2,8 @@
 
 #include "db/DateText.h"
 #include "db/DbError.h"
-#include "db/Query.h"
 #include "db/Logging.h"
+#include "db/Query.h"
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
@@ -14,22 +14,19 @@
 #include "dispatch/RunSummaryDialog.h"
 #include "dispatch/SupplierMail.h"
 #include "dispatch/TransportFailure.h"
-#include "output/QuantityText.h"
 #include "orders/OrderDeletion.h"
-#include "ui/MiktarForm.h"
+#include "output/QuantityText.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
 #include "ui/BackgroundTask.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
+#include "ui/MiktarForm.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStyle>
-#include <QTimer>
-#include <QStyledItemDelegate>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,7 +35,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -99,7 +99,7 @@ QString supplierOrMissing(const QVariant& title)
 // warning sign before its caption.
 class NoSupplierRows : public QStyledItemDelegate {
 public:
-    NoSupplierRows(const db::RowSet* rows, QObject* parent) : QStyledItemDelegate(parent), m_rows(rows) {}
+    NoSupplierRows(const db::RowSet* rows, QObject* parent) : QStyledItemDelegate(parent), m_rows(rows) { }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -173,8 +173,8 @@ void TSipGonder::buildUi()
     sendNewButton = new QPushButton(icon(QStringLiteral("send")), QStringLiteral("Yeni Siparişleri İlet"), topBar);
     sendNewButton->setObjectName(QStringLiteral("sendNewButton"));
     sendNewButton->setMinimumWidth(130);
-    sendNewHint = new QLabel(QStringLiteral("Sadece iletilmemiş siparişleri tedarikçi yöntemine göre gruplayıp gönderir."),
-                        topBar);
+    sendNewHint = new QLabel(
+        QStringLiteral("Sadece iletilmemiş siparişleri tedarikçi yöntemine göre gruplayıp gönderir."), topBar);
     sendNewHint->setObjectName(QStringLiteral("sendNewHint"));
     QFont italic = sendNewHint->font();
     italic.setItalic(true);
@@ -325,8 +325,7 @@ void TSipGonder::buildUi()
     progressDialog = new RunProgressDialog(this);
     progressDialog->setObjectName(QStringLiteral("progressDialog"));
 
-    connect(dayEdit, &QDateEdit::dateChanged, this,
-            [this] { guarded(this, [this] { dayChanged(); }); });
+    connect(dayEdit, &QDateEdit::dateChanged, this, [this] { guarded(this, [this] { dayChanged(); }); });
     connect(closeButton, &QPushButton::clicked, this, [this] { closeClick(); });
     connect(sendNewButton, &QPushButton::clicked, this, [this] { sendNewClick(); });
     connect(deleteOrderAction, &QAction::triggered, this, [this] { deleteOrderClick(); });
@@ -482,8 +481,7 @@ void TSipGonder::changeQuantityClick()
     guarded(this, [this] {
         if (!SipHar->isActive() || SipHar->isEmpty())
             return;
-        const std::optional<double> quantity =
-            AskQuantity(this, SipHar->number(QStringLiteral("MIKTAR")), false);
+        const std::optional<double> quantity = AskQuantity(this, SipHar->number(QStringLiteral("MIKTAR")), false);
         if (!quantity)
             return;
         SipHar->edit();
@@ -509,8 +507,7 @@ void TSipGonder::setRunning(bool running)
     dayEdit->setEnabled(!running);
 }
 
-std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun&)>& body,
-                                            int* mailSettingsMissing)
+std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun&)>& body, int* mailSettingsMissing)
 {
     const QDate day = dayEdit->date();
     const QString dayText = dayEdit->text();
@@ -523,17 +520,21 @@ std::exception_ptr TSipGonder::runOffThread(const std::function<void(DispatchRun
     std::atomic<int> missing{0};
     RunObserver observer;
     observer.started = [this](int count) {
-        QMetaObject::invokeMethod(this, [this, count] {
-            progressDialog->setRange(0, count);
-            progressDialog->setPosition(0);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, count] {
+                progressDialog->setRange(0, count);
+                progressDialog->setPosition(0);
+            },
+            Qt::QueuedConnection);
     };
     observer.supplier = [this](const QString& text) {
-        QMetaObject::invokeMethod(this, [this, text] { progressDialog->setText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { progressDialog->setText(text); }, Qt::QueuedConnection);
     };
     observer.advanced = [this](int position) {
-        QMetaObject::invokeMethod(this, [this, position] { progressDialog->setPosition(position); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, position] { progressDialog->setPosition(position); }, Qt::QueuedConnection);
     };
     // Told when the run has ended: the run asks nothing of the user meanwhile.
     observer.mailSettingsMissing = [&missing] { ++missing; };
@@ -669,7 +670,9 @@ void TSipGonder::showSummary(const RunSummary& summary)
         return;
     RunSummaryDialog dialog(summary, this);
     switch (Prompts::instance().execDialog(dialog)) {
-    case RunSummaryDialog::Resend: resendFailed(dialog.failedSupplierIds()); break;
+    case RunSummaryDialog::Resend:
+        resendFailed(dialog.failedSupplierIds());
+        break;
     case RunSummaryDialog::ResendUnknown:
     case RunSummaryDialog::CountAsSent: {
         const SupplierOutcome decided = dialog.decided();
@@ -677,7 +680,8 @@ void TSipGonder::showSummary(const RunSummary& summary)
         decideUnknown(decided, resend ? UnknownDecision::Resend : UnknownDecision::CountAsSent);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -686,11 +690,11 @@ void TSipGonder::decideUnknown(const SupplierOutcome& supplier, UnknownDecision 
     if (supplier.unknown.isEmpty())
         return;
     const bool resend = decision == UnknownDecision::Resend;
-    const QString question =
-        resend ? QStringLiteral("%1 için sonucu bilinmeyen iletinin satırları yeniden gönderilecek. Tedarikçi önceki "
-                                "iletiyi aldıysa siparişi iki kez almış olur. Onaylıyor musunuz?")
-               : QStringLiteral("%1 için sonucu bilinmeyen iletinin satırları gönderildi olarak işaretlenecek ve "
-                                "yeniden gönderilmeyecek. Tedarikçi iletiyi aldıysa onaylayınız. Onaylıyor musunuz?");
+    const QString question = resend
+        ? QStringLiteral("%1 için sonucu bilinmeyen iletinin satırları yeniden gönderilecek. Tedarikçi önceki "
+                         "iletiyi aldıysa siparişi iki kez almış olur. Onaylıyor musunuz?")
+        : QStringLiteral("%1 için sonucu bilinmeyen iletinin satırları gönderildi olarak işaretlenecek ve "
+                         "yeniden gönderilmeyecek. Tedarikçi iletiyi aldıysa onaylayınız. Onaylıyor musunuz?");
     if (!Prompts::instance().confirm(this, question.arg(supplier.title)))
         return;
     int marked = 0;
@@ -721,8 +725,7 @@ void TSipGonder::sendSupplierClick()
         return;
     const Supplier supplier = Supplier::fromCurrentRow(*TedList);
     if (supplier.id == noSupplierId) {
-        Prompts::instance().message(this, noSupplierAdvice(), titles::warning, PromptIcon::Warning,
-                                    PromptButton::Ok);
+        Prompts::instance().message(this, noSupplierAdvice(), titles::warning, PromptIcon::Warning, PromptButton::Ok);
         return;
     }
     const QStringList methods{codes::methodSms, codes::methodMail, codes::methodBoth};
@@ -751,8 +754,8 @@ void TSipGonder::sendSupplierClick()
             RunOptions options;
             options.user = m_user;
             options.stopAfterSmsCallError = true;
-            error = runOffThread([&](DispatchRun& run) { summary = run.Single(supplier, options); },
-                                 &mailSettingsMissing);
+            error =
+                runOffThread([&](DispatchRun& run) { summary = run.Single(supplier, options); }, &mailSettingsMissing);
         }
         // Lines marked before an error are shown marked too.
         reopenSuppliers(supplier.id);

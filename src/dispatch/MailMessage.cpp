@@ -31,14 +31,12 @@ QByteArray mailDate(const QDateTime& when)
     const QLocale c = QLocale::c();
     const int offset = when.offsetFromUtc() / 60;
     const int abs = offset < 0 ? -offset : offset;
-    return c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1()
-        + (offset < 0 ? "-" : "+") + QByteArray::number(abs / 60).rightJustified(2, '0')
-        + QByteArray::number(abs % 60).rightJustified(2, '0');
+    return c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() + (offset < 0 ? "-" : "+")
+        + QByteArray::number(abs / 60).rightJustified(2, '0') + QByteArray::number(abs % 60).rightJustified(2, '0');
 }
 
-MailMessage buildSupplierMessage(const QString& user, const QString& mail, const QString& mail2,
-                                 const QString& pdfName, const QByteArray& pdf,
-                                 const QDateTime& now)
+MailMessage buildSupplierMessage(const QString& user, const QString& mail, const QString& mail2, const QString& pdfName,
+                                 const QByteArray& pdf, const QDateTime& now)
 {
     MailMessage m;
     m.envelopeFrom = user;
@@ -52,15 +50,12 @@ MailMessage buildSupplierMessage(const QString& user, const QString& mail, const
         to += (to.isEmpty() ? "" : ", ") + headerText(address);
     const QByteArray from = headerText(user);
     const QString domain = user.section(QLatin1Char('@'), 1);
-    m.headers << "Date: " + mailDate(now)
-              << "From: " + from
-              << "To: " + to
+    m.headers << "Date: " + mailDate(now) << "From: " + from << "To: " + to
               << QByteArrayLiteral("Subject: Velmora - Siparis")
               << "Message-ID: <" + QByteArray::number(now.toMSecsSinceEpoch()) + "."
-                     + QByteArray::number(QRandomGenerator::global()->generate()) + "@"
-                     + (domain.isEmpty() ? QByteArrayLiteral("velmora") : headerText(domain)) + ">"
-              << "Disposition-Notification-To: " + from
-              << "Return-Receipt-To: " + from;
+            + QByteArray::number(QRandomGenerator::global()->generate()) + "@"
+            + (domain.isEmpty() ? QByteArrayLiteral("velmora") : headerText(domain)) + ">"
+              << "Disposition-Notification-To: " + from << "Return-Receipt-To: " + from;
 
     MailPart text;
     text.contentType = "text/plain; charset=" + charset;

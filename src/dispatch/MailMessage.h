@@ -10,10 +10,10 @@ namespace vt::dispatch {
 
 // One body part of a multipart/mixed message.
 struct MailPart {
-    QByteArray contentType;   // with its parameters
-    QByteArray encoder;       // transfer encoding: "7bit", "base64", ...
+    QByteArray contentType; // with its parameters
+    QByteArray encoder; // transfer encoding: "7bit", "base64", ...
     QByteArray data;
-    QString fileName;         // set for attachments
+    QString fileName; // set for attachments
     QList<QByteArray> headers; // extra header lines of the part
 };
 
@@ -29,9 +29,8 @@ struct MailMessage {
 // The supplier order e-mail carrying `pdfName` (the PDF's file name without
 // folder) with the bytes `pdf`: from `user` to `mail`, then `mail2` when not
 // empty (both without surrounding spaces).
-MailMessage buildSupplierMessage(const QString& user, const QString& mail, const QString& mail2,
-                                 const QString& pdfName, const QByteArray& pdf,
-                                 const QDateTime& now = QDateTime::currentDateTime());
+MailMessage buildSupplierMessage(const QString& user, const QString& mail, const QString& mail2, const QString& pdfName,
+                                 const QByteArray& pdf, const QDateTime& now = QDateTime::currentDateTime());
 
 // True when `value` can go into a header line or an SMTP command as it is: no
 // line breaks or other control characters that would start a header or a command

@@ -59,7 +59,8 @@ bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, con
                 mm.text(heading, subeBox.translated(0, top), row.sube);
             } else {
                 mm.text(regular, urunBox.translated(0, top), row.urun);
-                mm.text(regular, miktarBox.translated(0, top), output::SupplierQuantityText(row.miktar), Qt::AlignRight);
+                mm.text(regular, miktarBox.translated(0, top), output::SupplierQuantityText(row.miktar),
+                        Qt::AlignRight);
                 mm.text(regular, birimBox.translated(0, top), row.birim);
             }
         }
@@ -93,16 +94,15 @@ QVector<MailReportRow> mailReportRows(const db::RowSet& dxMail)
     for (int r = 0; r < dxMail.recordCount(); ++r) {
         const auto& row = dxMail.rowAt(r);
         auto at = [&](int column) { return column >= 0 ? row.value(column) : QVariant(); };
-        rows.append({at(sube).toString(), at(urun).toString(), at(miktar).toDouble(),
-                     at(birim).toString()});
+        rows.append({at(sube).toString(), at(urun).toString(), at(miktar).toDouble(), at(birim).toString()});
     }
     return rows;
 }
 
 void renderMailReport(const QVector<MailReportRow>& rows, const QString& pdfPath, const QDate& date)
 {
-    const QByteArray pdf = output::PdfDocument(
-        QString(), [&](QPdfWriter& writer) { return paintMailReport(writer, rows, date); });
+    const QByteArray pdf =
+        output::PdfDocument(QString(), [&](QPdfWriter& writer) { return paintMailReport(writer, rows, date); });
     const QByteArray withAuthor = pdf.isEmpty() ? QByteArray() : output::WithPdfAuthor(pdf, QStringLiteral("Velmora"));
     if (withAuthor.isEmpty() || !output::WriteFileReplacing(pdfPath, withAuthor))
         throw MailReportError(QStringLiteral("PDF dosyası yazılamadı: %1").arg(pdfPath));

@@ -18,8 +18,7 @@ namespace vt::dispatch {
 // A PDF that could not be written (folder missing or not writable).
 class MailReportError : public std::runtime_error {
 public:
-    explicit MailReportError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit MailReportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
     QString message() const { return m_message; }
 
 private:

@@ -73,8 +73,7 @@ SmtpOptions SmtpOptions::fromLocalSettings()
     return o;
 }
 
-SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
-                        const MailMessage& message)
+SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options, const MailMessage& message)
 {
     if (account.host.isEmpty())
         return failure(QStringLiteral("SMTP sunucusu belirtilmemiş. Ayarlar'daki SMTP sunucusu değerini giriniz."));
@@ -87,8 +86,8 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
         return failure(QStringLiteral("Gönderen adresi geçersiz. Ayarlar'daki mail kullanıcı adını kontrol ediniz."));
     for (const QString& to : message.envelopeTo) {
         if (to.isEmpty() || !isSafeMailValue(to))
-            return failure(QStringLiteral("Alıcı adresi geçersiz. Tedarikçinin e-posta adreslerini kontrol ediniz."), {},
-                           FailureKind::NoRecipient);
+            return failure(QStringLiteral("Alıcı adresi geçersiz. Tedarikçinin e-posta adreslerini kontrol ediniz."),
+                           {}, FailureKind::NoRecipient);
     }
 
     QUrl url;
@@ -96,8 +95,9 @@ SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
     url.setHost(account.host, QUrl::StrictMode);
     url.setPort(account.port);
     if (!url.isValid() || url.host().isEmpty()) {
-        return failure(QStringLiteral("SMTP sunucusu adı geçersiz. Ayarlar'daki SMTP sunucusu değerini kontrol ediniz."),
-                       account.host);
+        return failure(
+            QStringLiteral("SMTP sunucusu adı geçersiz. Ayarlar'daki SMTP sunucusu değerini kontrol ediniz."),
+            account.host);
     }
 
     CurlSession& session = CurlSession::forThisThread();

@@ -17,9 +17,9 @@ struct SmtpAccount {
 
 // Transport settings of the installation.
 struct SmtpOptions {
-    QString caBundle;         // extra trusted CAs (PEM file) besides the system's store
-    int connectTimeout = 15;  // seconds, connection and TLS handshake
-    int sendTimeout = 120;    // seconds, the whole exchange
+    QString caBundle; // extra trusted CAs (PEM file) besides the system's store
+    int connectTimeout = 15; // seconds, connection and TLS handshake
+    int sendTimeout = 120; // seconds, the whole exchange
 
     static SmtpOptions fromLocalSettings();
 };
@@ -35,7 +35,6 @@ struct SmtpResult {
 // Sends `message` over SMTP with TLS from the first byte (smtps), the server's
 // certificate verified against the trusted roots and the host name, logging in
 // with the account. Blocks until done or timed out; callable from any thread.
-SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options,
-                        const MailMessage& message);
+SmtpResult sendSmtpMail(const SmtpAccount& account, const SmtpOptions& options, const MailMessage& message);
 
 } // namespace vt::dispatch

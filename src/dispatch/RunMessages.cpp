@@ -43,10 +43,10 @@ SingleOutcome SingleOutcomeOf(const RunSummary& summary, const QString& method)
 {
     using Method = SingleOutcome::Method;
     SingleOutcome outcome;
-    outcome.method = method == codes::methodSms    ? Method::Sms
-                     : method == codes::methodMail ? Method::Mail
-                     : method == codes::methodBoth ? Method::Both
-                                                   : Method::None;
+    outcome.method = method == codes::methodSms ? Method::Sms
+        : method == codes::methodMail           ? Method::Mail
+        : method == codes::methodBoth           ? Method::Both
+                                                : Method::None;
     for (const ChannelAttempt& a : summary.suppliers.value(0).attempts) {
         const bool settingsTold = a.channel == Channel::Mail && a.kind == FailureKind::SettingsMissing;
         const QString why = a.accepted || settingsTold ? QString() : TransportFailure{a.reason, a.technical}.text();
@@ -85,9 +85,8 @@ std::optional<RunMessage> SingleOutcomeMessage(const SingleOutcome& outcome)
                                     outcome.mailFailure),
                           failure, Kind::Warning};
     case Method::Both: {
-        const QString smsWhy = outcome.smsSent || outcome.smsFailure.isEmpty()
-            ? QString()
-            : QStringLiteral("SMS: ") + outcome.smsFailure;
+        const QString smsWhy =
+            outcome.smsSent || outcome.smsFailure.isEmpty() ? QString() : QStringLiteral("SMS: ") + outcome.smsFailure;
         const QString mailWhy = outcome.mailSent || outcome.mailFailure.isEmpty()
             ? QString()
             : QStringLiteral("Mail: ") + outcome.mailFailure;

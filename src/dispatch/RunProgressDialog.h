@@ -27,7 +27,7 @@ Q_SIGNALS:
     void textShown(const QString& text);
 
 public Q_SLOTS:
-    void reject() override {}
+    void reject() override { }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -107,7 +107,8 @@ bool RunSummary::anyFailed() const
 
 bool RunSummary::anyUnknown() const
 {
-    return std::any_of(suppliers.cbegin(), suppliers.cend(), [](const SupplierOutcome& s) { return !s.unknown.isEmpty(); });
+    return std::any_of(suppliers.cbegin(), suppliers.cend(),
+                       [](const SupplierOutcome& s) { return !s.unknown.isEmpty(); });
 }
 
 bool RunSummary::anyClaimed() const
@@ -137,7 +138,8 @@ QString RunSummary::text() const
         heading += QStringLiteral(" (deneme: hiçbir şey gönderilmedi, hiçbir şey işaretlenmedi)");
     out << heading;
     if (journalLinesApplied > 0)
-        out << QStringLiteral("Önceki bir gönderimin yazılamamış işaretleri yazıldı: %1 satır.").arg(journalLinesApplied);
+        out << QStringLiteral("Önceki bir gönderimin yazılamamış işaretleri yazıldı: %1 satır.")
+                   .arg(journalLinesApplied);
 
     int accepted = 0;
     int failed = 0;
@@ -152,8 +154,8 @@ QString RunSummary::text() const
             out << QStringLiteral("  ") + s.claimedBy + QStringLiteral("; bu çalışmada gönderilmedi.");
         for (const ChannelAttempt& a : s.unknown) {
             out << QStringLiteral("  SONUÇ BİLİNMİYOR - %1 → %2, %3 %4, %5 satır")
-                       .arg(channelCaption(a.channel), a.recipients.join(QStringLiteral(", ")),
-                            dateText(a.at.date()), timeText(a.at))
+                       .arg(channelCaption(a.channel), a.recipients.join(QStringLiteral(", ")), dateText(a.at.date()),
+                            timeText(a.at))
                        .arg(a.lines.size());
         }
         if (!s.unknown.isEmpty()) {
@@ -226,7 +228,8 @@ QString RunSummary::text() const
         if (!unknownNames.isEmpty())
             out << QStringLiteral("Sonucu bilinmeyen tedarikçiler: ") + unknownNames.join(QStringLiteral(", "));
         if (!claimedNames.isEmpty())
-            out << QStringLiteral("Başka bir iletimin gönderdiği tedarikçiler: ") + claimedNames.join(QStringLiteral(", "));
+            out << QStringLiteral("Başka bir iletimin gönderdiği tedarikçiler: ")
+                    + claimedNames.join(QStringLiteral(", "));
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

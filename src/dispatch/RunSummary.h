@@ -14,31 +14,31 @@ namespace vt::dispatch {
 
 // ILETIM.KANAL
 enum class Channel { Sms, Mail };
-QString channelCode(Channel channel);    // "SMS", "MAIL" (stored)
+QString channelCode(Channel channel); // "SMS", "MAIL" (stored)
 QString channelCaption(Channel channel); // "SMS", "E-posta" (shown)
 
 // Why a channel did not go, in the user's terms. The reason text says it in
 // Turkish with what to check; the kind lets the summary and the reports group.
 enum class FailureKind {
-    None,                 // accepted
-    SettingsMissing,      // no mail server or SMS account set
-    NoRecipient,          // the supplier has no GSM number or e-mail address
-    LoginRefused,         // the mail server or the gateway refused the account
+    None, // accepted
+    SettingsMissing, // no mail server or SMS account set
+    NoRecipient, // the supplier has no GSM number or e-mail address
+    LoginRefused, // the mail server or the gateway refused the account
     CertificateUntrusted, // the server's certificate is not trusted
-    WrongHost,            // the certificate does not name the server
-    Unreachable,          // no connection (refused, no route, name not found)
-    TimedOut,             // the server stopped answering
-    RecipientRefused,     // the mail server refused an address
-    ServerClosed,         // the connection ended in the middle of the exchange
-    GatewayRefused,       // the gateway answered with a result code other than success
-    GatewayFault,         // HTTP error, SOAP Fault or an answer that could not be read
-    PdfFailed,            // the order list could not be written
+    WrongHost, // the certificate does not name the server
+    Unreachable, // no connection (refused, no route, name not found)
+    TimedOut, // the server stopped answering
+    RecipientRefused, // the mail server refused an address
+    ServerClosed, // the connection ended in the middle of the exchange
+    GatewayRefused, // the gateway answered with a result code other than success
+    GatewayFault, // HTTP error, SOAP Fault or an answer that could not be read
+    PdfFailed, // the order list could not be written
     Other,
     // No answer is known: the run died or the link dropped after the message
     // left (recorded ahead, KABUL NULL). Neither accepted nor failed until the
     // user decides; a decision to send again keeps it as such a failure.
     Unknown,
-    NotRecorded,          // the attempt could not be recorded ahead, so it was not sent
+    NotRecorded, // the attempt could not be recorded ahead, so it was not sent
 };
 // A short Turkish name of the kind for lists and report columns ("Giriş reddedildi", ...).
 QString failureKindCaption(FailureKind kind);
@@ -48,13 +48,13 @@ FailureKind failureKindFromCode(const QString& code);
 
 // A line a message carried.
 struct CarriedLine {
-    qlonglong lineId = 0;  // SIPHAR.ID
+    qlonglong lineId = 0; // SIPHAR.ID
     qlonglong orderId = 0; // SIPHAR.SIPARISID
-    double quantity = 0;   // SIPHAR.MIKTAR as sent
-    QString product;       // the product's name as sent
+    double quantity = 0; // SIPHAR.MIKTAR as sent
+    QString product; // the product's name as sent
     QString unit;
     QString branch;
-    int productId = 0;   // SIPHAR.URUNID as sent
+    int productId = 0; // SIPHAR.URUNID as sent
     bool marked = false; // this attempt marked the line sent
 };
 
@@ -64,10 +64,10 @@ struct ChannelAttempt {
     QStringList recipients; // GSM number, or the e-mail addresses
     bool accepted = false;
     FailureKind kind = FailureKind::None;
-    QString reason;    // Turkish, what went wrong and what to check; empty when accepted
+    QString reason; // Turkish, what went wrong and what to check; empty when accepted
     QString technical; // the library's or gateway's own text, no secret in it
-    QString code;      // the gateway's result code, or the e-mail's Message-ID
-    QDateTime at;      // when the answer came
+    QString code; // the gateway's result code, or the e-mail's Message-ID
+    QDateTime at; // when the answer came
     QList<CarriedLine> lines;
     qlonglong recordId = 0; // ILETIM.ID once written (ahead of the message or with its answer)
 
@@ -83,7 +83,7 @@ struct ChannelAttempt {
 // A supplier of the run.
 struct SupplierOutcome {
     int supplierId = 0;
-    QString title;  // TEDARIKCI.UNVAN
+    QString title; // TEDARIKCI.UNVAN
     QString method; // TEDARIKCI.YONTEM
     QList<ChannelAttempt> attempts;
     // Lines an accepted message carried that were changed or deleted while it
@@ -107,10 +107,7 @@ struct SupplierOutcome {
     // nothing was sent by this run.
     QString claimedBy;
     // Nothing to send (every line sent already).
-    bool nothingToSend() const
-    {
-        return attempts.isEmpty() && !stopped && unknown.isEmpty() && claimedBy.isEmpty();
-    }
+    bool nothingToSend() const { return attempts.isEmpty() && !stopped && unknown.isEmpty() && claimedBy.isEmpty(); }
     bool anyFailed() const;
     bool allAccepted() const; // at least one attempt and none failed
 };
@@ -136,8 +133,8 @@ struct RunSummary {
     QString recordProblem;
 
     bool anyFailed() const;
-    bool anyUnknown() const;   // a supplier held back by an unknown outcome
-    bool anyClaimed() const;   // a supplier skipped for another live run
+    bool anyUnknown() const; // a supplier held back by an unknown outcome
+    bool anyClaimed() const; // a supplier skipped for another live run
     QStringList failedTitles() const; // title order
     // Plain Turkish text, one block per supplier: for the headless run's
     // standard output and the log.

@@ -69,7 +69,8 @@ QString resultText(const SupplierOutcome& s, bool dryRun)
 
 QString unknownWhen(const ChannelAttempt& a)
 {
-    return QStringLiteral("%1, %2").arg(a.at.isValid() ? dateTimeText(a.at) : QStringLiteral("?"), channelName(a.channel));
+    return QStringLiteral("%1, %2").arg(a.at.isValid() ? dateTimeText(a.at) : QStringLiteral("?"),
+                                        channelName(a.channel));
 }
 
 QString reasonText(const SupplierOutcome& s)
@@ -97,9 +98,8 @@ QString reasonText(const SupplierOutcome& s)
 QString headlineText(const RunSummary& summary)
 {
     const QString kind = summary.kind == RunSummary::Kind::Single ? QStringLiteral("Tek tedarikçi iletimi")
-                         : summary.kind == RunSummary::Kind::Resend
-                             ? QStringLiteral("Başarısızların yeniden gönderimi")
-                             : QStringLiteral("Toplu iletim");
+        : summary.kind == RunSummary::Kind::Resend ? QStringLiteral("Başarısızların yeniden gönderimi")
+                                                   : QStringLiteral("Toplu iletim");
     QString text = kind;
     if (summary.day.isValid())
         text += QStringLiteral(" · ") + dateText(summary.day);
@@ -170,8 +170,7 @@ QString notesText(const RunSummary& summary)
 
 } // namespace
 
-RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
-    : QDialog(parent), m_summary(summary)
+RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent) : QDialog(parent), m_summary(summary)
 {
     setWindowTitle(caption());
     setSizeGripEnabled(true);
@@ -273,7 +272,8 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent)
     m_resend->setAutoDefault(false);
     m_resendUnknown = new QPushButton(QStringLiteral("Yeniden Gönder"), this);
     m_resendUnknown->setObjectName(QStringLiteral("resendUnknownButton"));
-    m_resendUnknown->setToolTip(QStringLiteral("Sonucu bilinmeyen iletinin satırlarını bu tedarikçiye yeniden gönderir."));
+    m_resendUnknown->setToolTip(
+        QStringLiteral("Sonucu bilinmeyen iletinin satırlarını bu tedarikçiye yeniden gönderir."));
     m_resendUnknown->setAutoDefault(false);
     m_countAsSent = new QPushButton(QStringLiteral("Gönderildi Say"), this);
     m_countAsSent->setObjectName(QStringLiteral("countAsSentButton"));
@@ -365,9 +365,10 @@ QString RunSummaryDialog::detailsText(int row) const
     for (const ChannelAttempt& a : s.attempts) {
         out << QString();
         out << QStringLiteral("%1 → %2").arg(channelName(a.channel), a.recipients.join(QStringLiteral(", ")));
-        out << QStringLiteral("Sonuç: %1").arg(m_summary.dryRun ? dryRunText()
-                                                  : a.accepted  ? acceptedText()
-                                                                : failedText());
+        out << QStringLiteral("Sonuç: %1")
+                   .arg(m_summary.dryRun ? dryRunText()
+                            : a.accepted ? acceptedText()
+                                         : failedText());
         if (a.at.isValid())
             out << QStringLiteral("Zaman: %1").arg(dateTimeText(a.at));
         if (!a.reason.isEmpty())
@@ -401,7 +402,8 @@ void RunSummaryDialog::showDetails(int row)
 {
     m_details->setPlainText(detailsText(row));
     m_copy->setEnabled(!m_details->toPlainText().isEmpty());
-    const bool undecided = row >= 0 && row < m_summary.suppliers.size() && !m_summary.suppliers.at(row).unknown.isEmpty();
+    const bool undecided =
+        row >= 0 && row < m_summary.suppliers.size() && !m_summary.suppliers.at(row).unknown.isEmpty();
     m_resendUnknown->setEnabled(undecided);
     m_countAsSent->setEnabled(undecided);
 }

@@ -74,10 +74,8 @@ QString endpointFromDescription(Transport& transport, const QString& address)
 class SoapClient final : public DeSMSServiceSoap {
 public:
     SoapClient(QString endpoint, QString serviceNamespace, std::shared_ptr<Transport> transport)
-        : m_endpoint(std::move(endpoint)), m_namespace(std::move(serviceNamespace)),
-          m_transport(std::move(transport))
-    {
-    }
+        : m_endpoint(std::move(endpoint)), m_namespace(std::move(serviceNamespace)), m_transport(std::move(transport))
+    { }
 
     OriginatorResult GetOriginatorList(const QString& username, const QString& password) override
     {
@@ -87,8 +85,9 @@ public:
                              const QString& message_, const QString& receipients, int division_time,
                              int division_receiver_count) override
     {
-        return call<SmsResult>(L1("SendInstantSMS"), {username, password, originator, message_, receipients,
-                                                      division_time, division_receiver_count});
+        return call<SmsResult>(
+            L1("SendInstantSMS"),
+            {username, password, originator, message_, receipients, division_time, division_receiver_count});
     }
     SmsResult SendInstantSMSMessage(const QString& username, const QString& password, const QString& originator,
                                     const QString& message_, const QString& receipients,
@@ -96,8 +95,8 @@ public:
                                     int division_receiver_count, bool turkish) override
     {
         return call<SmsResult>(L1("SendInstantSMSMessage"),
-                               {username, password, originator, message_, receipients,
-                                receiver_address_book_groups, division_time, division_receiver_count, turkish});
+                               {username, password, originator, message_, receipients, receiver_address_book_groups,
+                                division_time, division_receiver_count, turkish});
     }
     SmsResult SendInstantSMSSendEndTimeLimited(const QString& username, const QString& password,
                                                const QString& originator, const QString& message_,
@@ -105,8 +104,8 @@ public:
                                                int division_time, int division_receiver_count) override
     {
         return call<SmsResult>(L1("SendInstantSMSSendEndTimeLimited"),
-                               {username, password, originator, message_, receipients, send_end_time,
-                                division_time, division_receiver_count});
+                               {username, password, originator, message_, receipients, send_end_time, division_time,
+                                division_receiver_count});
     }
     SmsResult SendInstantSMSMessageSendEndTimeLimited(const QString& username, const QString& password,
                                                       const QString& originator, const QString& message_,
@@ -116,17 +115,16 @@ public:
                                                       int division_receiver_count, bool turkish) override
     {
         return call<SmsResult>(L1("SendInstantSMSMessageSendEndTimeLimited"),
-                               {username, password, originator, message_, receipients,
-                                receiver_address_book_groups, send_end_time, division_time,
-                                division_receiver_count, turkish});
+                               {username, password, originator, message_, receipients, receiver_address_book_groups,
+                                send_end_time, division_time, division_receiver_count, turkish});
     }
     SmsResult SendFutureSMS(const QString& username, const QString& password, const QString& originator,
                             const QString& message_, const QString& receipients, const QString& send_start_time,
                             const QString& send_end_time, int division_time, int division_receiver_count) override
     {
-        return call<SmsResult>(L1("SendFutureSMS"), {username, password, originator, message_, receipients,
-                                                     send_start_time, send_end_time, division_time,
-                                                     division_receiver_count});
+        return call<SmsResult>(L1("SendFutureSMS"),
+                               {username, password, originator, message_, receipients, send_start_time, send_end_time,
+                                division_time, division_receiver_count});
     }
     SmsResult SendFutureSMSMessage(const QString& username, const QString& password, const QString& originator,
                                    const QString& message_, const QString& receipients,
@@ -135,9 +133,8 @@ public:
                                    bool turkish) override
     {
         return call<SmsResult>(L1("SendFutureSMSMessage"),
-                               {username, password, originator, message_, receipients,
-                                receiver_address_book_groups, send_start_time, send_end_time, division_time,
-                                division_receiver_count, turkish});
+                               {username, password, originator, message_, receipients, receiver_address_book_groups,
+                                send_start_time, send_end_time, division_time, division_receiver_count, turkish});
     }
     SmsResult SendOTPSMS(const QString& username, const QString& password, const QString& originator,
                          const QString& message_, const QString& send_end_time, const QString& receipients,
@@ -150,8 +147,9 @@ public:
                                 const QString& message_, const QString& send_end_time, const QString& receipients,
                                 const QString& receiver_address_book_groups, bool turkish) override
     {
-        return call<SmsResult>(L1("SendOTPSMSMessage"), {username, password, originator, message_, send_end_time,
-                                                         receipients, receiver_address_book_groups, turkish});
+        return call<SmsResult>(L1("SendOTPSMSMessage"),
+                               {username, password, originator, message_, send_end_time, receipients,
+                                receiver_address_book_groups, turkish});
     }
     AddressBookGroupResult GetAddressBookGroupList(const QString& username, const QString& password) override
     {
@@ -172,8 +170,7 @@ public:
     }
 
 private:
-    template <typename R>
-    R call(L1 name, const QList<Value>& arguments)
+    template <typename R> R call(L1 name, const QList<Value>& arguments)
     {
         const Operation& op = operation(name);
         try {
@@ -225,20 +222,21 @@ GatewaySettings GatewaySettings::fromLocal(const LocalSettings& settings)
 }
 
 std::shared_ptr<DeSMSServiceSoap> CreateSmsServiceClient(const GatewaySettings& settings, bool useWsdl,
-                                                         const QString& address,
-                                                         std::shared_ptr<Transport> transport)
+                                                         const QString& address, std::shared_ptr<Transport> transport)
 {
     QString target = address;
     if (target.isEmpty()) {
         if (settings.address.isEmpty())
-            throw setupError(QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına SmsGatewayAddress "
-                                            "değerini giriniz."));
+            throw setupError(
+                QStringLiteral("SMS servis adresi tanımlı değil. Yerel ayarlar dosyasına SmsGatewayAddress "
+                               "değerini giriniz."));
         target = useWsdl ? settings.address + L1("?wsdl") : settings.address;
     }
     checkAddress(target);
     if (settings.serviceNamespace.isEmpty())
-        throw setupError(QStringLiteral("SMS servis ad alanı tanımlı değil. Yerel ayarlar dosyasına SmsGatewayNamespace "
-                                        "değerini giriniz."));
+        throw setupError(
+            QStringLiteral("SMS servis ad alanı tanımlı değil. Yerel ayarlar dosyasına SmsGatewayNamespace "
+                           "değerini giriniz."));
     if (!transport)
         transport = std::make_shared<CurlTransport>(settings.connectTimeout, settings.callTimeout);
     const QString endpoint = useWsdl ? endpointFromDescription(*transport, target) : target;
@@ -281,8 +279,7 @@ QString refusalText(const SmsResult& reply)
 dispatch::TransportFailure refusalFailure(const SmsResult& reply)
 {
     const QString code = reply.result_code.specified() ? reply.result_code->trimmed() : QString();
-    const QString description =
-        reply.result_description.specified() ? reply.result_description->trimmed() : QString();
+    const QString description = reply.result_description.specified() ? reply.result_description->trimmed() : QString();
     QString detail = code.isEmpty() ? QStringLiteral("yanıt kodu yok") : QStringLiteral("yanıt kodu ") + code;
     if (!description.isEmpty())
         detail += QStringLiteral(", ") + description;

@@ -4,8 +4,8 @@
 // that the dispatch runs send.
 
 #include "dispatch/SmsHttp.h"
-#include "dispatch/TransportFailure.h"
 #include "dispatch/SmsTypes.h"
+#include "dispatch/TransportFailure.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ namespace vt::sms {
 
 // The installation's gateway settings (time-outs in seconds).
 struct GatewaySettings {
-    QString address;          // http://host/Service/DeSMSService.asmx
+    QString address; // http://host/Service/DeSMSService.asmx
     QString serviceNamespace; // http://host/
     int connectTimeout = 15;
     int callTimeout = 60;
@@ -37,27 +37,28 @@ public:
     virtual SmsResult SendInstantSMS(const QString& username, const QString& password, const QString& originator,
                                      const QString& message_, const QString& receipients, int division_time,
                                      int division_receiver_count) = 0;
-    virtual SmsResult SendInstantSMSMessage(const QString& username, const QString& password,
-                                            const QString& originator, const QString& message_,
-                                            const QString& receipients, const QString& receiver_address_book_groups,
-                                            int division_time, int division_receiver_count, bool turkish) = 0;
+    virtual SmsResult SendInstantSMSMessage(const QString& username, const QString& password, const QString& originator,
+                                            const QString& message_, const QString& receipients,
+                                            const QString& receiver_address_book_groups, int division_time,
+                                            int division_receiver_count, bool turkish) = 0;
     virtual SmsResult SendInstantSMSSendEndTimeLimited(const QString& username, const QString& password,
                                                        const QString& originator, const QString& message_,
                                                        const QString& receipients, const QString& send_end_time,
                                                        int division_time, int division_receiver_count) = 0;
-    virtual SmsResult SendInstantSMSMessageSendEndTimeLimited(
-        const QString& username, const QString& password, const QString& originator, const QString& message_,
-        const QString& receipients, const QString& receiver_address_book_groups, const QString& send_end_time,
-        int division_time, int division_receiver_count, bool turkish) = 0;
+    virtual SmsResult SendInstantSMSMessageSendEndTimeLimited(const QString& username, const QString& password,
+                                                              const QString& originator, const QString& message_,
+                                                              const QString& receipients,
+                                                              const QString& receiver_address_book_groups,
+                                                              const QString& send_end_time, int division_time,
+                                                              int division_receiver_count, bool turkish) = 0;
     virtual SmsResult SendFutureSMS(const QString& username, const QString& password, const QString& originator,
-                                    const QString& message_, const QString& receipients,
-                                    const QString& send_start_time, const QString& send_end_time,
-                                    int division_time, int division_receiver_count) = 0;
-    virtual SmsResult SendFutureSMSMessage(const QString& username, const QString& password,
-                                           const QString& originator, const QString& message_,
-                                           const QString& receipients, const QString& receiver_address_book_groups,
-                                           const QString& send_start_time, const QString& send_end_time,
-                                           int division_time, int division_receiver_count, bool turkish) = 0;
+                                    const QString& message_, const QString& receipients, const QString& send_start_time,
+                                    const QString& send_end_time, int division_time, int division_receiver_count) = 0;
+    virtual SmsResult SendFutureSMSMessage(const QString& username, const QString& password, const QString& originator,
+                                           const QString& message_, const QString& receipients,
+                                           const QString& receiver_address_book_groups, const QString& send_start_time,
+                                           const QString& send_end_time, int division_time, int division_receiver_count,
+                                           bool turkish) = 0;
     virtual SmsResult SendOTPSMS(const QString& username, const QString& password, const QString& originator,
                                  const QString& message_, const QString& send_end_time, const QString& receipients,
                                  bool turkish) = 0;
@@ -68,8 +69,7 @@ public:
     virtual AddressBookGroupResult GetAddressBookGroupList(const QString& username, const QString& password) = 0;
     virtual AddressBookListResult GetAddressBookList(const QString& username, const QString& password,
                                                      int address_book_groupID) = 0;
-    virtual Result AddToBlackList(const QString& username, const QString& password,
-                                  const QString& gsm_numbers) = 0;
+    virtual Result AddToBlackList(const QString& username, const QString& password, const QString& gsm_numbers) = 0;
     virtual Result CancelSms(const QString& username, const QString& password, int smsID) = 0;
 };
 
@@ -101,8 +101,8 @@ bool isAccepted(const SmsResult& reply);
 // a new client posting to the gateway address with "?wsdl". Returns whether the
 // gateway accepted it (the reply goes to `reply` when given); SmsError when the
 // call itself failed.
-bool SendOrderSms(const Account& account, const QString& gsm, const QString& text,
-                  const GatewaySettings& settings, SmsResult* reply = nullptr);
+bool SendOrderSms(const Account& account, const QString& gsm, const QString& text, const GatewaySettings& settings,
+                  SmsResult* reply = nullptr);
 
 // Why a reply refused the message: a Turkish cause, then its code and
 // description for support.

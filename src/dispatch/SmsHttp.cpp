@@ -25,10 +25,8 @@ long milliseconds(int seconds, int fallback)
 } // namespace
 
 CurlTransport::CurlTransport(int connectTimeoutSeconds, int callTimeoutSeconds)
-    : m_connectTimeoutMs(milliseconds(connectTimeoutSeconds, 15)),
-      m_callTimeoutMs(milliseconds(callTimeoutSeconds, 60))
-{
-}
+    : m_connectTimeoutMs(milliseconds(connectTimeoutSeconds, 15)), m_callTimeoutMs(milliseconds(callTimeoutSeconds, 60))
+{ }
 
 HttpReply CurlTransport::post(const QString& url, const QByteArray& soapAction, const QByteArray& body)
 {
@@ -42,7 +40,8 @@ HttpReply CurlTransport::get(const QString& url)
 
 HttpReply CurlTransport::perform(const QString& url, const QByteArray* soapAction, const QByteArray* body)
 {
-    const QString cannotStart = QStringLiteral("SMS gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz.");
+    const QString cannotStart =
+        QStringLiteral("SMS gönderimi başlatılamadı. Programı yeniden başlatıp tekrar deneyiniz.");
     dispatch::CurlSession& session = dispatch::CurlSession::forThisThread();
     if (!session.isValid())
         throw SmsError(SmsError::Kind::Transport, cannotStart);

@@ -49,12 +49,16 @@ std::vector<Operation> buildOperations()
         {L1("GetOriginatorList"), {user, pass}, R::OriginatorResult},
         {L1("SendInstantSMS"), {user, pass, orig, msg, rcpt, divTime, divCount}, R::SmsResult},
         {L1("SendInstantSMSMessage"), {user, pass, orig, msg, rcpt, groups, divTime, divCount, turkish}, R::SmsResult},
-        {L1("SendInstantSMSSendEndTimeLimited"), {user, pass, orig, msg, rcpt, endTime, divTime, divCount}, R::SmsResult},
+        {L1("SendInstantSMSSendEndTimeLimited"),
+         {user, pass, orig, msg, rcpt, endTime, divTime, divCount},
+         R::SmsResult},
         {L1("SendInstantSMSMessageSendEndTimeLimited"),
-         {user, pass, orig, msg, rcpt, groups, endTime, divTime, divCount, turkish}, R::SmsResult},
+         {user, pass, orig, msg, rcpt, groups, endTime, divTime, divCount, turkish},
+         R::SmsResult},
         {L1("SendFutureSMS"), {user, pass, orig, msg, rcpt, startTime, endTime, divTime, divCount}, R::SmsResult},
         {L1("SendFutureSMSMessage"),
-         {user, pass, orig, msg, rcpt, groups, startTime, endTime, divTime, divCount, turkish}, R::SmsResult},
+         {user, pass, orig, msg, rcpt, groups, startTime, endTime, divTime, divCount, turkish},
+         R::SmsResult},
         {L1("SendOTPSMS"), {user, pass, orig, msg, endTime, rcpt, turkish}, R::SmsResult},
         {L1("SendOTPSMSMessage"), {user, pass, orig, msg, endTime, rcpt, groups, turkish}, R::SmsResult},
         {L1("GetAddressBookGroupList"), {user, pass}, R::AddressBookGroupResult},
@@ -129,10 +133,8 @@ const XmlElement* bodyContent(const XmlElement& root)
 }
 
 // Record members by element name.
-template <typename R>
-using Reader = std::function<void(R&, const XmlElement&)>;
-template <typename R>
-struct Field {
+template <typename R> using Reader = std::function<void(R&, const XmlElement&)>;
+template <typename R> struct Field {
     L1 element;
     Reader<R> read;
 };
@@ -146,8 +148,7 @@ int readInteger(const XmlElement& e)
     return v;
 }
 
-template <typename R>
-Field<R> textField(L1 element, SpecifiedText R::*member)
+template <typename R> Field<R> textField(L1 element, SpecifiedText R::*member)
 {
     return {element, [member](R& r, const XmlElement& e) {
                 if (e.nil)
@@ -157,25 +158,21 @@ Field<R> textField(L1 element, SpecifiedText R::*member)
             }};
 }
 
-template <typename R>
-Field<R> integerField(L1 element, int R::*member)
+template <typename R> Field<R> integerField(L1 element, int R::*member)
 {
     return {element, [member](R& r, const XmlElement& e) { r.*member = e.nil ? 0 : readInteger(e); }};
 }
 
-template <typename Item>
-Item readItem(const XmlElement& e)
+template <typename Item> Item readItem(const XmlElement& e)
 {
     return readRecord<Item>(e);
 }
-template <>
-QString readItem<QString>(const XmlElement& e)
+template <> QString readItem<QString>(const XmlElement& e)
 {
     return e.text;
 }
 
-template <typename R, typename Item>
-Field<R> arrayField(L1 element, Specified<QList<Item>> R::*member, L1 itemElement)
+template <typename R, typename Item> Field<R> arrayField(L1 element, Specified<QList<Item>> R::*member, L1 itemElement)
 {
     return {element, [member, itemElement](R& r, const XmlElement& e) {
                 if (e.nil) {
@@ -191,11 +188,9 @@ Field<R> arrayField(L1 element, Specified<QList<Item>> R::*member, L1 itemElemen
             }};
 }
 
-template <typename R>
-const std::vector<Field<R>>& fields();
+template <typename R> const std::vector<Field<R>>& fields();
 
-template <>
-const std::vector<Field<SmsResult>>& fields()
+template <> const std::vector<Field<SmsResult>>& fields()
 {
     using R = SmsResult;
     static const std::vector<Field<R>> f{
@@ -206,8 +201,7 @@ const std::vector<Field<SmsResult>>& fields()
     return f;
 }
 
-template <>
-const std::vector<Field<Result>>& fields()
+template <> const std::vector<Field<Result>>& fields()
 {
     using R = Result;
     static const std::vector<Field<R>> f{
@@ -217,8 +211,7 @@ const std::vector<Field<Result>>& fields()
     return f;
 }
 
-template <>
-const std::vector<Field<OriginatorResult>>& fields()
+template <> const std::vector<Field<OriginatorResult>>& fields()
 {
     using R = OriginatorResult;
     static const std::vector<Field<R>> f{
@@ -229,8 +222,7 @@ const std::vector<Field<OriginatorResult>>& fields()
     return f;
 }
 
-template <>
-const std::vector<Field<AddressBookGroup>>& fields()
+template <> const std::vector<Field<AddressBookGroup>>& fields()
 {
     using R = AddressBookGroup;
     static const std::vector<Field<R>> f{
@@ -241,8 +233,7 @@ const std::vector<Field<AddressBookGroup>>& fields()
     return f;
 }
 
-template <>
-const std::vector<Field<AddressBookList>>& fields()
+template <> const std::vector<Field<AddressBookList>>& fields()
 {
     using R = AddressBookList;
     static const std::vector<Field<R>> f{
@@ -254,8 +245,7 @@ const std::vector<Field<AddressBookList>>& fields()
     return f;
 }
 
-template <>
-const std::vector<Field<AddressBookGroupResult>>& fields()
+template <> const std::vector<Field<AddressBookGroupResult>>& fields()
 {
     using R = AddressBookGroupResult;
     static const std::vector<Field<R>> f{
@@ -266,8 +256,7 @@ const std::vector<Field<AddressBookGroupResult>>& fields()
     return f;
 }
 
-template <>
-const std::vector<Field<AddressBookListResult>>& fields()
+template <> const std::vector<Field<AddressBookListResult>>& fields()
 {
     using R = AddressBookListResult;
     static const std::vector<Field<R>> f{
@@ -417,8 +406,7 @@ XmlElement readReply(const QByteArray& body, const Operation& op)
     return empty;
 }
 
-template <typename R>
-R readRecord(const XmlElement& element)
+template <typename R> R readRecord(const XmlElement& element)
 {
     R record;
     if (element.nil)

@@ -83,7 +83,6 @@ XmlElement readReply(const QByteArray& body, const Operation& op);
 
 // A result record from its element: members by name, unknown ones ignored.
 // SmsError(NotSoap) for an integer member that is not a decimal number.
-template <typename R>
-R readRecord(const XmlElement& element);
+template <typename R> R readRecord(const XmlElement& element);
 
 } // namespace vt::sms

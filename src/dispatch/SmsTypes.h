@@ -15,11 +15,10 @@ namespace vt::sms {
 
 // An optional member of a gateway record: left out of the XML unless it was
 // assigned, by the program or by reading a reply.
-template <typename T>
-class Specified {
+template <typename T> class Specified {
 public:
     Specified() = default;
-    Specified(T value) : m_value(std::move(value)), m_specified(true) {}
+    Specified(T value) : m_value(std::move(value)), m_specified(true) { }
     Specified& operator=(T value)
     {
         m_value = std::move(value);
@@ -100,16 +99,14 @@ public:
     enum class Kind { Setup, Transport, HttpStatus, NotSoap, Fault };
 
     SmsError(Kind kind, const QString& message, int httpStatus = 0)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message),
-          m_httpStatus(httpStatus), m_failureKind(defaultFailureKind(kind))
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_httpStatus(httpStatus),
+          m_failureKind(defaultFailureKind(kind))
+    { }
     // With the failure's kind as the transport found it.
     SmsError(Kind kind, const QString& message, dispatch::FailureKind failureKind, int httpStatus = 0)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message),
-          m_httpStatus(httpStatus), m_failureKind(failureKind)
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_httpStatus(httpStatus),
+          m_failureKind(failureKind)
+    { }
 
     Kind kind() const { return m_kind; }
     // Why in the summary's terms: settings missing for a set-up fault, the

@@ -7,12 +7,12 @@
 #include "dispatch/MailReport.h"
 #include "dispatch/SupplierLines.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QDateTime>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -38,8 +38,8 @@ struct FileRemover {
 
 void PrepareMailTable(db::MemTable& dxMail)
 {
-    dxMail.setFieldNames({QStringLiteral("SUBE"), QStringLiteral("URUN"), QStringLiteral("MIKTAR"),
-                          QStringLiteral("BIRIM")});
+    dxMail.setFieldNames(
+        {QStringLiteral("SUBE"), QStringLiteral("URUN"), QStringLiteral("MIKTAR"), QStringLiteral("BIRIM")});
 }
 
 void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMail)
@@ -131,8 +131,7 @@ QString SupplierMail::settingsMissingText()
 
 SupplierMail::SupplierMail(business::BusinessContext& business, const db::RowSet& dxMail, SmtpOptions options)
     : m_business(business), m_dxMail(dxMail), m_options(std::move(options))
-{
-}
+{ }
 
 SmtpAccount SupplierMail::accountOf(const business::Settings& settings)
 {
@@ -151,8 +150,7 @@ QString SupplierMail::newPdfPath() const
     QString path;
     // A name still in use by another send of this process is drawn again.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + QLatin1Char('/')
-            + QString::number(QRandomGenerator::global()->bounded(fileNameRange))
+        path = folder + QLatin1Char('/') + QString::number(QRandomGenerator::global()->bounded(fileNameRange))
             + QStringLiteral(".pdf");
         if (!QFileInfo::exists(path))
             break;
@@ -189,8 +187,7 @@ bool SupplierMail::SendPdfMail(const QString& pdfPath, const QString& mail, cons
     }
     const QByteArray bytes = pdf.readAll();
     pdf.close();
-    const MailMessage message = buildSupplierMessage(m_account.user, mail, mail2,
-                                                     QFileInfo(pdfPath).fileName(), bytes);
+    const MailMessage message = buildSupplierMessage(m_account.user, mail, mail2, QFileInfo(pdfPath).fileName(), bytes);
     const SmtpResult result = sendSmtpMail(m_account, m_options, message);
     if (!result.ok) {
         m_lastError = result.error();

@@ -8,23 +8,27 @@ namespace {
 
 // The words that differ between the two services.
 struct Words {
-    QString server;     // "Mail sunucusu"
-    QString serverOf;   // "Mail sunucusunun"
-    QString serverTo;   // "Mail sunucusuna"
+    QString server; // "Mail sunucusu"
+    QString serverOf; // "Mail sunucusunun"
+    QString serverTo; // "Mail sunucusuna"
     QString serverWith; // "Mail sunucusuyla"
-    QString address;    // what to check for a wrong address or port
-    QString account;    // what to check for a refused login
+    QString address; // what to check for a wrong address or port
+    QString account; // what to check for a refused login
 };
 
 Words wordsFor(Service service)
 {
     if (service == Service::Mail) {
-        return {QStringLiteral("Mail sunucusu"), QStringLiteral("Mail sunucusunun"), QStringLiteral("Mail sunucusuna"),
+        return {QStringLiteral("Mail sunucusu"),
+                QStringLiteral("Mail sunucusunun"),
+                QStringLiteral("Mail sunucusuna"),
                 QStringLiteral("Mail sunucusuyla"),
                 QStringLiteral("Ayarlar'daki SMTP sunucusu ve port değerlerini kontrol ediniz."),
                 QStringLiteral("Ayarlar'daki mail kullanıcı adını ve şifresini kontrol ediniz.")};
     }
-    return {QStringLiteral("SMS servisi"), QStringLiteral("SMS servisinin"), QStringLiteral("SMS servisine"),
+    return {QStringLiteral("SMS servisi"),
+            QStringLiteral("SMS servisinin"),
+            QStringLiteral("SMS servisine"),
             QStringLiteral("SMS servisiyle"),
             QStringLiteral("Yerel ayarlar dosyasındaki SmsGatewayAddress değerini kontrol ediniz."),
             QStringLiteral("Ayarlar'daki SMS kullanıcı adını ve şifresini kontrol ediniz.")};
@@ -70,15 +74,17 @@ TransportFailure curlFailure(int curlCode, long replyCode, const QString& detail
         kind = FailureKind::Unreachable;
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        cause = w.server + QStringLiteral(" zamanında yanıt vermedi. Ağ bağlantısını ve port değerini kontrol edip "
-                                          "daha sonra tekrar deneyiniz.");
+        cause = w.server
+            + QStringLiteral(" zamanında yanıt vermedi. Ağ bağlantısını ve port değerini kontrol edip "
+                             "daha sonra tekrar deneyiniz.");
         kind = FailureKind::TimedOut;
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
         kind = certificateKind(detail);
-        cause = w.serverOf + QStringLiteral(" güvenlik sertifikası doğrulanamadı: sertifika güvenilir değil ya da "
-                                            "sunucu adıyla uyuşmuyor. Sunucu adını sertifikadaki adla yazınız; "
-                                            "sorun sürerse sistem yöneticinize başvurunuz.");
+        cause = w.serverOf
+            + QStringLiteral(" güvenlik sertifikası doğrulanamadı: sertifika güvenilir değil ya da "
+                             "sunucu adıyla uyuşmuyor. Sunucu adını sertifikadaki adla yazınız; "
+                             "sorun sürerse sistem yöneticinize başvurunuz.");
         break;
     case CURLE_SSL_CONNECT_ERROR:
         kind = FailureKind::ServerClosed;
@@ -125,8 +131,9 @@ TransportFailure curlFailure(int curlCode, long replyCode, const QString& detail
         kind = service == Service::Sms ? FailureKind::GatewayFault : FailureKind::Other;
         break;
     default:
-        cause = w.serverWith + QStringLiteral(" iletişimde bir hata oluştu. Teknik ayrıntıyı sistem yöneticinize "
-                                              "iletiniz.");
+        cause = w.serverWith
+            + QStringLiteral(" iletişimde bir hata oluştu. Teknik ayrıntıyı sistem yöneticinize "
+                             "iletiniz.");
         break;
     }
     return {cause, detail, kind};
@@ -145,8 +152,8 @@ TransportFailure httpStatusFailure(int status, const QString& detail)
     else
         cause = w.server + QStringLiteral(" isteği kabul etmedi. ") + w.address;
     const FailureKind kind = status == 401 || status == 403 ? FailureKind::LoginRefused
-        : status == 404 || status == 405                     ? FailureKind::SettingsMissing
-                                                             : FailureKind::GatewayFault;
+        : status == 404 || status == 405                    ? FailureKind::SettingsMissing
+                                                            : FailureKind::GatewayFault;
     return {cause, detail, kind};
 }
 

@@ -14,7 +14,7 @@ namespace vt::dispatch {
 enum class Service { Mail, Sms };
 
 struct TransportFailure {
-    QString cause;  // Turkish: what went wrong and what to check
+    QString cause; // Turkish: what went wrong and what to check
     QString detail; // the library's own text, never a password; may be empty
     FailureKind kind = FailureKind::Other; // for the summary and the record
 

@@ -14,8 +14,8 @@ bool IsValidEmail(const QString& address)
             at = i;
             continue;
         }
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
-                             || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u'.';
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'_' || c == u'-' || c == u'.';
         if (!allowed)
             return false;
         if (c == u'.' && at >= 0)
@@ -34,8 +34,7 @@ QString GsmDigits(const QString& maskText)
 QString GsmMaskText(const QString& stored)
 {
     const QString ten = stored.leftJustified(10, QLatin1Char(' '), true);
-    return QLatin1Char('(') + ten.left(3) + QLatin1Char(')') + ten.mid(3, 3) + QLatin1Char('-')
-           + ten.mid(6, 4);
+    return QLatin1Char('(') + ten.left(3) + QLatin1Char(')') + ten.mid(3, 3) + QLatin1Char('-') + ten.mid(6, 4);
 }
 
 } // namespace vt::masterdata

@@ -20,12 +20,12 @@ namespace vt::masterdata {
 // `inUseText`); any other is asked about, deleted, the list refreshed, and the
 // delete told.
 struct DeleteFlow {
-    std::function<bool(int id)> inUse;        // empty: nothing keeps a row
+    std::function<bool(int id)> inUse; // empty: nothing keeps a row
     QString inUseText;
     PromptIcon inUseIcon = PromptIcon::Error;
     QString confirmText;
     std::function<QString(const db::Query& list)> doneText; // read before the row goes
-    std::function<void()> afterDelete;        // refreshes what shows the list
+    std::function<void()> afterDelete; // refreshes what shows the list
 };
 
 // The flow of a branch, supplier or product: kept while stored rows refer to

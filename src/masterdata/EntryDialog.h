@@ -30,11 +30,11 @@ public:
 protected:
     enum class EnterKey {
         PressesButton, // Enter on a button presses it ("Kaydet" accepts)
-        NeverCloses,   // Enter closes nothing; only a click on "Kaydet" does
+        NeverCloses, // Enter closes nothing; only a click on "Kaydet" does
     };
     enum class FirstFocus {
-        OnShow,                    // every time the dialog is shown
-        OnShowAndFirstActivation,  // and once more when the shown dialog first becomes active
+        OnShow, // every time the dialog is shown
+        OnShowAndFirstActivation, // and once more when the shown dialog first becomes active
     };
 
     EntryDialog(const QString& name, EnterKey enterKey, QWidget* parent);

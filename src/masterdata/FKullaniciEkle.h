@@ -9,9 +9,9 @@ namespace vt::masterdata {
 
 // What the user dialog holds.
 struct UserEntries {
-    QString name;     // ADI
+    QString name; // ADI
     QString password; // as typed, not yet encoded
-    int role = 0;     // YETKI: the position in the role box (-1: none)
+    int role = 0; // YETKI: the position in the role box (-1: none)
 };
 
 // The user dialog: name, program password and role. The caller fills it, shows

@@ -36,10 +36,8 @@ class PasswordCellDelegate : public QStyledItemDelegate {
 public:
     PasswordCellDelegate(std::function<bool(int column)> isPasswordColumn,
                          std::function<void(const QModelIndex&)> onButton, QObject* parent)
-        : QStyledItemDelegate(parent), m_isPasswordColumn(std::move(isPasswordColumn)),
-          m_onButton(std::move(onButton))
-    {
-    }
+        : QStyledItemDelegate(parent), m_isPasswordColumn(std::move(isPasswordColumn)), m_onButton(std::move(onButton))
+    { }
 
     static QRect buttonRect(const QRect& cell)
     {
@@ -96,8 +94,9 @@ QString withoutSpaces(QString text)
 } // namespace
 
 TKullanicilar::TKullanicilar(const db::Connection& data, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint),
       Kullanici(data), m_duplicateQuery(data)
 {
     setObjectName(QStringLiteral("Kullanicilar"));
@@ -149,7 +148,8 @@ QToolBar* TKullanicilar::buildToolBar()
         s->setFixedWidth(width);
         toolBar->addWidget(s);
     };
-    QToolButton* newButton = button(QStringLiteral("newButton"), QStringLiteral("Yeni Kullanıcı"), QStringLiteral("add"));
+    QToolButton* newButton =
+        button(QStringLiteral("newButton"), QStringLiteral("Yeni Kullanıcı"), QStringLiteral("add"));
     separator(8);
     QToolButton* editButton = button(QStringLiteral("editButton"), QStringLiteral("Düzenle"), QStringLiteral("edit"));
     separator(8);
@@ -181,13 +181,13 @@ DataGrid* TKullanicilar::buildList()
         gridColumn(QStringLiteral("YETKISI"), QStringLiteral("Yetkisi"), 146),
     });
     m_listGrid->setFooter(QStringLiteral("ADI"), DataGrid::Summary::Count);
-    m_listGrid->view()->setItemDelegate(new PasswordCellDelegate(
-        [this](int column) { return column == Kullanici.fieldIndex(QStringLiteral("PASSW")); },
-        [this](const QModelIndex& index) {
-            Kullanici.setCurrentRow(m_listGrid->sourceRow(index.row()));
-            showPasswordOfCurrentRow();
-        },
-        m_listGrid));
+    m_listGrid->view()->setItemDelegate(
+        new PasswordCellDelegate([this](int column) { return column == Kullanici.fieldIndex(QStringLiteral("PASSW")); },
+                                 [this](const QModelIndex& index) {
+                                     Kullanici.setCurrentRow(m_listGrid->sourceRow(index.row()));
+                                     showPasswordOfCurrentRow();
+                                 },
+                                 m_listGrid));
     return m_listGrid;
 }
 
@@ -219,7 +219,8 @@ bool TKullanicilar::listHoldsName(const QString& name) const
 bool TKullanicilar::nameTakenByOther(const QString& name, int id)
 {
     m_duplicateQuery.close();
-    m_duplicateQuery.setSql(QStringLiteral("SELECT ID FROM KULLANICILAR WHERE SUBEID=:SUBEID AND ADI=:ADI AND ID<>:ID"));
+    m_duplicateQuery.setSql(
+        QStringLiteral("SELECT ID FROM KULLANICILAR WHERE SUBEID=:SUBEID AND ADI=:ADI AND ID<>:ID"));
     m_duplicateQuery.setParam(QStringLiteral("SUBEID"), branchId());
     m_duplicateQuery.setParam(QStringLiteral("ADI"), name);
     m_duplicateQuery.setParam(QStringLiteral("ID"), id);
@@ -229,8 +230,9 @@ bool TKullanicilar::nameTakenByOther(const QString& name, int id)
     return taken;
 }
 
-std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog, const std::function<bool(const QString&)>& nameTaken,
-                                               const QString& takenText)
+std::optional<QString> TKullanicilar::runDialog(TKullaniciEkle& dialog,
+                                                const std::function<bool(const QString&)>& nameTaken,
+                                                const QString& takenText)
 {
     // A failed check shows its message and the same dialog again, entries kept.
     std::optional<QString> stored;
@@ -275,9 +277,9 @@ void TKullanicilar::onNewClicked()
 {
     guarded(this, [this] {
         TKullaniciEkle dialog(this);
-        const std::optional<QString> stored =
-            runDialog(dialog, [this](const QString& name) { return listHoldsName(name); },
-                      QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
+        const std::optional<QString> stored = runDialog(
+            dialog, [this](const QString& name) { return listHoldsName(name); },
+            QStringLiteral("Kullanıcı adı daha önce kullanılmış."));
         if (!stored)
             return;
         if (!Kullanici.isActive())
@@ -294,11 +296,12 @@ void TKullanicilar::onEditClicked()
             return;
         const int id = Kullanici.integer(QStringLiteral("ID"));
         TKullaniciEkle dialog(this);
-        dialog.setEntries(Kullanici.text(QStringLiteral("ADI")), DecodePassword(Kullanici.text(QStringLiteral("PASSW"))),
+        dialog.setEntries(Kullanici.text(QStringLiteral("ADI")),
+                          DecodePassword(Kullanici.text(QStringLiteral("PASSW"))),
                           Kullanici.text(QStringLiteral("YETKISI")));
-        const std::optional<QString> stored =
-            runDialog(dialog, [this, id](const QString& name) { return nameTakenByOther(name, id); },
-                      QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
+        const std::optional<QString> stored = runDialog(
+            dialog, [this, id](const QString& name) { return nameTakenByOther(name, id); },
+            QStringLiteral("Kullanıcı adı bu şubede daha önce kullanılmış."));
         if (!stored)
             return;
         Kullanici.edit();

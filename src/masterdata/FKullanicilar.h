@@ -42,7 +42,7 @@ public:
 
 private:
     // The queries carry these names as object names.
-    db::Query Kullanici;        // the branch's users, written through to KULLANICILAR
+    db::Query Kullanici; // the branch's users, written through to KULLANICILAR
     db::Query m_duplicateQuery; // edit-time duplicate test, "duplicateNameQuery"
     int m_branchId = 0;
 

@@ -9,7 +9,7 @@ namespace vt::masterdata {
 
 // What the branch dialog holds, as SUBELER stores it.
 struct BranchEntries {
-    QString name;                   // SUBE
+    QString name; // SUBE
     bool maySeeOtherOrders = false; // BASKAGOR
     bool mayUseOtherOrders = false; // BASKATEKRAR
 };

@@ -95,11 +95,11 @@ QWidget* TSubeler::buildButtonPanel()
                               &TSubeler::onEditClicked));
     buttons->addWidget(button(QStringLiteral("deleteButton"), QStringLiteral("Sil"), QStringLiteral("delete"), 75,
                               &TSubeler::onDeleteClicked));
-    buttons->addWidget(button(QStringLiteral("usersButton"), QStringLiteral("Kullanıcı Tanımla"), QStringLiteral("users"),
-                              114, &TSubeler::onUsersClicked));
+    buttons->addWidget(button(QStringLiteral("usersButton"), QStringLiteral("Kullanıcı Tanımla"),
+                              QStringLiteral("users"), 114, &TSubeler::onUsersClicked));
     buttons->addStretch(1);
-    buttons->addWidget(button(QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"), 75,
-                              &TSubeler::Kapat));
+    buttons->addWidget(
+        button(QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"), 75, &TSubeler::Kapat));
     return panel;
 }
 
@@ -122,7 +122,8 @@ QWidget* TSubeler::buildListPanel()
     m_listGrid->setColumns({
         gridColumn(QStringLiteral("SUBE"), QStringLiteral("Şube Adı"), 100),
         gridColumn(QStringLiteral("BASKAGOR"), QStringLiteral("Başka Şubenin Siparişlerini Görebilir"), 183, true),
-        gridColumn(QStringLiteral("BASKATEKRAR"), QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir"), 199, true),
+        gridColumn(QStringLiteral("BASKATEKRAR"), QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir"), 199,
+                   true),
     });
     auto* branches = new QVBoxLayout(m_branchesBox);
     branches->setContentsMargins(2, 2, 2, 2);
@@ -241,7 +242,8 @@ void TSubeler::onEditClicked()
         TSubeEkle dialog(this);
         dialog.setEntries({Sube.text(QStringLiteral("SUBE")), Sube.boolean(QStringLiteral("BASKAGOR")),
                            Sube.boolean(QStringLiteral("BASKATEKRAR"))});
-        dialog.setWindowTitle(captionFitting(QStringLiteral("Şube Düzenleniyor : "), Sube.text(QStringLiteral("SUBE")), dialog.width()));
+        dialog.setWindowTitle(
+            captionFitting(QStringLiteral("Şube Düzenleniyor : "), Sube.text(QStringLiteral("SUBE")), dialog.width()));
         if (!runDialog(dialog, id))
             return;
         Sube.edit();
@@ -253,9 +255,7 @@ void TSubeler::onEditClicked()
 
 void TSubeler::onDeleteClicked()
 {
-    guarded(this, [this] {
-        DeleteCurrentRow(this, Sube, ReferencedRowFlow(m_data, Referrer::OrdersOfBranch));
-    });
+    guarded(this, [this] { DeleteCurrentRow(this, Sube, ReferencedRowFlow(m_data, Referrer::OrdersOfBranch)); });
 }
 
 void TSubeler::onUsersClicked()

@@ -27,7 +27,7 @@ public:
 
 private:
     // The queries carry these names as object names.
-    db::Query Sube;    // SUBELER, written through
+    db::Query Sube; // SUBELER, written through
     db::Query Hareket; // the current branch's orders
 
     QSplitter* m_splitter = nullptr;

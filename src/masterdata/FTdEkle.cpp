@@ -93,8 +93,8 @@ TTdEkle::TTdEkle(QWidget* parent) : EntryDialog(QStringLiteral("TdEkle"), EnterK
     m_mailEdit->setValidator(new LowerCaseValidator(m_mailEdit));
     m_mail2Edit->setValidator(new LowerCaseValidator(m_mail2Edit));
     // The e-mails and the number are checked when left.
-    for (QWidget* checked : {static_cast<QWidget*>(m_mailEdit), static_cast<QWidget*>(m_mail2Edit),
-                             static_cast<QWidget*>(m_gsmEdit)})
+    for (QWidget* checked :
+         {static_cast<QWidget*>(m_mailEdit), static_cast<QWidget*>(m_mail2Edit), static_cast<QWidget*>(m_gsmEdit)})
         checked->installEventFilter(this);
 }
 

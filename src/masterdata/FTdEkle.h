@@ -12,11 +12,11 @@ class GsmEdit;
 
 // What the supplier dialog holds, as TEDARIKCI stores it.
 struct SupplierEntries {
-    QString title;   // UNVAN
-    QString mail;    // MAIL
-    QString mail2;   // MAIL2
-    QString gsm;     // GSM: the digits only
-    QString method;  // YONTEM
+    QString title; // UNVAN
+    QString mail; // MAIL
+    QString mail2; // MAIL2
+    QString gsm; // GSM: the digits only
+    QString method; // YONTEM
     QString address; // ADRES: lines joined by carriage return and line feed
 };
 

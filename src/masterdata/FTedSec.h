@@ -9,7 +9,6 @@
 
 #include <optional>
 
-
 namespace vt::masterdata {
 
 // The supplier picker: every supplier; the user chooses one with "Seç", a double
@@ -36,7 +35,7 @@ protected:
     void onSelectClicked() override;
 
 private:
-    db::Query* TedSecQuery = nullptr;   // object name "TedSecQuery"
+    db::Query* TedSecQuery = nullptr; // object name "TedSecQuery"
 
     // Enter in the list chooses its current supplier; true when the key was Enter (consumed).
     bool chooseOnEnter(QKeyEvent* event);

@@ -12,10 +12,10 @@
 #include "ui/Prompts.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QTableView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace vt::masterdata {
 
@@ -54,7 +54,7 @@ TTedarikciler::TTedarikciler(const db::Connection& data, QWidget* parent)
         listColumn(QStringLiteral("YONTEM"), QStringLiteral("Haberleşime Yöntemi"), 104),
     });
     listGrid()->setFooter(QStringLiteral("UNVAN"), DataGrid::Summary::None,
-                       [](const QVariant&) { return QString(); }); // shown, empty
+                          [](const QVariant&) { return QString(); }); // shown, empty
     movementsGrid()->setColumns({
         listColumn(QStringLiteral("TARIH"), QStringLiteral("Sipariş Tarihi"), -1, false, orderDateText),
         listColumn(QStringLiteral("ADI"), QStringLiteral("Ürün Adı"), 200),
@@ -103,7 +103,7 @@ bool TTedarikciler::runDialog(TTdEkle& dialog)
             return false;
         }
         return checkField(this, fields::supplierTitle, e.title) && checkField(this, fields::mail, e.mail)
-               && checkField(this, fields::mail2, e.mail2) && checkField(this, fields::address, e.address);
+            && checkField(this, fields::mail2, e.mail2) && checkField(this, fields::address, e.address);
     });
 }
 

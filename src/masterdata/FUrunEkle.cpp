@@ -1,9 +1,9 @@
 #include "masterdata/FUrunEkle.h"
 
 #include "db/Query.h"
+#include "masterdata/FTedSec.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
-#include "masterdata/FTedSec.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/KeyRuleFilter.h"
@@ -85,8 +85,9 @@ bool TUrunEkle::sameIgnoringCase(const QString& a, const QString& b)
 
 void TUrunEkle::loadDepartments()
 {
-    db::Query departments(m_data, QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
-                                      + m_data.dialect().textOrder(QStringLiteral("DEPARTMAN")));
+    db::Query departments(m_data,
+                          QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY ")
+                              + m_data.dialect().textOrder(QStringLiteral("DEPARTMAN")));
     departments.open();
     m_departmentCombo->clear();
     for (bool more = !departments.isEmpty(); more; more = departments.next())

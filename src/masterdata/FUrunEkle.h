@@ -10,10 +10,10 @@ namespace vt::masterdata {
 
 // What the product dialog holds.
 struct ProductEntries {
-    QString name;          // ADI
-    QString unit;          // BIRIM
-    QString department;    // DEPARTMAN
-    int supplierId = 0;    // TEDARIKCI.ID of the supplier in the supplier box, as last chosen or set
+    QString name; // ADI
+    QString unit; // BIRIM
+    QString department; // DEPARTMAN
+    int supplierId = 0; // TEDARIKCI.ID of the supplier in the supplier box, as last chosen or set
     QString supplierTitle; // empty: no supplier (TED_ID -1)
 };
 

@@ -1,8 +1,8 @@
 #include "masterdata/FUrunListe.h"
 
 #include "db/Query.h"
-#include "masterdata/FieldEditors.h"
 #include "masterdata/FUrunEkle.h"
+#include "masterdata/FieldEditors.h"
 #include "masterdata/PickerBar.h"
 #include "ui/Captions.h"
 #include "ui/DataGrid.h"
@@ -125,7 +125,8 @@ void TUrunListe::onEditClicked()
     const int id = Urun->integer(QStringLiteral("ID"));
     TUrunEkle dialog(m_data, this);
     dialog.loadDepartments();
-    dialog.setWindowTitle(captionFitting(QStringLiteral("Ürün Düzenleniyor : "), Urun->text(QStringLiteral("ADI")), dialog.width()));
+    dialog.setWindowTitle(
+        captionFitting(QStringLiteral("Ürün Düzenleniyor : "), Urun->text(QStringLiteral("ADI")), dialog.width()));
     dialog.setEntries({Urun->text(QStringLiteral("ADI")), Urun->text(QStringLiteral("BIRIM")),
                        Urun->text(QStringLiteral("DEPARTMAN")), Urun->integer(QStringLiteral("TED_ID")),
                        Urun->text(QStringLiteral("TEDARIKCI"))});

@@ -37,7 +37,8 @@ TUrunSec::TUrunSec(const db::Connection& data, QWidget* parent)
     hintBar->setObjectName(QStringLiteral("hintBar"));
     hintBar->setFixedHeight(19);
     hintBar->setSizeGripEnabled(false);
-    hintBar->addWidget(new QLabel(QStringLiteral("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."), hintBar), 1);
+    hintBar->addWidget(
+        new QLabel(QStringLiteral("Çoklu seçim için CTRL veya SHIFT tuşlarını kullanabilirsiniz."), hintBar), 1);
 
     pickerLayout()->addWidget(hintBar);
 }

@@ -30,13 +30,13 @@ protected:
 
     // The list, its movements and how a row is deleted.
     struct Rows {
-        QString listName;      // the list query's object name
+        QString listName; // the list query's object name
         QString listSql;
-        QString updateTable;   // the table the list writes through to
+        QString updateTable; // the table the list writes through to
         QString movementsName; // the movements query's object name
-        QString movementsSql;  // parameter :ID is the list's ID
+        QString movementsSql; // parameter :ID is the list's ID
         DeleteFlow deleteFlow;
-        bool fitList = false;  // fits the list's columns to their content on opening
+        bool fitList = false; // fits the list's columns to their content on opening
     };
     // Set once by the window's constructor; the list query, owned by the window.
     db::Query* setRows(Rows rows);

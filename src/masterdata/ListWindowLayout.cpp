@@ -1,9 +1,9 @@
 #include "masterdata/ListWindowLayout.h"
 
 #include "db/DateText.h"
+#include "schema/SqlDialect.h"
 #include "ui/DataGrid.h"
 #include "ui/Icons.h"
-#include "schema/SqlDialect.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,19 +25,21 @@ QPushButton* button(QWidget* panel, const QString& name, const QString& caption,
 }
 } // namespace
 
-ListWindowLayout ListWindowLayout::build(QWidget* window, const QString& newCaption,
-                                         const QString& movementsCaption)
+ListWindowLayout ListWindowLayout::build(QWidget* window, const QString& newCaption, const QString& movementsCaption)
 {
     ListWindowLayout l;
     l.buttonPanel = new QWidget(window);
     l.buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
     l.buttonPanel->setFixedHeight(41);
     l.newButton = button(l.buttonPanel, QStringLiteral("newButton"), newCaption, QStringLiteral("add"), 109);
-    l.editButton = button(l.buttonPanel, QStringLiteral("editButton"), QStringLiteral("Düzenle"), QStringLiteral("edit"), 75);
-    l.deleteButton = button(l.buttonPanel, QStringLiteral("deleteButton"), QStringLiteral("Sil"), QStringLiteral("delete"), 75);
+    l.editButton =
+        button(l.buttonPanel, QStringLiteral("editButton"), QStringLiteral("Düzenle"), QStringLiteral("edit"), 75);
+    l.deleteButton =
+        button(l.buttonPanel, QStringLiteral("deleteButton"), QStringLiteral("Sil"), QStringLiteral("delete"), 75);
     l.movementsButton =
         button(l.buttonPanel, QStringLiteral("movementsButton"), movementsCaption, QStringLiteral("history"), 175);
-    l.closeButton = button(l.buttonPanel, QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"), 75);
+    l.closeButton =
+        button(l.buttonPanel, QStringLiteral("closeButton"), QStringLiteral("Kapat"), QStringLiteral("close"), 75);
     auto* buttons = new QHBoxLayout(l.buttonPanel);
     buttons->setContentsMargins(4, 4, 4, 4);
     buttons->addWidget(l.newButton);

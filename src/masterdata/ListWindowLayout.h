@@ -17,11 +17,11 @@ namespace vt::masterdata {
 // carry their member names as object names.
 struct ListWindowLayout {
     QWidget* buttonPanel = nullptr;
-    QPushButton* newButton = nullptr;       // "Yeni ..."
-    QPushButton* editButton = nullptr;      // "Düzenle"
-    QPushButton* deleteButton = nullptr;    // "Sil"
+    QPushButton* newButton = nullptr; // "Yeni ..."
+    QPushButton* editButton = nullptr; // "Düzenle"
+    QPushButton* deleteButton = nullptr; // "Sil"
     QPushButton* movementsButton = nullptr; // "... Hareketleri"
-    QPushButton* closeButton = nullptr;     // "Kapat"
+    QPushButton* closeButton = nullptr; // "Kapat"
     QSplitter* splitter = nullptr;
     DataGrid* listGrid = nullptr;
     QTabWidget* movementsTabs = nullptr;

@@ -6,8 +6,7 @@ namespace vt {
 
 const QString& PasswordAlphabet()
 {
-    static const QString alphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     return alphabet;
 }
 
@@ -22,7 +21,9 @@ bool IsEncodablePassword(const QString& text)
 
 QString PasswordCharactersProblem()
 {
-    return QStringLiteral("Şifrede yalnızca Latin harfleri (Ç, Ö, Ü dahil), rakamlar ve klavyedeki işaretler kullanılabilir; Ş, Ğ, İ gibi harfler, emoji ve başka alfabelerin harfleri kullanılamaz. Şifreyi bunlar olmadan yazın.");
+    return QStringLiteral(
+        "Şifrede yalnızca Latin harfleri (Ç, Ö, Ü dahil), rakamlar ve klavyedeki işaretler kullanılabilir; Ş, Ğ, İ "
+        "gibi harfler, emoji ve başka alfabelerin harfleri kullanılamaz. Şifreyi bunlar olmadan yazın.");
 }
 
 std::optional<QString> EncodePassword(const QString& text)

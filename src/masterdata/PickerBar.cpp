@@ -5,10 +5,10 @@
 
 #include <QDialog>
 #include <QKeyEvent>
-#include <QVBoxLayout>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vt::masterdata {
 
@@ -40,12 +40,14 @@ PickerBar MakePickerBar(QDialog* dialog)
     p.bar->setFloatable(false);
     p.bar->setIconSize(QSize(16, 16));
     // The captions carry their designed trailing spaces.
-    p.select = barButton(p.bar, QStringLiteral("selectButton"), QStringLiteral("Seç            "), QStringLiteral("ok"));
+    p.select =
+        barButton(p.bar, QStringLiteral("selectButton"), QStringLiteral("Seç            "), QStringLiteral("ok"));
     auto* gap = new QWidget(p.bar);
     gap->setObjectName(QStringLiteral("barGap"));
     gap->setFixedWidth(8);
     p.bar->addWidget(gap);
-    p.cancel = barButton(p.bar, QStringLiteral("cancelButton"), QStringLiteral("Vazgeç        "), QStringLiteral("cancel"));
+    p.cancel =
+        barButton(p.bar, QStringLiteral("cancelButton"), QStringLiteral("Vazgeç        "), QStringLiteral("cancel"));
     return p;
 }
 
@@ -61,8 +63,8 @@ DataGrid::Column gridColumn(const QString& field, const QString& caption, int wi
 void MakeFixedDialog(QDialog* dialog, const QString& caption, int clientWidth, int clientHeight)
 {
     dialog->setWindowTitle(caption);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setFixedSize(clientWidth, clientHeight);
     dialog->setModal(true);
 }

@@ -7,8 +7,8 @@ namespace vt::masterdata {
 // What keeps a master-data row from being deleted: stored rows that refer to it.
 enum class Referrer {
     OrderLinesOfSupplier, // SIPHAR.TED_ID
-    OrderLinesOfProduct,  // SIPHAR.URUNID
-    OrdersOfBranch,       // SIPARIS.SUBEID
+    OrderLinesOfProduct, // SIPHAR.URUNID
+    OrdersOfBranch, // SIPARIS.SUBEID
 };
 
 // Whether any stored row refers to the row `id` in the way `referrer` names;

@@ -38,13 +38,12 @@ bool isEmojiPart(const CodePoint& cp)
     if (cp.size == 0)
         return false;
     return QChar::category(cp.value) == QChar::Symbol_Other || cp.value == 0xFE0F
-           || (cp.value >= 0x1F3FB && cp.value <= 0x1F3FF);
+        || (cp.value >= 0x1F3FB && cp.value <= 0x1F3FF);
 }
 
 bool isDirectionMark(char32_t c)
 {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-           || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 bool printable(const QString& text, qsizetype i, const CodePoint& cp, bool multiLine)
@@ -55,8 +54,7 @@ bool printable(const QString& text, qsizetype i, const CodePoint& cp, bool multi
     case QChar::Other_Control:
         return multiLine && (cp.value == u'\n' || cp.value == u'\r');
     case QChar::Other_Format:
-        return cp.value == 0x200D && isEmojiPart(codePointBefore(text, i))
-               && isEmojiPart(codePointAt(text, i + 1));
+        return cp.value == 0x200D && isEmojiPart(codePointBefore(text, i)) && isEmojiPart(codePointAt(text, i + 1));
     case QChar::Other_Surrogate:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
@@ -106,9 +104,8 @@ std::optional<QString> TextProblem(const TextField& field, const QString& text, 
         return std::nullopt;
     const qsizetype position = QStringView(text).left(at).toUcs4().size() + 1;
     const QString where = field.secret
-                              ? QStringLiteral("%1. karakter").arg(position)
-                              : QStringLiteral("%1. karakter: %2").arg(position).arg(
-                                    characterName(codePointAt(text, at).value));
+        ? QStringLiteral("%1. karakter").arg(position)
+        : QStringLiteral("%1. karakter: %2").arg(position).arg(characterName(codePointAt(text, at).value));
     if (moment == TextMoment::Entering)
         return QStringLiteral("%1 görünmeyen veya yazı yönünü değiştiren karakter içeremez (%2). "
                               "Metin alınmadı; bu karakter olmadan yeniden yazın ya da yapıştırın.")

@@ -8,10 +8,10 @@ namespace vt::masterdata {
 
 // A text column as the editors and the save checks see it.
 struct TextField {
-    QString caption;         // how a message names it: "Şube adı"
-    int maxLength = 0;       // characters of the column (UTF-16 units, as nvarchar counts them)
-    bool multiLine = false;  // line breaks belong to the text (memos)
-    bool secret = false;     // messages never show its characters
+    QString caption; // how a message names it: "Şube adı"
+    int maxLength = 0; // characters of the column (UTF-16 units, as nvarchar counts them)
+    bool multiLine = false; // line breaks belong to the text (memos)
+    bool secret = false; // messages never show its characters
 };
 
 // The columns users type into. NOTLAR is nvarchar(max) on the server; the note
@@ -51,8 +51,7 @@ enum class TextMoment { Entering, Saving };
 
 // Why `text` cannot be stored in `field`, as the Turkish message the user reads
 // (what is wrong and what to do); nothing when it can be stored as it is.
-std::optional<QString> TextProblem(const TextField& field, const QString& text,
-                                   TextMoment moment = TextMoment::Saving);
+std::optional<QString> TextProblem(const TextField& field, const QString& text, TextMoment moment = TextMoment::Saving);
 
 // The memo's text with its lines joined by CR LF, as multi-line columns hold it.
 QString WithCrLf(const QString& plain);

@@ -11,23 +11,22 @@
 
 namespace vt::orders {
 
-TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent)
-    : QDialog(parent)
+TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SipDetay"));
     setWindowTitle(QStringLiteral("Sipariş Detayları"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(773, 431);
     setModal(true);
 
-    UniQuery1 = new db::Query(
-        data,
-        QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
-                       "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
-                       "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
-                       "FROM SIPHAR H WHERE SIPARISID=:ID"),
-        this);
+    UniQuery1 =
+        new db::Query(data,
+                      QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
+                                     "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
+                                     "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
+                                     "FROM SIPHAR H WHERE SIPARISID=:ID"),
+                      this);
 
     UniQuery1->setObjectName(QStringLiteral("UniQuery1"));
 

@@ -4,11 +4,11 @@
 #include "db/DbError.h"
 #include "db/OdbcColumns.h"
 #include "db/Query.h"
+#include "masterdata/PickerBar.h"
 #include "orders/FSipDetay.h"
 #include "orders/OrderRights.h"
 #include "schema/Codes.h"
 #include "schema/SqlDialect.h"
-#include "masterdata/PickerBar.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
@@ -25,8 +25,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -103,8 +103,8 @@ private:
     // them when shown, so that the memory of a long list stays bounded.
     static constexpr int pageRows = db::RowSetModel::batchRows;
     static constexpr int wholePages = 8;
-    QVector<qint64> m_ids;  // each row's order ID
-    QList<int> m_whole;     // pages kept whole, the one used last at the end
+    QVector<qint64> m_ids; // each row's order ID
+    QList<int> m_whole; // pages kept whole, the one used last at the end
     bool m_keepAll = false;
 
     QWidget* m_owner;
@@ -343,9 +343,7 @@ void OrderRows::readPageAgain(int page)
 }
 
 TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWidget* parent)
-    : QDialog(parent)
-    , m_data(data)
-    , m_login(login)
+    : QDialog(parent), m_data(data), m_login(login)
 {
     setObjectName(QStringLiteral("SipSec"));
     setWindowTitle(QStringLiteral("Sipariş Seçimi"));
@@ -361,10 +359,13 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     buttonBar = new QWidget(this);
     buttonBar->setObjectName(QStringLiteral("buttonBar"));
     buttonBar->setFixedHeight(41);
-    detailsButton = barButton(buttonBar, QStringLiteral("detailsButton"), QStringLiteral("Detaylar"), QStringLiteral("details"));
-    repeatButton = barButton(buttonBar, QStringLiteral("repeatButton"), QStringLiteral("Tekrarla"), QStringLiteral("repeat"));
+    detailsButton =
+        barButton(buttonBar, QStringLiteral("detailsButton"), QStringLiteral("Detaylar"), QStringLiteral("details"));
+    repeatButton =
+        barButton(buttonBar, QStringLiteral("repeatButton"), QStringLiteral("Tekrarla"), QStringLiteral("repeat"));
     chooseButton = barButton(buttonBar, QStringLiteral("chooseButton"), QStringLiteral("Seç"), QStringLiteral("ok"));
-    cancelButton = barButton(buttonBar, QStringLiteral("cancelButton"), QStringLiteral("Vazgeç"), QStringLiteral("cancel"));
+    cancelButton =
+        barButton(buttonBar, QStringLiteral("cancelButton"), QStringLiteral("Vazgeç"), QStringLiteral("cancel"));
     auto* bar = new QHBoxLayout(buttonBar);
     bar->setContentsMargins(3, 3, 3, 3);
     bar->addWidget(detailsButton);
@@ -376,9 +377,7 @@ TSipSec::TSipSec(const db::Connection& data, const vt::CurrentLogin& login, QWid
     DataGrid::Column date = masterdata::gridColumn(QStringLiteral("TARIH"), QStringLiteral("Tarih"), 100);
     date.format = [](const QVariant& v) { return dateTextOf(v); };
     DataGrid::Column notes = masterdata::gridColumn(QStringLiteral("NOTLAR"), QStringLiteral("Notlar"), 100);
-    notes.format = [](const QVariant& v) {
-        return v.toString().simplified();
-    };
+    notes.format = [](const QVariant& v) { return v.toString().simplified(); };
     DataGrid::Column sent = masterdata::gridColumn(QStringLiteral("ISLENDI"), QStringLiteral("Tamamı Bildirildi"), 100);
     sent.check = true;
 
@@ -528,7 +527,8 @@ void TSipSec::ShowNotes(int sourceRow)
     layout->addWidget(text);
     NotesPopup->resize(300, 150);
     const QTableView* view = ordersGrid->view();
-    const QModelIndex index = view->model()->index(ordersGrid->viewRow(sourceRow), SipQ->fieldIndex(QStringLiteral("NOTLAR")));
+    const QModelIndex index =
+        view->model()->index(ordersGrid->viewRow(sourceRow), SipQ->fieldIndex(QStringLiteral("NOTLAR")));
     NotesPopup->move(view->viewport()->mapToGlobal(view->visualRect(index).bottomLeft()));
     NotesPopup->show();
 }
@@ -561,8 +561,7 @@ void TSipSec::detailsClick()
         if (SipQ->isEmpty())
             return;
         if (!CanSeeOrderDetails(m_login, SipQ->integer(QStringLiteral("SUBEID")))) {
-            Prompts::instance().message(this,
-                                        QStringLiteral("Başka şubenin siparişini görme yetkiniz bulunmamaktadır"),
+            Prompts::instance().message(this, QStringLiteral("Başka şubenin siparişini görme yetkiniz bulunmamaktadır"),
                                         QStringLiteral("İzin yok"), PromptIcon::Error, PromptButton::Ok);
             return;
         }

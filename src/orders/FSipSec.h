@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/CurrentLogin.h"
 #include "db/Connection.h"
+#include "session/CurrentLogin.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -1,14 +1,13 @@
 #include "orders/FYeniSiparis.h"
 
+#include "db/DateText.h"
 #include "db/DbError.h"
 #include "db/Logging.h"
-#include "db/DateText.h"
 #include "db/MemTable.h"
 #include "db/Query.h"
 #include "masterdata/FTedSec.h"
 #include "masterdata/FieldEditors.h"
 #include "masterdata/NameKeyRule.h"
-#include "ui/MiktarForm.h"
 #include "orders/OrderDrafts.h"
 #include "orders/OrderLines.h"
 #include "orders/OrderSaving.h"
@@ -75,9 +74,8 @@ void fitOrderNumberBox(QLineEdit* edit)
     const QMargins margins = edit->textMargins() + edit->contentsMargins();
     // QLineEdit keeps two pixels on each side of its text, and one for the cursor.
     const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1 + margins.left() + margins.right();
-    const int needed = edit->style()
-                           ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit)
-                           .width();
+    const int needed =
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit->height()), edit).width();
     edit->setFixedWidth(qBound(designWidth, needed, widest));
     // A number put in by the window (not typed) that is longer even than that shows its start.
     if (!edit->isModified())
@@ -284,10 +282,10 @@ void TYeniSiparis::buildUi()
         return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
     };
     linesGrid->setColumns({{f("URUNADI"), QStringLiteral("Ürün Adı"), 102, false, {}, {}, true},
-                         {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78, false, quantity},
-                         {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76},
-                         {f("UNVAN"), QStringLiteral("Tedarikçi"), 62},
-                         {f("DURUM"), QStringLiteral("Bildirildi"), 80, true}});
+                           {f("MIKTAR"), QStringLiteral("Sipariş Miktarı"), 78, false, quantity},
+                           {f("BIRIM"), QStringLiteral("Ürün Birimi"), 76},
+                           {f("UNVAN"), QStringLiteral("Tedarikçi"), 62},
+                           {f("DURUM"), QStringLiteral("Bildirildi"), 80, true}});
     // After the grid has put its columns back to their design widths.
     connect(DxHar, &db::RowSet::reset, this, [this] { fitGridColumns(); });
     linesGrid->setFooter(f("URUNADI"), DataGrid::Summary::Count);
@@ -297,7 +295,7 @@ void TYeniSiparis::buildUi()
     // Typing into the product name cell only renames the line on screen.
     view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        view->viewport()->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
     connect(linesGrid, &DataGrid::rowDoubleClicked, this, [this](int) { lineDoubleClick(); });
 
     connect(newOrderButton, &QPushButton::clicked, this, [this] { newOrderClick(); });
@@ -471,7 +469,8 @@ void TYeniSiparis::LoadProductButtons(int pageIndex)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* flow = new QWidget;
     QPalette palette = flow->palette();
-    palette.setColor(QPalette::Window, tabColor(pageIndex).isValid() ? tabColor(pageIndex) : palette.color(QPalette::Window));
+    palette.setColor(QPalette::Window,
+                     tabColor(pageIndex).isValid() ? tabColor(pageIndex) : palette.color(QPalette::Window));
     flow->setPalette(palette);
     flow->setAutoFillBackground(true);
     auto* flowLayout = new FlowLayout(flow);
@@ -483,9 +482,8 @@ void TYeniSiparis::LoadProductButtons(int pageIndex)
         button->setProperty("BIRIM", urunler->value(f("BIRIM")));
         button->setProperty("TED_ID", urunler->value(f("TED_ID")));
         button->setProperty("TEDARIKCISI", urunler->value(f("TEDARIKCISI")));
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            guarded(this, [&] { AddProductLine(button); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { guarded(this, [&] { AddProductLine(button); }); });
         flowLayout->addWidget(button);
     }
     scroll->setWidget(flow);
@@ -523,9 +521,10 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     const auto focusBar = qScopeGuard([this] { topBar->setFocus(); });
     std::optional<OrderLines::Product> known;
     if (button->property("URUNADI").isValid())
-        known = OrderLines::Product{button->property("URUNADI"), button->property("BIRIM"),
-                                    button->property("TED_ID"), button->property("TEDARIKCISI")};
-    m_lines->addProduct(button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); }, known);
+        known = OrderLines::Product{button->property("URUNADI"), button->property("BIRIM"), button->property("TED_ID"),
+                                    button->property("TEDARIKCISI")};
+    m_lines->addProduct(
+        button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); }, known);
 }
 
 void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
@@ -556,7 +555,8 @@ void TYeniSiparis::supplierPickClick()
 {
     guarded(this, [&] {
         const PromptButton answer = Prompts::instance().message(
-            this, QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. Onaylıyor musunuz?"),
+            this,
+            QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. Onaylıyor musunuz?"),
             titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
         if (answer != PromptButton::Yes)
             return;
@@ -570,7 +570,8 @@ void TYeniSiparis::clearSupplierClick()
 {
     guarded(this, [&] {
         const PromptButton answer = Prompts::instance().message(
-            this, QStringLiteral("Siparişteki tüm ürünler kendi tedarikçilerine yönlendirilecektir. Onaylıyor musunuz?"),
+            this,
+            QStringLiteral("Siparişteki tüm ürünler kendi tedarikçilerine yönlendirilecektir. Onaylıyor musunuz?"),
             titles::confirm, PromptIcon::Question, PromptButton::Yes | PromptButton::No);
         if (answer != PromptButton::Yes)
             return;
@@ -584,8 +585,11 @@ void TYeniSiparis::clearSupplierClick()
 // Columns share the grid's width in proportion to their design widths.
 void TYeniSiparis::fitGridColumns()
 {
-    static const QList<QPair<const char*, int>> designWidths{
-        {"URUNADI", 102}, {"MIKTAR", 78}, {"BIRIM", 76}, {"UNVAN", 62}, {"DURUM", 80}};
+    static const QList<QPair<const char*, int>> designWidths{{"URUNADI", 102},
+                                                             {"MIKTAR", 78},
+                                                             {"BIRIM", 76},
+                                                             {"UNVAN", 62},
+                                                             {"DURUM", 80}};
     if (DxHar->fieldCount() == 0)
         return;
     int total = 0;
@@ -734,9 +738,7 @@ void TYeniSiparis::saveClick()
 
 void TYeniSiparis::selectOrderClick()
 {
-    guarded(this, [&] {
-        SelectStoredOrder(*this, m_login);
-    });
+    guarded(this, [&] { SelectStoredOrder(*this, m_login); });
 }
 
 void TYeniSiparis::closeClick()
@@ -823,8 +825,8 @@ void TYeniSiparis::SaveOrder()
             if (lost.outcomeUnknown() || again.outcomeUnknown())
                 text += QStringLiteral("\n\nSon deneme sunucuya ulaşmış olabilir; yeniden kaydettiğinizde program "
                                        "bunu denetler ve sipariş iki kez kaydedilmez.");
-            qCWarning(lcDatabase, "Sipariş sunucuya kaydedilemedi (%s): %s", kept ? "bilgisayarda saklandı" : "saklanamadı",
-                      qUtf8Printable(again.message()));
+            qCWarning(lcDatabase, "Sipariş sunucuya kaydedilemedi (%s): %s",
+                      kept ? "bilgisayarda saklandı" : "saklanamadı", qUtf8Printable(again.message()));
             Prompts::instance().warning(this, text, titles::warning);
             return;
         }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "business/BusinessContext.h"
-#include "session/CurrentLogin.h"
 #include "db/Connection.h"
 #include "masterdata/FUrunSec.h"
+#include "session/CurrentLogin.h"
 #include "ui/EmbeddedWindow.h"
 
 #include <QColor>
-#include <QRect>
 #include <QDateTime>
+#include <QRect>
 #include <QTime>
 #include <QVector>
 

@@ -45,7 +45,8 @@ QString OrderDrafts::defaultFolder()
         + QStringLiteral("/kaydedilmemis-siparisler");
 }
 
-OrderDrafts::OrderDrafts(const QString& folder) : m_folder(folder) {}
+OrderDrafts::OrderDrafts(const QString& folder) : m_folder(folder)
+{ }
 
 QString OrderDrafts::fileOf(const QString& saveKey) const
 {
@@ -117,8 +118,7 @@ bool OrderDrafts::keep(const KeptOrder& kept, QString* error) const
 std::optional<KeptOrder> OrderDrafts::first(int branchId, const QString& userName) const
 {
     QDir dir(m_folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Time | QDir::Reversed);
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo& info : files) {
         QFile in(info.filePath());
         if (!in.open(QIODevice::ReadOnly))

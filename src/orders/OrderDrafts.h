@@ -15,8 +15,8 @@ namespace vt::orders {
 // data folder, readable and writable by its owner only (it holds the user's
 // order and the save key).
 struct KeptOrder {
-    OrderDraft order;       // with its save key; id above 0 for an edited stored order
-    int branchId = 0;       // the login's branch and user the order was made under
+    OrderDraft order; // with its save key; id above 0 for an edited stored order
+    int branchId = 0; // the login's branch and user the order was made under
     QString userName;
     // What the lines show besides their stored fields, in line order: product
     // name, unit, supplier title (OrderLines::shown).

@@ -33,13 +33,13 @@ auto pauseViews(db::MemTable& table)
 OrderLines::OrderLines(const db::Connection& data, QObject* parent) : QObject(parent), m_data(data)
 {
     m_table = new db::MemTable(this);
-    m_stored = new db::Query(
-        m_data,
-        QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
-                       "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
-                       "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
-                       "FROM SIPHAR H WHERE SIPARISID=:ID"),
-        this);
+    m_stored =
+        new db::Query(m_data,
+                      QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
+                                     "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
+                                     "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN "
+                                     "FROM SIPHAR H WHERE SIPARISID=:ID"),
+                      this);
     connect(m_table, &db::RowSet::afterEdit, this, &OrderLines::changed);
     connect(m_table, &db::RowSet::afterPost, this, &OrderLines::changed);
     connect(m_table, &db::RowSet::afterDelete, this, &OrderLines::changed);
@@ -107,8 +107,9 @@ void OrderLines::addProduct(int productId, const std::function<std::optional<dou
     }
     std::optional<Product> product = known;
     if (!product) {
-        db::Query q(m_data, QStringLiteral("SELECT ADI, BIRIM, TED_ID, (SELECT UNVAN FROM TEDARIKCI WHERE "
-                                           "TEDARIKCI.ID=URUNLER.TED_ID) AS TEDARIKCISI FROM URUNLER WHERE ID=:ID"));
+        db::Query q(m_data,
+                    QStringLiteral("SELECT ADI, BIRIM, TED_ID, (SELECT UNVAN FROM TEDARIKCI WHERE "
+                                   "TEDARIKCI.ID=URUNLER.TED_ID) AS TEDARIKCISI FROM URUNLER WHERE ID=:ID"));
         q.setParam(f("ID"), productId);
         q.open();
         if (!q.isEmpty())
@@ -224,8 +225,9 @@ void OrderLines::revertSuppliers()
 {
     postPending();
     const auto resume = pauseViews(*m_table);
-    db::Query own(m_data, QStringLiteral("SELECT ID,UNVAN FROM TEDARIKCI WHERE ID=(SELECT TED_ID FROM URUNLER "
-                                         "WHERE URUNLER.ID=:URUNID)"));
+    db::Query own(m_data,
+                  QStringLiteral("SELECT ID,UNVAN FROM TEDARIKCI WHERE ID=(SELECT TED_ID FROM URUNLER "
+                                 "WHERE URUNLER.ID=:URUNID)"));
     for (int i = 0; i < m_table->recordCount(); ++i) {
         m_table->setCurrentRow(i);
         if (m_table->isNull(f("URUNID")))

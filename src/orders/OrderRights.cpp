@@ -26,7 +26,8 @@ bool ListsAllBranches(const vt::CurrentLogin& login, bool branchSeesOthers)
 
 QString OrderListStatement(bool allBranches)
 {
-    const QString head = QStringLiteral("SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS");
+    const QString head =
+        QStringLiteral("SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS");
     if (allBranches)
         return head + QStringLiteral(" ORDER BY TARIH DESC");
     return head + QStringLiteral(" WHERE SUBEID=:SUBEID ORDER BY TARIH DESC");
@@ -37,7 +38,8 @@ QString OrderRowsByIdStatement(int count)
     QStringList ids;
     for (int i = 0; i < count; ++i)
         ids << QStringLiteral(":I%1").arg(i);
-    return QStringLiteral("SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS WHERE ID IN (%1)")
+    return QStringLiteral(
+               "SELECT *,(SELECT SUBE FROM SUBELER WHERE ID=SIPARIS.SUBEID) AS SUBE FROM SIPARIS WHERE ID IN (%1)")
         .arg(ids.join(QLatin1Char(',')));
 }
 

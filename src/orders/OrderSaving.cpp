@@ -39,8 +39,8 @@ QTime ServerTimeOfDay(const db::Connection& connection)
     return t;
 }
 
-QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
-                        const QString& branchText, const QString& userName)
+QString NextOrderNumber(const db::Connection& connection, int loginBranchId, const QString& branchText,
+                        const QString& userName)
 {
     db::Query q(connection, QStringLiteral("SELECT COUNT(ID) FROM SIPARIS WHERE SUBEID=:SUBEID"));
     q.setParam(QStringLiteral("SUBEID"), loginBranchId);
@@ -162,10 +162,8 @@ Facts readFacts(const db::Connection& connection, const OrderDraft& order)
 QHash<QString, QVariant> headerParams(const OrderDraft& order, int branchId)
 {
     return {
-        {QStringLiteral("SUBEID"), branchId},
-        {QStringLiteral("TARIH"), order.date},
-        {QStringLiteral("NOTLAR"), order.note},
-        {QStringLiteral("SIPARISNO"), order.number},
+        {QStringLiteral("SUBEID"), branchId},        {QStringLiteral("TARIH"), order.date},
+        {QStringLiteral("NOTLAR"), order.note},      {QStringLiteral("SIPARISNO"), order.number},
         {QStringLiteral("KAYDEDEN"), order.savedBy},
     };
 }
@@ -225,8 +223,9 @@ void deleteLines(const db::Connection& connection, const QVector<int>& ids)
 
 void updateHeader(const db::Connection& connection, const OrderDraft& order, int branchId)
 {
-    db::Query q(connection, QStringLiteral("UPDATE SIPARIS SET TARIH=:TARIH,NOTLAR=:NOTLAR,SUBEID=:SUBEID,"
-                                           "SIPARISNO=:SIPARISNO,KAYDEDEN=:KAYDEDEN WHERE ID=:ID"));
+    db::Query q(connection,
+                QStringLiteral("UPDATE SIPARIS SET TARIH=:TARIH,NOTLAR=:NOTLAR,SUBEID=:SUBEID,"
+                               "SIPARISNO=:SIPARISNO,KAYDEDEN=:KAYDEDEN WHERE ID=:ID"));
     const auto params = headerParams(order, branchId);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());
@@ -290,9 +289,9 @@ QString UpdateLinesSql(int rows, bool clearSent)
         cases << QString::fromLatin1("WHEN :I%1 THEN CAST(:M%1 AS FLOAT)").arg(i);
         ids << QString::fromLatin1(":I%1").arg(i);
     }
-    return QLatin1String("UPDATE SIPHAR SET MIKTAR=CASE ID ") + cases.join(QLatin1Char(' '))
-        + QLatin1String(" END") + (clearSent ? QLatin1String(",DURUM=0") : QLatin1String(""))
-        + QLatin1String(" WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+    return QLatin1String("UPDATE SIPHAR SET MIKTAR=CASE ID ") + cases.join(QLatin1Char(' ')) + QLatin1String(" END")
+        + (clearSent ? QLatin1String(",DURUM=0") : QLatin1String("")) + QLatin1String(" WHERE ID IN (")
+        + ids.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString DeleteLinesSql(int rows)
@@ -318,8 +317,8 @@ int OrderIdBySaveKey(const db::Connection& connection, const QString& saveKey)
     return q.isEmpty() || q.valueAt(0, 0).isNull() ? -1 : q.valueAt(0, 0).toInt();
 }
 
-SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, codes::Role role,
-                      const QTime& cutOff, const std::function<ResendAnswer()>& askResend)
+SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, codes::Role role, const QTime& cutOff,
+                      const std::function<ResendAnswer()>& askResend)
 {
     if (CutOffApplies(role, cutOff) && IsPastCutOff(cutOff, ServerTimeOfDay(connection)))
         return {SaveStatus::CutOffPassed, order.id};
@@ -384,11 +383,12 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
                 params.insert(QStringLiteral("KAYITANAHTARI"), order.saveKey);
             newId = db::Query::insertReturningId(
                 connection,
-                keyed ? QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN,"
-                                       "KAYITANAHTARI) VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,"
-                                       ":KAYDEDEN,:KAYITANAHTARI)")
-                      : QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
-                                       "VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,:KAYDEDEN)"),
+                keyed
+                    ? QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN,"
+                                     "KAYITANAHTARI) VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,"
+                                     ":KAYDEDEN,:KAYITANAHTARI)")
+                    : QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                                     "VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,:KAYDEDEN)"),
                 params);
             insertLines(connection, newId, order.lines);
         });
@@ -423,8 +423,8 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
     }
     writeIfNumberFree([&](const Facts& facts) {
         updateHeader(connection, order, facts.branchId);
-        const LinePlan plan = PlanLineWrites(storedLines(connection, order.id), order.lines,
-                                             answer == ResendAnswer::Yes);
+        const LinePlan plan =
+            PlanLineWrites(storedLines(connection, order.id), order.lines, answer == ResendAnswer::Yes);
         updateLines(connection, plan.updates);
         insertLines(connection, order.id, plan.inserts);
         deleteLines(connection, plan.deletes);

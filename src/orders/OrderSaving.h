@@ -32,8 +32,8 @@ QTime ServerTimeOfDay(const db::Connection& connection);
 // The proposed number: "<branch box text>-<user>-<n>", n being one more than the
 // number of orders of the logged-in user's branch, fitted into SIPARISNO
 // (masterdata::FitOrderNumber).
-QString NextOrderNumber(const db::Connection& connection, int loginBranchId,
-                        const QString& branchText, const QString& userName);
+QString NextOrderNumber(const db::Connection& connection, int loginBranchId, const QString& branchText,
+                        const QString& userName);
 
 // Whether another order already carries `number` (the order `currentOrderId`
 // itself is not counted when it is stored, i.e. 1 or more).
@@ -46,10 +46,10 @@ int BranchIdByName(const db::Connection& connection, const QString& name);
 
 // A line as the order entry window holds it.
 struct OrderLineDraft {
-    QVariant productId;   // URUNID (null for a line without product)
-    double quantity = 0;  // MIKTAR
-    QVariant supplierId;  // TED_ID
-    bool sent = false;    // DURUM
+    QVariant productId; // URUNID (null for a line without product)
+    double quantity = 0; // MIKTAR
+    QVariant supplierId; // TED_ID
+    bool sent = false; // DURUM
 };
 
 // A stored SIPHAR row of the order.
@@ -68,9 +68,9 @@ struct LinePlan {
         double quantity = 0;
         bool clearSent = false;
     };
-    QVector<Update> updates;        // in the order of the stored lines first matched
+    QVector<Update> updates; // in the order of the stored lines first matched
     QVector<OrderLineDraft> inserts; // new rows, in line table order
-    QVector<int> deletes;           // IDs of stored lines whose product left the order
+    QVector<int> deletes; // IDs of stored lines whose product left the order
 };
 
 // Matches the screen lines to the stored lines by product: each screen line
@@ -82,12 +82,12 @@ LinePlan PlanLineWrites(const QVector<StoredLine>& stored, const QVector<OrderLi
 // --- Saving ------------------------------------------------------------------
 
 struct OrderDraft {
-    int id = -1;            // CurrentOrderId: below 1 for an order never stored
-    QString number;         // SIPARISNO
-    QDateTime date;         // TARIH
-    QString branchName;     // the branch box's text
-    QString note;           // NOTLAR
-    QString savedBy;        // KAYDEDEN: the logged-in user
+    int id = -1; // CurrentOrderId: below 1 for an order never stored
+    QString number; // SIPARISNO
+    QDateTime date; // TARIH
+    QString branchName; // the branch box's text
+    QString note; // NOTLAR
+    QString savedBy; // KAYDEDEN: the logged-in user
     QVector<OrderLineDraft> lines;
     // KAYITANAHTARI: made once for a new order by the window and sent with
     // every attempt to store it, so that a save repeated after its answer was
@@ -110,16 +110,16 @@ QString NewSaveKey();
 enum class ResendAnswer { Yes, No, Cancel };
 
 enum class SaveStatus {
-    Saved,          // header and lines written
-    CutOffPassed,   // too late for a standard user; nothing written
-    NoLines,        // nothing to save; nothing written
-    NumberInUse,    // another order has the number; nothing written
-    Cancelled,      // resend question cancelled: only the header was rewritten
+    Saved, // header and lines written
+    CutOffPassed, // too late for a standard user; nothing written
+    NoLines, // nothing to save; nothing written
+    NumberInUse, // another order has the number; nothing written
+    Cancelled, // resend question cancelled: only the header was rewritten
 };
 
 struct SaveResult {
     SaveStatus status = SaveStatus::NoLines;
-    int orderId = -1;       // the stored order's ID after Saved (and Cancelled)
+    int orderId = -1; // the stored order's ID after Saved (and Cancelled)
     // Saved: the order was found stored already under its save key (an
     // earlier attempt reached the server, its answer did not come back).
     bool foundStored = false;
@@ -143,8 +143,8 @@ int OrderIdBySaveKey(const db::Connection& connection, const QString& saveKey);
 // stored one updated line by line). `askResend` is asked, before anything is
 // written and outside the transaction, when an edited order holds lines already
 // sent. Raises db::DbError; a failed save leaves the database as it was.
-SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, codes::Role role,
-                      const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
+SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order, codes::Role role, const QTime& cutOff,
+                      const std::function<ResendAnswer()>& askResend);
 
 // The cause told when a save could not get the write lock within the wait
 // (the order stays on screen); the technical text follows it in the box. On a

@@ -68,14 +68,13 @@ void drawDetail(output::MmPainter& mm, const OrderSheetLine& line, double top)
 
 QString OrderSheetSql(const SqlDialect& dialect)
 {
-    return QStringLiteral(
-        "SELECT *, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
-        "(SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS DEPARTMAN, "
-        "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
-        "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN, "
-        "(SELECT SUBE FROM SUBELER WHERE SUBELER.ID=S.SUBEID) AS SUBEADI "
-        "FROM SIPHAR H LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID WHERE SIPARISID=:ID "
-        "ORDER BY %1 ASC, %2 ASC")
+    return QStringLiteral("SELECT *, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
+                          "(SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS DEPARTMAN, "
+                          "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
+                          "(SELECT UNVAN FROM TEDARIKCI WHERE TEDARIKCI.ID=H.TED_ID) AS UNVAN, "
+                          "(SELECT SUBE FROM SUBELER WHERE SUBELER.ID=S.SUBEID) AS SUBEADI "
+                          "FROM SIPHAR H LEFT JOIN SIPARIS S ON S.ID=H.SIPARISID WHERE SIPARISID=:ID "
+                          "ORDER BY %1 ASC, %2 ASC")
         .arg(dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE URUNLER.ID=H.URUNID)")),
              dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID)")));
 }
@@ -173,9 +172,9 @@ QByteArray OrderSheetPdf(const OrderSheet& sheet)
 QByteArray OrderSheetXls(const OrderSheet& sheet)
 {
     output::XlsWriter xls(QStringLiteral("Sipariş"));
-    const QStringList titles = {QStringLiteral("Şube"),       QStringLiteral("Kaydeden"), QStringLiteral("Sipariş No"),
-                                QStringLiteral("Tarih"),      QStringLiteral("Ürün Grubu"), QStringLiteral("Ürün Adı"),
-                                QStringLiteral("Birim"),      QStringLiteral("Miktar"),   QStringLiteral("Tedarikçi")};
+    const QStringList titles = {QStringLiteral("Şube"),  QStringLiteral("Kaydeden"),   QStringLiteral("Sipariş No"),
+                                QStringLiteral("Tarih"), QStringLiteral("Ürün Grubu"), QStringLiteral("Ürün Adı"),
+                                QStringLiteral("Birim"), QStringLiteral("Miktar"),     QStringLiteral("Tedarikçi")};
     const double widths[] = {20, 14, 24, 11, 20, 36, 8, 12, 36};
     for (int c = 0; c < titles.size(); ++c) {
         xls.setText(0, c, titles[c], true);

@@ -13,21 +13,21 @@ namespace vt::orders {
 
 // One line of the order sheet, as the sheet query gives it.
 struct OrderSheetLine {
-    QString department;  // DEPARTMAN
+    QString department; // DEPARTMAN
     QString productName; // URUNADI
-    QString unit;        // BIRIM
+    QString unit; // BIRIM
     double quantity = 0; // MIKTAR
-    QString supplier;    // UNVAN
+    QString supplier; // UNVAN
 };
 
 // A stored order as printed: header values and its lines ordered by department,
 // then product name.
 struct OrderSheet {
     int orderId = 0;
-    QString branchName;  // SUBEADI
-    QString savedBy;     // KAYDEDEN
+    QString branchName; // SUBEADI
+    QString savedBy; // KAYDEDEN
     QString orderNumber; // SIPARISNO
-    QDateTime date;      // TARIH
+    QDateTime date; // TARIH
     QVector<OrderSheetLine> lines;
 };
 

@@ -134,8 +134,9 @@ int RemoveOrphanOrders(const db::Connection& connection)
             removed += lines.execute();
         }
         if (unnumberedToGo) {
-            db::Query lines(connection, QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID IS NULL AND NOT EXISTS "
-                                                       "(SELECT 1 FROM SIPARIS)"));
+            db::Query lines(connection,
+                            QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID IS NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM SIPARIS)"));
             removed += lines.execute();
         }
     });

@@ -25,9 +25,8 @@ SaveResult StoreOrderInBackground(QWidget* window, const db::Connection& connect
     SaveResult result;
     // The window's own connection does the save: opening one per save would
     // cost a far server's round trips each time.
-    task.runOnLentConnection(connection, [&](const db::Connection& own) {
-        result = StoreOrder(own, order, role, cutOff, askOnUiThread);
-    });
+    task.runOnLentConnection(
+        connection, [&](const db::Connection& own) { result = StoreOrder(own, order, role, cutOff, askOnUiThread); });
     return result;
 }
 

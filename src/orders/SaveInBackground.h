@@ -13,6 +13,7 @@ namespace vt::orders {
 // `askResend` is asked on the UI thread, with the cursor and input back. Returns
 // or raises what StoreOrder does.
 SaveResult StoreOrderInBackground(QWidget* window, const db::Connection& connection, const OrderDraft& order,
-                                  codes::Role role, const QTime& cutOff, const std::function<ResendAnswer()>& askResend);
+                                  codes::Role role, const QTime& cutOff,
+                                  const std::function<ResendAnswer()>& askResend);
 
 } // namespace vt::orders

@@ -7,8 +7,8 @@ namespace vt::output {
 QFont PageFont(double points, bool bold, bool underline)
 {
     // Liberation Sans has Arial's metrics where Arial is not installed.
-    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial")
-                                                                                     : QStringLiteral("Liberation Sans");
+    static const QString family =
+        QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Liberation Sans");
     QFont font(family);
     font.setPointSizeF(points);
     font.setBold(bold);

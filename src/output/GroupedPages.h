@@ -10,13 +10,13 @@ namespace vt::output {
 struct GroupedBand {
     enum class Kind { GroupHeader, Detail };
     Kind kind = Kind::Detail;
-    int row = 0;    // the row shown, or the group's first row
+    int row = 0; // the row shown, or the group's first row
     double top = 0; // millimetres, as the layout measures them
 };
 using GroupedPage = QVector<GroupedBand>;
 
 struct GroupedLayout {
-    double bodyTop = 0;    // where the body starts on every page
+    double bodyTop = 0; // where the body starts on every page
     double bodyBottom = 0; // where it must end
     double groupHeaderHeight = 0;
     double detailHeight = 0;

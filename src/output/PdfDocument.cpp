@@ -72,8 +72,8 @@ QByteArray WithPdfAuthor(const QByteArray& pdf, const QString& author)
     update += "xref\n" + QByteArray::number(number) + " 1\n" + QByteArray::number(objOffset).rightJustified(10, '0')
         + " 00000 n \n";
     update += "trailer\n<<\n/Size " + QByteArray::number(number + 1) + "\n/Root " + root.captured(1).toLatin1()
-        + "\n/Info " + QByteArray::number(number) + " 0 R\n/Prev " + xref.captured(1).toLatin1()
-        + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+        + "\n/Info " + QByteArray::number(number) + " 0 R\n/Prev " + xref.captured(1).toLatin1() + "\n>>\nstartxref\n"
+        + QByteArray::number(xrefOffset) + "\n%%EOF\n";
     return pdf + update;
 }
 

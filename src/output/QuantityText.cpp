@@ -9,7 +9,8 @@ QString SheetQuantityText(double quantity)
     const QLocale locale;
     QString text = locale.toString(quantity, 'f', 2);
     // "#,0.00;-#,0.00" gives no sign to a value that rounds to zero.
-    if (text.startsWith(locale.negativeSign()) && locale.toString(0.0, 'f', 2) == text.mid(locale.negativeSign().size()))
+    if (text.startsWith(locale.negativeSign())
+        && locale.toString(0.0, 'f', 2) == text.mid(locale.negativeSign().size()))
         text = text.mid(locale.negativeSign().size());
     return text;
 }

@@ -17,11 +17,10 @@ namespace {
 constexpr int maxRecordBody = 8224;
 constexpr int maxTextLength = 32767;
 
-constexpr quint16 rBof = 0x0809, rEof = 0x000A, rCodepage = 0x0042, rWindow1 = 0x003D,
-                  rDateMode = 0x0022, rFont = 0x0031, rFormat = 0x041E, rXf = 0x00E0, rStyle = 0x0293,
-                  rBoundSheet = 0x0085, rSst = 0x00FC, rContinue = 0x003C, rExtSst = 0x00FF,
-                  rDimensions = 0x0200, rColInfo = 0x007D, rWindow2 = 0x023E, rLabelSst = 0x00FD,
-                  rNumber = 0x0203, rBoolErr = 0x0205;
+constexpr quint16 rBof = 0x0809, rEof = 0x000A, rCodepage = 0x0042, rWindow1 = 0x003D, rDateMode = 0x0022,
+                  rFont = 0x0031, rFormat = 0x041E, rXf = 0x00E0, rStyle = 0x0293, rBoundSheet = 0x0085, rSst = 0x00FC,
+                  rContinue = 0x003C, rExtSst = 0x00FF, rDimensions = 0x0200, rColInfo = 0x007D, rWindow2 = 0x023E,
+                  rLabelSst = 0x00FD, rNumber = 0x0203, rBoolErr = 0x0205;
 
 // Cell formats (XF indexes) the writer's cells use; 0-14 are style formats, 15 the default cell.
 constexpr quint16 xfGeneral = 15, xfDate = 16, xfTwoDecimals = 17, xfBold = 18;
@@ -105,14 +104,14 @@ void bof(Bytes& out, quint16 kind)
 void font(Bytes& out, bool bold)
 {
     Bytes b;
-    b.u16(200);    // 10 points in twips
-    b.u16(0);      // no italic, no strike-out
+    b.u16(200); // 10 points in twips
+    b.u16(0); // no italic, no strike-out
     b.u16(0x7FFF); // automatic colour
     b.u16(bold ? 700 : 400);
     b.u16(0); // no super/subscript
-    b.u8(0);  // no underline
-    b.u8(2);  // swiss family
-    b.u8(0);  // character set: the texts are UTF-16
+    b.u8(0); // no underline
+    b.u8(2); // swiss family
+    b.u8(0); // character set: the texts are UTF-16
     b.u8(0);
     shortUnicodeString(b, QStringLiteral("Arial"));
     record(out, rFont, b);
@@ -126,10 +125,10 @@ void xf(Bytes& out, quint16 fontIndex, quint16 formatIndex, bool style)
     // Locked; style records have no parent (0xFFF), cells inherit from style 0.
     b.u16(style ? 0xFFF5 : 0x0001);
     b.u8(0x20); // general horizontal, bottom vertical alignment
-    b.u8(0);    // no rotation
-    b.u8(0);    // no indent
+    b.u8(0); // no rotation
+    b.u8(0); // no indent
     b.u8(style ? 0x00 : 0xFC); // cell records carry their own attributes
-    b.u32(0);                  // no borders
+    b.u32(0); // no borders
     b.u32(0);
     b.u16(0x20C0); // pattern colours: system foreground and background
     record(out, rXf, b);
@@ -205,10 +204,8 @@ void sharedStrings(Bytes& out, const QStringList& strings, quint32 references)
 
 } // namespace
 
-XlsWriter::XlsWriter(const QString& sheetName)
-    : m_sheetName(cleanSheetName(sheetName))
-{
-}
+XlsWriter::XlsWriter(const QString& sheetName) : m_sheetName(cleanSheetName(sheetName))
+{ }
 
 XlsWriter::Cell& XlsWriter::cell(int row, int column)
 {
@@ -299,9 +296,9 @@ QByteArray XlsWriter::workbookStream() const
         b.u16(0x3A5C);
         b.u16(0x2A30);
         b.u16(0x0038); // horizontal and vertical scroll bars, sheet tabs
-        b.u16(0);      // active sheet
-        b.u16(0);      // first visible tab
-        b.u16(1);      // selected tabs
+        b.u16(0); // active sheet
+        b.u16(0); // first visible tab
+        b.u16(1); // selected tabs
         b.u16(0x0258); // tab bar width ratio
         record(out, rWindow1, b);
     }
@@ -324,14 +321,14 @@ QByteArray XlsWriter::workbookStream() const
     }
     for (int i = 0; i < 15; ++i)
         xf(out, 0, 0, true);
-    xf(out, 0, 0, false);                      // 15 general
-    xf(out, 0, dateFormatIndex, false);        // 16 date
+    xf(out, 0, 0, false); // 15 general
+    xf(out, 0, dateFormatIndex, false); // 16 date
     xf(out, 0, twoDecimalsFormatIndex, false); // 17 two decimals
-    xf(out, 1, 0, false);                      // 18 bold text
+    xf(out, 1, 0, false); // 18 bold text
     {
         Bytes b;
         b.u16(0x8000); // built-in style on XF 0
-        b.u8(0);       // "Normal"
+        b.u8(0); // "Normal"
         b.u8(0xFF);
         record(out, rStyle, b);
     }
@@ -339,8 +336,8 @@ QByteArray XlsWriter::workbookStream() const
     {
         Bytes b;
         b.u32(0); // the sheet's stream offset, filled in below
-        b.u8(0);  // visible
-        b.u8(0);  // worksheet
+        b.u8(0); // visible
+        b.u8(0); // worksheet
         shortUnicodeString(b, m_sheetName);
         sheetOffsetField = out.size() + 4;
         record(out, rBoundSheet, b);
@@ -398,9 +395,7 @@ QByteArray XlsWriter::workbookStream() const
                 record(out, rBoolErr, b);
                 break;
             }
-            b.u16(c.kind == Kind::Date ? xfDate
-                  : c.format == NumberFormat::TwoDecimals ? xfTwoDecimals
-                                                         : xfGeneral);
+            b.u16(c.kind == Kind::Date ? xfDate : c.format == NumberFormat::TwoDecimals ? xfTwoDecimals : xfGeneral);
             b.f64(c.number);
             record(out, rNumber, b);
             break;
@@ -436,8 +431,7 @@ QByteArray XlsWriter::toXls() const
 QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& content)
 {
     constexpr int sectorSize = 512;
-    constexpr quint32 endOfChain = 0xFFFFFFFE, freeSector = 0xFFFFFFFF, fatSector = 0xFFFFFFFD,
-                      noStream = 0xFFFFFFFF;
+    constexpr quint32 endOfChain = 0xFFFFFFFE, freeSector = 0xFFFFFFFF, fatSector = 0xFFFFFFFD, noStream = 0xFFFFFFFF;
     constexpr int entriesPerFat = sectorSize / 4;
     constexpr int headerFatSlots = 109;
     constexpr int miniStreamCutoff = 4096;

@@ -10,8 +10,8 @@
 #include "ui/Prompts.h"
 #include "ui/SaveOutputFile.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
-#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -19,15 +19,15 @@
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSplitter>
-#include <QValueAxis>
-#include <QVBoxLayout>
-#include <QApplication>
 #include <QScopeGuard>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -126,9 +126,12 @@ void fillChart(QChartView* view, const ChartData& data, bool line)
 QString TAnalizRaporu::title(Kind kind)
 {
     switch (kind) {
-    case Kind::Urun: return QStringLiteral("Ürün Tedarik Analiz Raporu");
-    case Kind::Sube: return QStringLiteral("Şube Tedarik Analiz Raporu");
-    case Kind::Tedarikci: return QStringLiteral("Tedarikçi Analiz Raporu");
+    case Kind::Urun:
+        return QStringLiteral("Ürün Tedarik Analiz Raporu");
+    case Kind::Sube:
+        return QStringLiteral("Şube Tedarik Analiz Raporu");
+    case Kind::Tedarikci:
+        return QStringLiteral("Tedarikçi Analiz Raporu");
     }
     return {};
 }
@@ -273,7 +276,8 @@ void TAnalizRaporu::FormCreate()
             if (w != cxButton1)
                 w->setEnabled(false);
         cxButton1->setEnabled(true);
-        Prompts::instance().message(this, QStringLiteral("Bu raporu yalnızca yönetici yetkisi olan kullanıcılar açabilir."),
+        Prompts::instance().message(this,
+                                    QStringLiteral("Bu raporu yalnızca yönetici yetkisi olan kullanıcılar açabilir."),
                                     titles::noRight, PromptIcon::Error, PromptButton::Ok);
         return;
     }
@@ -355,8 +359,9 @@ void TAnalizRaporu::Raporla()
         return;
     const ReportFilter f = filter();
     if (!f.range.isValid()) {
-        Prompts::instance().error(this, QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını "
-                                                       "düzeltip tekrar deneyiniz."));
+        Prompts::instance().error(this,
+                                  QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını "
+                                                 "düzeltip tekrar deneyiniz."));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -407,7 +412,8 @@ void TAnalizRaporu::showTable()
         const ReportColumn& c = m_table.columns[i];
         DataGrid::Column column;
         // Wide enough for the caption, the cells and the totals of every unit.
-        int width = std::max(captions.horizontalAdvance(c.caption), cells.horizontalAdvance(m_table.footer.value(c.field)));
+        int width =
+            std::max(captions.horizontalAdvance(c.caption), cells.horizontalAdvance(m_table.footer.value(c.field)));
         for (int r = 0; r < m_table.rows.size() && r < 1000; ++r)
             width = std::max(width, cells.horizontalAdvance(m_table.cellText(r, i)));
         column.width = width + 24;
@@ -440,7 +446,9 @@ void TAnalizRaporu::showCharts()
         fillChart(Chart1, TopProductsChart(m_products, 8), false);
         showTrend();
         break;
-    case Kind::Sube: fillChart(Chart1, BranchChart(m_branches), false); break;
+    case Kind::Sube:
+        fillChart(Chart1, BranchChart(m_branches), false);
+        break;
     case Kind::Tedarikci:
         fillChart(Chart1, SupplierChart(m_suppliers), false);
         fillChart(Chart2, SupplierFailureChart(m_suppliers), false);
@@ -513,8 +521,9 @@ void TAnalizRaporu::cxButtonYaziciClick(QPrinter& printer)
     if (!Prompts::instance().printDialog(this, printer))
         return;
     if (!RenderReport(printer, m_table, chartImage()) || printer.printerState() == QPrinter::Error)
-        Prompts::instance().error(this, QStringLiteral("Rapor yazıcıya gönderilemedi. Yazıcının açık ve bağlı olduğunu "
-                                                       "kontrol edip tekrar deneyiniz."));
+        Prompts::instance().error(this,
+                                  QStringLiteral("Rapor yazıcıya gönderilemedi. Yazıcının açık ve bağlı olduğunu "
+                                                 "kontrol edip tekrar deneyiniz."));
 }
 
 } // namespace vt::reports

@@ -52,7 +52,6 @@ public:
     const ReportTable& table() const { return m_table; }
     ReportFilter filter() const;
 
-
     void Raporla();
     void applyPreset(RangePreset preset);
     void cxButtonPdfClick();
@@ -62,21 +61,21 @@ public:
 
 private:
     // The controls, under their designer names as object names.
-    QDateEdit* cxDateEdit1 = nullptr;    // first day
-    QDateEdit* cxDateEdit2 = nullptr;    // last day
-    QComboBox* cxHizliSecim = nullptr;   // quick choices of the range
+    QDateEdit* cxDateEdit1 = nullptr; // first day
+    QDateEdit* cxDateEdit2 = nullptr; // last day
+    QComboBox* cxHizliSecim = nullptr; // quick choices of the range
     QComboBox* cxSube = nullptr;
     QComboBox* cxDepartman = nullptr;
     QComboBox* cxTedarikci = nullptr;
     QComboBox* cxUrun = nullptr;
-    QComboBox* cxDonem = nullptr;        // period columns (products only)
-    QPushButton* cxButtonPdf = nullptr;   // "Pdf Yazdır"
+    QComboBox* cxDonem = nullptr; // period columns (products only)
+    QPushButton* cxButtonPdf = nullptr; // "Pdf Yazdır"
     QPushButton* cxButtonExcel = nullptr; // "Excel Yazdır"
     QPushButton* cxButtonYazici = nullptr; // "Yazıcı"
-    QPushButton* cxButton1 = nullptr;     // "Kapat"
+    QPushButton* cxButton1 = nullptr; // "Kapat"
     DataGrid* cxGrid1 = nullptr;
     QChartView* Chart1 = nullptr;
-    QChartView* Chart2 = nullptr;        // products: the selected product's trend; suppliers: failed attempts
+    QChartView* Chart2 = nullptr; // products: the selected product's trend; suppliers: failed attempts
 
     void buildControls();
     void fillFilterLists();

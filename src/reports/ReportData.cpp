@@ -18,8 +18,8 @@ namespace vt::reports {
 
 namespace {
 
-const QString fromLines = QStringLiteral(
-    " FROM SIPARIS S JOIN SIPHAR H ON H.SIPARISID=S.ID LEFT JOIN URUNLER U ON U.ID=H.URUNID ");
+const QString fromLines =
+    QStringLiteral(" FROM SIPARIS S JOIN SIPHAR H ON H.SIPARISID=S.ID LEFT JOIN URUNLER U ON U.ID=H.URUNID ");
 
 // The range and the filters. Only fixed fragments are added; every value is bound.
 QString lineConditions(const ReportFilter& filter, QHash<QString, QVariant>& params, bool withOrderRange = true)
@@ -72,8 +72,8 @@ QHash<int, QString> names(const db::Connection& connection, const QString& table
 // Ids of a master table in the Turkish order of their names.
 QHash<int, int> turkishRank(const db::Connection& connection, const QString& table, const QString& column)
 {
-    db::Query q(connection, QStringLiteral("SELECT ID FROM %1 ORDER BY %2, ID")
-                                .arg(table, connection.dialect().textOrder(column)));
+    db::Query q(connection,
+                QStringLiteral("SELECT ID FROM %1 ORDER BY %2, ID").arg(table, connection.dialect().textOrder(column)));
     q.open();
     QHash<int, int> rank;
     for (int r = 0; r < q.recordCount(); ++r) {
@@ -127,12 +127,18 @@ QString valueText(const QVariant& value, ColumnType type)
     if (value.isNull() || !value.isValid())
         return {};
     switch (type) {
-    case ColumnType::Text: return value.toString();
-    case ColumnType::Count: return QLocale().toString(value.toLongLong());
-    case ColumnType::Quantity: return output::SheetQuantityText(value.toDouble());
-    case ColumnType::Percent: return QStringLiteral("%") + QLocale().toString(value.toDouble(), 'f', 1);
-    case ColumnType::Hours: return QLocale().toString(value.toDouble(), 'f', 1);
-    case ColumnType::Date: return dateTimeTextOf(value);
+    case ColumnType::Text:
+        return value.toString();
+    case ColumnType::Count:
+        return QLocale().toString(value.toLongLong());
+    case ColumnType::Quantity:
+        return output::SheetQuantityText(value.toDouble());
+    case ColumnType::Percent:
+        return QStringLiteral("%") + QLocale().toString(value.toDouble(), 'f', 1);
+    case ColumnType::Hours:
+        return QLocale().toString(value.toDouble(), 'f', 1);
+    case ColumnType::Date:
+        return dateTimeTextOf(value);
     }
     return value.toString();
 }
@@ -171,12 +177,18 @@ QByteArray ReportXls(const ReportTable& table)
             if (v.isNull() || !v.isValid())
                 continue;
             switch (table.columns[c].type) {
-            case ColumnType::Text: xls.setText(row, c, v.toString()); break;
-            case ColumnType::Date: xls.setDate(row, c, SqlDialect::readDateTime(v)); break;
+            case ColumnType::Text:
+                xls.setText(row, c, v.toString());
+                break;
+            case ColumnType::Date:
+                xls.setDate(row, c, SqlDialect::readDateTime(v));
+                break;
             case ColumnType::Quantity:
                 xls.setNumber(row, c, v.toDouble(), output::XlsWriter::NumberFormat::TwoDecimals);
                 break;
-            default: xls.setNumber(row, c, v.toDouble()); break;
+            default:
+                xls.setNumber(row, c, v.toDouble());
+                break;
             }
         }
         ++row;
@@ -193,20 +205,20 @@ QStringList CriteriaLines(const db::Connection& connection, const ReportFilter& 
 {
     QStringList lines{QStringLiteral("Tarih Aralığı: %1").arg(rangeText(filter.range))};
     if (filter.branchId != 0)
-        lines << QStringLiteral("Şube: %1").arg(names(connection, QStringLiteral("SUBELER"), QStringLiteral("SUBE"))
-                                                      .value(filter.branchId));
+        lines << QStringLiteral("Şube: %1")
+                     .arg(names(connection, QStringLiteral("SUBELER"), QStringLiteral("SUBE")).value(filter.branchId));
     if (!filter.department.isEmpty())
         lines << QStringLiteral("Departman: %1").arg(filter.department);
     if (filter.supplierId) {
         const auto all = names(connection, QStringLiteral("TEDARIKCI"), QStringLiteral("UNVAN"));
         lines << QStringLiteral("Tedarikçi: %1")
-                     .arg(supplierCaption(*filter.supplierId, all.contains(*filter.supplierId)
-                                                                  ? QVariant(all.value(*filter.supplierId))
-                                                                  : QVariant()));
+                     .arg(supplierCaption(*filter.supplierId,
+                                          all.contains(*filter.supplierId) ? QVariant(all.value(*filter.supplierId))
+                                                                           : QVariant()));
     }
     if (filter.productId != 0)
-        lines << QStringLiteral("Ürün: %1").arg(names(connection, QStringLiteral("URUNLER"), QStringLiteral("ADI"))
-                                                      .value(filter.productId));
+        lines << QStringLiteral("Ürün: %1")
+                     .arg(names(connection, QStringLiteral("URUNLER"), QStringLiteral("ADI")).value(filter.productId));
     return lines;
 }
 
@@ -220,9 +232,9 @@ BoundSql ProductAggregateSql(const SqlDialect& dialect, const ReportFilter& filt
                            "COUNT(DISTINCT H.SIPARISID) AS SIPARIS, COUNT(DISTINCT S.SUBEID) AS SUBE, "
                            "MIN(S.TARIH) AS ILK, MAX(S.TARIH) AS SON, COUNT(DISTINCT H.TED_ID) AS TEDSAYI, "
                            "MAX(H.TED_ID) AS TED_ID")
-            + fromLines + QStringLiteral("WHERE ") + where
-            + QStringLiteral(" GROUP BY H.URUNID, U.ADI, U.BIRIM, U.DEPARTMAN ORDER BY %1, %2, H.URUNID")
-                  .arg(dialect.textOrder(QStringLiteral("U.ADI")), dialect.textOrder(QStringLiteral("U.BIRIM")));
+        + fromLines + QStringLiteral("WHERE ") + where
+        + QStringLiteral(" GROUP BY H.URUNID, U.ADI, U.BIRIM, U.DEPARTMAN ORDER BY %1, %2, H.URUNID")
+              .arg(dialect.textOrder(QStringLiteral("U.ADI")), dialect.textOrder(QStringLiteral("U.BIRIM")));
     return b;
 }
 
@@ -232,7 +244,7 @@ BoundSql ProductByDaySql(const SqlDialect& dialect, const ReportFilter& filter)
     const QString where = lineConditions(filter, b.params);
     const QString day = dialect.dayOf(QStringLiteral("S.TARIH"));
     b.sql = QStringLiteral("SELECT H.URUNID, %1 AS GUN, SUM(H.MIKTAR) AS MIKTAR").arg(day) + fromLines
-            + QStringLiteral("WHERE ") + where + QStringLiteral(" GROUP BY H.URUNID, %1").arg(day);
+        + QStringLiteral("WHERE ") + where + QStringLiteral(" GROUP BY H.URUNID, %1").arg(day);
     return b;
 }
 
@@ -260,10 +272,9 @@ ProductReport LoadProductReport(const db::Connection& connection, const ReportFi
         const int supplierCount = q.integer(QStringLiteral("TEDSAYI"));
         const int supplierId = q.integer(QStringLiteral("TED_ID"));
         row.supplier = supplierCount > 1
-                           ? QStringLiteral("(%1 tedarikçi)").arg(supplierCount)
-                           : supplierCaption(supplierId, suppliers.contains(supplierId)
-                                                             ? QVariant(suppliers.value(supplierId))
-                                                             : QVariant());
+            ? QStringLiteral("(%1 tedarikçi)").arg(supplierCount)
+            : supplierCaption(supplierId,
+                              suppliers.contains(supplierId) ? QVariant(suppliers.value(supplierId)) : QVariant());
         rowOf.insert(row.productId, int(report.rows.size()));
         report.rows << row;
     }
@@ -306,8 +317,8 @@ ReportTable ProductTable(const ProductReport& report)
                   << ReportColumn{QStringLiteral("SON"), QStringLiteral("Son Sipariş"), ColumnType::Date};
     } else {
         for (const QDate& start : periods)
-            t.columns << ReportColumn{QStringLiteral("P_") + start.toString(Qt::ISODate), periodLabel(start, report.period),
-                                      ColumnType::Quantity};
+            t.columns << ReportColumn{QStringLiteral("P_") + start.toString(Qt::ISODate),
+                                      periodLabel(start, report.period), ColumnType::Quantity};
         t.columns << ReportColumn{QStringLiteral("MIKTAR"), QStringLiteral("Toplam Miktar"), ColumnType::Quantity};
     }
     UnitTotals total;
@@ -348,7 +359,8 @@ ReportTable ProductTable(const ProductReport& report)
         }
         for (const QDate& start : periods)
             if (perPeriod.value(start).size() == 1)
-                t.footer.insert(QStringLiteral("P_") + start.toString(Qt::ISODate), unitTotalsText(perPeriod.value(start)));
+                t.footer.insert(QStringLiteral("P_") + start.toString(Qt::ISODate),
+                                unitTotalsText(perPeriod.value(start)));
     }
     return t;
 }
@@ -399,8 +411,7 @@ BoundSql BranchAggregateSql(const SqlDialect& dialect, const ReportFilter& filte
     BoundSql b;
     const QString where = lineConditions(filter, b.params);
     b.sql = QStringLiteral("SELECT S.SUBEID, U.DEPARTMAN, U.BIRIM, COUNT(*) AS SATIR, SUM(H.MIKTAR) AS MIKTAR")
-            + fromLines + QStringLiteral("WHERE ") + where
-            + QStringLiteral(" GROUP BY S.SUBEID, U.DEPARTMAN, U.BIRIM");
+        + fromLines + QStringLiteral("WHERE ") + where + QStringLiteral(" GROUP BY S.SUBEID, U.DEPARTMAN, U.BIRIM");
     return b;
 }
 
@@ -414,10 +425,10 @@ BoundSql BranchOrdersSql(const SqlDialect& dialect, const ReportFilter& filter, 
     b.params.insert(QStringLiteral("SONSAAT"), cutoff);
     // Orders counted once each, and only those with a line the filters keep.
     const QString exists = lineWhere.isEmpty()
-                               ? QString()
-                               : QStringLiteral(" AND EXISTS (SELECT 1 FROM SIPHAR H LEFT JOIN URUNLER U ON "
-                                                "U.ID=H.URUNID WHERE H.SIPARISID=S.ID AND %1)")
-                                     .arg(lineWhere);
+        ? QString()
+        : QStringLiteral(" AND EXISTS (SELECT 1 FROM SIPHAR H LEFT JOIN URUNLER U ON "
+                         "U.ID=H.URUNID WHERE H.SIPARISID=S.ID AND %1)")
+              .arg(lineWhere);
     QString orderWhere = QStringLiteral("S.TARIH>=:BASLANGIC AND S.TARIH<:BITIS");
     if (filter.branchId != 0)
         orderWhere += QStringLiteral(" AND S.SUBEID=:SUBEID");
@@ -425,8 +436,8 @@ BoundSql BranchOrdersSql(const SqlDialect& dialect, const ReportFilter& filter, 
                            "SUM(CASE WHEN S.TEKRARSAYI>0 THEN 1 ELSE 0 END) AS TEKRAR, "
                            "SUM(CASE WHEN %1>:SONSAAT THEN 1 ELSE 0 END) AS GEC FROM SIPARIS S WHERE ")
                 .arg(dialect.timeOfDayOf(QStringLiteral("S.TARIH")))
-            + orderWhere + exists + QStringLiteral(" AND EXISTS (SELECT 1 FROM SIPHAR L WHERE L.SIPARISID=S.ID)")
-            + QStringLiteral(" GROUP BY S.SUBEID");
+        + orderWhere + exists + QStringLiteral(" AND EXISTS (SELECT 1 FROM SIPHAR L WHERE L.SIPARISID=S.ID)")
+        + QStringLiteral(" GROUP BY S.SUBEID");
     return b;
 }
 
@@ -489,8 +500,9 @@ BranchReport LoadBranchReport(const db::Connection& connection, const ReportFilt
     });
 
     // Departments in the Turkish order the server gives them, units in the unit list's order.
-    db::Query deps(connection, QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY %1")
-                                   .arg(dialect.textOrder(QStringLiteral("DEPARTMAN"))));
+    db::Query deps(connection,
+                   QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY %1")
+                       .arg(dialect.textOrder(QStringLiteral("DEPARTMAN"))));
     deps.open();
     for (int r = 0; r < deps.recordCount(); ++r) {
         deps.setCurrentRow(r);
@@ -599,13 +611,15 @@ BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& fil
                            "MAX(CASE WHEN %1 THEN %4 END) AS ENUZUN FROM (")
                 .arg(sentWithTime, dialect.dayOf(QStringLiteral("L.GONDERIM")),
                      dialect.dayOf(QStringLiteral("L.SIPTARIH")), minutes)
-            + lines
-            // Kept apart so that each line's send time is looked up once: merged
-            // into this query, SQLite and PostgreSQL would repeat the lookup for
-            // every column that uses it.
-            + (dialect.isEmbedded() ? QStringLiteral(" LIMIT -1") : dialect.isPostgreSql() ? QStringLiteral(" OFFSET 0") : QString())
-            + QStringLiteral(") L GROUP BY L.TED_ID, L.URUNID, L.ADI, L.BIRIM ORDER BY %1, %2, L.URUNID")
-                  .arg(dialect.textOrder(QStringLiteral("L.ADI")), dialect.textOrder(QStringLiteral("L.BIRIM")));
+        + lines
+        // Kept apart so that each line's send time is looked up once: merged
+        // into this query, SQLite and PostgreSQL would repeat the lookup for
+        // every column that uses it.
+        + (dialect.isEmbedded()         ? QStringLiteral(" LIMIT -1")
+               : dialect.isPostgreSql() ? QStringLiteral(" OFFSET 0")
+                                        : QString())
+        + QStringLiteral(") L GROUP BY L.TED_ID, L.URUNID, L.ADI, L.BIRIM ORDER BY %1, %2, L.URUNID")
+              .arg(dialect.textOrder(QStringLiteral("L.ADI")), dialect.textOrder(QStringLiteral("L.BIRIM")));
     return b;
 }
 
@@ -625,7 +639,8 @@ BoundSql SupplierFailuresSql(const SqlDialect& dialect, const ReportFilter& filt
         QHash<QString, QVariant> lineParams;
         QString lineWhere = lineConditions(lineFilter, lineParams, false);
         if (filter.branchId != 0) {
-            lineWhere = QStringLiteral("S.SUBEID=:SUBEID") + (lineWhere.isEmpty() ? QString() : QStringLiteral(" AND ") + lineWhere);
+            lineWhere = QStringLiteral("S.SUBEID=:SUBEID")
+                + (lineWhere.isEmpty() ? QString() : QStringLiteral(" AND ") + lineWhere);
             lineParams.insert(QStringLiteral("SUBEID"), filter.branchId);
         }
         parts << QStringLiteral("EXISTS (SELECT 1 FROM ILETIMHAR R INNER JOIN SIPHAR H ON H.ID=R.SIPHARID "
@@ -655,7 +670,8 @@ SupplierReport LoadSupplierReport(const db::Connection& connection, const Report
 {
     SupplierReport report;
     report.filter = filter;
-    report.hasRecord = hasTable(connection, QStringLiteral("ILETIM")) && hasTable(connection, QStringLiteral("ILETIMHAR"));
+    report.hasRecord =
+        hasTable(connection, QStringLiteral("ILETIM")) && hasTable(connection, QStringLiteral("ILETIMHAR"));
     const auto supplierNames = names(connection, QStringLiteral("TEDARIKCI"), QStringLiteral("UNVAN"));
     const auto supplierRank = turkishRank(connection, QStringLiteral("TEDARIKCI"), QStringLiteral("UNVAN"));
     const auto caption = [&](int id) {
@@ -817,7 +833,8 @@ ReportTable SupplierTable(const SupplierReport& report)
             QStringList parts;
             for (const QString& code : report.failureCodes)
                 if (counts.value(code) > 0)
-                    parts << QStringLiteral("%1 %2").arg(dispatch::failureKindCaption(dispatch::failureKindFromCode(code)))
+                    parts << QStringLiteral("%1 %2")
+                                 .arg(dispatch::failureKindCaption(dispatch::failureKindFromCode(code)))
                                  .arg(counts.value(code));
             return parts.join(QStringLiteral("; "));
         };
@@ -880,8 +897,7 @@ ChartData SupplierFailureChart(const SupplierReport& report)
         c.series << series;
     }
     if (c.series.isEmpty())
-        c.title = report.hasRecord ? QStringLiteral("Başarısız deneme yok")
-                                   : QStringLiteral("Gönderim kaydı yok");
+        c.title = report.hasRecord ? QStringLiteral("Başarısız deneme yok") : QStringLiteral("Gönderim kaydı yok");
     return c;
 }
 

@@ -56,8 +56,8 @@ struct ReportTable {
     QStringList criteria; // range and filters, one line each
     QVector<ReportColumn> columns;
     QVector<QVector<QVariant>> rows; // raw values; texts for Text, numbers otherwise
-    QHash<QString, QString> footer;  // total text by field
-    QStringList paperNotes;          // lines under the table on paper
+    QHash<QString, QString> footer; // total text by field
+    QStringList paperNotes; // lines under the table on paper
     QString cellText(int row, int column) const;
     int columnIndex(const QString& field) const;
 };
@@ -132,7 +132,7 @@ struct SupplierRow {
     int productId = 0;
     QString product, unit;
     int lines = 0, sent = 0, sentSameDay = 0;
-    int timed = 0;           // sent lines that carry their sending time
+    int timed = 0; // sent lines that carry their sending time
     double quantity = 0;
     double minutesTotal = 0; // over the sent lines
     int longestMinutes = -1;
@@ -146,7 +146,7 @@ struct SupplierReport {
     // with failed attempts and no line in the range still gets a row.
     QHash<int, QMap<QString, int>> failures;
     QStringList failureCodes; // the codes that occur, in the order of the reasons
-    bool hasRecord = false;   // the database holds the dispatch record
+    bool hasRecord = false; // the database holds the dispatch record
 };
 // The lines per supplier and product. A sent line's time is the first accepted
 // attempt of the dispatch record that marked it; lines sent before the record

@@ -82,8 +82,10 @@ QVector<double> fittedWidths(const ReportTable& table, double available)
         for (int c = 0; c < widths.size(); ++c)
             (isNumeric(table.columns[c].type) ? numberTotal : textTotal) += widths[c];
         const double excess = total - available;
-        if (textTotal > excess + 10 * std::count_if(table.columns.begin(), table.columns.end(),
-                                                    [](const ReportColumn& c) { return !isNumeric(c.type); })) {
+        if (textTotal
+            > excess + 10 * std::count_if(table.columns.begin(), table.columns.end(), [](const ReportColumn& c) {
+                           return !isNumeric(c.type);
+                       })) {
             const double f = (textTotal - excess) / textTotal;
             for (int c = 0; c < widths.size(); ++c)
                 if (!isNumeric(table.columns[c].type))

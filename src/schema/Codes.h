@@ -27,8 +27,8 @@ inline const QString methodBoth = QStringLiteral("Tümü");
 // URUNLER.BIRIM, in the order of the product form's list; the last entry is empty.
 inline QStringList units()
 {
-    return {QStringLiteral("ADET"), QStringLiteral("ÇUVAL"), QStringLiteral("GRAM"), QStringLiteral("KG"),
-            QStringLiteral("KOLİ"), QStringLiteral("KOVA"), QStringLiteral("LİTRE"), QString()};
+    return {QStringLiteral("ADET"), QStringLiteral("ÇUVAL"), QStringLiteral("GRAM"),  QStringLiteral("KG"),
+            QStringLiteral("KOLİ"), QStringLiteral("KOVA"),  QStringLiteral("LİTRE"), QString()};
 }
 inline const QString defaultUnit = QStringLiteral("ADET");
 

@@ -11,69 +11,70 @@ namespace vt::schema {
 QStringList sqliteStatements()
 {
     return QStringList{
-        QStringLiteral("CREATE TABLE SUBELER ("
-                       "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "SUBE NVARCHAR(200),"
-                       "PASSW NVARCHAR(200),"
-                       "BASKAGOR BIT,"
-                       "BASKATEKRAR BIT)"),
-        QStringLiteral("CREATE TABLE KULLANICILAR ("
-                       "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "ADI NVARCHAR(50),"
-                       "SUBEID INT,"
-                       "YETKI SMALLINT,"
-                       "PASSW NVARCHAR(200))"),
-        QStringLiteral("CREATE TABLE TEDARIKCI ("
-                       "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "UNVAN NVARCHAR(500),"
-                       "MAIL NVARCHAR(500),"
-                       "MAIL2 NVARCHAR(500),"
-                       "GSM NVARCHAR(10),"
-                       "ADRES NVARCHAR(500),"
-                       "YONTEM NVARCHAR(4))"),
-        QStringLiteral("CREATE TABLE URUNLER ("
-                       "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "ADI NVARCHAR(250),"
-                       "BIRIM NVARCHAR(10),"
-                       "TED_ID INT,"
-                       "DEPARTMAN NVARCHAR(100))"),
-        QStringLiteral("CREATE TABLE SIPARIS ("
-                       "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "SUBEID INT,"
-                       "TARIH DATETIME,"
-                       "TEKRARSAYI INT,"
-                       "NOTLAR NVARCHAR,"
-                       "ISLENDI BIT,"
-                       "SIPARISNO NVARCHAR(100),"
-                       "KAYDEDEN NVARCHAR(50),"
-                       "KAYITANAHTARI NVARCHAR(40),"
-                       "CONSTRAINT UQ_SIPARIS_SIPARISNO UNIQUE (SIPARISNO))"),
-        QStringLiteral("CREATE TABLE SIPHAR ("
-                       "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       "SIPARISID INT,"
-                       "URUNID INT,"
-                       "MIKTAR FLOAT,"
-                       "TED_ID INT,"
-                       "DURUM BIT,"
-                       "ILETIM_TARIHI DATETIME)"),
-        QStringLiteral("CREATE TABLE AYARLAR ("
-                       "SMSUSER NVARCHAR(50),"
-                       "SMSPASS NVARCHAR(50),"
-                       "SMSBASLIK NVARCHAR(50),"
-                       "MAILUSER NVARCHAR(50),"
-                       "MAILPASS NVARCHAR(50),"
-                       "MAILSMTP NVARCHAR(50),"
-                       "MAILPORT INT,"
-                       "SMSTURKCE BIT,"
-                       "SONSAAT TIME)"),
-        QStringLiteral("CREATE INDEX IX_KULLANICILAR_SUBEID ON KULLANICILAR (SUBEID)"),
-        QStringLiteral("CREATE INDEX IX_SIPARIS_TARIH ON SIPARIS (TARIH)"),
-        QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID ON SIPARIS (SUBEID)"),
-        QStringLiteral("CREATE UNIQUE INDEX UX_SIPARIS_KAYITANAHTARI ON SIPARIS (KAYITANAHTARI)"),
-        QStringLiteral("CREATE INDEX IX_SIPHAR_SIPARISID ON SIPHAR (SIPARISID)"),
-        QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
-        QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
-    } + historySqliteStatements() + recordSqliteStatements();
+               QStringLiteral("CREATE TABLE SUBELER ("
+                              "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "SUBE NVARCHAR(200),"
+                              "PASSW NVARCHAR(200),"
+                              "BASKAGOR BIT,"
+                              "BASKATEKRAR BIT)"),
+               QStringLiteral("CREATE TABLE KULLANICILAR ("
+                              "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "ADI NVARCHAR(50),"
+                              "SUBEID INT,"
+                              "YETKI SMALLINT,"
+                              "PASSW NVARCHAR(200))"),
+               QStringLiteral("CREATE TABLE TEDARIKCI ("
+                              "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "UNVAN NVARCHAR(500),"
+                              "MAIL NVARCHAR(500),"
+                              "MAIL2 NVARCHAR(500),"
+                              "GSM NVARCHAR(10),"
+                              "ADRES NVARCHAR(500),"
+                              "YONTEM NVARCHAR(4))"),
+               QStringLiteral("CREATE TABLE URUNLER ("
+                              "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "ADI NVARCHAR(250),"
+                              "BIRIM NVARCHAR(10),"
+                              "TED_ID INT,"
+                              "DEPARTMAN NVARCHAR(100))"),
+               QStringLiteral("CREATE TABLE SIPARIS ("
+                              "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "SUBEID INT,"
+                              "TARIH DATETIME,"
+                              "TEKRARSAYI INT,"
+                              "NOTLAR NVARCHAR,"
+                              "ISLENDI BIT,"
+                              "SIPARISNO NVARCHAR(100),"
+                              "KAYDEDEN NVARCHAR(50),"
+                              "KAYITANAHTARI NVARCHAR(40),"
+                              "CONSTRAINT UQ_SIPARIS_SIPARISNO UNIQUE (SIPARISNO))"),
+               QStringLiteral("CREATE TABLE SIPHAR ("
+                              "ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "SIPARISID INT,"
+                              "URUNID INT,"
+                              "MIKTAR FLOAT,"
+                              "TED_ID INT,"
+                              "DURUM BIT,"
+                              "ILETIM_TARIHI DATETIME)"),
+               QStringLiteral("CREATE TABLE AYARLAR ("
+                              "SMSUSER NVARCHAR(50),"
+                              "SMSPASS NVARCHAR(50),"
+                              "SMSBASLIK NVARCHAR(50),"
+                              "MAILUSER NVARCHAR(50),"
+                              "MAILPASS NVARCHAR(50),"
+                              "MAILSMTP NVARCHAR(50),"
+                              "MAILPORT INT,"
+                              "SMSTURKCE BIT,"
+                              "SONSAAT TIME)"),
+               QStringLiteral("CREATE INDEX IX_KULLANICILAR_SUBEID ON KULLANICILAR (SUBEID)"),
+               QStringLiteral("CREATE INDEX IX_SIPARIS_TARIH ON SIPARIS (TARIH)"),
+               QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID ON SIPARIS (SUBEID)"),
+               QStringLiteral("CREATE UNIQUE INDEX UX_SIPARIS_KAYITANAHTARI ON SIPARIS (KAYITANAHTARI)"),
+               QStringLiteral("CREATE INDEX IX_SIPHAR_SIPARISID ON SIPHAR (SIPARISID)"),
+               QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
+               QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
+           }
+    + historySqliteStatements() + recordSqliteStatements();
 }
 
 namespace {
@@ -83,9 +84,10 @@ namespace {
 // the first line of a new order takes the order's key out again.
 QString orphanRecheckSqlite(const QString& key)
 {
-    return QStringLiteral("DELETE FROM YETIMADAY WHERE SIPARISID=%1; "
-                          "INSERT INTO YETIMADAY (SIPARISID) SELECT %1 WHERE %1 IS NOT NULL AND "
-                          "EXISTS (SELECT 1 FROM SIPARIS WHERE ID=%1) <> EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID=%1); ")
+    return QStringLiteral(
+               "DELETE FROM YETIMADAY WHERE SIPARISID=%1; "
+               "INSERT INTO YETIMADAY (SIPARISID) SELECT %1 WHERE %1 IS NOT NULL AND "
+               "EXISTS (SELECT 1 FROM SIPARIS WHERE ID=%1) <> EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID=%1); ")
         .arg(key);
 }
 
@@ -103,8 +105,10 @@ QStringList historySqliteStatements()
         QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID_TARIH ON SIPARIS (SUBEID, TARIH)"),
         QStringLiteral("CREATE TABLE YETIMADAY (SIPARISID INT NOT NULL)"),
         QStringLiteral("CREATE INDEX IX_YETIMADAY_SIPARISID ON YETIMADAY (SIPARISID)"),
-        trigger(QStringLiteral("TR_SIPARIS_YETIM_EKLE"), QStringLiteral("INSERT ON SIPARIS"), {QStringLiteral("NEW.ID")}),
-        trigger(QStringLiteral("TR_SIPARIS_YETIM_SIL"), QStringLiteral("DELETE ON SIPARIS"), {QStringLiteral("OLD.ID")}),
+        trigger(QStringLiteral("TR_SIPARIS_YETIM_EKLE"), QStringLiteral("INSERT ON SIPARIS"),
+                {QStringLiteral("NEW.ID")}),
+        trigger(QStringLiteral("TR_SIPARIS_YETIM_SIL"), QStringLiteral("DELETE ON SIPARIS"),
+                {QStringLiteral("OLD.ID")}),
         trigger(QStringLiteral("TR_SIPARIS_YETIM_DEGIS"), QStringLiteral("UPDATE OF ID ON SIPARIS"),
                 {QStringLiteral("OLD.ID"), QStringLiteral("NEW.ID")}),
         trigger(QStringLiteral("TR_SIPHAR_YETIM_EKLE"), QStringLiteral("INSERT ON SIPHAR"),
@@ -125,11 +129,12 @@ QStringList historyPostgreSqlStatements()
         QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID_TARIH ON SIPARIS (SUBEID, TARIH)"),
         QStringLiteral("CREATE TABLE YETIMADAY ( SIPARISID integer NOT NULL )"),
         QStringLiteral("CREATE INDEX IX_YETIMADAY_SIPARISID ON YETIMADAY (SIPARISID)"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION YETIMADAY_DENETLE(ANAHTAR integer[]) RETURNS void LANGUAGE sql AS $$ "
-                       "DELETE FROM YETIMADAY WHERE SIPARISID = ANY (ANAHTAR); "
-                       "INSERT INTO YETIMADAY (SIPARISID) SELECT K FROM (SELECT DISTINCT unnest(ANAHTAR) AS K) A "
-                       "WHERE K IS NOT NULL AND EXISTS (SELECT 1 FROM SIPARIS WHERE ID = K) "
-                       "<> EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID = K); $$"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION YETIMADAY_DENETLE(ANAHTAR integer[]) RETURNS void LANGUAGE sql AS $$ "
+            "DELETE FROM YETIMADAY WHERE SIPARISID = ANY (ANAHTAR); "
+            "INSERT INTO YETIMADAY (SIPARISID) SELECT K FROM (SELECT DISTINCT unnest(ANAHTAR) AS K) A "
+            "WHERE K IS NOT NULL AND EXISTS (SELECT 1 FROM SIPARIS WHERE ID = K) "
+            "<> EXISTS (SELECT 1 FROM SIPHAR WHERE SIPARISID = K); $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION YETIMADAY_SIPARIS() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                        "IF TG_LEVEL = 'ROW' THEN PERFORM YETIMADAY_DENETLE(ARRAY[OLD.ID, NEW.ID]); "
                        "ELSIF TG_OP = 'INSERT' THEN PERFORM YETIMADAY_DENETLE(ARRAY(SELECT ID FROM YENI)); "
@@ -180,9 +185,10 @@ QStringList historySqlServerStatements()
 
 QString orphanSeedStatement()
 {
-    return QStringLiteral("INSERT INTO YETIMADAY (SIPARISID) SELECT ID FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM "
-                          "SIPHAR WHERE SIPHAR.SIPARISID=SIPARIS.ID) UNION SELECT SIPARISID FROM SIPHAR WHERE "
-                          "SIPARISID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SIPARIS WHERE SIPARIS.ID=SIPHAR.SIPARISID)");
+    return QStringLiteral(
+        "INSERT INTO YETIMADAY (SIPARISID) SELECT ID FROM SIPARIS WHERE NOT EXISTS (SELECT 1 FROM "
+        "SIPHAR WHERE SIPHAR.SIPARISID=SIPARIS.ID) UNION SELECT SIPARISID FROM SIPHAR WHERE "
+        "SIPARISID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SIPARIS WHERE SIPARIS.ID=SIPHAR.SIPARISID)");
 }
 
 QStringList recordSqliteStatements()
@@ -232,36 +238,56 @@ QStringList recordSqliteStatements()
 QStringList postgreSqlStatements()
 {
     return QStringList{
-        QStringLiteral("CREATE TABLE SUBELER ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, SUBE varchar(200), PASSW varchar(200), BASKAGOR smallint, BASKATEKRAR smallint )"),
-        QStringLiteral("CREATE TABLE KULLANICILAR ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, ADI varchar(50), SUBEID integer, YETKI smallint, PASSW varchar(200) )"),
-        QStringLiteral("CREATE INDEX IX_KULLANICILAR_SUBEID ON KULLANICILAR (SUBEID)"),
-        QStringLiteral("CREATE TABLE TEDARIKCI ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, UNVAN varchar(500), MAIL varchar(500), MAIL2 varchar(500), GSM varchar(10), ADRES varchar(500), YONTEM varchar(4) )"),
-        QStringLiteral("CREATE TABLE URUNLER ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, ADI varchar(250), BIRIM varchar(10), TED_ID integer, DEPARTMAN varchar(100) )"),
-        QStringLiteral("CREATE TABLE SIPARIS ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, SUBEID integer, TARIH timestamp(3), TEKRARSAYI integer, NOTLAR text, ISLENDI smallint, SIPARISNO varchar(100), KAYDEDEN varchar(50), KAYITANAHTARI varchar(40) )"),
-        QStringLiteral("CREATE UNIQUE INDEX UQ_SIPARIS_SIPARISNO ON SIPARIS (SIPARISNO) WHERE SIPARISNO IS NOT NULL"),
-        QStringLiteral("CREATE INDEX IX_SIPARIS_TARIH ON SIPARIS (TARIH)"),
-        QStringLiteral("CREATE INDEX IX_SIPARIS_GUN ON SIPARIS (date_trunc('day', TARIH))"),
-        QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID ON SIPARIS (SUBEID)"),
-        QStringLiteral("CREATE UNIQUE INDEX UX_SIPARIS_KAYITANAHTARI ON SIPARIS (KAYITANAHTARI) WHERE KAYITANAHTARI IS NOT NULL"),
-        QStringLiteral("CREATE TABLE SIPHAR ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, SIPARISID integer, URUNID integer, MIKTAR double precision, TED_ID integer, DURUM smallint, ILETIM_TARIHI timestamp(3) )"),
-        QStringLiteral("CREATE INDEX IX_SIPHAR_SIPARISID ON SIPHAR (SIPARISID)"),
-        QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
-        QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
-        QStringLiteral("CREATE TABLE AYARLAR ( SMSUSER varchar(50), SMSPASS varchar(50), SMSBASLIK varchar(50), MAILUSER varchar(50), MAILPASS varchar(50), MAILSMTP varchar(50), MAILPORT integer, SMSTURKCE smallint, SONSAAT time(0) )"),
-    } + historyPostgreSqlStatements() + recordPostgreSqlStatements();
+               QStringLiteral("CREATE TABLE SUBELER ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, SUBE "
+                              "varchar(200), PASSW varchar(200), BASKAGOR smallint, BASKATEKRAR smallint )"),
+               QStringLiteral("CREATE TABLE KULLANICILAR ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
+                              "ADI varchar(50), SUBEID integer, YETKI smallint, PASSW varchar(200) )"),
+               QStringLiteral("CREATE INDEX IX_KULLANICILAR_SUBEID ON KULLANICILAR (SUBEID)"),
+               QStringLiteral("CREATE TABLE TEDARIKCI ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, UNVAN "
+                              "varchar(500), MAIL varchar(500), MAIL2 varchar(500), GSM varchar(10), ADRES "
+                              "varchar(500), YONTEM varchar(4) )"),
+               QStringLiteral("CREATE TABLE URUNLER ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, ADI "
+                              "varchar(250), BIRIM varchar(10), TED_ID integer, DEPARTMAN varchar(100) )"),
+               QStringLiteral("CREATE TABLE SIPARIS ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, SUBEID "
+                              "integer, TARIH timestamp(3), TEKRARSAYI integer, NOTLAR text, ISLENDI smallint, "
+                              "SIPARISNO varchar(100), KAYDEDEN varchar(50), KAYITANAHTARI varchar(40) )"),
+               QStringLiteral(
+                   "CREATE UNIQUE INDEX UQ_SIPARIS_SIPARISNO ON SIPARIS (SIPARISNO) WHERE SIPARISNO IS NOT NULL"),
+               QStringLiteral("CREATE INDEX IX_SIPARIS_TARIH ON SIPARIS (TARIH)"),
+               QStringLiteral("CREATE INDEX IX_SIPARIS_GUN ON SIPARIS (date_trunc('day', TARIH))"),
+               QStringLiteral("CREATE INDEX IX_SIPARIS_SUBEID ON SIPARIS (SUBEID)"),
+               QStringLiteral("CREATE UNIQUE INDEX UX_SIPARIS_KAYITANAHTARI ON SIPARIS (KAYITANAHTARI) WHERE "
+                              "KAYITANAHTARI IS NOT NULL"),
+               QStringLiteral("CREATE TABLE SIPHAR ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
+                              "SIPARISID integer, URUNID integer, MIKTAR double precision, TED_ID integer, DURUM "
+                              "smallint, ILETIM_TARIHI timestamp(3) )"),
+               QStringLiteral("CREATE INDEX IX_SIPHAR_SIPARISID ON SIPHAR (SIPARISID)"),
+               QStringLiteral("CREATE INDEX IX_SIPHAR_TED_ID ON SIPHAR (TED_ID)"),
+               QStringLiteral("CREATE INDEX IX_SIPHAR_URUNID ON SIPHAR (URUNID)"),
+               QStringLiteral("CREATE TABLE AYARLAR ( SMSUSER varchar(50), SMSPASS varchar(50), SMSBASLIK varchar(50), "
+                              "MAILUSER varchar(50), MAILPASS varchar(50), MAILSMTP varchar(50), MAILPORT integer, "
+                              "SMSTURKCE smallint, SONSAAT time(0) )"),
+           }
+    + historyPostgreSqlStatements() + recordPostgreSqlStatements();
 }
 
 QStringList recordPostgreSqlStatements()
 {
     return {
-        QStringLiteral("CREATE TABLE ILETIM ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, CALISMA varchar(40), TARIH timestamp(3), GUN timestamp(3), KULLANICI varchar(50), TED_ID integer, UNVAN varchar(500), KANAL varchar(4), ALICI varchar(1000), KABUL smallint, NEDENKODU varchar(30), NEDEN varchar(1000), TEKNIK varchar(2000), KOD varchar(250) )"),
+        QStringLiteral("CREATE TABLE ILETIM ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, CALISMA "
+                       "varchar(40), TARIH timestamp(3), GUN timestamp(3), KULLANICI varchar(50), TED_ID integer, "
+                       "UNVAN varchar(500), KANAL varchar(4), ALICI varchar(1000), KABUL smallint, NEDENKODU "
+                       "varchar(30), NEDEN varchar(1000), TEKNIK varchar(2000), KOD varchar(250) )"),
         QStringLiteral("CREATE INDEX IX_ILETIM_TARIH ON ILETIM (TARIH)"),
         QStringLiteral("CREATE INDEX IX_ILETIM_TED_ID ON ILETIM (TED_ID, TARIH)"),
         QStringLiteral("CREATE INDEX IX_ILETIM_GUN ON ILETIM (GUN)"),
-        QStringLiteral("CREATE TABLE ILETIMHAR ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, ILETIMID integer, SIPHARID integer, SIPARISID integer, MIKTAR double precision, ISARETLENDI smallint )"),
+        QStringLiteral("CREATE TABLE ILETIMHAR ( ID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, ILETIMID "
+                       "integer, SIPHARID integer, SIPARISID integer, MIKTAR double precision, ISARETLENDI smallint )"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID)"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID)"),
-        QStringLiteral("CREATE TABLE ILETIMKILIT ( TED_ID integer NOT NULL, GUN timestamp(3) NOT NULL, CALISMA varchar(40), ISTASYON varchar(100), KULLANICI varchar(50), TARIH timestamp(3), BITIS timestamp(3) )"),
+        QStringLiteral(
+            "CREATE TABLE ILETIMKILIT ( TED_ID integer NOT NULL, GUN timestamp(3) NOT NULL, CALISMA varchar(40), "
+            "ISTASYON varchar(100), KULLANICI varchar(50), TARIH timestamp(3), BITIS timestamp(3) )"),
         QStringLiteral("CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN)"),
     };
 }
@@ -270,14 +296,22 @@ QStringList recordPostgreSqlStatements()
 QStringList recordSqlServerStatements()
 {
     return {
-        QStringLiteral("CREATE TABLE ILETIM ( ID int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIM PRIMARY KEY, CALISMA nvarchar(40) NULL, TARIH datetime NULL, GUN datetime NULL, KULLANICI nvarchar(50) NULL, TED_ID int NULL, UNVAN nvarchar(500) NULL, KANAL nvarchar(4) NULL, ALICI nvarchar(1000) NULL, KABUL bit NULL, NEDENKODU nvarchar(30) NULL, NEDEN nvarchar(1000) NULL, TEKNIK nvarchar(2000) NULL, KOD nvarchar(250) NULL )"),
+        QStringLiteral(
+            "CREATE TABLE ILETIM ( ID int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIM PRIMARY KEY, CALISMA "
+            "nvarchar(40) NULL, TARIH datetime NULL, GUN datetime NULL, KULLANICI nvarchar(50) NULL, TED_ID int NULL, "
+            "UNVAN nvarchar(500) NULL, KANAL nvarchar(4) NULL, ALICI nvarchar(1000) NULL, KABUL bit NULL, NEDENKODU "
+            "nvarchar(30) NULL, NEDEN nvarchar(1000) NULL, TEKNIK nvarchar(2000) NULL, KOD nvarchar(250) NULL )"),
         QStringLiteral("CREATE INDEX IX_ILETIM_TARIH ON ILETIM (TARIH)"),
         QStringLiteral("CREATE INDEX IX_ILETIM_TED_ID ON ILETIM (TED_ID, TARIH)"),
         QStringLiteral("CREATE INDEX IX_ILETIM_GUN ON ILETIM (GUN)"),
-        QStringLiteral("CREATE TABLE ILETIMHAR ( ID int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIMHAR PRIMARY KEY, ILETIMID int NULL, SIPHARID int NULL, SIPARISID int NULL, MIKTAR float NULL, ISARETLENDI bit NULL )"),
+        QStringLiteral(
+            "CREATE TABLE ILETIMHAR ( ID int IDENTITY(1,1) NOT NULL CONSTRAINT PK_ILETIMHAR PRIMARY KEY, ILETIMID int "
+            "NULL, SIPHARID int NULL, SIPARISID int NULL, MIKTAR float NULL, ISARETLENDI bit NULL )"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID)"),
         QStringLiteral("CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID)"),
-        QStringLiteral("CREATE TABLE ILETIMKILIT ( TED_ID int NOT NULL, GUN datetime NOT NULL, CALISMA nvarchar(40) NULL, ISTASYON nvarchar(100) NULL, KULLANICI nvarchar(50) NULL, TARIH datetime NULL, BITIS datetime NULL )"),
+        QStringLiteral(
+            "CREATE TABLE ILETIMKILIT ( TED_ID int NOT NULL, GUN datetime NOT NULL, CALISMA nvarchar(40) NULL, "
+            "ISTASYON nvarchar(100) NULL, KULLANICI nvarchar(50) NULL, TARIH datetime NULL, BITIS datetime NULL )"),
         QStringLiteral("CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN)"),
     };
 }
@@ -290,7 +324,7 @@ QStringList recordTableNames()
 QStringList tableNames()
 {
     return {QStringLiteral("SUBELER"), QStringLiteral("KULLANICILAR"), QStringLiteral("TEDARIKCI"),
-            QStringLiteral("URUNLER"),  QStringLiteral("SIPARIS"),      QStringLiteral("SIPHAR"),
+            QStringLiteral("URUNLER"), QStringLiteral("SIPARIS"),      QStringLiteral("SIPHAR"),
             QStringLiteral("AYARLAR")};
 }
 

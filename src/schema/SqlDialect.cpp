@@ -91,8 +91,8 @@ QString SqlDialect::roleCaption(const QString& column) const
     const QString type = isPostgreSql() ? QStringLiteral("VARCHAR(50)") : QStringLiteral("NVARCHAR(50)");
     return QStringLiteral("CASE %1 WHEN 0 THEN CAST(%2 as %5) WHEN 1 THEN CAST(%3 as "
                           "%5) WHEN 2 THEN CAST(%4 as %5) END")
-        .arg(column, textLiteral(QStringLiteral("Standart")),
-             textLiteral(QStringLiteral("Şube Yetkilisi")), textLiteral(QStringLiteral("Yönetici")), type);
+        .arg(column, textLiteral(QStringLiteral("Standart")), textLiteral(QStringLiteral("Şube Yetkilisi")),
+             textLiteral(QStringLiteral("Yönetici")), type);
 }
 
 QString SqlDialect::textLiteral(const QString& text) const

@@ -19,7 +19,8 @@ public:
     // `turkishCollation`: the embedded connection has the Turkish collation
     // registered (see textOrder()).
     explicit SqlDialect(Kind kind = Sqlite, bool turkishCollation = false)
-        : m_kind(kind), m_turkishCollation(turkishCollation) {}
+        : m_kind(kind), m_turkishCollation(turkishCollation)
+    { }
     Kind kind() const { return m_kind; }
     bool isSqlServer() const { return m_kind == SqlServer; }
     bool isPostgreSql() const { return m_kind == PostgreSql; }

@@ -1,7 +1,7 @@
 #include "ui/AppSetup.h"
 
-#include "ui/Icons.h"
 #include "Version.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -26,8 +26,8 @@ void applyApplicationDefaults(QApplication& app)
 
     static QTranslator qtTranslator;
     if (qtTranslator.isEmpty()
-        && qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"),
-                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        && qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         app.installTranslator(&qtTranslator);
     }
 }

@@ -14,8 +14,7 @@ namespace vt {
 
 BackgroundTask::BackgroundTask(QWidget* window, Cursor cursor)
     : m_window(window), m_cursor(cursor), m_uiSide(std::make_unique<QObject>())
-{
-}
+{ }
 
 BackgroundTask::~BackgroundTask()
 {

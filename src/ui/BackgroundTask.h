@@ -38,8 +38,7 @@ public:
     // Runs `work` on a worker thread and returns when it has ended.
     void run(const std::function<void()>& work);
 
-    template <typename R>
-    R result(const std::function<R()>& work)
+    template <typename R> R result(const std::function<R()>& work)
     {
         std::optional<R> value;
         run([&] { value.emplace(work()); });

@@ -8,8 +8,7 @@ namespace vt {
 
 ButtonCellDelegate::ButtonCellDelegate(std::function<void()> onButton, QObject* parent)
     : QStyledItemDelegate(parent), m_onButton(std::move(onButton))
-{
-}
+{ }
 
 void ButtonCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

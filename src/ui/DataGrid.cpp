@@ -19,7 +19,7 @@ namespace vt {
 // over data cells.
 class DataGrid::View : public QTableView {
 public:
-    explicit View(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
+    explicit View(DataGrid* grid) : QTableView(grid), m_grid(grid) { }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -104,12 +104,14 @@ protected:
         if (!rows)
             return;
         QHeaderView* header = m_grid->view()->horizontalHeader();
-        const int offset = m_grid->view()->verticalHeader()->isVisible() ? m_grid->view()->verticalHeader()->width() : 0;
+        const int offset =
+            m_grid->view()->verticalHeader()->isVisible() ? m_grid->view()->verticalHeader()->width() : 0;
         for (const Item& i : m_items) {
             const int column = rows->fieldIndex(i.field);
             if (column < 0 || header->isSectionHidden(column))
                 continue;
-            const QRect r(offset + header->sectionViewportPosition(column) + 1, 0, header->sectionSize(column) - 6, height());
+            const QRect r(offset + header->sectionViewportPosition(column) + 1, 0, header->sectionSize(column) - 6,
+                          height());
             p.drawText(r, Qt::AlignVCenter | Qt::AlignRight, compute(i));
         }
     }
@@ -303,7 +305,8 @@ void DataGrid::spreadOverWidth()
             int rest = left;
             for (qsizetype k = 0; k < free.size(); ++k) {
                 const int c = free.at(k);
-                const int w = k + 1 == free.size() ? rest : int(qMax(1, m_naturalWidths.value(c)) * qint64(left) / natural);
+                const int w =
+                    k + 1 == free.size() ? rest : int(qMax(1, m_naturalWidths.value(c)) * qint64(left) / natural);
                 width.insert(c, w);
                 rest -= w;
             }
@@ -396,7 +399,8 @@ QString DataGrid::cellText(int viewRow, const QString& field) const
         return {};
     const QModelIndex index = m_proxy->index(viewRow, c);
     if (m_model->isCheckColumn(c))
-        return m_proxy->data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+        return m_proxy->data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("1")
+                                                                               : QStringLiteral("0");
     return m_proxy->data(index, Qt::DisplayRole).toString();
 }
 

@@ -27,11 +27,11 @@ public:
     struct Column {
         QString field;
         QString caption;
-        int width = -1;                       // pixels; -1 fits the content
-        bool check = false;                   // a check box instead of text
-        db::RowSetModel::Formatter format;    // display text; empty for the default
-        Qt::Alignment alignment = {};         // empty: numbers right, others left
-        bool editable = false;                // typed text is stored in the row (with edit triggers set on the view)
+        int width = -1; // pixels; -1 fits the content
+        bool check = false; // a check box instead of text
+        db::RowSetModel::Formatter format; // display text; empty for the default
+        Qt::Alignment alignment = {}; // empty: numbers right, others left
+        bool editable = false; // typed text is stored in the row (with edit triggers set on the view)
     };
     enum class Summary { None, Count, Sum };
 

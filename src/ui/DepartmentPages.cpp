@@ -4,8 +4,8 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QMenu>
-#include <QPointer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStylePainter>
 #include <QToolButton>
 
@@ -18,7 +18,7 @@ namespace {
 // chosen with its press action.
 class DepartmentTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    DepartmentTabAccessible(ColouredTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+    DepartmentTabAccessible(ColouredTabBar* bar, int index) : m_bar(bar), m_index(index) { }
 
     bool isValid() const override { return m_bar && m_index < m_bar->count(); }
     QObject* object() const override { return nullptr; }
@@ -37,7 +37,7 @@ public:
             return m_bar->tabToolTip(m_index);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
         if (!isValid())
@@ -76,7 +76,7 @@ private:
 
 class DepartmentTabBarAccessible : public QAccessibleWidget {
 public:
-    explicit DepartmentTabBarAccessible(ColouredTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    explicit DepartmentTabBarAccessible(ColouredTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) { }
     ~DepartmentTabBarAccessible() override
     {
         for (QAccessible::Id id : std::as_const(m_children))
@@ -186,8 +186,8 @@ void ColouredTabBar::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     for (int i = 0; i < count(); ++i) {
         const QRect r = rowTabRect(i).adjusted(1, 1, -1, 0);
-        const QColor colour = tabData(i).value<QColor>().isValid() ? tabData(i).value<QColor>()
-                                                                   : palette().color(QPalette::Button);
+        const QColor colour =
+            tabData(i).value<QColor>().isValid() ? tabData(i).value<QColor>() : palette().color(QPalette::Button);
         QLinearGradient gradient(r.topLeft(), r.bottomLeft());
         gradient.setColorAt(0, colour.lighter(i == currentIndex() ? 100 : 112));
         gradient.setColorAt(1, colour.darker(i == currentIndex() ? 118 : 104));

@@ -10,11 +10,11 @@ namespace vt {
 class EmbeddedWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit EmbeddedWindow(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit EmbeddedWindow(QWidget* parent = nullptr) : QWidget(parent) { }
 
     // The window's first work after it is created (its first queries). Errors
     // raised here are shown and leave the window as far as it got.
-    virtual void FormCreate() {}
+    virtual void FormCreate() { }
 
     // The window's own close command.
     void Kapat()

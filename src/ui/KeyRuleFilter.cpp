@@ -8,8 +8,7 @@ namespace vt {
 
 KeyRuleFilter::KeyRuleFilter(QLineEdit* edit, Rule rule, std::function<void()> onEnter)
     : QObject(edit), m_edit(edit), m_rule(std::move(rule)), m_onEnter(std::move(onEnter))
-{
-}
+{ }
 
 KeyRuleFilter* KeyRuleFilter::install(QLineEdit* edit, Rule rule, std::function<void()> onEnter)
 {

@@ -6,8 +6,7 @@
 namespace vt {
 
 MemoKeyFilter::MemoKeyFilter(QPlainTextEdit* memo, Rule rule) : QObject(memo), m_memo(memo), m_rule(std::move(rule))
-{
-}
+{ }
 
 MemoKeyFilter* MemoKeyFilter::install(QPlainTextEdit* memo, Rule rule)
 {

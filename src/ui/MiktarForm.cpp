@@ -23,8 +23,7 @@ QFont tahoma(int pixelSize)
 
 } // namespace
 
-TMiktar::TMiktar(QWidget* parent)
-    : QDialog(parent)
+TMiktar::TMiktar(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Fiyat"));
     // Fixed single border without close, minimise or maximise buttons.
@@ -84,8 +83,8 @@ void TMiktar::buildKeys()
     QPushButton* cancelButton =
         makeKey(QStringLiteral("cancelButton"), QStringLiteral("Vazgeç"), QRect(left, bottom, 175, 65), 16);
     cancelButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #d9342b; color: white; }"));
-    QPushButton* confirmButton = makeKey(QStringLiteral("confirmButton"), QStringLiteral("Onayla"),
-                                         QRect(386 - 169 - 8, bottom, 169, 65), 16);
+    QPushButton* confirmButton =
+        makeKey(QStringLiteral("confirmButton"), QStringLiteral("Onayla"), QRect(386 - 169 - 8, bottom, 169, 65), 16);
     confirmButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #2e9e44; color: white; }"));
 
     connect(commaButton, &QPushButton::clicked, this, [this] { onCommaClicked(); });

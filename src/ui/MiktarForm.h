@@ -35,8 +35,8 @@ protected:
 
 private:
     // The keys and the display carry these names as object names.
-    QLineEdit* m_display = nullptr;                 // "display"
-    QList<QPushButton*> m_digitButtons;             // "digit0Button" ... "digit9Button", by digit
+    QLineEdit* m_display = nullptr; // "display"
+    QList<QPushButton*> m_digitButtons; // "digit0Button" ... "digit9Button", by digit
 
     void buildDisplay();
     void buildKeys();

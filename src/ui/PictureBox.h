@@ -9,7 +9,7 @@ namespace vt {
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
-    explicit PictureBox(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit PictureBox(QWidget* parent = nullptr) : QWidget(parent) { }
     void setPicture(const QPixmap& picture)
     {
         m_picture = picture;

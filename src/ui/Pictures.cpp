@@ -19,9 +19,7 @@ QImage fromPixels(const QResource& resource)
     constexpr qsizetype headerSize = 16;
     if (data.size() < headerSize || !data.startsWith("VTPX"))
         return {};
-    const auto field = [&data](int index) {
-        return qFromLittleEndian<quint32>(data.constData() + 4 + 4 * index);
-    };
+    const auto field = [&data](int index) { return qFromLittleEndian<quint32>(data.constData() + 4 + 4 * index); };
     const quint32 width = field(0);
     const quint32 height = field(1);
     const auto format = QImage::Format(field(2));

@@ -33,18 +33,24 @@ PromptButton onUiThread(const std::function<PromptButton()>& show)
     if (!app || QThread::currentThread() == app->thread())
         return show();
     PromptButton answer = PromptButton::None;
-    QMetaObject::invokeMethod(app, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
 QMessageBox::Icon toQt(PromptIcon icon)
 {
     switch (icon) {
-    case PromptIcon::Information: return QMessageBox::Information;
-    case PromptIcon::Warning: return QMessageBox::Warning;
-    case PromptIcon::Error: return QMessageBox::Critical;
-    case PromptIcon::Question: return QMessageBox::Question;
-    case PromptIcon::None: break;
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Error:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -52,13 +58,20 @@ QMessageBox::Icon toQt(PromptIcon icon)
 QMessageBox::StandardButton toQt(PromptButton button)
 {
     switch (button) {
-    case PromptButton::Ok: return QMessageBox::Ok;
-    case PromptButton::Yes: return QMessageBox::Yes;
-    case PromptButton::No: return QMessageBox::No;
-    case PromptButton::Cancel: return QMessageBox::Cancel;
-    case PromptButton::Retry: return QMessageBox::Retry;
-    case PromptButton::Exit: return QMessageBox::Close;
-    case PromptButton::None: break;
+    case PromptButton::Ok:
+        return QMessageBox::Ok;
+    case PromptButton::Yes:
+        return QMessageBox::Yes;
+    case PromptButton::No:
+        return QMessageBox::No;
+    case PromptButton::Cancel:
+        return QMessageBox::Cancel;
+    case PromptButton::Retry:
+        return QMessageBox::Retry;
+    case PromptButton::Exit:
+        return QMessageBox::Close;
+    case PromptButton::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -123,12 +136,11 @@ void Prompts::plain(QWidget* parent, const QString& text)
     onUiThread([&] { return message(parent, text, applicationTitle(), PromptIcon::None, PromptButton::Ok); });
 }
 
-PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const QString& title,
-                                    PromptIcon icon, PromptButtons buttons,
-                                    PromptButton defaultButton)
+PromptButton WidgetPrompts::message(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
+                                    PromptButtons buttons, PromptButton defaultButton)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent);
-    const PromptButton order[] = {PromptButton::Ok, PromptButton::Yes, PromptButton::No,
+    const PromptButton order[] = {PromptButton::Ok,     PromptButton::Yes,   PromptButton::No,
                                   PromptButton::Cancel, PromptButton::Retry, PromptButton::Exit};
     for (PromptButton b : order) {
         if (!buttons.testFlag(b))
@@ -176,8 +188,8 @@ int WidgetPrompts::execDialog(QDialog& dialog)
     return result;
 }
 
-std::optional<QString> WidgetPrompts::inputText(QWidget* parent, const QString& title,
-                                                const QString& label, const QString& text)
+std::optional<QString> WidgetPrompts::inputText(QWidget* parent, const QString& title, const QString& label,
+                                                const QString& text)
 {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);

@@ -47,16 +47,15 @@ public:
     virtual ~Prompts();
 
     // A message box; returns the button that closed it.
-    virtual PromptButton message(QWidget* parent, const QString& text, const QString& title,
-                                 PromptIcon icon, PromptButtons buttons,
-                                 PromptButton defaultButton = PromptButton::None) = 0;
+    virtual PromptButton message(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
+                                 PromptButtons buttons, PromptButton defaultButton = PromptButton::None) = 0;
 
     // Runs a dialog modally; returns QDialog::exec()'s result.
     virtual int execDialog(QDialog& dialog) = 0;
 
     // The text-input box; nothing when cancelled.
-    virtual std::optional<QString> inputText(QWidget* parent, const QString& title,
-                                             const QString& label, const QString& text) = 0;
+    virtual std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& label,
+                                             const QString& text) = 0;
 
     // Save and open dialogs. `filter` is "Description|*.ext" (several pairs joined
     // by '|'). An empty result means the dialog was cancelled.
@@ -69,11 +68,11 @@ public:
 
     // Convenience forms over message(). Work on another thread may call them:
     // the box is shown on the UI thread while the caller waits.
-    void error(QWidget* parent, const QString& text);                  // "Hata", error icon, OK
+    void error(QWidget* parent, const QString& text); // "Hata", error icon, OK
     void information(QWidget* parent, const QString& text, const QString& title);
     void warning(QWidget* parent, const QString& text, const QString& title);
-    bool confirm(QWidget* parent, const QString& text);                // "Onay", Yes/No
-    void plain(QWidget* parent, const QString& text);                  // application title, no icon, OK
+    bool confirm(QWidget* parent, const QString& text); // "Onay", Yes/No
+    void plain(QWidget* parent, const QString& text); // application title, no icon, OK
 
     static Prompts& instance();
     // Installs `prompts` (not owned) for the whole program; nullptr restores the
@@ -84,8 +83,8 @@ public:
 // The real dialogs (Qt's message boxes and file dialogs).
 class WidgetPrompts final : public Prompts {
 public:
-    PromptButton message(QWidget* parent, const QString& text, const QString& title,
-                         PromptIcon icon, PromptButtons buttons, PromptButton defaultButton) override;
+    PromptButton message(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
+                         PromptButtons buttons, PromptButton defaultButton) override;
     int execDialog(QDialog& dialog) override;
     std::optional<QString> inputText(QWidget* parent, const QString& title, const QString& label,
                                      const QString& text) override;

@@ -17,10 +17,11 @@ void SaveOutputFile(QWidget* parent, OutputFileKind kind, const std::function<QB
     const QString target = output::WithExtension(chosen, pdf ? QStringLiteral(".pdf") : QStringLiteral(".xls"));
     const QByteArray content = produce();
     if (content.isEmpty() || !output::WriteFileReplacing(target, content))
-        Prompts::instance().error(parent, QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın "
-                                                         "başka bir programda açık olmadığını ve yazma izninizin "
-                                                         "bulunduğunu kontrol ediniz.")
-                                              .arg(QDir::toNativeSeparators(target)));
+        Prompts::instance().error(parent,
+                                  QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın "
+                                                 "başka bir programda açık olmadığını ve yazma izninizin "
+                                                 "bulunduğunu kontrol ediniz.")
+                                      .arg(QDir::toNativeSeparators(target)));
 }
 
 } // namespace vt

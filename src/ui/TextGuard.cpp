@@ -72,7 +72,8 @@ public:
             if (m_pending)
                 return;
             m_pending = true;
-            QMetaObject::invokeMethod(this, [this] { review(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { review(); }, Qt::QueuedConnection);
         });
     }
 

@@ -96,8 +96,8 @@ protected:
         QStringList all{QStringLiteral("--config"), configFile};
         if (!db.onPostgreSql())
             all << QStringLiteral("--database") << db.path();
-        p->start(QStringLiteral(VT_PROGRAM_FILE), all + QStringList{QStringLiteral("--dispatch"), QStringLiteral("--day"),
-                                                                    dayOption()} + arguments);
+        p->start(QStringLiteral(VT_PROGRAM_FILE),
+                 all + QStringList{QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()} + arguments);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -108,8 +108,8 @@ protected:
         Finished f;
         // A program whose end was already seen (the window's own run turns the
         // event loop meanwhile) has finished too: waiting on it again says no.
-        const bool ended = p.state() == QProcess::NotRunning ? p.error() != QProcess::FailedToStart
-                                                             : p.waitForFinished(120000);
+        const bool ended =
+            p.state() == QProcess::NotRunning ? p.error() != QProcess::FailedToStart : p.waitForFinished(120000);
         if (!ended) {
             p.kill();
             p.waitForFinished();
@@ -139,7 +139,8 @@ protected:
         d.order = order(branch, QStringLiteral("K-1"));
         d.mailLine = line(d.order, supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"), mailAddress),
                           QStringLiteral("DOMATES"), 12);
-        const int dairy = supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(), QStringLiteral("5321112233"));
+        const int dairy =
+            supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(), QStringLiteral("5321112233"));
         d.smsLine = line(d.order, dairy, QStringLiteral("AYRAN"), 4, false, QStringLiteral("ADET"));
         d.earlier = line(d.order, dairy, QStringLiteral("YOĞURT"), 2, true);
         return d;

@@ -114,8 +114,8 @@ TEST_F(DirectoryLookup, NullColumnsReadAsEmptyAndZero)
 
 TEST_F(DirectoryLookup, CustomerKeyTravelsAsAParameter)
 {
-    addRow(QStringLiteral("A"), QStringLiteral("10.0.0.9"), QString(), 1433, QStringLiteral("u"),
-           QStringLiteral("p"), QStringLiteral("DB"));
+    addRow(QStringLiteral("A"), QStringLiteral("10.0.0.9"), QString(), 1433, QStringLiteral("u"), QStringLiteral("p"),
+           QStringLiteral("DB"));
     EXPECT_TRUE(lookupDirectory(settings(QStringLiteral("x' OR '1'='1"))).serverIp.isEmpty());
     const QString odd = QStringLiteral("Müşteri \"O'Brien\"; --") + QString(400, QChar(0x015F));
     addRow(odd, QStringLiteral("10.0.0.10"), QString(), 1433, QStringLiteral("u"), QStringLiteral("p"),

@@ -43,7 +43,8 @@ SqlServerOptions shortTimeout()
 std::optional<QString> tryConnect(const ServerLogin& login, const SqlServerOptions& options)
 {
     try {
-        db::Connection c = openSqlServer(composeAddress(login), login, options, uniqueConnectionName(QStringLiteral("t")));
+        db::Connection c =
+            openSqlServer(composeAddress(login), login, options, uniqueConnectionName(QStringLiteral("t")));
         const bool open = c.isOpen();
         c.remove();
         if (!open)
@@ -100,7 +101,8 @@ TEST_F(TdsConnect, PasswordWithSeparatorsAndTurkishLettersArrivesIntact)
 TEST_F(TdsConnect, RefusedLoginFails)
 {
     startDouble({QStringLiteral("doğru"), false});
-    const std::optional<QString> failure = tryConnect(loginFor(server.port(), QStringLiteral("yanlış")), shortTimeout());
+    const std::optional<QString> failure =
+        tryConnect(loginFor(server.port(), QStringLiteral("yanlış")), shortTimeout());
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->contains(QStringLiteral("yanlış"))) << "an error text must not carry the password";
     EXPECT_EQ(server.events(QStringLiteral("login")).size(), 1);

@@ -58,7 +58,7 @@ struct Translation {
     const char* attributes; // nullptr: refused
 };
 
-class ServerTranslation : public ::testing::TestWithParam<Translation> {};
+class ServerTranslation : public ::testing::TestWithParam<Translation> { };
 
 TEST_P(ServerTranslation, PerDriver)
 {
@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{R"(10.0.0.5\SQLEXPRESS,1433)", OdbcFlavour::Microsoft, "Server={tcp:10.0.0.5,1433}"},
         Translation{R"(10.0.0.5\,1433)", OdbcFlavour::Microsoft, "Server={tcp:10.0.0.5,1433}"},
         Translation{R"(10.0.0.5\SQLEXPRESS,0)", OdbcFlavour::Microsoft, R"(Server={10.0.0.5\SQLEXPRESS})"},
-        Translation{R"(\,0)", OdbcFlavour::FreeTds, nullptr},
-        Translation{R"(\,0)", OdbcFlavour::Microsoft, nullptr}));
+        Translation{R"(\,0)", OdbcFlavour::FreeTds, nullptr}, Translation{R"(\,0)", OdbcFlavour::Microsoft, nullptr}));
 
 TEST(Bootstrap, DriverFlavourFromName)
 {
@@ -105,14 +104,16 @@ TEST(Bootstrap, QuotesValuesTheDriversWay)
 
 TEST(Bootstrap, ConnectionStringForFreeTds)
 {
-    ServerLogin login{QStringLiteral("10.0.0.5"), QStringLiteral("SQLEXPRESS"), 1433,
-                      QStringLiteral("sa"), QStringLiteral("gizli;şifre}"), QStringLiteral("VELMORA")};
+    ServerLogin login{QStringLiteral("10.0.0.5"), QStringLiteral("SQLEXPRESS"),   1433,
+                      QStringLiteral("sa"),       QStringLiteral("gizli;şifre}"), QStringLiteral("VELMORA")};
     SqlServerOptions options;
     const QString cs = connectionString(composeAddress(login), login, options);
-    EXPECT_EQ(s(cs), "DRIVER={FreeTDS};Server={10.0.0.5};Port=1433;Database={VELMORA};UID={sa};"
-                     "PWD={gizli;şifre}};TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request;");
+    EXPECT_EQ(s(cs),
+              "DRIVER={FreeTDS};Server={10.0.0.5};Port=1433;Database={VELMORA};UID={sa};"
+              "PWD={gizli;şifre}};TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request;");
     options.strictEncryption = true;
-    EXPECT_TRUE(connectionString(composeAddress(login), login, options).endsWith(QStringLiteral(";Encryption=require;")));
+    EXPECT_TRUE(
+        connectionString(composeAddress(login), login, options).endsWith(QStringLiteral(";Encryption=require;")));
 }
 
 TEST(Bootstrap, ConnectionStringForMicrosoft)

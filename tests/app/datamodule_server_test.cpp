@@ -62,10 +62,10 @@ protected:
             return;
         }
         server->createReader(QStringLiteral("dizin"), QStringLiteral("velmora"), directoryPassword);
-        server->exec(QStringLiteral(
-            "CREATE TABLE dizin.b2b_connections (CUSTOMER varchar(500), SERVER_IP varchar(255),"
-            " SQL_INSTANCE varchar(255), SQL_PORT int, SQL_USER varchar(255), SQL_PASSWORD varchar(255),"
-            " SQL_DATA varchar(255), CREATED datetime) CHARACTER SET utf8mb4"));
+        server->exec(
+            QStringLiteral("CREATE TABLE dizin.b2b_connections (CUSTOMER varchar(500), SERVER_IP varchar(255),"
+                           " SQL_INSTANCE varchar(255), SQL_PORT int, SQL_USER varchar(255), SQL_PASSWORD varchar(255),"
+                           " SQL_DATA varchar(255), CREATED datetime) CHARACTER SET utf8mb4"));
     }
     static void TearDownTestSuite() { server.reset(); }
 

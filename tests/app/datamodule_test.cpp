@@ -137,11 +137,12 @@ TEST(DataModuleEmbedded, UnreadableFileShowsTheErrorAndFails)
     }
     test::ScriptedPrompts prompts;
     // The start-up's own words, with SQLite's text under them for support.
-    prompts.expectMessage(QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
-                                         "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
-                                         "Program kapatılacak.\n\nTeknik ayrıntı: file is not a database (İfade yürütülemiyor)")
-                              .arg(QDir::toNativeSeparators(notADatabase)),
-                          titles::error, PromptIcon::Error, PromptButton::Ok);
+    prompts.expectMessage(
+        QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil:\n%1\n"
+                       "Dosyayı yedeğinden geri yükleyiniz ya da sistem yöneticinize başvurunuz. "
+                       "Program kapatılacak.\n\nTeknik ayrıntı: file is not a database (İfade yürütülemiyor)")
+            .arg(QDir::toNativeSeparators(notADatabase)),
+        titles::error, PromptIcon::Error, PromptButton::Ok);
     TDm dm;
     EXPECT_FALSE(dm.DataModuleCreate(optionsIn(dir, notADatabase)));
     EXPECT_FALSE(dm.isConnected());
@@ -192,8 +193,8 @@ TEST(DataModuleEmbedded, StartCheckReadsTheLoginTablesAndTheWholeCheckEveryPage)
         EXPECT_EQ(!EmbeddedDamage(data, file, c.whole).isEmpty(), c.damageFound);
         // Reading every row of the table finds the damage either way.
         QSqlQuery all(data.database());
-        const bool read = all.exec(QStringLiteral("SELECT COUNT(*), MAX(LENGTH(%1)) FROM %2").arg(column, table))
-            && all.next();
+        const bool read =
+            all.exec(QStringLiteral("SELECT COUNT(*), MAX(LENGTH(%1)) FROM %2").arg(column, table)) && all.next();
         EXPECT_FALSE(read) << "read a damaged table";
         all.finish();
         data.remove();

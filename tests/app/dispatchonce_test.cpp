@@ -161,7 +161,8 @@ TEST_F(DispatchOnce, KilledRunsNeverSendTwice)
         const QHash<int, int> after = received();
         for (const Party& p : std::as_const(parties)) {
             EXPECT_LE(after.value(p.id) - before.value(p.id), 1)
-                << "round " << round << ", " << p.title.toStdString() << "\n" << again.out.toStdString();
+                << "round " << round << ", " << p.title.toStdString() << "\n"
+                << again.out.toStdString();
         }
         EXPECT_TRUE(again.status == DispatchOk || again.status == DispatchUnknownOutcome)
             << again.status << again.err.toStdString() << again.out.toStdString();
@@ -213,8 +214,8 @@ TEST_F(DispatchOnce, ResendUnknownSendsWhatAnEarlierRunMayHaveSent)
     EXPECT_TRUE(gateway.requests().isEmpty());
     EXPECT_TRUE(left.out.contains(QStringLiteral("--resend-unknown"))) << left.out.toStdString();
 
-    const Finished resent = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(),
-                                 QStringLiteral("--resend-unknown")});
+    const Finished resent =
+        run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--resend-unknown")});
     EXPECT_EQ(resent.status, DispatchOk) << resent.out.toStdString() << resent.err.toStdString();
     EXPECT_EQ(gateway.requests().size(), 1);
     EXPECT_EQ(unsentLines(), 0);
@@ -224,8 +225,8 @@ TEST_F(DispatchOnce, ResendUnknownSendsWhatAnEarlierRunMayHaveSent)
 
 } // namespace
 
-#include "ScriptedPrompts.h"
 #include "Find.h"
+#include "ScriptedPrompts.h"
 
 #include "dispatch/FSipGonder.h"
 #include "dispatch/RunSummaryDialog.h"

@@ -8,26 +8,26 @@
 #include "TempDatabase.h"
 #include "Unprivileged.h"
 
+#include "app/BusinessDatabase.h"
 #include "app/FirstRun.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
-#include "app/BusinessDatabase.h"
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,10 @@ struct Start : ::testing::Test {
     void TearDown() override { LocalSettings::setCurrent(LocalSettings::defaultPath()); }
 
     // Runs the start-up with the prompts the caller installed.
-    int start() { return RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }); }
+    int start()
+    {
+        return RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; });
+    }
 };
 
 // The owner, group and other bits of a mode (the "user" bits depend on who asks).
@@ -109,13 +112,13 @@ QString native(const QString& path)
 
 struct SettingsCase {
     const char* name;
-    bool folder;       // a folder at the path; otherwise a file without read permission
-    const char* head;  // the box's first line
+    bool folder; // a folder at the path; otherwise a file without read permission
+    const char* head; // the box's first line
     const char* advice;
     const char* detail; // empty: the system's reason for the refused open
 };
 
-class SettingsFile : public Start, public ::testing::WithParamInterface<SettingsCase> {};
+class SettingsFile : public Start, public ::testing::WithParamInterface<SettingsCase> { };
 
 TEST_P(SettingsFile, ThatCannotBeReadStopsTheStartBeforeAnyDatabase)
 {
@@ -150,9 +153,10 @@ TEST_P(SettingsFile, ThatCannotBeReadStopsTheStartBeforeAnyDatabase)
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].title, titles::error);
     EXPECT_EQ(prompts.boxes[0].icon, PromptIcon::Error);
-    EXPECT_EQ(prompts.boxes[0].text, QString::fromUtf8(c.head) + QStringLiteral(":\n") + native(options.configFile)
-                                         + QLatin1Char('\n') + QString::fromUtf8(c.advice)
-                                         + QStringLiteral("\nProgram kapatılacak.\n\nTeknik ayrıntı: ") + detail);
+    EXPECT_EQ(prompts.boxes[0].text,
+              QString::fromUtf8(c.head) + QStringLiteral(":\n") + native(options.configFile) + QLatin1Char('\n')
+                  + QString::fromUtf8(c.advice) + QStringLiteral("\nProgram kapatılacak.\n\nTeknik ayrıntı: ")
+                  + detail);
     EXPECT_TRUE(prompts.dialogs.isEmpty()) << prompts.dialogs.join(QLatin1Char(',')).toStdString();
     // No quiet fall-back to the embedded database.
     EXPECT_FALSE(QFileInfo::exists(options.databaseFile));
@@ -160,11 +164,12 @@ TEST_P(SettingsFile, ThatCannotBeReadStopsTheStartBeforeAnyDatabase)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFile,
-    ::testing::Values(
-        SettingsCase{"folder", true, "Yerel ayarlar dosyasının yerinde bir klasör var",
-                     "Klasörü kaldırınız ya da --config ile bir ayar dosyası gösteriniz.", "Is a directory"},
-        SettingsCase{"mode000", false, "Yerel ayarlar dosyası okunamıyor",
-                     "Dosyanın bu kullanıcı tarafından okunabildiğini (ör. chmod 600) kontrol ediniz.", ""}),
+    ::testing::Values(SettingsCase{"folder", true, "Yerel ayarlar dosyasının yerinde bir klasör var",
+                                   "Klasörü kaldırınız ya da --config ile bir ayar dosyası gösteriniz.",
+                                   "Is a directory"},
+                      SettingsCase{"mode000", false, "Yerel ayarlar dosyası okunamıyor",
+                                   "Dosyanın bu kullanıcı tarafından okunabildiğini (ör. chmod 600) kontrol ediniz.",
+                                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file Qt would read as settings with every key at its default (not INI
@@ -287,7 +292,7 @@ struct DatabaseCase {
     enum Kind { ReadOnlyFile, ReadOnlyFolder, NotADatabase, Malformed } kind;
 };
 
-class DatabaseFile : public Start, public ::testing::WithParamInterface<DatabaseCase> {};
+class DatabaseFile : public Start, public ::testing::WithParamInterface<DatabaseCase> { };
 
 TEST_P(DatabaseFile, ThatCannotServeStopsTheStartBeforeTheLogin)
 {
@@ -413,22 +418,29 @@ TEST(NoDisplay, ReasonFollowsThePlatformQtWouldUse)
         {"X display", {prog}, {{QStringLiteral("DISPLAY"), QStringLiteral(":0")}}, ""},
         {"Wayland display", {prog}, {{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-1")}}, ""},
         {"offscreen asked for", {prog}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}, ""},
-        {"xcb asked for without DISPLAY", {prog},
+        {"xcb asked for without DISPLAY",
+         {prog},
          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
           {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-1")}},
          "DISPLAY ayarlı değil"},
-        {"wayland asked for with options", {prog},
+        {"wayland asked for with options",
+         {prog},
          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland:nogl")},
           {QStringLiteral("DISPLAY"), QStringLiteral(":0")}},
          "WAYLAND_DISPLAY ayarlı değil"},
-        {"fallback list", {prog},
+        {"fallback list",
+         {prog},
          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb")},
           {QStringLiteral("DISPLAY"), QStringLiteral(":0")}},
          ""},
-        {"-platform wins", {prog, QStringLiteral("-platform"), QStringLiteral("offscreen")},
-         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}}, ""},
-        {"--platform xcb", {prog, QStringLiteral("--platform"), QStringLiteral("xcb")},
-         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}, "DISPLAY ayarlı değil"},
+        {"-platform wins",
+         {prog, QStringLiteral("-platform"), QStringLiteral("offscreen")},
+         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         ""},
+        {"--platform xcb",
+         {prog, QStringLiteral("--platform"), QStringLiteral("xcb")},
+         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}},
+         "DISPLAY ayarlı değil"},
     };
     for (const DisplayCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,8 +512,7 @@ TEST(NoDisplay, TheProgramSaysSoInTurkishAndEndsWithItsStatus)
         SCOPED_TRACE("no display variable");
         const Finished f = runProgram(arguments, withoutDisplay());
         EXPECT_EQ(f.exitCode, ExitNoDisplay);
-        EXPECT_EQ(f.err, NoDisplayText(QStringLiteral("DISPLAY ve WAYLAND_DISPLAY ayarlı değil"))
-                             + QLatin1Char('\n'));
+        EXPECT_EQ(f.err, NoDisplayText(QStringLiteral("DISPLAY ve WAYLAND_DISPLAY ayarlı değil")) + QLatin1Char('\n'));
     }
     {
         SCOPED_TRACE("a display nobody serves");
@@ -512,8 +523,8 @@ TEST(NoDisplay, TheProgramSaysSoInTurkishAndEndsWithItsStatus)
         const Finished f = runProgram(arguments, env);
         EXPECT_EQ(f.exitCode, ExitNoDisplay);
         // The Turkish sentence first; Qt's own text follows for support.
-        EXPECT_TRUE(f.err.startsWith(NoDisplayText(display + QStringLiteral(" ekranı yanıt vermiyor"))
-                                     + QLatin1Char('\n')))
+        EXPECT_TRUE(
+            f.err.startsWith(NoDisplayText(display + QStringLiteral(" ekranı yanıt vermiyor")) + QLatin1Char('\n')))
             << f.err.toStdString();
         EXPECT_TRUE(f.err.contains(QStringLiteral("could not connect to display"))) << f.err.toStdString();
     }
@@ -526,9 +537,11 @@ TEST(Usage, WrongCommandLineEndsWithStatusTwoWithoutADisplay)
     const Finished f = runProgram({QStringLiteral("--no-such-option")}, withoutDisplay());
     EXPECT_EQ(f.exitCode, ExitUsage);
     // The Turkish sentence first, the parser's own words under it.
-    EXPECT_TRUE(f.err.startsWith(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help\n")))
+    EXPECT_TRUE(
+        f.err.startsWith(QStringLiteral("Komut satırı hatalı; seçenekleri görmek için: velmora-tedarik --help\n")))
         << f.err.toStdString();
-    EXPECT_TRUE(f.err.contains(QStringLiteral("\nBilinmeyen seçenek: no-such-option (Unknown option 'no-such-option'.)")))
+    EXPECT_TRUE(
+        f.err.contains(QStringLiteral("\nBilinmeyen seçenek: no-such-option (Unknown option 'no-such-option'.)")))
         << f.err.toStdString();
 }
 
@@ -542,7 +555,8 @@ TEST(Usage, VersionAndHelpNeedNoDisplay)
     for (const char* option : {"--config", "--database", "--demo", "--version", "--help"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     // Qt's own words of the help are Turkish too.
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Kullanım: velmora-tedarik [seçenekler]"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Kullanım: velmora-tedarik [seçenekler]")))
+        << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("\nSeçenekler:\n"))) << help.out.toStdString();
     EXPECT_FALSE(help.out.contains(QStringLiteral("Usage:")) || help.out.contains(QStringLiteral("Options:")));
 }
@@ -559,8 +573,9 @@ void startOnFilledDatabase(QProcess& p, const QTemporaryDir& dir)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     p.setProcessEnvironment(env);
     p.setReadChannel(QProcess::StandardError);
-    p.start(programFile(), {QStringLiteral("--demo"), QStringLiteral("--config"), dir.filePath(QStringLiteral("v.ini")),
-                            QStringLiteral("--database"), file});
+    p.start(programFile(),
+            {QStringLiteral("--demo"), QStringLiteral("--config"), dir.filePath(QStringLiteral("v.ini")),
+             QStringLiteral("--database"), file});
 }
 } // namespace
 
@@ -649,13 +664,16 @@ TEST(Log, FailedConnectionLeavesItsCauseAndNoSecret)
     }
     p.kill();
     p.waitForFinished(5000);
-    EXPECT_TRUE(log.contains(QStringLiteral("info velmora.app: Velmora Tedarik " VT_VERSION " başladı"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("velmora.connection: Bağlantı dizini okunuyor: 127.0.0.1:%1, veritabanı dizin, "
-                                            "kullanıcı okuyucu, müşteri anahtarı VELMORA")
-                                 .arg(port)))
+    EXPECT_TRUE(log.contains(QStringLiteral("info velmora.app: Velmora Tedarik " VT_VERSION " başladı")))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("velmora.connection: Bağlantı dizini okunuyor: 127.0.0.1:%1, veritabanı dizin, "
+                                    "kullanıcı okuyucu, müşteri anahtarı VELMORA")
+                         .arg(port)))
         << log.toStdString();
     // The cause: the directory server refused the connection.
-    EXPECT_TRUE(log.contains(QStringLiteral("warning velmora.connection: Bağlantı dizini okunamadı: ")) && log.contains(QStringLiteral("127.0.0.1")))
+    EXPECT_TRUE(log.contains(QStringLiteral("warning velmora.connection: Bağlantı dizini okunamadı: "))
+                && log.contains(QStringLiteral("127.0.0.1")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Can't connect"))) << log.toStdString();
     EXPECT_FALSE(log.contains(secret));

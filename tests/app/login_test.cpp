@@ -11,13 +11,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using namespace vt;
 using vt::test::child;
@@ -79,16 +79,19 @@ struct LoginFixture : ::testing::Test {
 TEST_F(LoginFixture, OpensOnTheFirstBranchWithItsUsersListed)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Velmora Tedarik Yönetici Girişi"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox1")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox1")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
     EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox1")->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")),
+              (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
     EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("ALİ"));
 
     choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("B"));
     EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), QStringList{QStringLiteral("BETÜL")});
     EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
     choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("A"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")),
+              (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
 }
 
 TEST_F(LoginFixture, BranchWithoutUsersLeavesNothingToLogInAs)
@@ -114,8 +117,10 @@ TEST_F(LoginFixture, TypedCharactersAreUpperCasedKeyByKey)
 TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
 {
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
-    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error,
+                          PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error,
+                          PromptButton::Ok);
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12345"));
     EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QString());
     EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
@@ -145,7 +150,8 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         form.reset();
         const int b = child<QComboBox>(&freshForm, "cxComboBox1")->findText(c.branch);
         child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(b);
-        child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(c.user));
+        child<QComboBox>(&freshForm, "cxComboBox2")
+            ->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(c.user));
         test::typeKeys(child<QLineEdit>(&freshForm, "cxTextEdit1"), c.typed);
         QTest::keyClick(child<QLineEdit>(&freshForm, "cxTextEdit1"), Qt::Key_Enter);
         EXPECT_EQ(freshForm.result(), QDialog::Accepted);
@@ -160,7 +166,8 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         EXPECT_EQ(login.CanRepeatOtherBranches, c.repeat);
         EXPECT_EQ(child<vt::Ribbon>(&freshMain, "ribbon")->isTabVisible(vt::TMain::AdministratorTab), c.adminTab);
         EXPECT_TRUE(child<vt::Ribbon>(&freshMain, "ribbon")->isTabVisible(vt::TMain::OrdersTab));
-        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "ribbon")->currentTab(), c.adminTab ? vt::TMain::AdministratorTab : vt::TMain::OrdersTab);
+        EXPECT_EQ(child<vt::Ribbon>(&freshMain, "ribbon")->currentTab(),
+                  c.adminTab ? vt::TMain::AdministratorTab : vt::TMain::OrdersTab);
     }
 }
 
@@ -173,8 +180,10 @@ TEST_F(LoginFixture, EmptyOrNullStoredPasswordTakesAnEmptyBoxAndNullsReadAsDefau
     for (const QString& user : {QStringLiteral("BOŞ"), QStringLiteral("NULL")}) {
         TMain freshMain;
         TLoginForm freshForm(freshMain, db.connection());
-        child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox1")->findText(QStringLiteral("D")));
-        child<QComboBox>(&freshForm, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(user));
+        child<QComboBox>(&freshForm, "cxComboBox1")
+            ->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox1")->findText(QStringLiteral("D")));
+        child<QComboBox>(&freshForm, "cxComboBox2")
+            ->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(user));
         child<QPushButton>(&freshForm, "cxButton1")->click();
         EXPECT_EQ(freshForm.result(), QDialog::Accepted) << user.toStdString();
         EXPECT_EQ(freshMain.CurrentLogin().Role, user == QStringLiteral("NULL") ? 0 : 1);
@@ -218,7 +227,8 @@ TEST_F(LoginFixture, EachLoginIsLoggedWithoutThePassword)
     o.toStandardError = false;
     logging::install(o);
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error,
+                          PromptButton::Ok);
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("98765"));
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("1234"));
     EXPECT_TRUE(main.isVisible());

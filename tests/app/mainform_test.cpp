@@ -17,16 +17,16 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSqlQuery>
-#include <functional>
-#include <QWheelEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
 
-#include <gtest/gtest.h>
 #include "Find.h"
 #include <QWidget>
+#include <gtest/gtest.h>
 
 using namespace vt;
 using vt::test::child;
@@ -36,7 +36,7 @@ namespace {
 // A working window as the real ones behave: "Kapat" closes it.
 class TestWindow : public EmbeddedWindow {
 public:
-    explicit TestWindow(QString name) : name(std::move(name)) {}
+    explicit TestWindow(QString name) : name(std::move(name)) { }
     void FormCreate() override
     {
         created = true;
@@ -89,10 +89,11 @@ TEST_F(MainFixture, RibbonHasBothTabsAndAllNineButtons)
     }
     for (QToolButton* b : r->buttons(vt::TMain::OrdersTab))
         orders << b->text();
-    EXPECT_EQ(admin, (QStringList{QStringLiteral("Şube Tanımları"), QStringLiteral("Tedarikçi Tanımları"),
-                                  QStringLiteral("Stok Tanımları"), QStringLiteral("Sipariş Yönetimi"),
-                                  QStringLiteral("Ayarlar"), QStringLiteral("Ürün Tedarik Analiz Raporu"),
-                                  QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("Tedarikçi Analiz Raporu")}));
+    EXPECT_EQ(admin,
+              (QStringList{QStringLiteral("Şube Tanımları"), QStringLiteral("Tedarikçi Tanımları"),
+                           QStringLiteral("Stok Tanımları"), QStringLiteral("Sipariş Yönetimi"),
+                           QStringLiteral("Ayarlar"), QStringLiteral("Ürün Tedarik Analiz Raporu"),
+                           QStringLiteral("Şube Tedarik Analiz Raporu"), QStringLiteral("Tedarikçi Analiz Raporu")}));
     EXPECT_EQ(orders, QStringList{QStringLiteral("Sipariş Oluştur")});
     EXPECT_FALSE(child<vt::PictureBox>(&main, "background")->picture().isNull());
     EXPECT_EQ(DataGrid::emptyText(), QStringLiteral("<Gösterilecek kayıt yok>"));
@@ -151,9 +152,12 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         bool throughDropDown;
     };
     const QList<Case> cases = {
-        {child<QToolButton>(&main, "branchesButton"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "suppliersButton"), vt::TMain::AdministratorTab, false},
-        {child<QToolButton>(&main, "productsButton"), vt::TMain::AdministratorTab, false}, {child<QToolButton>(&main, "dispatchButton"), vt::TMain::AdministratorTab, false},
-        {child<QToolButton>(&main, "newOrderButton"), vt::TMain::OrdersTab, false}, {child<QToolButton>(&main, "branchesButton"), vt::TMain::AdministratorTab, true},
+        {child<QToolButton>(&main, "branchesButton"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "suppliersButton"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "productsButton"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "dispatchButton"), vt::TMain::AdministratorTab, false},
+        {child<QToolButton>(&main, "newOrderButton"), vt::TMain::OrdersTab, false},
+        {child<QToolButton>(&main, "branchesButton"), vt::TMain::AdministratorTab, true},
         {child<QToolButton>(&main, "newOrderButton"), vt::TMain::OrdersTab, true},
     };
     for (const Case& c : cases) {
@@ -162,9 +166,11 @@ TEST_F(MainFixture, AfterKapatEveryButtonOfTheTabIsOnScreenAndClickable)
         if (c.throughDropDown) {
             // A window of the other tab first, so the groups are folded and the tab drops them down.
             const bool fromOrders = c.tab == vt::TMain::AdministratorTab;
-            child<vt::Ribbon>(&main, "ribbon")->setCurrentTab(fromOrders ? vt::TMain::OrdersTab : vt::TMain::AdministratorTab);
+            child<vt::Ribbon>(&main, "ribbon")
+                ->setCurrentTab(fromOrders ? vt::TMain::OrdersTab : vt::TMain::AdministratorTab);
             QApplication::processEvents();
-            test::clickWhereShown(fromOrders ? child<QToolButton>(&main, "newOrderButton") : child<QToolButton>(&main, "productsButton"));
+            test::clickWhereShown(fromOrders ? child<QToolButton>(&main, "newOrderButton")
+                                             : child<QToolButton>(&main, "productsButton"));
             ASSERT_NE(main.embeddedWindow(), nullptr);
             ASSERT_FALSE(child<vt::Ribbon>(&main, "ribbon")->showTabGroups());
             QTabBar* tabs = child<vt::Ribbon>(&main, "ribbon")->tabBar();
@@ -285,7 +291,7 @@ TEST_F(MainFixture, OrphanOrdersAreRemovedBeforeTheOrderWindowsOnly)
     const int kept = db.addOrder(branch, QStringLiteral("1"), QStringLiteral("2026-01-01 10:00:00"));
     db.addLine(kept, product, 1, -1);
     db.addOrder(branch, QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:00")); // no lines
-    db.addLine(999, product, 1, -1);                                                   // no header
+    db.addLine(999, product, 1, -1); // no header
     const auto counts = [&] {
         return std::pair(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS")).toInt(),
                          db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt());
@@ -311,13 +317,14 @@ TEST_F(MainFixture, OrphanCleanUpAroundLinesWithoutAnOrderNumber)
     db.addLine(kept, product, 1, -1);
     const int empty = db.addOrder(branch, QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:00"));
     db.addLine(999, product, 1, -1);
-    db.exec(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,%1,1,-1,0)").arg(product));
+    db.exec(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,%1,1,-1,0)")
+                .arg(product));
     const auto ids = [&](const QString& table) {
         QStringList out;
-        db::Query q(db.connection(), QStringLiteral("SELECT COALESCE(%1,0) FROM %2 ORDER BY ID")
-                                         .arg(table == QStringLiteral("SIPHAR") ? QStringLiteral("SIPARISID")
-                                                                                 : QStringLiteral("ID"),
-                                              table));
+        db::Query q(
+            db.connection(),
+            QStringLiteral("SELECT COALESCE(%1,0) FROM %2 ORDER BY ID")
+                .arg(table == QStringLiteral("SIPHAR") ? QStringLiteral("SIPARISID") : QStringLiteral("ID"), table));
         q.open();
         for (int r = 0; r < q.recordCount(); ++r)
             out << q.valueAt(r, 0).toString();
@@ -329,10 +336,19 @@ TEST_F(MainFixture, OrphanCleanUpAroundLinesWithoutAnOrderNumber)
         QStringList orders;
         QStringList lines;
     } steps[] = {
-        {"null line present", QString(), {QString::number(kept), QString::number(empty)}, {QString::number(kept), QStringLiteral("0")}},
-        {"null line gone", QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID IS NULL"), {QString::number(kept)}, {QString::number(kept)}},
-        {"no order left", QStringLiteral("DELETE FROM SIPARIS; INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,1,1,-1,0)"),
-         {}, {}},
+        {"null line present",
+         QString(),
+         {QString::number(kept), QString::number(empty)},
+         {QString::number(kept), QStringLiteral("0")}},
+        {"null line gone",
+         QStringLiteral("DELETE FROM SIPHAR WHERE SIPARISID IS NULL"),
+         {QString::number(kept)},
+         {QString::number(kept)}},
+        {"no order left",
+         QStringLiteral(
+             "DELETE FROM SIPARIS; INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (NULL,1,1,-1,0)"),
+         {},
+         {}},
     };
     for (const auto& step : steps) {
         for (const QString& sql : step.sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
@@ -389,7 +405,11 @@ TEST_F(MainFixture, CleanUpRemovesWhatTheWholeTableStatementsRemoved)
         std::function<void()> fill;
     } cases[] = {
         {"empty tables", [] {}},
-        {"every order has lines", [&] { line(order("1", "2016-03-01 10:00:00")); line(order("2", "2026-01-02 09:00:00")); }},
+        {"every order has lines",
+         [&] {
+             line(order("1", "2016-03-01 10:00:00"));
+             line(order("2", "2026-01-02 09:00:00"));
+         }},
         {"orders of other days without lines, lines of orders gone",
          [&] {
              line(order("1", "2026-01-02 09:00:00"));
@@ -430,9 +450,22 @@ TEST_F(MainFixture, CleanUpRemovesWhatTheWholeTableStatementsRemoved)
              line(555555);
              unnumbered();
          }},
-        {"lines without an order number and no order", [&] { unnumbered(); unnumbered(); line(444444); }},
-        {"orders only, none with lines", [&] { order("1", "2016-03-01 10:00:00"); order("2", "2026-01-02 09:00:00"); }},
-        {"lines only", [&] { line(1); line(2); }},
+        {"lines without an order number and no order",
+         [&] {
+             unnumbered();
+             unnumbered();
+             line(444444);
+         }},
+        {"orders only, none with lines",
+         [&] {
+             order("1", "2016-03-01 10:00:00");
+             order("2", "2026-01-02 09:00:00");
+         }},
+        {"lines only",
+         [&] {
+             line(1);
+             line(2);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,9 +502,12 @@ TEST_F(MainFixture, CleanUpOnADatabaseOfAnOlderVersion)
                       QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_EKLE ON SIPHAR"),
                       QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_SIL ON SIPHAR"),
                       QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_DEGIS ON SIPHAR")}
-        : QStringList{QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_EKLE"), QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_SIL"),
-                      QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_DEGIS"), QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_EKLE"),
-                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_SIL"), QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_DEGIS")};
+        : QStringList{QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_EKLE"),
+                      QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_SIL"),
+                      QStringLiteral("DROP TRIGGER TR_SIPARIS_YETIM_DEGIS"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_EKLE"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_SIL"),
+                      QStringLiteral("DROP TRIGGER TR_SIPHAR_YETIM_DEGIS")};
     for (const QString& sql : drops)
         db.exec(sql);
     db.exec(QStringLiteral("DROP TABLE YETIMADAY"));
@@ -532,16 +568,18 @@ TEST_F(MainFixture, ErrorWhileCreatingLeavesTheWindowEmbedded)
 
 TEST_F(MainFixture, AnalysisReportButtonsOpenTheirWindows)
 {
-    for (auto kind : {TMain::WindowKind::UrunAnaliz, TMain::WindowKind::SubeAnaliz, TMain::WindowKind::TedarikciAnaliz}) {
+    for (auto kind :
+         {TMain::WindowKind::UrunAnaliz, TMain::WindowKind::SubeAnaliz, TMain::WindowKind::TedarikciAnaliz}) {
         main.setWindowFactory(kind, [this, kind](TMain&) {
             auto* w = new TestWindow(TMain::roleName(kind));
             made << w;
             return w;
         });
     }
-    const QList<QPair<QToolButton*, QString>> buttons{{child<QToolButton>(&main, "productReportButton"), QStringLiteral("UrunAnaliz")},
-                                                      {child<QToolButton>(&main, "branchReportButton"), QStringLiteral("SubeAnaliz")},
-                                                      {child<QToolButton>(&main, "supplierReportButton"), QStringLiteral("TedarikciAnaliz")}};
+    const QList<QPair<QToolButton*, QString>> buttons{
+        {child<QToolButton>(&main, "productReportButton"), QStringLiteral("UrunAnaliz")},
+        {child<QToolButton>(&main, "branchReportButton"), QStringLiteral("SubeAnaliz")},
+        {child<QToolButton>(&main, "supplierReportButton"), QStringLiteral("TedarikciAnaliz")}};
     for (const auto& [button, role] : buttons) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(main.embeddedRoleName(), role);

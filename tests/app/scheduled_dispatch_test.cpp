@@ -23,8 +23,6 @@ using test::ScheduledDispatch;
 
 namespace {
 
-
-
 TEST_F(ScheduledDispatch, AllAcceptedSendsMarksRecordsAndEndsWithZero)
 {
     gateway.setDefaultReply(test::smsReply("00"));
@@ -48,7 +46,10 @@ TEST_F(ScheduledDispatch, AllAcceptedSendsMarksRecordsAndEndsWithZero)
     EXPECT_EQ(records(QStringLiteral("KABUL=0")), 0);
     const QString user = db.scalar(QStringLiteral("SELECT MIN(KULLANICI) FROM ILETIM")).toString();
     EXPECT_TRUE(user.startsWith(QStringLiteral("zamanlanmış ("))) << user.toStdString();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIMHAR WHERE SIPHARID=%1 AND ISARETLENDI=1").arg(d.smsLine)).toInt(), 1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIMHAR WHERE SIPHARID=%1 AND ISARETLENDI=1").arg(d.smsLine))
+            .toInt(),
+        1);
 
     // The summary is in the log as well.
     QString log;
@@ -85,7 +86,8 @@ TEST_F(ScheduledDispatch, DryRunListsAndSendsOrWritesNothing)
 {
     gateway.setDefaultReply(test::smsReply("00"));
     const Day d = day();
-    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--dry-run")});
+    const Finished f =
+        run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--dry-run")});
     EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString();
     EXPECT_TRUE(f.out.contains(QStringLiteral("MANAV A.Ş."))) << f.out.toStdString();
     EXPECT_TRUE(f.out.contains(QStringLiteral("SÜTÇÜ"))) << f.out.toStdString();
@@ -101,15 +103,15 @@ TEST_F(ScheduledDispatch, OneSupplierByTitleOrNumber)
     gateway.setDefaultReply(test::smsReply("00"));
     const Day d = day();
     // Regardless of Turkish case: "sütçü" names SÜTÇÜ.
-    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--supplier"),
-                            QStringLiteral("sütçü")});
+    const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(),
+                            QStringLiteral("--supplier"), QStringLiteral("sütçü")});
     EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString();
     EXPECT_EQ(gateway.requests().size(), 1);
     EXPECT_TRUE(smtp->messages().isEmpty());
     EXPECT_EQ(durum(d.mailLine).toInt(), 0);
     const QString manav = db.scalar(QStringLiteral("SELECT ID FROM TEDARIKCI WHERE UNVAN='MANAV A.Ş.'")).toString();
-    const Finished byNumber = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(),
-                                   QStringLiteral("--supplier"), manav});
+    const Finished byNumber =
+        run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--supplier"), manav});
     EXPECT_EQ(byNumber.status, DispatchOk) << byNumber.err.toStdString();
     EXPECT_EQ(smtp->messages().size(), 1);
     EXPECT_EQ(durum(d.mailLine).toInt(), 1);
@@ -124,9 +126,9 @@ TEST_F(ScheduledDispatch, MarksThatCannotBeWrittenWaitInTheJournalAndEndWithEigh
         GTEST_SKIP() << "the lock held here is the embedded file's";
     const int branch = db.addBranch(QStringLiteral("KADIKÖY"));
     const int orderId = order(branch, QStringLiteral("K-1"));
-    const int lineId = line(orderId, supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(),
-                                              QStringLiteral("5321112233")),
-                            QStringLiteral("SÜT"), 12);
+    const int lineId =
+        line(orderId, supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(), QStringLiteral("5321112233")),
+             QStringLiteral("SÜT"), 12);
     gateway.setDefaultReply(test::smsReply("00"));
     // Another workstation's long write starts while the message is at the gateway.
     test::WriteLock lock(db.path());
@@ -194,21 +196,53 @@ TEST_F(ScheduledDispatch, ProblemsEndWithOneLineAndTheirStatus)
         int status;
         QString message;
     } cases[] = {
-        {"a folder where the settings file should be", {}, folderAsConfig, QString(), DispatchSettingsUnreadable,
+        {"a folder where the settings file should be",
+         {},
+         folderAsConfig,
+         QString(),
+         DispatchSettingsUnreadable,
          QStringLiteral("Yerel ayarlar dosyasının yerinde bir klasör var")},
-        {"no database file", {}, QString(), missingDatabase, DispatchNoDatabase,
+        {"no database file",
+         {},
+         QString(),
+         missingDatabase,
+         DispatchNoDatabase,
          QStringLiteral("Veritabanı dosyası bulunamadı")},
-        {"a file that is not a database", {}, QString(), notADatabase, DispatchDatabaseDamaged,
+        {"a file that is not a database",
+         {},
+         QString(),
+         notADatabase,
+         DispatchDatabaseDamaged,
          QStringLiteral("Veritabanı dosyası bozuk ya da bir veritabanı dosyası değil")},
-        {"the PostgreSQL server does not answer", {}, noServer, QString(), DispatchNoDatabase,
+        {"the PostgreSQL server does not answer",
+         {},
+         noServer,
+         QString(),
+         DispatchNoDatabase,
          QStringLiteral("İş veritabanına bağlanılamadı (PostgreSQL 127.0.0.1:")},
-        {"the connection directory does not answer", {}, noDirectory, QString(), DispatchNoDatabase,
+        {"the connection directory does not answer",
+         {},
+         noDirectory,
+         QString(),
+         DispatchNoDatabase,
          QStringLiteral("İş veritabanına bağlanılamadı (bağlantı dizini 127.0.0.1)")},
-        {"a day that does not exist", {QStringLiteral("--day"), QStringLiteral("2026-13-01")}, QString(), QString(),
-         DispatchUsage, QStringLiteral("--day için geçerli bir gün")},
-        {"no such supplier", {QStringLiteral("--supplier"), QStringLiteral("YOK BÖYLE")}, QString(), QString(), DispatchUsage,
+        {"a day that does not exist",
+         {QStringLiteral("--day"), QStringLiteral("2026-13-01")},
+         QString(),
+         QString(),
+         DispatchUsage,
+         QStringLiteral("--day için geçerli bir gün")},
+        {"no such supplier",
+         {QStringLiteral("--supplier"), QStringLiteral("YOK BÖYLE")},
+         QString(),
+         QString(),
+         DispatchUsage,
          QStringLiteral("tedarikçi yok")},
-        {"parallel out of bounds", {QStringLiteral("--parallel"), QStringLiteral("0")}, QString(), QString(), DispatchUsage,
+        {"parallel out of bounds",
+         {QStringLiteral("--parallel"), QStringLiteral("0")},
+         QString(),
+         QString(),
+         DispatchUsage,
          QStringLiteral("--parallel için")},
     };
     for (const auto& c : cases) {

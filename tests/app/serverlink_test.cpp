@@ -18,11 +18,11 @@
 
 #include "DemoLogin.h"
 #include "Find.h"
+#include "Keys.h"
 #include "NetProxy.h"
+#include "OnScreen.h"
 #include "PostgresServer.h"
 #include "ScriptedPrompts.h"
-#include "Keys.h"
-#include "OnScreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,10 +95,7 @@ protected:
         EXPECT_EQ(child<DataGrid>(main.embeddedWindow(), "listGrid")->visibleRowCount(), 3);
     }
 
-    static QString statusText(TMain& main)
-    {
-        return child<QStatusBar>(&main, "statusLine")->currentMessage();
-    }
+    static QString statusText(TMain& main) { return child<QStatusBar>(&main, "statusLine")->currentMessage(); }
 
     QTemporaryDir dir;
     db::PostgreSqlServer target;

@@ -10,25 +10,28 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using vt::TAyarlar;
+using vt::test::child;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
-using vt::test::child;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Replaces an editor's text like a user: select everything, then type.
 void retype(QWidget* editor, const QString& text)
@@ -71,16 +74,17 @@ const char* const kColumns = "SMSUSER,SMSPASS,SMSBASLIK,MAILUSER,MAILPASS,MAILSM
 QStringList table(const TempDatabase& db)
 {
     QSqlQuery query(db.connection().database());
-    EXPECT_TRUE(query.exec(QStringLiteral("SELECT %1 FROM AYARLAR%2")
-                               .arg(QLatin1String(kColumns),
-                                    db.onPostgreSql() ? QString() : QStringLiteral(" ORDER BY rowid"))));
+    EXPECT_TRUE(query.exec(
+        QStringLiteral("SELECT %1 FROM AYARLAR%2")
+            .arg(QLatin1String(kColumns), db.onPostgreSql() ? QString() : QStringLiteral(" ORDER BY rowid"))));
     QStringList rows;
     while (query.next()) {
         QStringList values;
         for (int i = 0; i < 9; ++i)
-            values << (query.isNull(i)                                ? QStringLiteral("<null>")
-                       : query.value(i).typeId() == QMetaType::QTime ? query.value(i).toTime().toString(QStringLiteral("HH:mm:ss"))
-                                                                     : query.value(i).toString());
+            values << (query.isNull(i) ? QStringLiteral("<null>")
+                           : query.value(i).typeId() == QMetaType::QTime
+                           ? query.value(i).toTime().toString(QStringLiteral("HH:mm:ss"))
+                           : query.value(i).toString());
         rows << values.join(QLatin1Char('|'));
     }
     if (db.onPostgreSql())
@@ -93,7 +97,8 @@ void insertRow(const TempDatabase& db, const QString& values)
     db.exec(QStringLiteral("INSERT INTO AYARLAR (%1) VALUES (%2)").arg(QLatin1String(kColumns), values));
 }
 
-const QString kStored = q("'velmora','sms1','VELMORA','siparis@velmora.com.tr','m@il1','smtp.velmora.com.tr',465,1,'07:30:00'");
+const QString kStored =
+    q("'velmora','sms1','VELMORA','siparis@velmora.com.tr','m@il1','smtp.velmora.com.tr',465,1,'07:30:00'");
 
 TEST(Settings, ShowsTheStoredRowWithPasswordsMasked)
 {
@@ -113,11 +118,13 @@ TEST(Settings, ShowsTheStoredRowWithPasswordsMasked)
     EXPECT_TRUE(child<QCheckBox>(&window, "cxDBCheckBox1")->isChecked());
     EXPECT_EQ(child<QTimeEdit>(&window, "JvTimeEdit1")->time(), QTime(7, 30));
     EXPECT_EQ(child<QTimeEdit>(&window, "JvTimeEdit1")->displayFormat(), QStringLiteral("HH:mm"));
-    for (QLineEdit* password : {child<QLineEdit>(&window, "cxDBTextEdit2"), child<QLineEdit>(&window, "cxDBTextEdit4")}) {
+    for (QLineEdit* password :
+         {child<QLineEdit>(&window, "cxDBTextEdit2"), child<QLineEdit>(&window, "cxDBTextEdit4")}) {
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         EXPECT_NE(password->displayText(), password->text());
     }
-    for (QLineEdit* plain : {child<QLineEdit>(&window, "cxDBTextEdit1"), child<QLineEdit>(&window, "cxDBTextEdit3"), child<QLineEdit>(&window, "cxDBTextEdit5")})
+    for (QLineEdit* plain : {child<QLineEdit>(&window, "cxDBTextEdit1"), child<QLineEdit>(&window, "cxDBTextEdit3"),
+                             child<QLineEdit>(&window, "cxDBTextEdit5")})
         EXPECT_EQ(plain->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(child<QGroupBox>(&window, "cxGroupBox1")->title(), q("Sms Ayarları"));
     EXPECT_EQ(child<QGroupBox>(&window, "cxGroupBox2")->title(), q("Mail Ayarları"));
@@ -142,7 +149,8 @@ TEST(Settings, KaydetWritesTheTypedValuesAndTheCutOffTime)
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(table(db), QStringList{q("şube_sms|Gizli Şifre|VELMORA|siparis@velmora.com.tr|yeni|smtp.ornek.com|587|0|17:45:00")});
+    EXPECT_EQ(table(db),
+              QStringList{q("şube_sms|Gizli Şifre|VELMORA|siparis@velmora.com.tr|yeni|smtp.ornek.com|587|0|17:45:00")});
 }
 
 TEST(Settings, AnyIntegerPortIsStoredAndAnEmptyBoxStoresNull)
@@ -163,7 +171,9 @@ TEST(Settings, EmptyTableOpensEmptyAndKaydetInsertsOneRow)
 {
     TempDatabase db;
     runSettings(db, [](TAyarlar& w) {
-        for (QLineEdit* e : {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"), child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"), child<QLineEdit>(&w, "cxDBTextEdit5")})
+        for (QLineEdit* e : {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"),
+                             child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"),
+                             child<QLineEdit>(&w, "cxDBTextEdit5")})
             EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
         EXPECT_TRUE(child<QSpinBox>(&w, "cxDBSpinEdit1")->text().isEmpty());
         EXPECT_FALSE(child<QCheckBox>(&w, "cxDBCheckBox1")->isChecked());
@@ -174,7 +184,9 @@ TEST(Settings, EmptyTableOpensEmptyAndKaydetInsertsOneRow)
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
     // Untouched boxes leave their columns null.
-    EXPECT_EQ(table(db), QStringList{QStringLiteral("<null>|<null>|<null>|bilgi@velmora.com.tr|<null>|<null>|587|<null>|16:00:00")});
+    EXPECT_EQ(
+        table(db),
+        QStringList{QStringLiteral("<null>|<null>|<null>|bilgi@velmora.com.tr|<null>|<null>|587|<null>|16:00:00")});
 }
 
 TEST(Settings, VazgecWritesNothing)
@@ -200,12 +212,12 @@ TEST(Settings, VazgecWritesNothing)
 // The cut-off time as read and as Kaydet writes it back with nothing else changed.
 struct CutOffCase {
     const char* name;
-    const char* stored;   // SQL literal
+    const char* stored; // SQL literal
     QTime shown;
     const char* saved;
 };
 
-class CutOff : public ::testing::TestWithParam<CutOffCase> {};
+class CutOff : public ::testing::TestWithParam<CutOffCase> { };
 
 TEST_P(CutOff, IsShownAsHoursAndMinutesAndAlwaysWritten)
 {
@@ -219,13 +231,12 @@ TEST_P(CutOff, IsShownAsHoursAndMinutesAndAlwaysWritten)
     EXPECT_EQ(table(db), QStringList{QStringLiteral("a|b|c|d|e|f|25|0|%1").arg(QLatin1String(c.saved))});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CutOff,
-    ::testing::Values(CutOffCase{"Null", "NULL", QTime(0, 0), "00:00:00"},
-                      CutOffCase{"Plain", "'18:15:00'", QTime(18, 15), "18:15:00"},
-                      CutOffCase{"Seconds", "'09:05:59'", QTime(9, 5), "09:05:00"},
-                      CutOffCase{"Midnight", "'00:00:00'", QTime(0, 0), "00:00:00"}),
-    [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CutOff,
+                         ::testing::Values(CutOffCase{"Null", "NULL", QTime(0, 0), "00:00:00"},
+                                           CutOffCase{"Plain", "'18:15:00'", QTime(18, 15), "18:15:00"},
+                                           CutOffCase{"Seconds", "'09:05:59'", QTime(9, 5), "09:05:00"},
+                                           CutOffCase{"Midnight", "'00:00:00'", QTime(0, 0), "00:00:00"}),
+                         [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
 
 TEST(Settings, TwoRowsEditTheFirstAndGiveBothTheCutOffTime)
 {
@@ -239,8 +250,9 @@ TEST(Settings, TwoRowsEditTheFirstAndGiveBothTheCutOffTime)
         typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1930"));
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
     });
-    EXPECT_EQ(table(db), (QStringList{QStringLiteral("birinci|p1|<null>|m1|q1|smtp.bir.com|25|1|19:30:00"),
-                                      QStringLiteral("iki|p2|<null>|m2|q2|s2|587|0|19:30:00")}));
+    EXPECT_EQ(table(db),
+              (QStringList{QStringLiteral("birinci|p1|<null>|m1|q1|smtp.bir.com|25|1|19:30:00"),
+                           QStringLiteral("iki|p2|<null>|m2|q2|s2|587|0|19:30:00")}));
 }
 
 TEST(Settings, TwoIdenticalRowsStillChangeOnlyOne)
@@ -287,7 +299,8 @@ TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
     TAyarlar window(db.business());
     window.FormCreate();
     EXPECT_EQ(vt::Prompts::instance().execDialog(window), QDialog::Accepted);
-    EXPECT_EQ(table(db), QStringList{q("yeni|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|11:00:00")});
+    EXPECT_EQ(table(db),
+              QStringList{q("yeni|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|11:00:00")});
 }
 
 TEST(Settings, RowChangedElsewhereIsNotOverwrittenSilently)
@@ -298,8 +311,9 @@ TEST(Settings, RowChangedElsewhereIsNotOverwrittenSilently)
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
         retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("benim"));
         db.exec(QStringLiteral("UPDATE AYARLAR SET SMSUSER='onun'"));
-        prompts.expectMessage(q("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. Pencereyi kapatıp yeniden açın."),
-                              vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
+        prompts.expectMessage(
+            q("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. Pencereyi kapatıp yeniden açın."),
+            vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
         QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
         QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
@@ -325,7 +339,8 @@ TEST(Settings, EnterMovesOnAndEscapeDoesNotClose)
         EXPECT_TRUE(w.isVisible());
         QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
     });
-    EXPECT_EQ(table(db), QStringList{q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")});
+    EXPECT_EQ(table(db),
+              QStringList{q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")});
 }
 
 TEST(Settings, OpenedFromTheAyarlarButton)
@@ -358,7 +373,7 @@ struct TypedTimeCase {
     QTime expected;
 };
 
-class TypedCutOff : public ::testing::TestWithParam<TypedTimeCase> {};
+class TypedCutOff : public ::testing::TestWithParam<TypedTimeCase> { };
 
 TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
 {
@@ -384,9 +399,10 @@ TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
               GetParam().expected.toString(QStringLiteral("HH:mm:ss")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TypedCutOff,
-    ::testing::Values(TypedTimeCase{"HoursThenMinutes", "", "1730", QTime(17, 30)},
-                      TypedTimeCase{"HoursOnly", "", "09", QTime(9, 0)},
-                      TypedTimeCase{"MinutesOnly", "00:", "45", QTime(0, 45)}),
-    [](const ::testing::TestParamInfo<TypedTimeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TypedCutOff,
+                         ::testing::Values(TypedTimeCase{"HoursThenMinutes", "", "1730", QTime(17, 30)},
+                                           TypedTimeCase{"HoursOnly", "", "09", QTime(9, 0)},
+                                           TypedTimeCase{"MinutesOnly", "00:", "45", QTime(0, 45)}),
+                         [](const ::testing::TestParamInfo<TypedTimeCase>& info) {
+                             return std::string(info.param.name);
+                         });

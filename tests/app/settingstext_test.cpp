@@ -13,13 +13,13 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using vt::TAyarlar;
+using vt::test::child;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
-using vt::test::child;
 
 using vt::test::pasteOver;
 using vt::test::unprintable;
@@ -36,7 +36,8 @@ const char* const kColumns[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "M
 
 QLineEdit* editorOf(TAyarlar& w, int field)
 {
-    QLineEdit* const edits[] = {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"), child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"),
+    QLineEdit* const edits[] = {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"),
+                                child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"),
                                 child<QLineEdit>(&w, "cxDBTextEdit5")};
     return edits[field];
 }
@@ -63,7 +64,7 @@ void PrintTo(const SettingCase& c, std::ostream* os)
     *os << kColumns[c.field] << ' ' << c.value.left(40).toStdString();
 }
 
-class SettingText : public ::testing::TestWithParam<SettingCase> {};
+class SettingText : public ::testing::TestWithParam<SettingCase> { };
 
 TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
 {
@@ -90,25 +91,29 @@ TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingText,
-    ::testing::Values(
-        SettingCase{0, QString(50, QLatin1Char('u')), {}},
-        SettingCase{0, QString(51, QLatin1Char('u')), tooLong(QStringLiteral("Sms kullanıcı adı"), 51)},
-        SettingCase{0, QStringLiteral("velmora\u202Eexe"),
-                    unprintable(QStringLiteral("Sms kullanıcı adı"), QStringLiteral("8. karakter: yazı yönü işareti U+202E"))},
-        SettingCase{1, QStringLiteral("Şifre\"'; 🔑"), {}},
-        SettingCase{1, QString(60, QLatin1Char('p')), tooLong(QStringLiteral("Sms şifresi"), 60)},
-        SettingCase{1, QStringLiteral("gizli") + QChar(0) + QStringLiteral("x"),
-                    unprintable(QStringLiteral("Sms şifresi"), QStringLiteral("6. karakter"))},
-        SettingCase{2, QStringLiteral("o'neil@velmora.com"), {}},
-        SettingCase{2, QStringLiteral("siparis@velmora.com\r\nBcc: x@y.com"),
-                    unprintable(QStringLiteral("Mail kullanıcı adı"), QStringLiteral("20. karakter: satır sonu"))},
-        SettingCase{3, QString(48, QLatin1Char('m')) + QStringLiteral("🔑"), {}},
-        SettingCase{3, QString(49, QLatin1Char('m')) + QStringLiteral("🔑"), tooLong(QStringLiteral("Mail şifresi"), 51)},
-        SettingCase{3, QStringLiteral("m@il\t1"), unprintable(QStringLiteral("Mail şifresi"), QStringLiteral("5. karakter"))},
-        SettingCase{4, QStringLiteral("smtp.velmora.com.tr"), {}},
-        SettingCase{4, QStringLiteral("smtp.velmora.com\u200B.tr"),
-                    unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: U+200B"))},
-        SettingCase{4, QStringLiteral("smtp.") + QString(46, QLatin1Char('x')), tooLong(QStringLiteral("Smtp adresi"), 51)}));
+    ::testing::Values(SettingCase{0, QString(50, QLatin1Char('u')), {}},
+                      SettingCase{0, QString(51, QLatin1Char('u')), tooLong(QStringLiteral("Sms kullanıcı adı"), 51)},
+                      SettingCase{0, QStringLiteral("velmora\u202Eexe"),
+                                  unprintable(QStringLiteral("Sms kullanıcı adı"),
+                                              QStringLiteral("8. karakter: yazı yönü işareti U+202E"))},
+                      SettingCase{1, QStringLiteral("Şifre\"'; 🔑"), {}},
+                      SettingCase{1, QString(60, QLatin1Char('p')), tooLong(QStringLiteral("Sms şifresi"), 60)},
+                      SettingCase{1, QStringLiteral("gizli") + QChar(0) + QStringLiteral("x"),
+                                  unprintable(QStringLiteral("Sms şifresi"), QStringLiteral("6. karakter"))},
+                      SettingCase{2, QStringLiteral("o'neil@velmora.com"), {}},
+                      SettingCase{2, QStringLiteral("siparis@velmora.com\r\nBcc: x@y.com"),
+                                  unprintable(QStringLiteral("Mail kullanıcı adı"),
+                                              QStringLiteral("20. karakter: satır sonu"))},
+                      SettingCase{3, QString(48, QLatin1Char('m')) + QStringLiteral("🔑"), {}},
+                      SettingCase{3, QString(49, QLatin1Char('m')) + QStringLiteral("🔑"),
+                                  tooLong(QStringLiteral("Mail şifresi"), 51)},
+                      SettingCase{3, QStringLiteral("m@il\t1"),
+                                  unprintable(QStringLiteral("Mail şifresi"), QStringLiteral("5. karakter"))},
+                      SettingCase{4, QStringLiteral("smtp.velmora.com.tr"), {}},
+                      SettingCase{4, QStringLiteral("smtp.velmora.com\u200B.tr"),
+                                  unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: U+200B"))},
+                      SettingCase{4, QStringLiteral("smtp.") + QString(46, QLatin1Char('x')),
+                                  tooLong(QStringLiteral("Smtp adresi"), 51)}));
 
 // A value stored before (by another program) that would not be accepted now is
 // refused by "Kaydet": the window stays open and nothing is written.

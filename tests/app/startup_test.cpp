@@ -11,28 +11,28 @@
 #include "app/Startup.h"
 #include "db/LocalSettings.h"
 #include "db/Query.h"
-#include "orders/FSipDetay.h"
 #include "masterdata/TextRules.h"
+#include "orders/FSipDetay.h"
 #include "ui/Pictures.h"
 #include "ui/Ribbon.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using namespace vt;
 using vt::test::child;
@@ -97,15 +97,18 @@ TEST(StartupOptions, ScheduledDispatchOptions)
     const auto plain = ParseStartupOptions({QStringLiteral("prog"), QStringLiteral("--dispatch")}, &exit);
     EXPECT_EQ(exit, -1);
     EXPECT_FALSE(plain.dispatchOptions.day.isValid()); // today, when the run starts
-    EXPECT_EQ(plain.dispatchOptions.parallel, 0);      // the run's own default
+    EXPECT_EQ(plain.dispatchOptions.parallel, 0); // the run's own default
 
     const struct {
         const char* label;
         QStringList arguments;
     } wrong[] = {
-        {"a day that does not exist", {QStringLiteral("--dispatch"), QStringLiteral("--day"), QStringLiteral("2026-02-30")}},
-        {"a day in another form", {QStringLiteral("--dispatch"), QStringLiteral("--day"), QStringLiteral("14.03.2026")}},
-        {"no parallel sending at all", {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("0")}},
+        {"a day that does not exist",
+         {QStringLiteral("--dispatch"), QStringLiteral("--day"), QStringLiteral("2026-02-30")}},
+        {"a day in another form",
+         {QStringLiteral("--dispatch"), QStringLiteral("--day"), QStringLiteral("14.03.2026")}},
+        {"no parallel sending at all",
+         {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("0")}},
         {"too many at once", {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("17")}},
         {"not a number", {QStringLiteral("--dispatch"), QStringLiteral("--parallel"), QStringLiteral("dört")}},
         {"an empty supplier", {QStringLiteral("--dispatch"), QStringLiteral("--supplier"), QStringLiteral("  ")}},
@@ -175,8 +178,7 @@ bool libraryMapped(const QByteArray& library)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/" + library));
 }
 
-template <class W>
-QList<W*> topLevel()
+template <class W> QList<W*> topLevel()
 {
     QList<W*> found;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -239,8 +241,10 @@ TEST_F(StartupFixture, DemoDataGivesUsersOfEveryRole)
         SCOPED_TRACE(user.name.toStdString());
         test::ScriptedPrompts prompts;
         prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
-            child<QComboBox>(&d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(user.branch));
-            child<QComboBox>(&d, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(user.name));
+            child<QComboBox>(&d, "cxComboBox1")
+                ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(user.branch));
+            child<QComboBox>(&d, "cxComboBox2")
+                ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(user.name));
             test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), user.password);
             child<QPushButton>(&d, "cxButton1")->click();
         });
@@ -270,10 +274,11 @@ TEST_F(StartupFixture, UnreachableDirectoryShowsTheFailureBoxAndNoLoginWindow)
     EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("Bağlantı kurulamadı. Lütfen \"Cyberoam SSL Vpn Client\" programını çalıştırıp "
-                                         "bağlantı yaparak tekrar deneyiniz."),
-                          QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning,
-                          PromptButton::Retry | PromptButton::Exit, PromptButton::Exit);
+    prompts.expectMessage(
+        QStringLiteral("Bağlantı kurulamadı. Lütfen \"Cyberoam SSL Vpn Client\" programını çalıştırıp "
+                       "bağlantı yaparak tekrar deneyiniz."),
+        QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning, PromptButton::Retry | PromptButton::Exit,
+        PromptButton::Exit);
     EXPECT_NE(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
 }
 
@@ -300,7 +305,8 @@ TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
         child<QPushButton>(&d, "cxButton1")->click();
     });
     prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, tooLong));
-    prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, spoofed, masterdata::TextMoment::Entering));
+    prompts.expectError(
+        *masterdata::TextProblem(masterdata::fields::branchName, spoofed, masterdata::TextMoment::Entering));
     prompts.expectError(*masterdata::TextProblem(masterdata::fields::userName, QString(51, QLatin1Char('B'))));
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "cxButton2")->click(); });
     EXPECT_EQ(RunProgram(app(), options, false, {}), 0);
@@ -313,7 +319,8 @@ TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
 TEST_F(StartupFixture, DemoIsRefusedForASharedServer)
 {
     const QList<QList<QPair<QString, QString>>> shared{
-        {{QStringLiteral("ServerType"), QStringLiteral("PostgreSQL")}, {QStringLiteral("ServerHost"), QStringLiteral("192.0.2.1")}},
+        {{QStringLiteral("ServerType"), QStringLiteral("PostgreSQL")},
+         {QStringLiteral("ServerHost"), QStringLiteral("192.0.2.1")}},
         {{QStringLiteral("DirectoryHost"), QStringLiteral("192.0.2.1")}},
     };
     for (const auto& keys : shared) {
@@ -359,8 +366,10 @@ TEST_F(StartupFixture, DamageOutsideTheLoginTablesIsToldAfterTheLogin)
     }
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) {
-        child<QComboBox>(&d, "cxComboBox1")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(QStringLiteral("MERKEZ")));
-        child<QComboBox>(&d, "cxComboBox2")->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(QStringLiteral("YÖNETİCİ")));
+        child<QComboBox>(&d, "cxComboBox1")
+            ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(QStringLiteral("MERKEZ")));
+        child<QComboBox>(&d, "cxComboBox2")
+            ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(QStringLiteral("YÖNETİCİ")));
         test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("1234"));
         child<QPushButton>(&d, "cxButton1")->click();
     });

@@ -22,7 +22,7 @@ namespace {
 
 // Another workstation: a connection of its own to the same database.
 struct OtherWorkstation {
-    explicit OtherWorkstation(const TempDatabase& db) : connection(db.openAnother(QStringLiteral("other-ws"))) {}
+    explicit OtherWorkstation(const TempDatabase& db) : connection(db.openAnother(QStringLiteral("other-ws"))) { }
     ~OtherWorkstation() { connection.remove(); }
     void exec(const QString& sql) const { connection.execute(sql); }
     db::Connection connection;
@@ -159,8 +159,9 @@ TEST(BusinessSettings, AnEditOverARowChangedElsewhereIsRefused)
         row->post();
         ADD_FAILURE() << "the edit was written";
     } catch (const db::DbError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. "
-                                              "Pencereyi kapatıp yeniden açın."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. "
+                                 "Pencereyi kapatıp yeniden açın."));
     }
     EXPECT_EQ(stored(db, "MAILUSER"), QStringLiteral("eski@velmora.test"));
     EXPECT_EQ(business.refresh().sms.user, QStringLiteral("baska"));

@@ -16,7 +16,7 @@ struct StoredCase {
     const char* dateTime;
 };
 
-class StoredDates : public ::testing::TestWithParam<StoredCase> {};
+class StoredDates : public ::testing::TestWithParam<StoredCase> { };
 
 TEST_P(StoredDates, ShownInTheOneFormat)
 {
@@ -33,8 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"ServerDateTime", QVariant(QDateTime(QDate(2027, 1, 2), QTime(0, 0))), "02.01.2027",
                    "02.01.2027 00:00"},
         StoredCase{"DateOnly", QVariant(QDate(2026, 3, 9)), "09.03.2026", "09.03.2026 00:00"},
-        StoredCase{"Null", QVariant(), "", ""},
-        StoredCase{"Empty", QVariant(QString()), "", ""},
+        StoredCase{"Null", QVariant(), "", ""}, StoredCase{"Empty", QVariant(QString()), "", ""},
         StoredCase{"NotADate", QVariant(QStringLiteral("yarın")), "yarın", "yarın"}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 

@@ -22,12 +22,14 @@ TEST(SqlServerCauses, EveryFailureHasATurkishCause)
         {"2627", "Violation of UNIQUE KEY constraint 'UQ_SIPARISNO'.", "Bu kayıt başka bir iş istasyonunda"},
         {"3621;2601", "The statement has been terminated. Cannot insert duplicate key row",
          "Bu kayıt başka bir iş istasyonunda"},
-        {"229", "The INSERT permission was denied on the object 'SIPARIS'.", "Veritabanı kullanıcısının bu işlem için yetkisi yok"},
+        {"229", "The INSERT permission was denied on the object 'SIPARIS'.",
+         "Veritabanı kullanıcısının bu işlem için yetkisi yok"},
         {"8152", "String or binary data would be truncated.", "Girilen metin veritabanındaki alana sığmıyor"},
         {"2628", "String or binary data would be truncated in table 'SUBELER', column 'SUBE'.",
          "Girilen metin veritabanındaki alana sığmıyor"},
-        {"", "[FreeTDS][SQL Server]Error converting characters into server's character set. Some character(s) could "
-             "not be converted",
+        {"",
+         "[FreeTDS][SQL Server]Error converting characters into server's character set. Some character(s) could "
+         "not be converted",
          "Metindeki bazı karakterler veritabanının karakter kümesinde yok"},
         {"20004", "[FreeTDS][SQL Server]Read from the server failed", "Veritabanı sunucusuyla bağlantı kesildi"},
         {"0", "[FreeTDS][SQL Server]Communication link failure", "Veritabanı sunucusuyla bağlantı kesildi"},
@@ -55,7 +57,8 @@ TEST(PostgreSqlLostConnections, AreKnownWithOrWithoutASqlState)
         {"57P01", "FATAL:  terminating connection due to administrator command", true, true},
         {"25P03", "FATAL:  terminating connection due to idle-in-transaction timeout", true, true},
         {"08006", "could not send data to server", true, false},
-        {"", "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally", true, false},
+        {"", "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally", true,
+         false},
         {"", "no connection to the server\n", true, false},
         {"", "SSL SYSCALL error: EOF detected", true, false},
         {"", "could not receive data from server: Connection reset by peer", true, false},
@@ -71,7 +74,8 @@ TEST(PostgreSqlLostConnections, AreKnownWithOrWithoutASqlState)
         EXPECT_EQ(e.isConnectionLost(), c.lost);
         EXPECT_EQ(e.notRun(), c.notRun);
         if (c.lost) {
-            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi."))) << e.cause().toStdString();
+            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi.")))
+                << e.cause().toStdString();
         }
     }
 }
@@ -100,7 +104,8 @@ TEST(PostgreSqlConnectOptions, CarryTlsBoundsAndKeepalives)
          {"connect_timeout=7", "sslmode=verify-full", "sslrootcert='/etc/velmora/kök CA\\'s.pem'", "keepalives=1",
           "keepalives_idle=15", "keepalives_interval=5", "keepalives_count=3", "tcp_user_timeout=25000",
           "options='-c lock_timeout=5000 -c statement_timeout=20000 -c idle_in_transaction_session_timeout=10000'"})
-        EXPECT_TRUE(options.contains(QString::fromUtf8(expected))) << expected << "\n" << options.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(options.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                   << options.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db::answerBoundMs(s), 25000);
     s.statementTimeout = 1;
     EXPECT_EQ(db::answerBoundMs(s), 2000);

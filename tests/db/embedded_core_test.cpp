@@ -43,7 +43,7 @@ QString sqliteTool(const QString& file, const QString& statement)
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 0777);
@@ -145,12 +145,14 @@ TEST(EmbeddedFile, OlderFileWithTheCollationInItsSchemaIsMigratedOnOpen)
         old.exec(QStringLiteral("INSERT INTO AYARLAR (SMSUSER,SONSAAT) VALUES ('sms','16:00:00')"));
     }
     // The fault the migration removes: the standard tool cannot check the file.
-    EXPECT_TRUE(sqliteTool(file, QStringLiteral("PRAGMA integrity_check")).contains(QStringLiteral("no such collation")));
+    EXPECT_TRUE(
+        sqliteTool(file, QStringLiteral("PRAGMA integrity_check")).contains(QStringLiteral("no such collation")));
 
     db::Connection c = db::Connection::openSqlite(file, QStringLiteral("migrated"));
     EXPECT_TRUE(column(c, QStringLiteral("SELECT sql FROM sqlite_master WHERE sql LIKE '%COLLATE%'")).isEmpty());
-    EXPECT_EQ(column(c, QStringLiteral("SELECT ID || ':' || SUBE || ':' || PASSW || ':' || BASKAGOR || BASKATEKRAR "
-                                       "FROM SUBELER ORDER BY ID")),
+    EXPECT_EQ(column(c,
+                     QStringLiteral("SELECT ID || ':' || SUBE || ':' || PASSW || ':' || BASKAGOR || BASKATEKRAR "
+                                    "FROM SUBELER ORDER BY ID")),
               (QStringList{QStringLiteral("1:KADIKÖY:x:10"), QStringLiteral("2:ÇANKAYA:y:01"),
                            QStringLiteral("3:SİLİNEN::00")}));
     EXPECT_EQ(column(c, QStringLiteral("SELECT NOTLAR || '|' || SIPARISNO || '|' || KAYDEDEN FROM SIPARIS")),
@@ -159,9 +161,12 @@ TEST(EmbeddedFile, OlderFileWithTheCollationInItsSchemaIsMigratedOnOpen)
               QStringList{QStringLiteral("sms 16:00:00")});
     // Every table and index is there again, the unique order number included.
     for (const QString& t : schema::tableNames())
-        EXPECT_EQ(column(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'").arg(t)).size(), 1)
+        EXPECT_EQ(
+            column(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'").arg(t)).size(),
+            1)
             << t.toStdString();
-    EXPECT_EQ(column(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX_%'")).size(), 6);
+    EXPECT_EQ(
+        column(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX_%'")).size(), 6);
     EXPECT_THROW(db::Query(c, QStringLiteral("INSERT INTO SIPARIS (SIPARISNO) VALUES ('K-1')")).execute(), db::DbError);
     EXPECT_TRUE(column(c, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '%ESKI%'")).isEmpty());
     // The AUTOINCREMENT counter is kept: the deleted branch's ID is not reused.
@@ -234,7 +239,7 @@ struct CauseCase {
     bool busy;
 };
 
-class EmbeddedCause : public ::testing::TestWithParam<CauseCase> {};
+class EmbeddedCause : public ::testing::TestWithParam<CauseCase> { };
 
 TEST_P(EmbeddedCause, KnownErrorsGetATurkishSentence)
 {
@@ -297,7 +302,8 @@ TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
             db::Query(c, QStringLiteral("INSERT INTO SUBELER (SUBE) VALUES ('A')")).execute();
             ADD_FAILURE() << "wrote through a read-only connection";
         } catch (const db::DbError& e) {
-            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı dosyasına yazılamıyor"))) << e.userText().toStdString();
+            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı dosyasına yazılamıyor")))
+                << e.userText().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("readonly"))) << e.message().toStdString();
         }
     }
@@ -337,7 +343,8 @@ TEST(EmbeddedErrors, RealFailuresCarryTheCauseAndKeepTheTechnicalText)
             });
             ADD_FAILURE() << "wrote past the file's limit";
         } catch (const db::DbError& e) {
-            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Diskte yer kalmadığı için"))) << e.userText().toStdString();
+            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Diskte yer kalmadığı için")))
+                << e.userText().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("full"))) << e.message().toStdString();
         }
         limited.remove();

@@ -48,11 +48,10 @@ TEST(LoggingLevel, TextsOfTheSetting)
     const struct {
         const char* text;
         logging::Level level;
-    } cases[] = {{"debug", logging::Level::Debug},     {" DEBUG ", logging::Level::Debug},
-                 {"info", logging::Level::Info},       {"", logging::Level::Info},
-                 {"rubbish", logging::Level::Info},    {"Warning", logging::Level::Warning},
-                 {"warn", logging::Level::Warning},    {"error", logging::Level::Critical},
-                 {"critical", logging::Level::Critical}};
+    } cases[] = {
+        {"debug", logging::Level::Debug},  {" DEBUG ", logging::Level::Debug},  {"info", logging::Level::Info},
+        {"", logging::Level::Info},        {"rubbish", logging::Level::Info},   {"Warning", logging::Level::Warning},
+        {"warn", logging::Level::Warning}, {"error", logging::Level::Critical}, {"critical", logging::Level::Critical}};
     for (const auto& c : cases)
         EXPECT_EQ(logging::levelFromText(QString::fromUtf8(c.text)), c.level) << c.text;
 }
@@ -79,12 +78,14 @@ TEST_F(LoggingFixture, LinesCarryLevelCategoryAndTurkishTextAndHonourTheLevel)
     ASSERT_EQ(file, logDir() + QStringLiteral("/velmora-tedarik.log"));
     const QString text = readAll(file);
     EXPECT_FALSE(text.contains(QStringLiteral("ayrıntı görünmez")));
-    EXPECT_TRUE(text.contains(QStringLiteral(" info velmora.connection: Bağlanılıyor: sunucu\\ÖRNEK,1433\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" info velmora.connection: Bağlanılıyor: sunucu\\ÖRNEK,1433\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" warning velmora.dispatch: ÇANKAYA ŞUBE: e-posta reddedildi\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(" error velmora.database: database is locked\n")));
-    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                                | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFileInfo(file).permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 
     // A stricter level set later drops what the earlier one let through.
     start(logging::Level::Warning);
@@ -141,7 +142,8 @@ TEST_F(LoggingFixture, LinesFromSeveralThreadsStayWhole)
     const QStringList lines = readAll(logging::currentFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1000);
     for (const QString& line : lines)
-        ASSERT_TRUE(line.endsWith(QStringLiteral(" bitti")) && line.contains(QStringLiteral("velmora.dispatch: iş parçası")))
+        ASSERT_TRUE(line.endsWith(QStringLiteral(" bitti"))
+                    && line.contains(QStringLiteral("velmora.dispatch: iş parçası")))
             << line.toStdString();
 }
 
@@ -156,7 +158,8 @@ TEST(LoggingRedact, EveryFormOfTheSecretGoes)
         {"as is", QStringLiteral("parola Sms-Gizli/9&ü yanlış")},
         {"upper case", QStringLiteral("PAROLA SMS-GIZLI/9&Ü YANLIŞ")},
         {"lower case", QStringLiteral("parola sms-gizli/9&ü yanlış")},
-        {"percent-encoded", QStringLiteral("pass=") + QString::fromLatin1(QUrl::toPercentEncoding(secret)) + QStringLiteral("&x=1")},
+        {"percent-encoded",
+         QStringLiteral("pass=") + QString::fromLatin1(QUrl::toPercentEncoding(secret)) + QStringLiteral("&x=1")},
         {"xml-escaped", QStringLiteral("<pass>Sms-Gizli/9&amp;ü</pass>")},
         {"base64", QStringLiteral("AUTH ") + QString::fromLatin1(secret.toUtf8().toBase64())},
     };

@@ -28,7 +28,8 @@ TEST(MemTable, InsertGoesBeforeTheCurrentRowSoRepeatedInsertsReverse)
         t.setValue(QStringLiteral("URUN"), u);
         t.post();
     }
-    EXPECT_EQ(column(t, QStringLiteral("URUN")), (QStringList{QStringLiteral("z"), QStringLiteral("y"), QStringLiteral("x")}));
+    EXPECT_EQ(column(t, QStringLiteral("URUN")),
+              (QStringList{QStringLiteral("z"), QStringLiteral("y"), QStringLiteral("x")}));
     t.last();
     t.insert();
     t.setValue(QStringLiteral("URUN"), QStringLiteral("w"));
@@ -47,11 +48,11 @@ TEST(MemTable, NewRowGoesBeforeTheCurrentRowOrAtTheEnd)
 {
     struct Case {
         const char* name;
-        int current;       // row made current before; -1: an empty table
-        bool pendingEdit;  // the current row is being edited
-        bool atEnd;        // append() rather than insert()
+        int current; // row made current before; -1: an empty table
+        bool pendingEdit; // the current row is being edited
+        bool atEnd; // append() rather than insert()
         QStringList after; // URUN of every row, the new one "n"
-        int at;            // where the new row is
+        int at; // where the new row is
     };
     const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c"), n = QStringLiteral("n");
     const Case cases[] = {

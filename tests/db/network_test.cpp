@@ -71,13 +71,15 @@ protected:
     int insertOrder(const db::Connection& c, const QString& number)
     {
         return db::Query::insertReturningId(
-            c, QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
-                              "VALUES (1,CURRENT_TIMESTAMP,0,'',0,:NO,'AYŞE')"),
+            c,
+            QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                           "VALUES (1,CURRENT_TIMESTAMP,0,'',0,:NO,'AYŞE')"),
             {{QStringLiteral("NO"), number}});
     }
     int ordersNumbered(const QString& number)
     {
-        return server().psql(direct.database, QStringLiteral("SELECT count(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number))
+        return server()
+            .psql(direct.database, QStringLiteral("SELECT count(*) FROM SIPARIS WHERE SIPARISNO='%1'").arg(number))
             .toInt();
     }
 
@@ -99,8 +101,7 @@ public:
                   proxy.release();
               }
           })
-    {
-    }
+    { }
     ~HoldGuard()
     {
         m_done = true;
@@ -236,8 +237,9 @@ TEST_F(Tls, APlainServerIsRefusedWhenTlsIsRequired)
             db::Connection::openPostgreSql(s, QStringLiteral("tls-plain"));
             ADD_FAILURE() << "connected in plain text";
         } catch (const db::DbError& e) {
-            EXPECT_EQ(e.cause(), QStringLiteral("Sunucu şifreli (TLS) bağlantı sunmuyor; şifresiz bağlantı kurulmadı. "
-                                                "Sistem yöneticinize sunucuda TLS'i açtırın (ssl = on ve bir sertifika)."));
+            EXPECT_EQ(e.cause(),
+                      QStringLiteral("Sunucu şifreli (TLS) bağlantı sunmuyor; şifresiz bağlantı kurulmadı. "
+                                     "Sistem yöneticinize sunucuda TLS'i açtırın (ssl = on ve bir sertifika)."));
         }
     }
     QString error;
@@ -295,8 +297,9 @@ TEST_F(Network, AWriteOnAStalledLinkNeitherHangsNorKeepsTheLock)
         } catch (const db::DbError& e) {
             EXPECT_TRUE(e.isConnectionLost());
             EXPECT_FALSE(e.outcomeUnknown());
-            EXPECT_EQ(e.cause(), QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi. Bilgileriniz ekranda "
-                                                "duruyor; bağlantı yeniden kurulunca yeniden kaydedin."));
+            EXPECT_EQ(e.cause(),
+                      QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi. Bilgileriniz ekranda "
+                                     "duruyor; bağlantı yeniden kurulunca yeniden kaydedin."));
         }
         EXPECT_FALSE(guard.fired());
     }
@@ -338,7 +341,8 @@ TEST_F(Network, ALinkCutOrASessionEndedBetweenActionsIsOpenedAgain)
         std::function<void(int pid)> fault;
     } cases[] = {
         {"link cut", [&](int) { proxy->cutNow(); }},
-        {"session ended by the server", [&](int pid) {
+        {"session ended by the server",
+         [&](int pid) {
              server().psql(QStringLiteral("postgres"), QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
          }},
     };
@@ -401,8 +405,9 @@ TEST_F(Network, AWriteCutOnItsWayIsReportedNotRepeated)
             EXPECT_TRUE(proxy->cutHappened());
             EXPECT_TRUE(e.isConnectionLost());
             EXPECT_EQ(e.outcomeUnknown(), c.atCommit);
-            EXPECT_TRUE(e.cause().startsWith(c.atCommit ? QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmiş olabilir.")
-                                                        : QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi.")))
+            EXPECT_TRUE(
+                e.cause().startsWith(c.atCommit ? QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmiş olabilir.")
+                                                : QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi.")))
                 << e.cause().toStdString();
         }
         EXPECT_EQ(bodies, 1) << "the write was repeated";
@@ -440,7 +445,8 @@ TEST_F(Network, ALostConnectionIsNotReopenedInsideItsTransaction)
     } catch (const db::DbError& e) {
         // The body swallowed its errors; no commit is sent on a lost connection.
         EXPECT_FALSE(e.outcomeUnknown());
-        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi."))) << e.cause().toStdString();
+        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Sunucu bağlantısı koptu; işlem kaydedilmedi.")))
+            << e.cause().toStdString();
     }
     ASSERT_EQ(causes.size(), 2);
     for (const QString& cause : causes)
@@ -462,7 +468,8 @@ TEST_F(Network, AnUnreachableServerGivesTheTurkishCauseUntilItAnswers)
             ADD_FAILURE() << "read through a closed port";
         } catch (const db::DbError& e) {
             EXPECT_TRUE(e.isConnectionLost());
-            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi"))) << e.cause().toStdString();
+            EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi")))
+                << e.cause().toStdString();
             EXPECT_TRUE(e.userText().startsWith(e.cause()));
         }
     }

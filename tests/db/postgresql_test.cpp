@@ -44,16 +44,19 @@ PostgresServer& server()
 // Columns of the public tables as "table.column type", sorted.
 QString catalogOf(const QString& database)
 {
-    return server().psql(database, QStringLiteral(
-        "SELECT string_agg(table_name || '.' || column_name || ' ' || data_type || coalesce('(' || "
-        "character_maximum_length || ')', '') || ' ' || is_identity, E'\\n' ORDER BY table_name, column_name) "
-        "FROM information_schema.columns WHERE table_schema='public'"));
+    return server().psql(
+        database,
+        QStringLiteral(
+            "SELECT string_agg(table_name || '.' || column_name || ' ' || data_type || coalesce('(' || "
+            "character_maximum_length || ')', '') || ' ' || is_identity, E'\\n' ORDER BY table_name, column_name) "
+            "FROM information_schema.columns WHERE table_schema='public'"));
 }
 
 QString indexesOf(const QString& database)
 {
-    return server().psql(database, QStringLiteral(
-        "SELECT string_agg(lower(indexdef), E'\\n' ORDER BY lower(indexname)) FROM pg_indexes WHERE schemaname='public'"));
+    return server().psql(database,
+                         QStringLiteral("SELECT string_agg(lower(indexdef), E'\\n' ORDER BY lower(indexname)) FROM "
+                                        "pg_indexes WHERE schemaname='public'"));
 }
 
 class PostgreSql : public ::testing::Test {
@@ -89,10 +92,10 @@ TEST_F(PostgreSql, TheProgramMakesTheTablesOfTheDbaScriptOnAnEmptyDatabase)
     env.insert(QStringLiteral("PGPASSWORD"), server().password());
     psql.setProcessEnvironment(env);
     psql.start(PostgresServer::binDir() + QStringLiteral("/psql"),
-               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(server().port()),
-                QStringLiteral("-U"), server().superUser(), QStringLiteral("-d"), scripted.database, QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-q"), QStringLiteral("-f"),
-                QStringLiteral(VT_SOURCE_DIR "/src/schema/postgresql.sql")});
+               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                QString::number(server().port()), QStringLiteral("-U"), server().superUser(), QStringLiteral("-d"),
+                scripted.database, QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-q"),
+                QStringLiteral("-f"), QStringLiteral(VT_SOURCE_DIR "/src/schema/postgresql.sql")});
     ASSERT_TRUE(psql.waitForFinished(60000));
     ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
 
@@ -106,24 +109,26 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
 {
     connection.createSchema();
     const SqlDialect& d = connection.dialect();
-    for (const QString& name : {QStringLiteral("ŞİŞLİ"), QStringLiteral("ÇANKAYA"), QStringLiteral("IĞDIR"),
-                                QStringLiteral("İZMİR"), QStringLiteral("CEYHAN"), QStringLiteral("ÜSKÜDAR"),
-                                QStringLiteral("UŞAK"), QStringLiteral("SAMSUN"), QStringLiteral("ORDU"),
-                                QStringLiteral("ÖDEMİŞ"), QStringLiteral("GÖLCÜK"), QStringLiteral("ğ küçük")}) {
+    for (const QString& name :
+         {QStringLiteral("ŞİŞLİ"), QStringLiteral("ÇANKAYA"), QStringLiteral("IĞDIR"), QStringLiteral("İZMİR"),
+          QStringLiteral("CEYHAN"), QStringLiteral("ÜSKÜDAR"), QStringLiteral("UŞAK"), QStringLiteral("SAMSUN"),
+          QStringLiteral("ORDU"), QStringLiteral("ÖDEMİŞ"), QStringLiteral("GÖLCÜK"), QStringLiteral("ğ küçük")}) {
         const int id = db::Query::insertReturningId(
             connection, QStringLiteral("INSERT INTO SUBELER (SUBE,BASKAGOR) VALUES (:SUBE,:BASKAGOR)"),
             {{QStringLiteral("SUBE"), name}, {QStringLiteral("BASKAGOR"), true}});
         EXPECT_GT(id, 0);
     }
-    db::Query names(connection, QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY %1").arg(d.textOrder(QStringLiteral("SUBE"))));
+    db::Query names(connection,
+                    QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY %1").arg(d.textOrder(QStringLiteral("SUBE"))));
     names.open();
     QStringList sorted;
     for (int r = 0; r < names.recordCount(); ++r)
         sorted << names.valueAt(r, 0).toString();
-    EXPECT_EQ(sorted, (QStringList{QStringLiteral("CEYHAN"), QStringLiteral("ÇANKAYA"), QStringLiteral("GÖLCÜK"),
-                                   QStringLiteral("ğ küçük"), QStringLiteral("IĞDIR"), QStringLiteral("İZMİR"),
-                                   QStringLiteral("ORDU"), QStringLiteral("ÖDEMİŞ"), QStringLiteral("SAMSUN"),
-                                   QStringLiteral("ŞİŞLİ"), QStringLiteral("UŞAK"), QStringLiteral("ÜSKÜDAR")}));
+    EXPECT_EQ(sorted,
+              (QStringList{QStringLiteral("CEYHAN"), QStringLiteral("ÇANKAYA"), QStringLiteral("GÖLCÜK"),
+                           QStringLiteral("ğ küçük"), QStringLiteral("IĞDIR"), QStringLiteral("İZMİR"),
+                           QStringLiteral("ORDU"), QStringLiteral("ÖDEMİŞ"), QStringLiteral("SAMSUN"),
+                           QStringLiteral("ŞİŞLİ"), QStringLiteral("UŞAK"), QStringLiteral("ÜSKÜDAR")}));
 
     // A yes/no column bound as a bool is stored as 1.
     db::Query flag(connection, QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE BASKAGOR=1"));
@@ -131,9 +136,12 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
     EXPECT_EQ(flag.valueAt(0, 0).toInt(), 12);
 
     // The day of a date-time matches the bound date.
-    connection.execute(QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,SIPARISNO) VALUES (1,'2026-12-15 23:59:59.500','A-1'),"
-                                      "(1,'2026-12-16 00:00:00','A-2')"));
-    db::Query day(connection, QStringLiteral("SELECT SIPARISNO FROM SIPARIS WHERE %1=:TARIH").arg(d.dayOf(QStringLiteral("TARIH"))));
+    connection.execute(
+        QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,SIPARISNO) VALUES (1,'2026-12-15 23:59:59.500','A-1'),"
+                       "(1,'2026-12-16 00:00:00','A-2')"));
+    db::Query day(
+        connection,
+        QStringLiteral("SELECT SIPARISNO FROM SIPARIS WHERE %1=:TARIH").arg(d.dayOf(QStringLiteral("TARIH"))));
     day.setParam(QStringLiteral("TARIH"), QDate(2026, 12, 15));
     day.open();
     ASSERT_EQ(day.recordCount(), 1);
@@ -141,10 +149,11 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
 
     // The time of day of a date-time, and whole minutes from one to another
     // (rounded, as on the embedded database), as the reports use them.
-    db::Query times(connection, QStringLiteral("SELECT %1 AS SAAT, %2 AS DAKIKA FROM SIPARIS ORDER BY SIPARISNO")
-                                    .arg(d.timeOfDayOf(QStringLiteral("TARIH")),
-                                         d.minutesBetween(QStringLiteral("TARIH"),
-                                                          QStringLiteral("TIMESTAMP '2026-12-16 00:30:00'"))));
+    db::Query times(
+        connection,
+        QStringLiteral("SELECT %1 AS SAAT, %2 AS DAKIKA FROM SIPARIS ORDER BY SIPARISNO")
+            .arg(d.timeOfDayOf(QStringLiteral("TARIH")),
+                 d.minutesBetween(QStringLiteral("TARIH"), QStringLiteral("TIMESTAMP '2026-12-16 00:30:00'"))));
     times.open();
     ASSERT_EQ(times.recordCount(), 2);
     EXPECT_EQ(times.valueAt(0, 0).toString(), QStringLiteral("23:59:59"));
@@ -163,7 +172,8 @@ TEST_F(PostgreSql, DialectFormsGiveDaysTimesNewIdsAndTurkishOrder)
     set.setParam(QStringLiteral("T"), QTime(16, 30));
     set.execute();
     EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(16, 30));
-    db::Query shown(connection, QStringLiteral("SELECT %1 AS SAATI FROM AYARLAR").arg(d.hourMinuteOf(QStringLiteral("SONSAAT"))));
+    db::Query shown(connection,
+                    QStringLiteral("SELECT %1 AS SAATI FROM AYARLAR").arg(d.hourMinuteOf(QStringLiteral("SONSAAT"))));
     shown.open();
     EXPECT_EQ(shown.valueAt(0, 0).toString(), QStringLiteral("16:30"));
 
@@ -198,7 +208,8 @@ TEST_F(PostgreSql, AWriteLockHeldTooLongIsToldInTurkishAndAShortOneIsWaitedFor)
         ADD_FAILURE() << "the transaction went through another one's lock";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.isBusy()) << e.message().toStdString();
-        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul.")))
+        EXPECT_TRUE(
+            e.cause().startsWith(QStringLiteral("Veritabanı şu anda başka bir iş istasyonunun kaydıyla meşgul.")))
             << e.cause().toStdString();
         EXPECT_TRUE(e.userText().startsWith(e.cause()));
     }
@@ -212,9 +223,10 @@ TEST_F(PostgreSql, AWriteLockHeldTooLongIsToldInTurkishAndAShortOneIsWaitedFor)
     env.insert(QStringLiteral("PGPASSWORD"), server().password());
     holder.setProcessEnvironment(env);
     holder.start(PostgresServer::binDir() + QStringLiteral("/psql"),
-                 {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(server().port()),
-                  QStringLiteral("-U"), server().superUser(), QStringLiteral("-d"), target.database, QStringLiteral("-Xq"),
-                  QStringLiteral("-c"), QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(8410), pg_sleep(1); COMMIT;")});
+                 {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                  QString::number(server().port()), QStringLiteral("-U"), server().superUser(), QStringLiteral("-d"),
+                  target.database, QStringLiteral("-Xq"), QStringLiteral("-c"),
+                  QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(8410), pg_sleep(1); COMMIT;")});
     ASSERT_TRUE(holder.waitForStarted());
     QThread::msleep(400);
     connection.inTransaction([&] { connection.execute(QStringLiteral("INSERT INTO SUBELER (SUBE) VALUES ('VAR')")); });
@@ -283,10 +295,12 @@ TEST(PostgreSqlInstance, DISABLED_SavesAnOrder)
     ASSERT_TRUE(dm.DataModuleCreate(options)) << dm.lastError().toStdString();
     ASSERT_TRUE(dm.Data().dialect().isPostgreSql());
     const db::Connection& c = dm.Data();
-    db::Query::insertReturningId(c, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES (:S,'',0,0)"),
-                                 {{QStringLiteral("S"), QStringLiteral("KADIKÖY")}});
-    const int supplier = db::Query::insertReturningId(
-        c, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,YONTEM) VALUES (:U,'Mail')"), {{QStringLiteral("U"), QStringLiteral("ÇİFTÇİ GIDA")}});
+    db::Query::insertReturningId(
+        c, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES (:S,'',0,0)"),
+        {{QStringLiteral("S"), QStringLiteral("KADIKÖY")}});
+    const int supplier =
+        db::Query::insertReturningId(c, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,YONTEM) VALUES (:U,'Mail')"),
+                                     {{QStringLiteral("U"), QStringLiteral("ÇİFTÇİ GIDA")}});
     const int product = db::Query::insertReturningId(
         c, QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES (:A,'KG',:T,'SEBZE')"),
         {{QStringLiteral("A"), QStringLiteral("DOMATES")}, {QStringLiteral("T"), supplier}});
@@ -329,8 +343,8 @@ TEST(PostgreSqlInstances, AnOrderSavedOnOneIsListedByTheOthersDispatchWindow)
     {
         TDm dm;
         ASSERT_TRUE(dm.DataModuleCreate(options)) << dm.lastError().toStdString();
-        auto w = std::make_unique<dispatch::TSipGonder>(
-            dm.Data(), dm.business(), [&dm](const QString& name) { return dm.openConnection(name); });
+        auto w = std::make_unique<dispatch::TSipGonder>(dm.Data(), dm.business(),
+                                                        [&dm](const QString& name) { return dm.openConnection(name); });
         w->resize(986, 500);
         w->show();
         w->FormCreate();

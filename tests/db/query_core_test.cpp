@@ -20,7 +20,8 @@ TEST(Query, TypedNamedParametersAndFieldsByName)
     db.addUser(branch, QStringLiteral("AYŞE"), 1, QStringLiteral("QUJD"));
     db.exec(QStringLiteral("INSERT INTO KULLANICILAR (ADI,SUBEID) VALUES ('NULLS',%1)").arg(branch));
 
-    db::Query q(db.connection(), QStringLiteral("SELECT * FROM KULLANICILAR WHERE SUBEID=:ID AND ADI<>:ADI ORDER BY ID"));
+    db::Query q(db.connection(),
+                QStringLiteral("SELECT * FROM KULLANICILAR WHERE SUBEID=:ID AND ADI<>:ADI ORDER BY ID"));
     q.setParam(QStringLiteral("ID"), branch);
     q.setParam(QStringLiteral(":adi"), QStringLiteral("x' OR '1'='1"));
     q.open();
@@ -48,7 +49,8 @@ TEST(Query, TypedNamedParametersAndFieldsByName)
 
 TEST(Query, PlaceholdersSkipLiteralsAndRepeats)
 {
-    EXPECT_EQ(db::Query::placeholders(QStringLiteral("SELECT ':X', \":Y\" FROM T WHERE A=:ID AND B=:id OR C=:T2 AND D='a:b'")),
+    EXPECT_EQ(db::Query::placeholders(
+                  QStringLiteral("SELECT ':X', \":Y\" FROM T WHERE A=:ID AND B=:id OR C=:T2 AND D='a:b'")),
               (QStringList{QStringLiteral("ID"), QStringLiteral("T2")}));
     EXPECT_EQ(db::Query::placeholders(QStringLiteral("Select convert(varchar(10), GETDATE(), 108)")), QStringList());
     EXPECT_EQ(db::Query::placeholders(QStringLiteral("SELECT strftime('%H:%M:%S','now')")), QStringList());
@@ -84,8 +86,9 @@ TEST(Query, WritesThroughToItsTableByIdAndKeepsComputedColumnsReadOnly)
 {
     test::TempDatabase db;
     const int supplier = db.addSupplier(QStringLiteral("TEDARİK A.Ş."));
-    db::Query q(db.connection(), QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS UNVAN "
-                                                "FROM URUNLER ORDER BY ADI"));
+    db::Query q(db.connection(),
+                QStringLiteral("SELECT *, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS UNVAN "
+                               "FROM URUNLER ORDER BY ADI"));
     q.setUpdateTable(QStringLiteral("URUNLER"));
     q.open();
     EXPECT_TRUE(q.isWritable(QStringLiteral("ADI")));
@@ -101,7 +104,8 @@ TEST(Query, WritesThroughToItsTableByIdAndKeepsComputedColumnsReadOnly)
     EXPECT_EQ(posted.count(), 1);
     const int id = q.integer(QStringLiteral("ID"));
     ASSERT_GT(id, 0);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADI FROM URUNLER WHERE ID=%1").arg(id)).toString(), QStringLiteral("ŞEKER"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADI FROM URUNLER WHERE ID=%1").arg(id)).toString(),
+              QStringLiteral("ŞEKER"));
     // Unassigned columns stay null; nothing relies on defaults.
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT BIRIM FROM URUNLER WHERE ID=%1").arg(id)).isNull());
     EXPECT_THROW(q.setValue(QStringLiteral("UNVAN"), QStringLiteral("X")), db::DbError);
@@ -110,8 +114,10 @@ TEST(Query, WritesThroughToItsTableByIdAndKeepsComputedColumnsReadOnly)
     q.edit();
     q.setValue(QStringLiteral("BIRIM"), QStringLiteral("KG"));
     q.post();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT BIRIM FROM URUNLER WHERE ID=%1").arg(id)).toString(), QStringLiteral("KG"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADI FROM URUNLER WHERE ID=%1").arg(id)).toString(), QStringLiteral("ŞEKER"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT BIRIM FROM URUNLER WHERE ID=%1").arg(id)).toString(),
+              QStringLiteral("KG"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADI FROM URUNLER WHERE ID=%1").arg(id)).toString(),
+              QStringLiteral("ŞEKER"));
 
     q.edit();
     q.setValue(QStringLiteral("BIRIM"), QStringLiteral("ADET"));
@@ -245,8 +251,8 @@ TEST(Query, AwkwardTextTravelsAsAParameterAndComesBackUnchanged)
         QStringLiteral("a;b;c :ID :ADI ?"),
         QStringLiteral("ĞÜŞİÖÇ ğüşıöç İı"),
         QStringLiteral("satır 1\r\nsatır 2\ttab"),
-        QString(longest, QChar(0x015E)),                    // 1,000 × "Ş"
-        QStringLiteral("Ürün ").repeated(longest / 5),      // 1,000 characters
+        QString(longest, QChar(0x015E)), // 1,000 × "Ş"
+        QStringLiteral("Ürün ").repeated(longest / 5), // 1,000 characters
     };
     db::Query q(db.connection(), QStringLiteral("SELECT * FROM TEDARIKCI ORDER BY ID"));
     q.setUpdateTable(QStringLiteral("TEDARIKCI"));

@@ -55,9 +55,11 @@ Result everyType()
                  {QStringLiteral("MIKTAR"), QStringLiteral("float")},
                  {QStringLiteral("TUTAR"), QStringLiteral("numeric(18,3)")}};
     r.rows = {{7, 12, 2, true, QStringLiteral("2026-12-15 09:41:07.250"), QStringLiteral("17:30:00"),
-               QStringLiteral("ÇAĞLAYAN GIDA İŞLETMELERİ Ş.Ü."), QString(QStringLiteral("Notlar: ğüşıöç ĞÜŞİÖÇ ") + QString(5000, QLatin1Char('x'))),
-               2.5, QStringLiteral("1234.125")},
-              {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
+               QStringLiteral("ÇAĞLAYAN GIDA İŞLETMELERİ Ş.Ü."),
+               QString(QStringLiteral("Notlar: ğüşıöç ĞÜŞİÖÇ ") + QString(5000, QLatin1Char('x'))), 2.5,
+               QStringLiteral("1234.125")},
+              {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+               QVariant()}};
     return r;
 }
 
@@ -174,14 +176,16 @@ TEST_F(SqlServerTypes, ALostLinkIsOpenedAgainAtTheNextAction)
     EXPECT_EQ(server.events(QStringLiteral("login")).size(), 2);
 
     proxy.cutNow();
-    const qsizetype batches = server.events(QStringLiteral("batch")).size() + server.events(QStringLiteral("rpc")).size();
+    const qsizetype batches =
+        server.events(QStringLiteral("batch")).size() + server.events(QStringLiteral("rpc")).size();
     try {
         db::Query write(connection, QStringLiteral("UPDATE AYARLAR SET MAILPORT=465"));
         write.execute();
         ADD_FAILURE() << "a write went through a cut link";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.isConnectionLost());
-        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi"))) << e.cause().toStdString();
+        EXPECT_TRUE(e.cause().startsWith(QStringLiteral("Veritabanı sunucusuyla bağlantı kesildi")))
+            << e.cause().toStdString();
     }
     EXPECT_EQ(server.events(QStringLiteral("batch")).size() + server.events(QStringLiteral("rpc")).size(), batches);
     EXPECT_EQ(business::BusinessContext(connection).refresh().cutOff, QTime(17, 30));
@@ -233,8 +237,9 @@ TEST_F(SqlServerTypes, NewIdsReadBackFromScopeIdentity)
     bool sent = false;
     for (const QJsonObject& e : server.events()) {
         const QString text = e.value(QStringLiteral("sql")).toString() + e.value(QStringLiteral("text")).toString();
-        sent = sent || (text.contains(QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2)"))
-                        && text.contains(QStringLiteral("SELECT SCOPE_IDENTITY()")));
+        sent = sent
+            || (text.contains(QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2)"))
+                && text.contains(QStringLiteral("SELECT SCOPE_IDENTITY()")));
     }
     if (!sent)
         for (const QJsonObject& e : server.events())
@@ -266,7 +271,11 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
         {"time-out error, then granted", {-1222, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
         {"deadlock error, then granted", {-1205, 0}, QStringLiteral("BLRBLUC"), false, false, {}},
         {"deadlock error every time", {-1205}, QStringLiteral("BLRBLRBLR"), true, true, busyCause},
-        {"call refused", {-999}, QStringLiteral("BLR"), true, false,
+        {"call refused",
+         {-999},
+         QStringLiteral("BLR"),
+         true,
+         false,
          QStringLiteral("SQL Server yazma kilidini vermedi. Sistem yöneticinize haber verin.")},
     };
     int n = 0;
@@ -295,8 +304,8 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
         bootstrap::SqlServerOptions sql;
         sql.loginTimeout = 5;
         const bootstrap::ServerLogin login = loginFor(server.port());
-        db::Connection connection = bootstrap::openSqlServer(
-            bootstrap::composeAddress(login), login, sql, QStringLiteral("lock-%1").arg(++n));
+        db::Connection connection =
+            bootstrap::openSqlServer(bootstrap::composeAddress(login), login, sql, QStringLiteral("lock-%1").arg(++n));
         ASSERT_TRUE(connection.isOpen());
 
         int bodies = 0;
@@ -385,9 +394,10 @@ TEST_F(SqlServerTypes, TextsReachTheServerWholeAsNvarchar)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString tag = QStringLiteral("/*%1*/").arg(++n);
-        db::Query update(connection, QStringLiteral("UPDATE SIPARIS SET NOTLAR=:NOTLAR,TARIH=:TARIH,ISLENDI=:ISLENDI,"
-                                                    "TEKRARSAYI=:TEKRARSAYI,KAYDEDEN=:KAYDEDEN WHERE ID=:ID ")
-                                         + tag);
+        db::Query update(connection,
+                         QStringLiteral("UPDATE SIPARIS SET NOTLAR=:NOTLAR,TARIH=:TARIH,ISLENDI=:ISLENDI,"
+                                        "TEKRARSAYI=:TEKRARSAYI,KAYDEDEN=:KAYDEDEN WHERE ID=:ID ")
+                             + tag);
         update.setParam(QStringLiteral("NOTLAR"), c.text);
         update.setParam(QStringLiteral("TARIH"), when);
         update.setParam(QStringLiteral("ISLENDI"), true);
@@ -420,7 +430,8 @@ TEST_F(SqlServerTypes, TextsReachTheServerWholeAsNvarchar)
             connection, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (:SUBE,:PASSW) ") + tag,
             {{QStringLiteral("SUBE"), c.text}, {QStringLiteral("PASSW"), QStringLiteral("x")}});
         EXPECT_EQ(id, 41);
-        const QList<QJsonArray> inserted = paramsOf(server, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2) ") + tag);
+        const QList<QJsonArray> inserted =
+            paramsOf(server, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW) VALUES (@P1,@P2) ") + tag);
         ASSERT_EQ(inserted.size(), 1);
         EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("type")].toString(), c.type);
         EXPECT_EQ(inserted.first()[3].toObject()[QStringLiteral("value")].toString(), c.text);
@@ -444,7 +455,8 @@ Result suppliers()
                  {QStringLiteral("YETKI"), QStringLiteral("smallint")},
                  {QStringLiteral("MIKTAR"), QStringLiteral("float")},
                  {QStringLiteral("TUTAR"), QStringLiteral("numeric(18,3)")}};
-    r.rows = {{7, QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"), QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))),
+    r.rows = {{7, QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"),
+               QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))),
                QStringLiteral("2026-12-15 09:41:07.250"), QStringLiteral("17:30:00"), true, 2, 2.5,
                QStringLiteral("1234.125")},
               {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
@@ -492,7 +504,8 @@ TEST_F(SqlServerTypes, SearchesByAnyTextReturnTheirRows)
         EXPECT_EQ(q.fieldName(0), QStringLiteral("ID"));
         EXPECT_EQ(q.integer(QStringLiteral("ID")), 7);
         EXPECT_EQ(q.value(QStringLiteral("UNVAN")).toString(), QStringLiteral("Ayşe \U0001F600 Ωμέγα 中文 GIDA"));
-        EXPECT_EQ(q.value(QStringLiteral("NOTLAR")).toString(), QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))));
+        EXPECT_EQ(q.value(QStringLiteral("NOTLAR")).toString(),
+                  QString(QStringLiteral("ğüşıöç ") + QString(3000, QLatin1Char('n'))));
         EXPECT_EQ(q.dateTime(QStringLiteral("TARIH")), QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7, 250)));
         EXPECT_EQ(business::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))), QTime(17, 30));
         EXPECT_TRUE(q.boolean(QStringLiteral("ISLENDI")));
@@ -512,7 +525,7 @@ TEST_F(SqlServerTypes, SearchesByAnyTextReturnTheirRows)
                 read += QStringLiteral("%1=%2 ").arg(q.fieldName(column),
                                                      v.isNull() ? QStringLiteral("NULL")
                                                                 : QString::fromLatin1(v.typeName()) + QLatin1Char(':')
-                                                                      + v.toString().left(40));
+                                                             + v.toString().left(40));
             }
         }
         if (asRead.isEmpty())
@@ -559,8 +572,10 @@ TEST_F(SqlServerTypes, RefusedStatementsGiveTheTurkishCauseFirst)
             } catch (const db::DbError& e) {
                 EXPECT_TRUE(e.cause().startsWith(r.cause)) << e.cause().toStdString();
                 const QString shown = e.userText();
-                EXPECT_TRUE(shown.startsWith(e.cause() + QStringLiteral("\n\nTeknik ayrıntı: "))) << shown.toStdString();
-                EXPECT_TRUE(shown.indexOf(r.english) > shown.indexOf(QStringLiteral("Teknik ayrıntı"))) << shown.toStdString();
+                EXPECT_TRUE(shown.startsWith(e.cause() + QStringLiteral("\n\nTeknik ayrıntı: ")))
+                    << shown.toStdString();
+                EXPECT_TRUE(shown.indexOf(r.english) > shown.indexOf(QStringLiteral("Teknik ayrıntı")))
+                    << shown.toStdString();
             }
         }
     }
@@ -575,12 +590,18 @@ Result tableColumns(const QString& table, const QList<std::tuple<QString, int, Q
     Result r;
     r.match = QStringLiteral("sp_columns");
     const QString name = QStringLiteral("nvarchar(128)");
-    r.columns = {{QStringLiteral("TABLE_QUALIFIER"), name}, {QStringLiteral("TABLE_OWNER"), name},
-                 {QStringLiteral("TABLE_NAME"), name},      {QStringLiteral("COLUMN_NAME"), name},
-                 {QStringLiteral("DATA_TYPE"), QStringLiteral("smallint")}, {QStringLiteral("TYPE_NAME"), name},
-                 {QStringLiteral("PRECISION"), QStringLiteral("int")},      {QStringLiteral("LENGTH"), QStringLiteral("int")},
-                 {QStringLiteral("SCALE"), QStringLiteral("smallint")},     {QStringLiteral("RADIX"), QStringLiteral("smallint")},
-                 {QStringLiteral("NULLABLE"), QStringLiteral("smallint")},  {QStringLiteral("REMARKS"), QStringLiteral("nvarchar(254)")},
+    r.columns = {{QStringLiteral("TABLE_QUALIFIER"), name},
+                 {QStringLiteral("TABLE_OWNER"), name},
+                 {QStringLiteral("TABLE_NAME"), name},
+                 {QStringLiteral("COLUMN_NAME"), name},
+                 {QStringLiteral("DATA_TYPE"), QStringLiteral("smallint")},
+                 {QStringLiteral("TYPE_NAME"), name},
+                 {QStringLiteral("PRECISION"), QStringLiteral("int")},
+                 {QStringLiteral("LENGTH"), QStringLiteral("int")},
+                 {QStringLiteral("SCALE"), QStringLiteral("smallint")},
+                 {QStringLiteral("RADIX"), QStringLiteral("smallint")},
+                 {QStringLiteral("NULLABLE"), QStringLiteral("smallint")},
+                 {QStringLiteral("REMARKS"), QStringLiteral("nvarchar(254)")},
                  {QStringLiteral("COLUMN_DEF"), QStringLiteral("nvarchar(4000)")},
                  {QStringLiteral("SQL_DATA_TYPE"), QStringLiteral("smallint")},
                  {QStringLiteral("SQL_DATETIME_SUB"), QStringLiteral("smallint")},
@@ -643,7 +664,8 @@ TEST_F(SqlServerTypes, EditedAndAddedRowsWriteTheirTextsBack)
         q.setValue(QStringLiteral("UNVAN"), c.text);
         q.setValue(QStringLiteral("NOTLAR"), note);
         ASSERT_NO_THROW(q.post());
-        const QList<QJsonArray> updates = paramsOf(server, QStringLiteral("UPDATE TEDARIKCI SET UNVAN=@P1,NOTLAR=@P2 WHERE ID=@P3"));
+        const QList<QJsonArray> updates =
+            paramsOf(server, QStringLiteral("UPDATE TEDARIKCI SET UNVAN=@P1,NOTLAR=@P2 WHERE ID=@P3"));
         ASSERT_EQ(updates.size(), n);
         const QJsonArray update = updates.last();
         ASSERT_EQ(update.size(), 6) << QJsonDocument(update).toJson().toStdString();
@@ -658,7 +680,8 @@ TEST_F(SqlServerTypes, EditedAndAddedRowsWriteTheirTextsBack)
         q.setValue(QStringLiteral("UNVAN"), c.text);
         ASSERT_NO_THROW(q.post());
         EXPECT_EQ(q.integer(QStringLiteral("ID")), 41);
-        const QList<QJsonArray> inserts = paramsOf(server, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN) VALUES (@P1)"));
+        const QList<QJsonArray> inserts =
+            paramsOf(server, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN) VALUES (@P1)"));
         ASSERT_EQ(inserts.size(), n);
         EXPECT_EQ(inserts.last()[3].toObject()[QStringLiteral("type")].toString(), c.type);
         EXPECT_EQ(inserts.last()[3].toObject()[QStringLiteral("value")].toString(), c.text);

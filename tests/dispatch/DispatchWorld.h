@@ -159,7 +159,8 @@ protected:
     // The text of the PDF attached to the n-th accepted message (0-based).
     QString mailPdfText(int n) const
     {
-        const QJsonArray parts = smtp->messages().value(n)[QStringLiteral("message")].toObject()[QStringLiteral("parts")].toArray();
+        const QJsonArray parts =
+            smtp->messages().value(n)[QStringLiteral("message")].toObject()[QStringLiteral("parts")].toArray();
         const QByteArray pdf =
             QByteArray::fromBase64(parts.last().toObject()[QStringLiteral("base64")].toString().toLatin1());
         QTemporaryDir dir;

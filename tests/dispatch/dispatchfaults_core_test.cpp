@@ -15,9 +15,24 @@ using namespace vt::test;
 namespace {
 
 enum class Fault {
-    MailLogin, MailUntrusted, MailWrongHost, MailRecipient, MailClosed, MailSilent, MailUnreachable, MailSettings,
-    SmsRefused, SmsHttp500, SmsFault, SmsGarbage, SmsTimeout, SmsNot00, SmsUnreachable, SmsSettings,
-    BothSmsRefused, BothRefused,
+    MailLogin,
+    MailUntrusted,
+    MailWrongHost,
+    MailRecipient,
+    MailClosed,
+    MailSilent,
+    MailUnreachable,
+    MailSettings,
+    SmsRefused,
+    SmsHttp500,
+    SmsFault,
+    SmsGarbage,
+    SmsTimeout,
+    SmsNot00,
+    SmsUnreachable,
+    SmsSettings,
+    BothSmsRefused,
+    BothRefused,
 };
 
 constexpr FailureKind none = FailureKind::None;
@@ -25,18 +40,21 @@ constexpr FailureKind none = FailureKind::None;
 struct FaultCase {
     const char* name;
     Fault fault;
-    const char* method;   // of the failing supplier
-    FailureKind smsKind;  // None: accepted or not tried (see smsTried)
+    const char* method; // of the failing supplier
+    FailureKind smsKind; // None: accepted or not tried (see smsTried)
     bool smsTried;
     FailureKind mailKind;
     bool mailTried;
     const char* reasonHas; // in the failing attempt's Turkish reason
-    const char* code;      // the SMS attempt's code
+    const char* code; // the SMS attempt's code
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class Faults : public DispatchWorld, public ::testing::WithParamInterface<FaultCase> {};
+class Faults : public DispatchWorld, public ::testing::WithParamInterface<FaultCase> { };
 
 TEST_P(Faults, ReasonRecordAndMarks)
 {
@@ -50,11 +68,21 @@ TEST_P(Faults, ReasonRecordAndMarks)
     gateway.setDefaultReply(smsReply("00"));
     const QByteArray bGsm = "905320000002";
     switch (c.fault) {
-    case Fault::MailLogin: db.exec(QStringLiteral("UPDATE AYARLAR SET MAILPASS='yanlis-parola'")); break;
-    case Fault::MailUntrusted: s.smtp.caBundle = pki->otherCaFile(); break;
-    case Fault::MailWrongHost: db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP='127.0.0.1'")); break;
-    case Fault::MailRecipient: bMail = QStringLiteral("refused@firma.test"); break;
-    case Fault::MailClosed: bMail = QStringLiteral("dropped@firma.test"); break;
+    case Fault::MailLogin:
+        db.exec(QStringLiteral("UPDATE AYARLAR SET MAILPASS='yanlis-parola'"));
+        break;
+    case Fault::MailUntrusted:
+        s.smtp.caBundle = pki->otherCaFile();
+        break;
+    case Fault::MailWrongHost:
+        db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP='127.0.0.1'"));
+        break;
+    case Fault::MailRecipient:
+        bMail = QStringLiteral("refused@firma.test");
+        break;
+    case Fault::MailClosed:
+        bMail = QStringLiteral("dropped@firma.test");
+        break;
     case Fault::MailSilent: {
         SmtpTestServer::Options o;
         o.mode = SmtpTestServer::Mode::Silent;
@@ -68,25 +96,39 @@ TEST_P(Faults, ReasonRecordAndMarks)
     case Fault::MailUnreachable:
         db.exec(QStringLiteral("UPDATE AYARLAR SET MAILPORT=%1").arg(SmtpTestServer::closedPort()));
         break;
-    case Fault::MailSettings: db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP=''")); break;
-    case Fault::SmsRefused: gateway.replyFor(bGsm, smsReply("87")); break;
-    case Fault::SmsHttp500: gateway.replyFor(bGsm, ScriptedReply::plain("Internal error", 500)); break;
+    case Fault::MailSettings:
+        db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP=''"));
+        break;
+    case Fault::SmsRefused:
+        gateway.replyFor(bGsm, smsReply("87"));
+        break;
+    case Fault::SmsHttp500:
+        gateway.replyFor(bGsm, ScriptedReply::plain("Internal error", 500));
+        break;
     case Fault::SmsFault:
         gateway.replyFor(bGsm, ScriptedReply::xml(SmsGatewayDouble::fault("soap:Server", "Sunucu hatasi"), 500));
         break;
-    case Fault::SmsGarbage: gateway.replyFor(bGsm, ScriptedReply::plain("<html><body>bozuk", 200)); break;
+    case Fault::SmsGarbage:
+        gateway.replyFor(bGsm, ScriptedReply::plain("<html><body>bozuk", 200));
+        break;
     case Fault::SmsTimeout:
         gateway.replyFor(bGsm, ScriptedReply::never());
         s.gateway.callTimeout = 2;
         break;
-    case Fault::SmsNot00: gateway.replyFor(bGsm, smsReply("05")); break;
+    case Fault::SmsNot00:
+        gateway.replyFor(bGsm, smsReply("05"));
+        break;
     case Fault::SmsUnreachable:
         s.gateway.address = QStringLiteral("http://127.0.0.1:%1%2")
                                 .arg(SmsGatewayDouble::closedPort())
                                 .arg(QLatin1String(SmsGatewayDouble::servicePath));
         break;
-    case Fault::SmsSettings: s.gateway.address.clear(); break;
-    case Fault::BothSmsRefused: gateway.replyFor(bGsm, smsReply("05")); break;
+    case Fault::SmsSettings:
+        s.gateway.address.clear();
+        break;
+    case Fault::BothSmsRefused:
+        gateway.replyFor(bGsm, smsReply("05"));
+        break;
     case Fault::BothRefused:
         gateway.replyFor(bGsm, smsReply("87"));
         bMail = QStringLiteral("refused@firma.test");
@@ -94,10 +136,14 @@ TEST_P(Faults, ReasonRecordAndMarks)
     }
 
     const int branch = db.addBranch(QStringLiteral("Merkez"));
-    const int a = supplier(QStringLiteral("A Önce"), others, QStringLiteral("a@firma.test"), QStringLiteral("5320000001"));
-    const int b = supplier(QStringLiteral("B Hatalı"), QString::fromUtf8(c.method), bMail, QStringLiteral("5320000002"));
-    const int cc = supplier(QStringLiteral("C Sonra"), others, QStringLiteral("c@firma.test"), QStringLiteral("5320000003"));
-    const int d = supplier(QStringLiteral("D Sonra"), others, QStringLiteral("d@firma.test"), QStringLiteral("5320000004"));
+    const int a =
+        supplier(QStringLiteral("A Önce"), others, QStringLiteral("a@firma.test"), QStringLiteral("5320000001"));
+    const int b =
+        supplier(QStringLiteral("B Hatalı"), QString::fromUtf8(c.method), bMail, QStringLiteral("5320000002"));
+    const int cc =
+        supplier(QStringLiteral("C Sonra"), others, QStringLiteral("c@firma.test"), QStringLiteral("5320000003"));
+    const int d =
+        supplier(QStringLiteral("D Sonra"), others, QStringLiteral("d@firma.test"), QStringLiteral("5320000004"));
     const int o = order(branch, QStringLiteral("M-1"));
     const int la = line(o, a, QStringLiteral("Elma"), 1);
     const int lb = line(o, b, QStringLiteral("Ayva"), 2);
@@ -147,13 +193,14 @@ TEST_P(Faults, ReasonRecordAndMarks)
     for (const ChannelAttempt& at : fb.attempts)
         wantRows << channelCode(at.channel) + QLatin1Char('|') + (at.accepted ? QLatin1Char('1') : QLatin1Char('0'))
                 + QLatin1Char('|') + failureKindCode(at.kind);
-    db::Query rec(db.connection(), QStringLiteral("SELECT KANAL, KABUL, NEDENKODU, NEDEN FROM ILETIM WHERE TED_ID=:T "
-                                                  "ORDER BY ID"));
+    db::Query rec(db.connection(),
+                  QStringLiteral("SELECT KANAL, KABUL, NEDENKODU, NEDEN FROM ILETIM WHERE TED_ID=:T "
+                                 "ORDER BY ID"));
     rec.setParam(QStringLiteral("T"), b);
     rec.open();
     for (bool more = rec.first(); more; more = rec.next()) {
-        gotRows << rec.text(QStringLiteral("KANAL")) + QLatin1Char('|') + rec.text(QStringLiteral("KABUL")) + QLatin1Char('|')
-                + rec.text(QStringLiteral("NEDENKODU"));
+        gotRows << rec.text(QStringLiteral("KANAL")) + QLatin1Char('|') + rec.text(QStringLiteral("KABUL"))
+                + QLatin1Char('|') + rec.text(QStringLiteral("NEDENKODU"));
         EXPECT_EQ(rec.text(QStringLiteral("NEDEN")).isEmpty(), rec.integer(QStringLiteral("KABUL")) == 1);
     }
     EXPECT_EQ(gotRows, wantRows);
@@ -190,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"smsGarbage", Fault::SmsGarbage, "Sms", K::GatewayFault, true, none, false, "işleyemedi", ""},
         FaultCase{"smsTimeOut", Fault::SmsTimeout, "Sms", K::TimedOut, true, none, false, "zamanında", ""},
         FaultCase{"smsNot00", Fault::SmsNot00, "Sms", K::GatewayRefused, true, none, false, "kabul etmedi", "05"},
-        FaultCase{"smsUnreachable", Fault::SmsUnreachable, "Sms", K::Unreachable, true, none, false, "bağlanılamadı", ""},
+        FaultCase{"smsUnreachable", Fault::SmsUnreachable, "Sms", K::Unreachable, true, none, false, "bağlanılamadı",
+                  ""},
         FaultCase{"smsSettingsMissing", Fault::SmsSettings, "Sms", K::SettingsMissing, true, none, false,
                   "SmsGatewayAddress", ""},
         FaultCase{"bothSmsRefusedMailSent", Fault::BothSmsRefused, "Tümü", K::GatewayRefused, true, none, true,
@@ -203,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-class Secrets : public vt::test::DispatchWorld {};
+class Secrets : public vt::test::DispatchWorld { };
 
 // A gateway fault that repeats the account's password in capitals: neither
 // the summary nor the record keeps it.
@@ -212,7 +260,8 @@ TEST_F(Secrets, AnEchoedPasswordInAnyCaseIsRedacted)
     const int s = supplier(QStringLiteral("A"), QStringLiteral("Sms"), {}, QStringLiteral("5320000001"));
     line(order(db.addBranch(QStringLiteral("MERKEZ")), QStringLiteral("M-1")), s, QStringLiteral("ELMA"), 1);
     gateway.setDefaultReply(vt::test::ScriptedReply::xml(
-        vt::test::SmsGatewayDouble::fault("soap:Server", "Hatali parola: " + vt::test::smsPass.toUpper().toUtf8()), 500));
+        vt::test::SmsGatewayDouble::fault("soap:Server", "Hatali parola: " + vt::test::smsPass.toUpper().toUtf8()),
+        500));
     DispatchRun run(db.connection(), vt::test::fixtureDay, QStringLiteral("15.12.2026"), settings());
     RunOptions options;
     options.journalPath = pdfDir.filePath(QStringLiteral("gunluk.jsonl"));

@@ -53,7 +53,8 @@ TEST_F(DispatchLog, EachAttemptWithItsOutcomeAndCauseWithoutSecrets)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("87"))) << log.toStdString();
     // The refused recipient is named as the cause.
-    const qsizetype refused = log.indexOf(QStringLiteral(" warning velmora.dispatch: E-posta gönderilemedi: Ç Ret (refused@firma.test): "));
+    const qsizetype refused =
+        log.indexOf(QStringLiteral(" warning velmora.dispatch: E-posta gönderilemedi: Ç Ret (refused@firma.test): "));
     ASSERT_GE(refused, 0) << log.toStdString();
     EXPECT_TRUE(log.mid(refused).contains(QStringLiteral("alıcı"), Qt::CaseInsensitive)) << log.toStdString();
     for (const QString& secret : {smsPass, mailPass})

@@ -36,11 +36,15 @@ protected:
         DispatchRun run(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
         return run.Batch(options);
     }
-    QString journal() const { return pdfDir.path() + QStringLiteral("/../") + QFileInfo(pdfDir.path()).fileName() + QStringLiteral("-journal.jsonl"); }
+    QString journal() const
+    {
+        return pdfDir.path() + QStringLiteral("/../") + QFileInfo(pdfDir.path()).fileName()
+            + QStringLiteral("-journal.jsonl");
+    }
     void TearDown() override { QFile::remove(journal()); }
 };
 
-class SendTimes : public Marks2, public ::testing::WithParamInterface<const char*> {};
+class SendTimes : public Marks2, public ::testing::WithParamInterface<const char*> { };
 
 // A batch run stamps only the lines its accepted message carried: a line sent
 // by an earlier run keeps its time, whatever the method.
@@ -75,7 +79,7 @@ struct EditCase {
     bool marked;
 };
 
-class EditInFlight : public Marks2, public ::testing::WithParamInterface<EditCase> {};
+class EditInFlight : public Marks2, public ::testing::WithParamInterface<EditCase> { };
 
 // The order window's save rewrites a line in place (or deletes it) while the
 // supplier's SMS waits for the gateway's answer: only a line that still holds
@@ -97,13 +101,18 @@ TEST_P(EditInFlight, OnlyWhatWasSentIsMarked)
         db::Connection other = TempDatabase::open(path, QStringLiteral("editor"));
         auto exec = [&](const QString& sql) { db::Query(other, sql).execute(); };
         switch (c.edit) {
-        case Edit::None: break;
-        case Edit::Quantity: exec(QStringLiteral("UPDATE SIPHAR SET MIKTAR=5,DURUM=0 WHERE ID=%1").arg(edited)); break;
+        case Edit::None:
+            break;
+        case Edit::Quantity:
+            exec(QStringLiteral("UPDATE SIPHAR SET MIKTAR=5,DURUM=0 WHERE ID=%1").arg(edited));
+            break;
         case Edit::QuantityAndBack:
             exec(QStringLiteral("UPDATE SIPHAR SET MIKTAR=5 WHERE ID=%1").arg(edited));
             exec(QStringLiteral("UPDATE SIPHAR SET MIKTAR=1 WHERE ID=%1").arg(edited));
             break;
-        case Edit::Deleted: exec(QStringLiteral("DELETE FROM SIPHAR WHERE ID=%1").arg(edited)); break;
+        case Edit::Deleted:
+            exec(QStringLiteral("DELETE FROM SIPHAR WHERE ID=%1").arg(edited));
+            break;
         case Edit::Product:
             exec(QStringLiteral("UPDATE SIPHAR SET URUNID=%1 WHERE ID=%2").arg(otherProduct).arg(edited));
             break;
@@ -155,7 +164,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditInFlight,
                                            EditCase{"lineDeleted", Edit::Deleted, false},
                                            EditCase{"productChanged", Edit::Product, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 // The supplier accepted while another program held the database: the marks
 // wait, then go to the owner-only journal; the next run writes them first
@@ -224,7 +232,8 @@ TEST_F(Marks2, NeitherDatabaseNorJournalStopsTheRun)
         const int s = supplier(QString::fromLatin1(name), QStringLiteral("Sms"));
         line(o, s, QStringLiteral("Elma"), 1);
     }
-    db.exec(QStringLiteral("CREATE TRIGGER NO_MARKS BEFORE UPDATE ON SIPHAR BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    db.exec(
+        QStringLiteral("CREATE TRIGGER NO_MARKS BEFORE UPDATE ON SIPHAR BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     gateway.setDefaultReply(smsReply("00"));
     gateway.setDelayMs(1000); // the next supplier is on the wire while the first one's marks fail
 
@@ -283,7 +292,12 @@ TEST_F(Marks2, DryRunListsWhatWouldGo)
     // What the journal holds as accepted has gone: the dry run does not list it.
     ChannelAttempt accepted = s.attempts[0];
     accepted.accepted = true;
-    ASSERT_TRUE(DispatchJournal(journal()).append({QStringLiteral("r"), fixtureDay, {}, a, QStringLiteral("A"), {accepted},
+    ASSERT_TRUE(DispatchJournal(journal()).append({QStringLiteral("r"),
+                                                   fixtureDay,
+                                                   {},
+                                                   a,
+                                                   QStringLiteral("A"),
+                                                   {accepted},
                                                    DispatchJournal::databaseOf(db.connection())}));
     EXPECT_TRUE(batch(dry).suppliers.value(0).nothingToSend());
     EXPECT_EQ(durum(la).toInt(), 0);

@@ -27,7 +27,11 @@ namespace {
 
 class DispatchOnceCore : public DispatchWorld {
 protected:
-    QString journal() const { return pdfDir.filePath(QStringLiteral("../") + QFileInfo(pdfDir.path()).fileName() + QStringLiteral("-gunluk.jsonl")); }
+    QString journal() const
+    {
+        return pdfDir.filePath(QStringLiteral("../") + QFileInfo(pdfDir.path()).fileName()
+                               + QStringLiteral("-gunluk.jsonl"));
+    }
     void TearDown() override { QFile::remove(journal()); }
 
     RunSummary batch(RunOptions options = {}) const
@@ -43,8 +47,9 @@ protected:
         EnsureRecordTables(db.connection());
         const QDateTime now = ServerNow(db.connection());
         const SqlDialect& dialect = db.connection().dialect();
-        db::Query q(db.connection(), QStringLiteral("INSERT INTO ILETIMKILIT (TED_ID,GUN,CALISMA,ISTASYON,KULLANICI,"
-                                                    "TARIH,BITIS) VALUES (:T,:G,:C,:I,:K,:S,:B)"));
+        db::Query q(db.connection(),
+                    QStringLiteral("INSERT INTO ILETIMKILIT (TED_ID,GUN,CALISMA,ISTASYON,KULLANICI,"
+                                   "TARIH,BITIS) VALUES (:T,:G,:C,:I,:K,:S,:B)"));
         q.setParam(QStringLiteral("T"), supplierId);
         q.setParam(QStringLiteral("G"), dialect.dayStart(fixtureDay));
         q.setParam(QStringLiteral("C"), runId);
@@ -115,7 +120,8 @@ TEST_F(DispatchOnceCore, ClaimsOfLiveRunsAreSkippedOthersTaken)
         SCOPED_TRACE(cases[i].name);
         if (cases[i].skipped) {
             EXPECT_TRUE(s.attempts.isEmpty());
-            EXPECT_TRUE(s.claimedBy.startsWith(QStringLiteral("Başka bir iletim sürüyor: "))) << s.claimedBy.toStdString();
+            EXPECT_TRUE(s.claimedBy.startsWith(QStringLiteral("Başka bir iletim sürüyor: ")))
+                << s.claimedBy.toStdString();
             EXPECT_TRUE(s.claimedBy.contains(QStringLiteral("ZEYNEP")));
         } else {
             EXPECT_TRUE(s.allAccepted()) << summary.text().toStdString();
@@ -202,7 +208,8 @@ TEST_F(DispatchOnceCore, TheJournalTakesWhatTheDatabaseRefuses)
     const int a = supplier(QStringLiteral("A"), QStringLiteral("Sms"), {}, QStringLiteral("5320000001"));
     const int la = line(o, a, QStringLiteral("ELMA"), 3);
     EnsureRecordTables(db.connection());
-    db.exec(QStringLiteral("CREATE TRIGGER NO_RECORD BEFORE INSERT ON ILETIM BEGIN SELECT RAISE(ABORT, 'kayit yok'); END"));
+    db.exec(
+        QStringLiteral("CREATE TRIGGER NO_RECORD BEFORE INSERT ON ILETIM BEGIN SELECT RAISE(ABORT, 'kayit yok'); END"));
 
     RunOptions options;
     options.markAttempts = 1;
@@ -233,8 +240,15 @@ TEST_F(DispatchOnceCore, TheJournalTakesWhatTheDatabaseRefuses)
     planned.channel = Channel::Sms;
     planned.recipients = {QStringLiteral("905320000001")};
     planned.lines = {CarriedLine{lb, o, 2}};
-    JournalEntry ahead{QStringLiteral("olen"), fixtureDay, QStringLiteral("x"), a, QStringLiteral("A"), {planned},
-                       DispatchJournal::databaseOf(db.connection()), JournalEntry::Type::Ahead, {}};
+    JournalEntry ahead{QStringLiteral("olen"),
+                       fixtureDay,
+                       QStringLiteral("x"),
+                       a,
+                       QStringLiteral("A"),
+                       {planned},
+                       DispatchJournal::databaseOf(db.connection()),
+                       JournalEntry::Type::Ahead,
+                       {}};
     ASSERT_TRUE(DispatchJournal(journal()).append(ahead));
     const RunSummary held = batch(options);
     EXPECT_EQ(outcomeOf(held, a).unknown.size(), 1) << held.text().toStdString();
@@ -303,7 +317,9 @@ TEST(LeftoverMailFolders, OnlyThoseOfEndedProcessesGo)
     held.setStaleLockTime(0);
     ASSERT_TRUE(held.tryLock(0));
     const QString oldWithout = folder(QStringLiteral("velmora-tedarik-mail-ESKI01"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("2 days ago"), oldWithout}), 0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("2 days ago"), oldWithout}),
+        0);
     const QString newWithout = folder(QStringLiteral("velmora-tedarik-mail-YENI01"));
     const QString foreign = folder(QStringLiteral("baska-program-XXXX"));
 

@@ -25,7 +25,11 @@ protected:
     {
         return db.addSupplier(title, method, QStringLiteral("t@firma.test"), QStringLiteral("5321112233"));
     }
-    int order() const { return db.addOrder(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("M-1"), QStringLiteral("2026-12-15 09:00:00")); }
+    int order() const
+    {
+        return db.addOrder(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("M-1"),
+                           QStringLiteral("2026-12-15 09:00:00"));
+    }
     int line(int orderId, int supplierId, const QString& product, bool sent = false) const
     {
         return db.addLine(orderId, db.addProduct(product, QStringLiteral("SEBZE"), supplierId), 1, supplierId, sent);
@@ -46,7 +50,7 @@ struct MethodCase {
     int lines; // carried by each channel
 };
 
-class PlanChannels : public PlanDay, public ::testing::WithParamInterface<MethodCase> {};
+class PlanChannels : public PlanDay, public ::testing::WithParamInterface<MethodCase> { };
 
 // The method decides the channels; a batch plan carries the un-sent lines, a
 // single plan every line; a "Tümü" supplier's e-mail of a batch goes only
@@ -84,14 +88,13 @@ TEST_P(PlanChannels, ByMethod)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlanChannels,
-    ::testing::Values(MethodCase{"sms", "Sms", true, true, false, false, false, 1},
-                      MethodCase{"mail", "Mail", true, false, true, false, false, 1},
-                      MethodCase{"both", "Tümü", true, true, true, true, false, 1},
-                      MethodCase{"bothEveryLine", "Tümü", false, true, true, false, false, 2},
-                      MethodCase{"unknownMethod", "mail", true, false, false, false, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PlanChannels,
+                         ::testing::Values(MethodCase{"sms", "Sms", true, true, false, false, false, 1},
+                                           MethodCase{"mail", "Mail", true, false, true, false, false, 1},
+                                           MethodCase{"both", "Tümü", true, true, true, true, false, 1},
+                                           MethodCase{"bothEveryLine", "Tümü", false, true, true, false, false, 2},
+                                           MethodCase{"unknownMethod", "mail", true, false, false, false, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The day's lines are read in one statement whatever the number of
 // suppliers; lines no supplier can take are counted, lines the journal holds
@@ -117,7 +120,8 @@ TEST_F(PlanDay, OneReadOfTheDay)
     QStringList titles;
     for (const SupplierOutcome& s : summary.suppliers)
         titles << s.title;
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
     EXPECT_TRUE(jobs[0].sends());
     EXPECT_FALSE(jobs[3].sends());
     EXPECT_TRUE(summary.suppliers[3].nothingToSend());
@@ -180,8 +184,11 @@ TEST_F(PlanDay, LeftAlone)
 // channel even on a day without its lines; a dry run lists one attempt per channel.
 TEST_F(PlanDay, SingleAndDryRun)
 {
-    Supplier s{supplier(QStringLiteral("A"), QStringLiteral("Tümü")), QStringLiteral("A (listede)"),
-               QStringLiteral("5320000001"), QStringLiteral("a@firma.test"), QStringLiteral(" a2@firma.test "),
+    Supplier s{supplier(QStringLiteral("A"), QStringLiteral("Tümü")),
+               QStringLiteral("A (listede)"),
+               QStringLiteral("5320000001"),
+               QStringLiteral("a@firma.test"),
+               QStringLiteral(" a2@firma.test "),
                QStringLiteral("Tümü")};
     PlanRequest request;
     request.single = s;

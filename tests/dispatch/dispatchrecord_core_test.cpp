@@ -68,11 +68,15 @@ TEST(RecordTables, ServerFormsAreThoseOfTheDbaScripts)
         }
         QStringList out;
         for (const QString& st : kept.join(QLatin1Char(' ')).split(QLatin1Char(';')))
-            out << st.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+            out << st.simplified()
+                       .replace(QStringLiteral("( "), QStringLiteral("("))
+                       .replace(QStringLiteral(" )"), QStringLiteral(")"));
         return out;
     };
     const auto normal = [](QString st) {
-        return st.simplified().replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+        return st.simplified()
+            .replace(QStringLiteral("( "), QStringLiteral("("))
+            .replace(QStringLiteral(" )"), QStringLiteral(")"));
     };
     const QStringList tsql = scriptStatements(QStringLiteral("sqlserver.sql"));
     for (const QString& st : schema::recordSqlServerStatements())
@@ -90,7 +94,7 @@ TEST(RecordTables, ServerFormsAreThoseOfTheDbaScripts)
     }
 }
 
-class Record : public DispatchWorld {};
+class Record : public DispatchWorld { };
 
 // One row per attempt and channel, one line row per carried line; the three
 // history statements find them by supplier, by line and by day.
@@ -125,17 +129,21 @@ TEST_F(Record, RowsPerAttemptWithTheirLines)
     EXPECT_EQ(sb.attempts[1].kind, FailureKind::RecipientRefused);
 
     const db::Connection& c = db.connection();
-    EXPECT_EQ(rows(c, QStringLiteral("SELECT KULLANICI, TED_ID, UNVAN, KANAL, ALICI, KABUL, NEDENKODU, KOD FROM ILETIM "
-                                     "WHERE KANAL='SMS'")),
+    EXPECT_EQ(rows(c,
+                   QStringLiteral("SELECT KULLANICI, TED_ID, UNVAN, KANAL, ALICI, KABUL, NEDENKODU, KOD FROM ILETIM "
+                                  "WHERE KANAL='SMS'")),
               QStringList{QStringLiteral("AYŞE|%1|B Her İkisi|SMS|905320000002|0|SMSRET|05").arg(b)});
-    EXPECT_EQ(rows(c, QStringLiteral("SELECT UNVAN, ALICI, KABUL, NEDENKODU FROM ILETIM WHERE KANAL='MAIL' ORDER BY UNVAN")),
-              (QStringList{QStringLiteral("A Posta|a@firma.test|1|KABUL"),
-                           QStringLiteral("B Her İkisi|refused@firma.test|0|ALICIRET")}));
+    EXPECT_EQ(
+        rows(c, QStringLiteral("SELECT UNVAN, ALICI, KABUL, NEDENKODU FROM ILETIM WHERE KANAL='MAIL' ORDER BY UNVAN")),
+        (QStringList{QStringLiteral("A Posta|a@firma.test|1|KABUL"),
+                     QStringLiteral("B Her İkisi|refused@firma.test|0|ALICIRET")}));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT CALISMA) FROM ILETIM")).toInt(), 1);
-    EXPECT_EQ(rows(c, QStringLiteral("SELECT H.SIPHARID, H.SIPARISID, H.MIKTAR, H.ISARETLENDI FROM ILETIMHAR H INNER "
-                                     "JOIN ILETIM I ON I.ID=H.ILETIMID WHERE I.TED_ID=%1 ORDER BY H.SIPHARID")
-                          .arg(a)),
-              (QStringList{QStringLiteral("%1|%2|2|1").arg(la1).arg(o), QStringLiteral("%1|%2|1.5|1").arg(la2).arg(o)}));
+    EXPECT_EQ(
+        rows(c,
+             QStringLiteral("SELECT H.SIPHARID, H.SIPARISID, H.MIKTAR, H.ISARETLENDI FROM ILETIMHAR H INNER "
+                            "JOIN ILETIM I ON I.ID=H.ILETIMID WHERE I.TED_ID=%1 ORDER BY H.SIPHARID")
+                 .arg(a)),
+        (QStringList{QStringLiteral("%1|%2|2|1").arg(la1).arg(o), QStringLiteral("%1|%2|1.5|1").arg(la2).arg(o)}));
     // B's failed attempts name the line they carried, unmarked.
     EXPECT_EQ(rows(c, QStringLiteral("SELECT H.ISARETLENDI FROM ILETIMHAR H WHERE H.SIPHARID=%1").arg(lb)),
               (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
@@ -184,11 +192,12 @@ TEST_F(Record, SingleRunRecordsEachChannelWithEveryLine)
                      [&](const QString& t) { heard << t; },
                      [&](int p) { heard << QStringLiteral("advanced %1").arg(p); },
                      {}});
-    Supplier sup{s, QStringLiteral("A"), QStringLiteral("5320000001"), QStringLiteral("a@firma.test"), {},
-                 QStringLiteral("Tümü")};
+    Supplier sup{s,  QStringLiteral("A"),   QStringLiteral("5320000001"), QStringLiteral("a@firma.test"),
+                 {}, QStringLiteral("Tümü")};
     const RunSummary summary = run.Single(sup, RunOptions{});
     EXPECT_EQ(summary.kind, RunSummary::Kind::Single);
-    EXPECT_EQ(heard, (QStringList{QStringLiteral("started 1"), QStringLiteral("A - Tümü"), QStringLiteral("advanced 1")}));
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("started 1"), QStringLiteral("A - Tümü"), QStringLiteral("advanced 1")}));
     ASSERT_EQ(summary.suppliers.size(), 1);
     const SupplierOutcome& out = summary.suppliers[0];
     ASSERT_EQ(out.attempts.size(), 2);
@@ -201,8 +210,9 @@ TEST_F(Record, SingleRunRecordsEachChannelWithEveryLine)
     // Carried by an accepted message: the earlier line gets the new time too.
     EXPECT_NE(sentAt(earlier), QStringLiteral("2026-12-15 08:00:00"));
     EXPECT_EQ(durum(fresh).toInt(), 1);
-    EXPECT_EQ(rows(db.connection(), QStringLiteral("SELECT I.KANAL, COUNT(*), SUM(H.ISARETLENDI) FROM ILETIM I INNER JOIN "
-                                                   "ILETIMHAR H ON H.ILETIMID=I.ID GROUP BY I.KANAL ORDER BY I.KANAL")),
+    EXPECT_EQ(rows(db.connection(),
+                   QStringLiteral("SELECT I.KANAL, COUNT(*), SUM(H.ISARETLENDI) FROM ILETIM I INNER JOIN "
+                                  "ILETIMHAR H ON H.ILETIMID=I.ID GROUP BY I.KANAL ORDER BY I.KANAL")),
               (QStringList{QStringLiteral("MAIL|2|2"), QStringLiteral("SMS|2|2")}));
 }
 

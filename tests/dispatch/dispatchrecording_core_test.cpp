@@ -49,8 +49,8 @@ protected:
         a.channel = Channel::Sms;
         a.recipients = {QStringLiteral("905320000001")};
         a.lines = {CarriedLine{lineId, orderId, 2, QStringLiteral("Elma"), QStringLiteral("ADET"),
-                               QStringLiteral("Merkez"), db.scalar(QStringLiteral("SELECT URUNID FROM SIPHAR WHERE ID=%1")
-                                                                        .arg(lineId)).toInt()}};
+                               QStringLiteral("Merkez"),
+                               db.scalar(QStringLiteral("SELECT URUNID FROM SIPHAR WHERE ID=%1").arg(lineId)).toInt()}};
         return a;
     }
     static ChannelAttempt accepted(ChannelAttempt a, qlonglong recordId)
@@ -116,7 +116,8 @@ TEST_F(RunRecording, RefusedMarksWaitInTheJournal)
     QString key;
     const qlonglong id = r.ahead(supplierId, QStringLiteral("A"), planned(), summary, &key);
     ASSERT_GT(id, 0);
-    db.exec(QStringLiteral("CREATE TRIGGER NO_MARKS BEFORE UPDATE ON SIPHAR BEGIN SELECT RAISE(ABORT, 'kilitli'); END"));
+    db.exec(
+        QStringLiteral("CREATE TRIGGER NO_MARKS BEFORE UPDATE ON SIPHAR BEGIN SELECT RAISE(ABORT, 'kilitli'); END"));
 
     ASSERT_TRUE(r.answer(outcome, accepted(planned(), id), key, summary));
     EXPECT_TRUE(outcome.marksJournaled);
@@ -147,7 +148,8 @@ TEST_F(RunRecording, NeitherTakesIt)
     if (db.onPostgreSql())
         GTEST_SKIP() << "an embedded database trigger refuses the record";
     RunRecorder r = recorder(QStringLiteral("/proc/velmora-yok/gunluk.jsonl"));
-    db.exec(QStringLiteral("CREATE TRIGGER NO_RECORD BEFORE INSERT ON ILETIM BEGIN SELECT RAISE(ABORT, 'kayit yok'); END"));
+    db.exec(
+        QStringLiteral("CREATE TRIGGER NO_RECORD BEFORE INSERT ON ILETIM BEGIN SELECT RAISE(ABORT, 'kayit yok'); END"));
     QString key;
     EXPECT_EQ(r.ahead(supplierId, QStringLiteral("A"), planned(), summary, &key), -1);
     EXPECT_TRUE(key.isEmpty());

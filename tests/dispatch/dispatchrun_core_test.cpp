@@ -22,10 +22,10 @@ struct SmsCase {
     const char* name;
     QList<QVariantList> lines; // SUBESI, URUNADI, MIKTAR, BIRIM, DURUM
     bool onlyUnsent;
-    QStringList want;          // lines of the text, without CR LF
+    QStringList want; // lines of the text, without CR LF
 };
 
-class OrderSmsText : public ::testing::TestWithParam<SmsCase> {};
+class OrderSmsText : public ::testing::TestWithParam<SmsCase> { };
 
 TEST_P(OrderSmsText, Lines)
 {
@@ -52,46 +52,46 @@ const QString kadikoy = QStringLiteral("Kadıköy");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderSmsText,
-    ::testing::Values(
-        SmsCase{"workedExample",
-                {{merkez, QStringLiteral("Ürün A"), 2.5, QStringLiteral("KG"), false},
-                 {merkez, QStringLiteral("Ürün B"), 5, QStringLiteral("KG"), false}},
-                true,
-                {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Merkez SUBESI:"),
-                 QStringLiteral("Ürün A 2,5 KG"), QStringLiteral("Ürün B 5 KG")}},
-        SmsCase{"oneHeaderPerBranch",
-                {{kadikoy, QStringLiteral("Elma"), 1000, QStringLiteral("ADET"), false},
-                 {kadikoy, QStringLiteral("Armut"), 0.125, QStringLiteral("KG"), false},
-                 {merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false}},
-                true,
-                {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Kadıköy SUBESI:"),
-                 QStringLiteral("Elma 1000 ADET"), QStringLiteral("Armut 0,125 KG"), QStringLiteral("Merkez SUBESI:"),
-                 QStringLiteral("Elma 3 ADET")}},
-        // A branch none of whose lines is taken gets no header.
-        SmsCase{"sentLinesSkipped",
-                {{kadikoy, QStringLiteral("Elma"), 1, QStringLiteral("ADET"), true},
-                 {merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false},
-                 {merkez, QStringLiteral("Ayva"), 2, QStringLiteral("ADET"), true}},
-                true,
-                {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Merkez SUBESI:"),
-                 QStringLiteral("Elma 3 ADET")}},
-        SmsCase{"allLinesWhenAsked",
-                {{kadikoy, QStringLiteral("Elma"), 1, QStringLiteral("ADET"), true},
-                 {merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false}},
-                false,
-                {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Kadıköy SUBESI:"),
-                 QStringLiteral("Elma 1 ADET"), QStringLiteral("Merkez SUBESI:"), QStringLiteral("Elma 3 ADET")}},
-        SmsCase{"nothingLeft",
-                {{merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), true}},
-                true,
-                {QStringLiteral("14.12.2023 TARIHLI SIPARISLER")}},
-        // Headers are compared without regard to letter case.
-        SmsCase{"headerCaseInsensitive",
-                {{QStringLiteral("MERKEZ"), QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false},
-                 {QStringLiteral("merkez"), QStringLiteral("Ayva"), 2, QStringLiteral("ADET"), false}},
-                true,
-                {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("MERKEZ SUBESI:"),
-                 QStringLiteral("Elma 3 ADET"), QStringLiteral("Ayva 2 ADET")}}),
+    ::testing::Values(SmsCase{"workedExample",
+                              {{merkez, QStringLiteral("Ürün A"), 2.5, QStringLiteral("KG"), false},
+                               {merkez, QStringLiteral("Ürün B"), 5, QStringLiteral("KG"), false}},
+                              true,
+                              {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Merkez SUBESI:"),
+                               QStringLiteral("Ürün A 2,5 KG"), QStringLiteral("Ürün B 5 KG")}},
+                      SmsCase{"oneHeaderPerBranch",
+                              {{kadikoy, QStringLiteral("Elma"), 1000, QStringLiteral("ADET"), false},
+                               {kadikoy, QStringLiteral("Armut"), 0.125, QStringLiteral("KG"), false},
+                               {merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false}},
+                              true,
+                              {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Kadıköy SUBESI:"),
+                               QStringLiteral("Elma 1000 ADET"), QStringLiteral("Armut 0,125 KG"),
+                               QStringLiteral("Merkez SUBESI:"), QStringLiteral("Elma 3 ADET")}},
+                      // A branch none of whose lines is taken gets no header.
+                      SmsCase{"sentLinesSkipped",
+                              {{kadikoy, QStringLiteral("Elma"), 1, QStringLiteral("ADET"), true},
+                               {merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false},
+                               {merkez, QStringLiteral("Ayva"), 2, QStringLiteral("ADET"), true}},
+                              true,
+                              {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Merkez SUBESI:"),
+                               QStringLiteral("Elma 3 ADET")}},
+                      SmsCase{"allLinesWhenAsked",
+                              {{kadikoy, QStringLiteral("Elma"), 1, QStringLiteral("ADET"), true},
+                               {merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false}},
+                              false,
+                              {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("Kadıköy SUBESI:"),
+                               QStringLiteral("Elma 1 ADET"), QStringLiteral("Merkez SUBESI:"),
+                               QStringLiteral("Elma 3 ADET")}},
+                      SmsCase{"nothingLeft",
+                              {{merkez, QStringLiteral("Elma"), 3, QStringLiteral("ADET"), true}},
+                              true,
+                              {QStringLiteral("14.12.2023 TARIHLI SIPARISLER")}},
+                      // Headers are compared without regard to letter case.
+                      SmsCase{"headerCaseInsensitive",
+                              {{QStringLiteral("MERKEZ"), QStringLiteral("Elma"), 3, QStringLiteral("ADET"), false},
+                               {QStringLiteral("merkez"), QStringLiteral("Ayva"), 2, QStringLiteral("ADET"), false}},
+                              true,
+                              {QStringLiteral("14.12.2023 TARIHLI SIPARISLER"), QStringLiteral("MERKEZ SUBESI:"),
+                               QStringLiteral("Elma 3 ADET"), QStringLiteral("Ayva 2 ADET")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Marks : public ::testing::Test {
@@ -223,7 +223,7 @@ TEST_F(Run, BatchByMethod)
     const int lother = line(other, b, QStringLiteral("Dün"), 1);
 
     gateway.replyFor("905320000001", smsReply("00")); // B
-    gateway.replyFor("90          ", smsReply("87"));  // C
+    gateway.replyFor("90          ", smsReply("87")); // C
     gateway.replyFor("905320000004", smsReply("00")); // D
     gateway.replyFor("905320000005", smsReply("05")); // E
 
@@ -231,12 +231,12 @@ TEST_F(Run, BatchByMethod)
     QStringList progress;
     int count = -1;
     QList<int> positions;
-    r.setObserver({[&](int n) { count = n; }, [&](const QString& t) { progress << t; },
-                   [&](int p) { positions << p; }});
+    r.setObserver(
+        {[&](int n) { count = n; }, [&](const QString& t) { progress << t; }, [&](int p) { positions << p; }});
     const QStringList notNotified = windowBatch(r);
 
-    EXPECT_EQ(notNotified, (QStringList{QStringLiteral("C Mesaj"), QStringLiteral("E Her İkisi"),
-                                        QStringLiteral("F Ret")}));
+    EXPECT_EQ(notNotified,
+              (QStringList{QStringLiteral("C Mesaj"), QStringLiteral("E Her İkisi"), QStringLiteral("F Ret")}));
     EXPECT_EQ(count, 8);
     EXPECT_EQ(progress.value(0), QStringLiteral("A Posta - Mail"));
     EXPECT_EQ(progress.value(3), QStringLiteral("D Her İkisi - Tümü"));
@@ -245,8 +245,9 @@ TEST_F(Run, BatchByMethod)
     // Suppliers go several at once: the order of arrival is the servers' own.
     QStringList smsTo = smsRecipients();
     std::sort(smsTo.begin(), smsTo.end());
-    EXPECT_EQ(smsTo, (QStringList{QStringLiteral("90          "), QStringLiteral("905320000001"),
-                                  QStringLiteral("905320000004"), QStringLiteral("905320000005")}));
+    EXPECT_EQ(smsTo,
+              (QStringList{QStringLiteral("90          "), QStringLiteral("905320000001"),
+                           QStringLiteral("905320000004"), QStringLiteral("905320000005")}));
     const auto smsTo_ = [&](const QString& to) { return smsTexts().value(smsRecipients().indexOf(to)); };
     EXPECT_EQ(smsTo_(QStringLiteral("905320000001")),
               QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nMerkez SUBESI:\r\nEkmek 10 ADET\r\n"
@@ -283,8 +284,8 @@ TEST_F(Run, BatchByMethod)
 TEST_F(Run, DayWithoutLinesSendsNothing)
 {
     const int s = supplier(QStringLiteral("A"), QStringLiteral("Sms"));
-    const int o = db.addOrder(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("1"),
-                              QStringLiteral("2026-12-14 09:00:00"));
+    const int o =
+        db.addOrder(db.addBranch(QStringLiteral("Merkez")), QStringLiteral("1"), QStringLiteral("2026-12-14 09:00:00"));
     line(o, s, QStringLiteral("Elma"), 1);
     DispatchRun r = run();
     int count = -1;
@@ -345,8 +346,8 @@ TEST_F(Run, MissingMailServerIsToldToTheObserver)
     EXPECT_EQ(windowBatch(r), (QStringList{QStringLiteral("A Posta"), QStringLiteral("B Posta")}));
     EXPECT_EQ(told, 2);
 
-    const SingleOutcome single = windowSingle(r, Supplier{a, QStringLiteral("A Posta"), {}, QStringLiteral("a@firma.test"),
-                                                      {}, QStringLiteral("Mail")});
+    const SingleOutcome single = windowSingle(
+        r, Supplier{a, QStringLiteral("A Posta"), {}, QStringLiteral("a@firma.test"), {}, QStringLiteral("Mail")});
     EXPECT_FALSE(single.mailSent);
     EXPECT_EQ(told, 3);
     EXPECT_EQ(durum(la).toInt(), 0);
@@ -356,12 +357,12 @@ TEST_F(Run, MissingMailServerIsToldToTheObserver)
 struct SingleCase {
     const char* name;
     const char* method;
-    QByteArray smsCode;       // empty: no SMS expected
-    QString mail;             // refused... makes the server refuse
+    QByteArray smsCode; // empty: no SMS expected
+    QString mail; // refused... makes the server refuse
     bool wantSms, wantMail;
 };
 
-class Single : public Run, public ::testing::WithParamInterface<SingleCase> {};
+class Single : public Run, public ::testing::WithParamInterface<SingleCase> { };
 
 // The single-supplier run sends every line of the day, sent before or not, by
 // each channel of the method, and marks after each accepted channel.
@@ -391,8 +392,9 @@ TEST_P(Single, AllLinesByEachChannel)
     const bool smsTried = !c.smsCode.isEmpty();
     ASSERT_EQ(gateway.requests().size(), smsTried ? 1 : 0);
     if (smsTried)
-        EXPECT_EQ(smsTexts().value(0), QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nMerkez SUBESI:\r\n"
-                                                      "Ayva 2 KG\r\nElma 1 KG\r\n"));
+        EXPECT_EQ(smsTexts().value(0),
+                  QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nMerkez SUBESI:\r\n"
+                                 "Ayva 2 KG\r\nElma 1 KG\r\n"));
     const bool mailTried = QString::fromUtf8(c.method) != QStringLiteral("Sms");
     EXPECT_EQ(smtp->messages().size(), mailTried && c.wantMail ? 1 : 0);
     if (mailTried && c.wantMail) {

@@ -40,8 +40,10 @@ protected:
             j.smsLines = lines;
         }
         if (method != QStringLiteral("Sms")) {
-            j.mail = MailWork{{MailReportRow{QStringLiteral("Merkez"), QStringLiteral("Elma"), 2.5, QStringLiteral("KG")}},
-                              mail, {}};
+            j.mail =
+                MailWork{{MailReportRow{QStringLiteral("Merkez"), QStringLiteral("Elma"), 2.5, QStringLiteral("KG")}},
+                         mail,
+                         {}};
             j.mailLines = lines;
         }
         j.mailOnlyIfSmsRefused = method == QStringLiteral("Tümü");
@@ -87,12 +89,12 @@ TEST_F(SendingPoolRun, NothingLeavesBeforeItIsRecordedAhead)
 struct BothCase {
     const char* name;
     QByteArray smsCode;
-    qlonglong smsAhead;              // what the run's thread answers for the SMS
-    QList<FailureKind> answers;      // the kinds of the answers, SMS first
+    qlonglong smsAhead; // what the run's thread answers for the SMS
+    QList<FailureKind> answers; // the kinds of the answers, SMS first
     int smsRequests, mailsSent;
 };
 
-class SendingBoth : public SendingPoolRun, public ::testing::WithParamInterface<BothCase> {};
+class SendingBoth : public SendingPoolRun, public ::testing::WithParamInterface<BothCase> { };
 
 // A batch's "Tümü" supplier: the e-mail goes only when the SMS was not accepted,
 // and an SMS the run could not record ahead never reaches the gateway.
@@ -100,7 +102,8 @@ TEST_P(SendingBoth, MailOnlyAfterAnSmsNotAccepted)
 {
     const BothCase& c = GetParam();
     gateway.setDefaultReply(smsReply(c.smsCode));
-    SendingPool pool(accounts(), {job(0, QStringLiteral("Tümü"), QStringLiteral("5320000004"), QStringLiteral("d@firma.test"))},
+    SendingPool pool(accounts(),
+                     {job(0, QStringLiteral("Tümü"), QStringLiteral("5320000004"), QStringLiteral("d@firma.test"))},
                      {0}, 1);
     QList<FailureKind> answers;
     for (SendEvent e = next(pool); e.type != SendEvent::Type::Done; e = next(pool)) {

@@ -106,9 +106,10 @@ int pageOf(const QVector<MailReportPage>& pages, MailReportBand::Kind kind, int 
 TEST(MailTable, FillsInReverseOrderAndSkipsSentLinesWhenAsked)
 {
     db::MemTable tedHar;
-    fillTedHar(tedHar, {{QStringLiteral("A"), QStringLiteral("x"), 2.5, QStringLiteral("KG")},
-                        {QStringLiteral("A"), QStringLiteral("y"), 5, QStringLiteral("ADET"), true},
-                        {QStringLiteral("B"), QStringLiteral("z"), 1, QStringLiteral("KOLİ")}});
+    fillTedHar(tedHar,
+               {{QStringLiteral("A"), QStringLiteral("x"), 2.5, QStringLiteral("KG")},
+                {QStringLiteral("A"), QStringLiteral("y"), 5, QStringLiteral("ADET"), true},
+                {QStringLiteral("B"), QStringLiteral("z"), 1, QStringLiteral("KOLİ")}});
     db::MemTable dxMail;
     struct Case {
         bool onlyUnsent;
@@ -143,15 +144,13 @@ TEST(MailReportLayout, KeepsFittingGroupsTogetherAndSplitsLongOnes)
         int pageCount;
     };
     const Case cases[] = {
-        {{}, {}, 1},
-        {{3, 4}, {0, 0}, 1},
-        {{30, 10}, {0, 1}, 2},   // the second group does not fit below the first: moved whole
-        {{38}, {0}, 1},          // exactly one page
-        {{39}, {0}, 2},          // one line longer: split
-        {{10, 60}, {0, 0}, 2},   // a group longer than a page starts where it is
-        {{37, 50}, {0, 1}, 3},   // room for its header but not its first line: next page
-        {{37, 1}, {0, 1}, 2},
-        {{5, 5, 5, 5, 5, 5, 5}, {0, 0, 0, 0, 0, 0, 1}, 2},
+        {{}, {}, 1},           {{3, 4}, {0, 0}, 1},
+        {{30, 10}, {0, 1}, 2}, // the second group does not fit below the first: moved whole
+        {{38}, {0}, 1}, // exactly one page
+        {{39}, {0}, 2}, // one line longer: split
+        {{10, 60}, {0, 0}, 2}, // a group longer than a page starts where it is
+        {{37, 50}, {0, 1}, 3}, // room for its header but not its first line: next page
+        {{37, 1}, {0, 1}, 2},  {{5, 5, 5, 5, 5, 5, 5}, {0, 0, 0, 0, 0, 0, 1}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<int>(c.sizes.begin(), c.sizes.end())));
@@ -166,8 +165,7 @@ TEST(MailReportLayout, KeepsFittingGroupsTogetherAndSplitsLongOnes)
             for (int i = 0; i < page.size(); ++i) {
                 const auto& b = page[i];
                 EXPECT_GE(b.top, bottom - 1e-9);
-                bottom = b.top + (b.kind == Kind::Detail ? mailreport::detailHeight
-                                                          : mailreport::groupHeaderHeight);
+                bottom = b.top + (b.kind == Kind::Detail ? mailreport::detailHeight : mailreport::groupHeaderHeight);
                 EXPECT_LE(bottom, mailreport::bodyHeight + 1e-9);
                 if (b.kind == Kind::Detail) {
                     EXPECT_EQ(b.row, next++);
@@ -195,8 +193,11 @@ TEST(MailReportLayout, KeepsFittingGroupsTogetherAndSplitsLongOnes)
 
 TEST(MailReportFormat, QuantitiesAndDateFollowTheTurkishLocale)
 {
-    const std::pair<double, const char*> quantities[] = {
-        {2.5, "2,5"}, {5, "5"}, {0.125, "0,125"}, {1234.5, "1234,5"}, {0.1 + 0.2, "0,30000000000000004"}};
+    const std::pair<double, const char*> quantities[] = {{2.5, "2,5"},
+                                                         {5, "5"},
+                                                         {0.125, "0,125"},
+                                                         {1234.5, "1234,5"},
+                                                         {0.1 + 0.2, "0,30000000000000004"}};
     for (const auto& [value, text] : quantities)
         EXPECT_EQ(output::SupplierQuantityText(value), QString::fromUtf8(text)) << value;
     EXPECT_EQ(dateText(QDate(2026, 3, 5)), QStringLiteral("05.03.2026"));
@@ -208,9 +209,10 @@ TEST(MailReportPdf, ListsBranchesInReverseWithTheirLinesAndTheDate)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("731.pdf"));
     db::MemTable tedHar;
-    fillTedHar(tedHar, {{QStringLiteral("Ankara"), QStringLiteral("Domates"), 2.5, QStringLiteral("KG")},
-                        {QStringLiteral("Ankara"), QStringLiteral("Salatalık"), 5, QStringLiteral("ADET")},
-                        {QStringLiteral("İzmir"), QStringLiteral("Çilek"), 12, QStringLiteral("KOLİ")}});
+    fillTedHar(tedHar,
+               {{QStringLiteral("Ankara"), QStringLiteral("Domates"), 2.5, QStringLiteral("KG")},
+                {QStringLiteral("Ankara"), QStringLiteral("Salatalık"), 5, QStringLiteral("ADET")},
+                {QStringLiteral("İzmir"), QStringLiteral("Çilek"), 12, QStringLiteral("KOLİ")}});
     db::MemTable dxMail;
     FillMailTable(tedHar, false, dxMail);
     renderMailReport(mailReportRows(dxMail), pdf, QDate(2026, 3, 5));
@@ -244,7 +246,8 @@ TEST(MailReportPdf, ListsBranchesInReverseWithTheirLinesAndTheDate)
 
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Velmora\\n")))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
         << info.toStdString();
 
     // The font is embedded; the logo is there at its own pixel size.
@@ -253,11 +256,13 @@ TEST(MailReportPdf, ListsBranchesInReverseWithTheirLinesAndTheDate)
     ASSERT_FALSE(fontRows.isEmpty()) << fonts.toStdString();
     for (const QString& row : fontRows) {
         EXPECT_TRUE(row.contains(QStringLiteral("LiberationSans"))) << row.toStdString();
-        EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"))))
+        EXPECT_TRUE(
+            row.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"))))
             << "not embedded: " << row.toStdString();
     }
     const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("\\bimage\\s+310\\s+238\\b")))) << images.toStdString();
+    EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("\\bimage\\s+310\\s+238\\b"))))
+        << images.toStdString();
 }
 
 TEST(MailReportPdf, LongOrderSpansPagesWithEveryLineOnce)
@@ -302,6 +307,5 @@ TEST(MailReportPdf, UnwritableFileRaises)
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(renderMailReport(groups({2}), dir.filePath(QStringLiteral("file/731.pdf"))),
-                 MailReportError);
+    EXPECT_THROW(renderMailReport(groups({2}), dir.filePath(QStringLiteral("file/731.pdf"))), MailReportError);
 }

@@ -1,6 +1,6 @@
 // The supplier order e-mail against a real SMTP server with implicit TLS.
-#include "SmtpTestServer.h"
 #include "ScriptedPrompts.h"
+#include "SmtpTestServer.h"
 #include "TempDatabase.h"
 
 #include "db/DateText.h"
@@ -52,9 +52,10 @@ protected:
         tedHar.setFieldNames({QStringLiteral("SUBESI"), QStringLiteral("URUNADI"), QStringLiteral("MIKTAR"),
                               QStringLiteral("BIRIM"), QStringLiteral("DURUM")});
         tedHar.open();
-        const QList<QVariantList> lines{{QStringLiteral("Ankara"), QStringLiteral("Domates"), 2.5, QStringLiteral("KG"), false},
-                                        {QStringLiteral("Ankara"), QStringLiteral("Salatalık"), 5, QStringLiteral("ADET"), false},
-                                        {QStringLiteral("İzmir"), QStringLiteral("Çilek"), 12, QStringLiteral("KOLİ"), false}};
+        const QList<QVariantList> lines{
+            {QStringLiteral("Ankara"), QStringLiteral("Domates"), 2.5, QStringLiteral("KG"), false},
+            {QStringLiteral("Ankara"), QStringLiteral("Salatalık"), 5, QStringLiteral("ADET"), false},
+            {QStringLiteral("İzmir"), QStringLiteral("Çilek"), 12, QStringLiteral("KOLİ"), false}};
         for (const auto& l : lines) {
             tedHar.append();
             for (int f = 0; f < l.size(); ++f)
@@ -80,9 +81,10 @@ protected:
 
     void setAccount(const QVariant& host, const QVariant& port, const QString& pass = password)
     {
-        db.exec(QStringLiteral("UPDATE AYARLAR SET MAILSMTP=%1, MAILPORT=%2, MAILUSER='%3', MAILPASS='%4'")
-                    .arg(host.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + host.toString() + QLatin1Char('\''),
-                         port.isNull() ? QStringLiteral("NULL") : QString::number(port.toInt()), user, pass));
+        db.exec(
+            QStringLiteral("UPDATE AYARLAR SET MAILSMTP=%1, MAILPORT=%2, MAILUSER='%3', MAILPASS='%4'")
+                .arg(host.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + host.toString() + QLatin1Char('\''),
+                     port.isNull() ? QStringLiteral("NULL") : QString::number(port.toInt()), user, pass));
     }
 
     SmtpOptions options(const QString& caBundle) const
@@ -94,10 +96,7 @@ protected:
         return o;
     }
 
-    static QStringList leftPdfs()
-    {
-        return QDir(mailPdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    }
+    static QStringList leftPdfs() { return QDir(mailPdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
     static inline test::TestPki* pki = nullptr;
     test::TempDatabase db;
@@ -183,8 +182,9 @@ TEST_F(MailSend, SupplierMailReachesTheServerAsTheOrderListMessage)
 
     const QByteArray bytes = QByteArray::fromBase64(pdf[QStringLiteral("base64")].toString().toLatin1());
     ASSERT_TRUE(bytes.startsWith("%PDF-"));
-    EXPECT_EQ(pdfTextOf(bytes), QStringLiteral("Tarih %1 ŞUBE : İzmir Çilek 12 KOLİ ŞUBE : Ankara Salatalık 5 ADET Domates 2,5 KG")
-                                    .arg(dateText(QDate::currentDate())));
+    EXPECT_EQ(pdfTextOf(bytes),
+              QStringLiteral("Tarih %1 ŞUBE : İzmir Çilek 12 KOLİ ŞUBE : Ankara Salatalık 5 ADET Domates 2,5 KG")
+                  .arg(dateText(QDate::currentDate())));
     EXPECT_FALSE(server->rawMessage(1).contains(password.toLatin1()));
 }
 
@@ -240,7 +240,8 @@ TEST_F(MailSend, MissingServerSettingShowsItsBoxAndSendsNothing)
         setAccount(host, 465);
         SupplierMail mailer(db.business(), dxMail, options(pki->caFile()));
         // The mailer only tells; whoever shows boxes shows its text.
-        mailer.setSettingsMissingNotice([] { Prompts::instance().plain(nullptr, SupplierMail::settingsMissingText()); });
+        mailer.setSettingsMissingNotice(
+            [] { Prompts::instance().plain(nullptr, SupplierMail::settingsMissingText()); });
         test::ScriptedPrompts prompts;
         prompts.expectPlain(QStringLiteral("Mail ayarları eksik. Mail gönderilemedi."));
         EXPECT_FALSE(mailer.SendSupplierMail(QStringLiteral("tedarik@firma.test"), QString()));
@@ -255,9 +256,9 @@ TEST_F(MailSend, RefusalsReturnFalseWithoutABoxAndLeaveNoPdf)
         const char* name;
         SmtpTestServer::Mode mode;
         QString host;
-        int port;             // 0: the server's port; -1: a closed port; -2: no port set
+        int port; // 0: the server's port; -1: a closed port; -2: no port set
         QString pass;
-        QString caBundle;     // "ca", "other" or empty
+        QString caBundle; // "ca", "other" or empty
         QString mail, mail2;
         int connectTimeout = 5, sendTimeout = 20;
         const char* cause = ""; // how the reason starts: Turkish, what to check
@@ -265,26 +266,107 @@ TEST_F(MailSend, RefusalsReturnFalseWithoutABoxAndLeaveNoPdf)
     const QString localhost = QStringLiteral("localhost");
     const QString to = QStringLiteral("tedarik@firma.test");
     const Case cases[] = {
-        {"untrusted certificate", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("other"), to, {},
-         5, 20, "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
-        {"system trust store only", SmtpTestServer::Mode::Tls, localhost, 0, password, {}, to, {}, 5, 20,
+        {"untrusted certificate",
+         SmtpTestServer::Mode::Tls,
+         localhost,
+         0,
+         password,
+         QStringLiteral("other"),
+         to,
+         {},
+         5,
+         20,
          "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
-        {"certificate for another host", SmtpTestServer::Mode::Tls, QStringLiteral("127.0.0.1"), 0, password,
-         QStringLiteral("ca"), to, {}, 5, 20, "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
-        {"wrong password", SmtpTestServer::Mode::Tls, localhost, 0, QStringLiteral("yanlis"), QStringLiteral("ca"), to, {},
-         5, 20, "Mail sunucusu kullanıcı adını ya da şifreyi kabul etmedi"},
+        {"system trust store only",
+         SmtpTestServer::Mode::Tls,
+         localhost,
+         0,
+         password,
+         {},
+         to,
+         {},
+         5,
+         20,
+         "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
+        {"certificate for another host",
+         SmtpTestServer::Mode::Tls,
+         QStringLiteral("127.0.0.1"),
+         0,
+         password,
+         QStringLiteral("ca"),
+         to,
+         {},
+         5,
+         20,
+         "Mail sunucusunun güvenlik sertifikası doğrulanamadı"},
+        {"wrong password",
+         SmtpTestServer::Mode::Tls,
+         localhost,
+         0,
+         QStringLiteral("yanlis"),
+         QStringLiteral("ca"),
+         to,
+         {},
+         5,
+         20,
+         "Mail sunucusu kullanıcı adını ya da şifreyi kabul etmedi"},
         {"refused recipient", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("ca"), to,
          QStringLiteral("refused@firma.test"), 5, 20, "Mail sunucusu alıcı adresini kabul etmedi"},
-        {"plain-text server", SmtpTestServer::Mode::Plain, localhost, 0, password, QStringLiteral("ca"), to, {}, 5, 20,
+        {"plain-text server",
+         SmtpTestServer::Mode::Plain,
+         localhost,
+         0,
+         password,
+         QStringLiteral("ca"),
+         to,
+         {},
+         5,
+         20,
          "Mail sunucusuyla güvenli bağlantı (SSL/TLS) kurulamadı"},
-        {"closed port", SmtpTestServer::Mode::Tls, localhost, -1, password, QStringLiteral("ca"), to, {}, 5, 20,
+        {"closed port",
+         SmtpTestServer::Mode::Tls,
+         localhost,
+         -1,
+         password,
+         QStringLiteral("ca"),
+         to,
+         {},
+         5,
+         20,
          "Mail sunucusuna bağlanılamadı"},
-        {"no port", SmtpTestServer::Mode::Tls, localhost, -2, password, QStringLiteral("ca"), to, {}, 5, 20,
+        {"no port",
+         SmtpTestServer::Mode::Tls,
+         localhost,
+         -2,
+         password,
+         QStringLiteral("ca"),
+         to,
+         {},
+         5,
+         20,
          "SMTP portu geçersiz (0)"},
-        {"server never answers", SmtpTestServer::Mode::Silent, localhost, 0, password, QStringLiteral("ca"), to, {}, 1, 2,
+        {"server never answers",
+         SmtpTestServer::Mode::Silent,
+         localhost,
+         0,
+         password,
+         QStringLiteral("ca"),
+         to,
+         {},
+         1,
+         2,
          "Mail sunucusu zamanında yanıt vermedi"},
-        {"line break in an address", SmtpTestServer::Mode::Tls, localhost, 0, password, QStringLiteral("ca"),
-         QStringLiteral("tedarik@firma.test\r\nBcc: baska@firma.test"), {}, 5, 20, "Alıcı adresi geçersiz"},
+        {"line break in an address",
+         SmtpTestServer::Mode::Tls,
+         localhost,
+         0,
+         password,
+         QStringLiteral("ca"),
+         QStringLiteral("tedarik@firma.test\r\nBcc: baska@firma.test"),
+         {},
+         5,
+         20,
+         "Alıcı adresi geçersiz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,9 +375,9 @@ TEST_F(MailSend, RefusalsReturnFalseWithoutABoxAndLeaveNoPdf)
             : c.port == -1                ? QVariant(SmtpTestServer::closedPort())
                                           : QVariant();
         setAccount(c.host, port, c.pass);
-        SmtpOptions o = options(c.caBundle == QStringLiteral("ca")      ? pki->caFile()
-                                : c.caBundle == QStringLiteral("other") ? pki->otherCaFile()
-                                                                        : QString());
+        SmtpOptions o = options(c.caBundle == QStringLiteral("ca")          ? pki->caFile()
+                                    : c.caBundle == QStringLiteral("other") ? pki->otherCaFile()
+                                                                            : QString());
         o.connectTimeout = c.connectTimeout;
         o.sendTimeout = c.sendTimeout;
         SupplierMail mailer(db.business(), dxMail, o);

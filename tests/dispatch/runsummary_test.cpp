@@ -111,8 +111,9 @@ TEST(RunSummaryDialog, OneRowPerSupplierInTheSummarysOrder)
     QStringList captions;
     for (int c = 0; c < grid->columnCount(); ++c)
         captions << grid->horizontalHeaderItem(c)->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Tedarikçi"), QStringLiteral("Kanal"), QStringLiteral("Alıcı"),
-                                     QStringLiteral("Sonuç"), QStringLiteral("Neden")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Tedarikçi"), QStringLiteral("Kanal"), QStringLiteral("Alıcı"),
+                           QStringLiteral("Sonuç"), QStringLiteral("Neden")}));
     const QList<QStringList> want{
         {QStringLiteral("Anadolu Gıda"), QStringLiteral("E-posta"), QStringLiteral("a@firma.test, b@firma.test"),
          QStringLiteral("Kabul edildi"), QString()},
@@ -120,7 +121,8 @@ TEST(RunSummaryDialog, OneRowPerSupplierInTheSummarysOrder)
          QStringLiteral("Gönderilemedi"), gatewayRefused},
         {QStringLiteral("Cemil Un"), QString(), QString(), QStringLiteral("Gönderilecek satır yok"), QString()},
         {QStringLiteral("Demir Et"), QStringLiteral("SMS\nE-posta"), QStringLiteral("905329998877\nd@firma.test"),
-         QStringLiteral("SMS: Gönderilemedi\nE-posta: Kabul edildi"), QStringLiteral("SMS: SMS servisi yanıt vermedi.")},
+         QStringLiteral("SMS: Gönderilemedi\nE-posta: Kabul edildi"),
+         QStringLiteral("SMS: SMS servisi yanıt vermedi.")},
     };
     for (int r = 0; r < want.size(); ++r)
         EXPECT_EQ(rowTexts(grid, r), want.at(r)) << "row " << r;
@@ -197,7 +199,7 @@ struct NoFailureCase {
     const char* result;
 };
 
-class NothingToResend : public ::testing::TestWithParam<NoFailureCase> {};
+class NothingToResend : public ::testing::TestWithParam<NoFailureCase> { };
 
 // All accepted, or a dry run (nothing was sent): the resend button is off.
 TEST_P(NothingToResend, ResendIsDisabled)
@@ -232,21 +234,22 @@ TEST(RunSummaryDialog, NotesOfTheRun)
     Shown s(r);
     auto* notes = child<QLabel>(&s.dialog, "notes");
     ASSERT_TRUE(notes->isVisible());
-    EXPECT_EQ(notes->text().split(QLatin1Char('\n')),
-              (QStringList{
-                  QStringLiteral("1 satır iletim sırasında değiştirildiği ya da silindiği için iletildi olarak "
-                                 "işaretlenmedi; bir sonraki iletimde yeniden gönderilecek."),
-                  QStringLiteral("Anadolu Gıda kabul etti ama işaretler veritabanına yazılamadı. İşaretler yerel "
-                                 "günlükte saklandı ve bir sonraki iletimden önce yazılacak; aynı sipariş iki kez "
-                                 "gönderilmez."),
-                  QStringLiteral("Önceki bir iletimin yazılamamış 5 satır işareti bu iletimden önce yazıldı."),
-                  QStringLiteral("Bu günün 2 satırının tedarikçisi yok; bu satırlar hiçbir tedarikçiye iletilmedi. "
-                                 "Ürün kartında tedarikçi seçip yeniden deneyin."),
-                  QStringLiteral("İletim kaydı yazılamadı: veritabanı kilitli")}));
+    EXPECT_EQ(
+        notes->text().split(QLatin1Char('\n')),
+        (QStringList{QStringLiteral("1 satır iletim sırasında değiştirildiği ya da silindiği için iletildi olarak "
+                                    "işaretlenmedi; bir sonraki iletimde yeniden gönderilecek."),
+                     QStringLiteral("Anadolu Gıda kabul etti ama işaretler veritabanına yazılamadı. İşaretler yerel "
+                                    "günlükte saklandı ve bir sonraki iletimden önce yazılacak; aynı sipariş iki kez "
+                                    "gönderilmez."),
+                     QStringLiteral("Önceki bir iletimin yazılamamış 5 satır işareti bu iletimden önce yazıldı."),
+                     QStringLiteral("Bu günün 2 satırının tedarikçisi yok; bu satırlar hiçbir tedarikçiye iletilmedi. "
+                                    "Ürün kartında tedarikçi seçip yeniden deneyin."),
+                     QStringLiteral("İletim kaydı yazılamadı: veritabanı kilitli")}));
     EXPECT_GE(notes->height(), notes->heightForWidth(notes->width()));
     clickCell(child<QTableWidget>(&s.dialog, "summaryGrid"), 0, 0);
     const QString details = child<QPlainTextEdit>(&s.dialog, "details")->toPlainText();
-    EXPECT_TRUE(details.contains(QStringLiteral("İletim sırasında değişen, işaretlenmeyen satırlar:\n  - Biber 3 KG (Merkez)")))
+    EXPECT_TRUE(
+        details.contains(QStringLiteral("İletim sırasında değişen, işaretlenmeyen satırlar:\n  - Biber 3 KG (Merkez)")))
         << details.toStdString();
 }
 
@@ -279,8 +282,9 @@ TEST(RunSummaryDialog, FitsTheScreenAndWorksByKeyboard)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget()->objectName();
     }
-    EXPECT_EQ(reached, (QStringList{QStringLiteral("details"), QStringLiteral("copyButton"),
-                                    QStringLiteral("resendButton"), QStringLiteral("closeButton")}));
+    EXPECT_EQ(reached,
+              (QStringList{QStringLiteral("details"), QStringLiteral("copyButton"), QStringLiteral("resendButton"),
+                           QStringLiteral("closeButton")}));
     QSignalSpy finished(&d, &QDialog::finished);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_EQ(finished.size(), 1);

@@ -32,12 +32,12 @@ const QString smsBox =
 const QString technical = QStringLiteral("\nTeknik ayrıntı: ");
 
 enum class Setup {
-    StoppedServer,    // nothing listens on the port any more
-    PlainServerPort,  // a server that does not speak TLS from the first byte (a 587-like port)
-    UntrustedCa,      // the certificate's issuer is not trusted
-    HostMismatch,     // the certificate names another host
+    StoppedServer, // nothing listens on the port any more
+    PlainServerPort, // a server that does not speak TLS from the first byte (a 587-like port)
+    UntrustedCa, // the certificate's issuer is not trusted
+    HostMismatch, // the certificate names another host
     WrongPassword,
-    SilentServer,     // accepts the connection and never answers
+    SilentServer, // accepts the connection and never answers
     RefusedRecipient,
     GatewayStopped,
     GatewayTlsToPlainPort,
@@ -51,11 +51,11 @@ struct CauseCase {
     const char* name;
     Setup setup;
     const char* method;
-    const char* cause;  // the Turkish sentence shown
+    const char* cause; // the Turkish sentence shown
     const char* detail; // the technical text when the test knows it in full; otherwise any non-empty text
 };
 
-class SendCause : public DispatchWorld, public ::testing::WithParamInterface<CauseCase> {};
+class SendCause : public DispatchWorld, public ::testing::WithParamInterface<CauseCase> { };
 
 TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
 {
@@ -77,7 +77,10 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
         return other->port();
     };
     auto gatewayAt = [](const QString& scheme, const QString& host, int port) {
-        return QStringLiteral("%1://%2:%3%4").arg(scheme, host).arg(port).arg(QLatin1String(SmsGatewayDouble::servicePath));
+        return QStringLiteral("%1://%2:%3%4")
+            .arg(scheme, host)
+            .arg(port)
+            .arg(QLatin1String(SmsGatewayDouble::servicePath));
     };
 
     switch (c.setup) {
@@ -108,12 +111,12 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
         mailTo = QStringLiteral("refused@firma.test");
         break;
     case Setup::GatewayStopped:
-        run.gateway.address = gatewayAt(QStringLiteral("http"), QStringLiteral("127.0.0.1"),
-                                        SmsGatewayDouble::closedPort());
+        run.gateway.address =
+            gatewayAt(QStringLiteral("http"), QStringLiteral("127.0.0.1"), SmsGatewayDouble::closedPort());
         break;
     case Setup::GatewayTlsToPlainPort:
-        run.gateway.address = gatewayAt(QStringLiteral("https"), QStringLiteral("localhost"),
-                                        startOther(SmtpTestServer::Mode::Plain));
+        run.gateway.address =
+            gatewayAt(QStringLiteral("https"), QStringLiteral("localhost"), startOther(SmtpTestServer::Mode::Plain));
         break;
     case Setup::GatewayUntrustedCa:
         // A TLS server whose certificate comes from the test CA, which the system does not trust.
@@ -138,7 +141,8 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     const int l = line(order(branch, QStringLiteral("M-1")), s, QStringLiteral("Domates"), 1);
     const QString path = db.path();
     db.business().clock().setFixed(QDateTime(fixtureDay, QTime(11, 0)));
-    TSipGonder w(db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
+    TSipGonder w(db.connection(), db.business(),
+                 [path](const QString& name) { return TempDatabase::open(path, name); });
     w.setRunSettingsSource([run] { return run; });
     w.resize(986, 500);
     w.show();

@@ -17,29 +17,28 @@
 #include "dispatch/RunSummaryDialog.h"
 #include "ui/DataGrid.h"
 #include "ui/MiktarForm.h"
-#include "ui/DataGrid.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QTreeWidget>
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QImage>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -80,8 +79,8 @@ protected:
     {
         const QString path = db.path();
         db.business().clock().setFixed(QDateTime(fixtureDay, QTime(11, 0)));
-        auto w = std::make_unique<TSipGonder>(
-            db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
+        auto w = std::make_unique<TSipGonder>(db.connection(), db.business(),
+                                              [path](const QString& name) { return TempDatabase::open(path, name); });
         w->setRunSettingsSource([this] { return settings(); });
         w->resize(986, 500);
         w->show();
@@ -121,8 +120,8 @@ protected:
 // A real left click on a grid row.
 void clickRow(DataGrid* grid, int viewRow)
 {
-    const QRect cell = grid->view()->visualRect(grid->view()->model()->index(viewRow, 0).siblingAtColumn(
-        grid->view()->horizontalHeader()->logicalIndexAt(2)));
+    const QRect cell = grid->view()->visualRect(
+        grid->view()->model()->index(viewRow, 0).siblingAtColumn(grid->view()->horizontalHeader()->logicalIndexAt(2)));
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
@@ -130,8 +129,8 @@ void clickRow(DataGrid* grid, int viewRow)
 void chooseFromRowMenu(DataGrid* grid, int viewRow, const QString& item)
 {
     QWidget* viewport = grid->view()->viewport();
-    const QRect cell = grid->view()->visualRect(grid->view()->model()->index(viewRow, 0).siblingAtColumn(
-        grid->view()->horizontalHeader()->logicalIndexAt(2)));
+    const QRect cell = grid->view()->visualRect(
+        grid->view()->model()->index(viewRow, 0).siblingAtColumn(grid->view()->horizontalHeader()->logicalIndexAt(2)));
     QTest::mousePress(viewport, Qt::RightButton, {}, cell.center());
     QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), viewport->mapToGlobal(cell.center()));
     QApplication::sendEvent(viewport, &event);
@@ -189,26 +188,36 @@ TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
     EXPECT_EQ(child<QTabWidget>(w.get(), "pages")->tabText(0), QStringLiteral("     Siparişler     "));
     EXPECT_EQ(child<QDateEdit>(w.get(), "dayEdit")->text(), QStringLiteral("15.12.2026"));
 
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "suppliersGrid"), QStringLiteral("UNVAN")), (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "suppliersGrid"), QStringLiteral("UNVAN")),
+              (QStringList{QStringLiteral("Anadolu"), QStringLiteral("Bakkal")}));
     // The first supplier's lines by branch name.
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("SUBESI")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")), (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("MIKTAR")), (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("SUBESI")),
+              (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")),
+              (QStringList{QStringLiteral("Biber"), QStringLiteral("Domates")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("MIKTAR")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2,5")}));
 
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("SUBE")), (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("TARIH")), (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("SAAT")), (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("SUBE")),
+              (QStringList{QStringLiteral("Merkez"), QStringLiteral("Şişli")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("TARIH")),
+              (QStringList{QStringLiteral("15.12.2026"), QStringLiteral("15.12.2026")}));
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "ordersGrid"), QStringLiteral("SAAT")),
+              (QStringList{QStringLiteral("10:45"), QStringLiteral("08:15")}));
     EXPECT_EQ(child<DataGrid>(w.get(), "ordersGrid")->footerText(QStringLiteral("SUBE")), QStringLiteral("2"));
     EXPECT_EQ(column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("URUNADI")).size(), 2);
 
     // Selecting the other supplier shows its lines.
     child<db::Query>(w.get(), "TedList")->locate(QStringLiteral("TED_ID"), b);
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")), QStringList{QStringLiteral("Ekmek")});
+    EXPECT_EQ(column(child<DataGrid>(w.get(), "supplierLinesGrid"), QStringLiteral("URUNADI")),
+              QStringList{QStringLiteral("Ekmek")});
 
     // A day without orders: four empty views.
     child<QDateEdit>(w.get(), "dayEdit")->setDate(fixtureDay.addDays(1));
-    for (const db::RowSet* q : {static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipHar")),
-                                static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedList")), static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedHar"))})
+    for (const db::RowSet* q : {static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipList")),
+                                static_cast<db::RowSet*>(child<db::Query>(w.get(), "SipHar")),
+                                static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedList")),
+                                static_cast<db::RowSet*>(child<db::Query>(w.get(), "TedHar"))})
         EXPECT_EQ(q->recordCount(), 0);
 }
 
@@ -223,7 +232,8 @@ TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
     const int o2 = order(merkez, QStringLiteral("M-1"), QStringLiteral("10:45:00"));
     line(o1, a, QStringLiteral("Domates"), 2.5);
     line(o2, b, QStringLiteral("Ekmek"), 10, false, QStringLiteral("ADET"));
-    line(db.addOrder(merkez, QStringLiteral("Y"), QStringLiteral("2026-12-16 09:00:00")), a, QStringLiteral("Yarın"), 1);
+    line(db.addOrder(merkez, QStringLiteral("Y"), QStringLiteral("2026-12-16 09:00:00")), a, QStringLiteral("Yarın"),
+         1);
 
     StatementCount count;
     auto w = open();
@@ -246,7 +256,11 @@ TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
     auto* tabs = child<QTabWidget>(w.get(), "pages");
     const std::vector<Step> steps = {
         {"window opens", [] {}, 1, 1, {QStringLiteral("Ekmek")}, {QStringLiteral("Domates")}},
-        {"another supplier clicked", [&] { clickRow("suppliersGrid", 1); }, 0, 1, {QStringLiteral("Ekmek")},
+        {"another supplier clicked",
+         [&] { clickRow("suppliersGrid", 1); },
+         0,
+         1,
+         {QStringLiteral("Ekmek")},
          {QStringLiteral("Ekmek")}},
         {"another order clicked",
          [&] {
@@ -254,7 +268,10 @@ TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
              ASSERT_EQ(tabs->currentIndex(), 0);
              clickRow("ordersGrid", 1);
          },
-         1, 0, {QStringLiteral("Domates")}, {QStringLiteral("Ekmek")}},
+         1,
+         0,
+         {QStringLiteral("Domates")},
+         {QStringLiteral("Ekmek")}},
         {"next day by the up key",
          [&] {
              auto* date = child<QDateEdit>(w.get(), "dayEdit");
@@ -263,7 +280,10 @@ TEST_F(Window, EachDetailReadsOncePerChangeOfItsMaster)
              QTest::keyClick(date, Qt::Key_Up);
              ASSERT_EQ(date->date(), fixtureDay.addDays(1));
          },
-         1, 1, {QStringLiteral("Yarın")}, {QStringLiteral("Yarın")}},
+         1,
+         1,
+         {QStringLiteral("Yarın")},
+         {QStringLiteral("Yarın")}},
     };
     for (const Step& step : steps) {
         if (std::string(step.what) != "window opens") {
@@ -295,22 +315,27 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
     QHeaderView* suppliers = child<DataGrid>(w.get(), "suppliersGrid")->view()->horizontalHeader();
     const int unvan = suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("UNVAN")));
     EXPECT_GE(unvan, child<DataGrid>(w.get(), "suppliersGrid")->view()->fontMetrics().horizontalAdvance(title));
-    EXPECT_LT(suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))), unvan);
-    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "suppliersGrid")), child<DataGrid>(w.get(), "suppliersGrid")->view()->viewport()->width());
-    for (const DataGrid* grid : {child<DataGrid>(w.get(), "ordersGrid"), child<DataGrid>(w.get(), "orderLinesGrid"), child<DataGrid>(w.get(), "suppliersGrid"), child<DataGrid>(w.get(), "supplierLinesGrid")})
+    EXPECT_LT(suppliers->sectionSize(child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))),
+              unvan);
+    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "suppliersGrid")),
+              child<DataGrid>(w.get(), "suppliersGrid")->view()->viewport()->width());
+    for (const DataGrid* grid :
+         {child<DataGrid>(w.get(), "ordersGrid"), child<DataGrid>(w.get(), "orderLinesGrid"),
+          child<DataGrid>(w.get(), "suppliersGrid"), child<DataGrid>(w.get(), "supplierLinesGrid")})
         EXPECT_EQ(clippedCaptions(*grid), QStringList());
 
     QString progressText;
     bool progressWhole = false;
-    QObject::connect(child<RunProgressDialog>(w.get(), "progressDialog"), &RunProgressDialog::textShown, w.get(), [&](const QString& text) {
-        if (text.isEmpty())
-            return;
-        progressText = text;
-        const auto* label = child<RunProgressDialog>(w.get(), "progressDialog")->findChild<QLabel*>();
-        progressWhole = label && label->width() >= label->fontMetrics().horizontalAdvance(text)
-                        && label->height() >= label->fontMetrics().height()
-                        && child<RunProgressDialog>(w.get(), "progressDialog")->rect().contains(label->geometry());
-    });
+    QObject::connect(child<RunProgressDialog>(w.get(), "progressDialog"), &RunProgressDialog::textShown, w.get(),
+                     [&](const QString& text) {
+                         if (text.isEmpty())
+                             return;
+                         progressText = text;
+                         const auto* label = child<RunProgressDialog>(w.get(), "progressDialog")->findChild<QLabel*>();
+                         progressWhole = label && label->width() >= label->fontMetrics().horizontalAdvance(text)
+                             && label->height() >= label->fontMetrics().height()
+                             && child<RunProgressDialog>(w.get(), "progressDialog")->rect().contains(label->geometry());
+                     });
     ScriptedPrompts prompts;
     prompts.expectMessage(QStringLiteral("Mesaj başarıyla gönderildi."), titles::success, PromptIcon::Information,
                           PromptButton::Ok);
@@ -328,7 +353,8 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
     QHeaderView* lines = child<DataGrid>(w.get(), "supplierLinesGrid")->view()->horizontalHeader();
     EXPECT_GE(lines->sectionSize(child<db::Query>(w.get(), "TedHar")->fieldIndex(QStringLiteral("ILETIM_TARIHI"))),
               child<DataGrid>(w.get(), "supplierLinesGrid")->view()->fontMetrics().horizontalAdvance(sentAt));
-    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "supplierLinesGrid")), child<DataGrid>(w.get(), "supplierLinesGrid")->view()->viewport()->width());
+    EXPECT_EQ(columnsWidth(*child<DataGrid>(w.get(), "supplierLinesGrid")),
+              child<DataGrid>(w.get(), "supplierLinesGrid")->view()->viewport()->width());
     EXPECT_EQ(clippedCaptions(*child<DataGrid>(w.get(), "supplierLinesGrid")), QStringList());
 }
 
@@ -356,7 +382,7 @@ struct DeleteCase {
     bool deleted;
 };
 
-class DeleteOrder : public Window, public ::testing::WithParamInterface<DeleteCase> {};
+class DeleteOrder : public Window, public ::testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(DeleteOrder, TwoQuestionsThenOrderAndLinesGo)
 {
@@ -403,8 +429,9 @@ TEST_F(Window, DeletingTheLastLineKeepsTheOrder)
     auto w = open();
 
     ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"), deleteTitle,
-                          PromptIcon::Question, yesNo, PromptButton::Yes)
+    prompts
+        .expectMessage(QStringLiteral("Seçili ürün satırı silinecektir. Onaylıyor musunuz?"), deleteTitle,
+                       PromptIcon::Question, yesNo, PromptButton::Yes)
         .expectMessage(irreversible, titles::warning, PromptIcon::Warning, yesNo, PromptButton::Yes)
         .expectMessage(done, titles::info, PromptIcon::Information, PromptButton::Ok);
     child<QAction>(w.get(), "deleteLineAction")->trigger();
@@ -422,7 +449,7 @@ struct QuantityCase {
     double want;
 };
 
-class ChangeQuantity : public Window, public ::testing::WithParamInterface<QuantityCase> {};
+class ChangeQuantity : public Window, public ::testing::WithParamInterface<QuantityCase> { };
 
 TEST_P(ChangeQuantity, KeypadValueIsWritten)
 {
@@ -437,9 +464,9 @@ TEST_P(ChangeQuantity, KeypadValueIsWritten)
         caption = k.windowTitle();
         startShown = vt::test::child<QLineEdit>(&k, "display")->text();
         for (char key : std::string(c.keys)) {
-            QPushButton* b = key == 'S'   ? vt::test::child<QPushButton>(&k, "deleteButton")
-                             : key == ',' ? vt::test::child<QPushButton>(&k, "commaButton")
-                                          : k.digitButton(QLatin1Char(key));
+            QPushButton* b = key == 'S' ? vt::test::child<QPushButton>(&k, "deleteButton")
+                : key == ','            ? vt::test::child<QPushButton>(&k, "commaButton")
+                                        : k.digitButton(QLatin1Char(key));
             QTest::mouseClick(b, Qt::LeftButton);
         }
         QTest::mouseClick(vt::test::child<QPushButton>(&k, "confirmButton"), Qt::LeftButton);
@@ -504,7 +531,8 @@ TEST_F(Window, BatchRunReportsAndRereads)
     QStringList summary;
     expectSummary(prompts, &summary);
     QObject::connect(child<RunProgressDialog>(w.get(), "progressDialog"), &RunProgressDialog::textShown, w.get(), [&] {
-        dialogShownDuringRun = child<RunProgressDialog>(w.get(), "progressDialog")->isVisible() && w->isRunning() && !child<QPushButton>(w.get(), "sendNewButton")->isEnabled();
+        dialogShownDuringRun = child<RunProgressDialog>(w.get(), "progressDialog")->isVisible() && w->isRunning()
+            && !child<QPushButton>(w.get(), "sendNewButton")->isEnabled();
         // A second run cannot start while this one works.
         w->sendNewClick();
         w->sendSupplierClick();
@@ -517,15 +545,18 @@ TEST_F(Window, BatchRunReportsAndRereads)
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 
     EXPECT_TRUE(dialogShownDuringRun);
-    EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Kabul edildi"),
-                                    QStringLiteral("C Ret | Gönderilemedi"), QStringLiteral("D Mesaj | Gönderilemedi")}));
-    EXPECT_EQ(child<RunProgressDialog>(w.get(), "progressDialog")->windowTitle(), QStringLiteral("Mesajlar Gönderiliyor..."));
+    EXPECT_EQ(summary,
+              (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Kabul edildi"),
+                           QStringLiteral("C Ret | Gönderilemedi"), QStringLiteral("D Mesaj | Gönderilemedi")}));
+    EXPECT_EQ(child<RunProgressDialog>(w.get(), "progressDialog")->windowTitle(),
+              QStringLiteral("Mesajlar Gönderiliyor..."));
     QStringList shown;
     for (const QList<QVariant>& args : texts)
         shown << args.value(0).toString();
     shown.removeAll(QString());
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("A Posta - Mail"), QStringLiteral("B Mesaj - Sms"),
-                                  QStringLiteral("C Ret - Mail"), QStringLiteral("D Mesaj - Sms")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("A Posta - Mail"), QStringLiteral("B Mesaj - Sms"),
+                           QStringLiteral("C Ret - Mail"), QStringLiteral("D Mesaj - Sms")}));
     EXPECT_EQ(child<RunProgressDialog>(w.get(), "progressDialog")->position(), 4);
     EXPECT_FALSE(child<RunProgressDialog>(w.get(), "progressDialog")->isVisible());
     EXPECT_FALSE(w->isRunning());
@@ -572,7 +603,8 @@ TEST_F(Window, MissingMailSettingsBoxPerSupplier)
     QStringList summary;
     expectSummary(prompts, &summary);
     QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
-    EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Gönderilemedi"), QStringLiteral("B Posta | Gönderilemedi")}));
+    EXPECT_EQ(summary,
+              (QStringList{QStringLiteral("A Posta | Gönderilemedi"), QStringLiteral("B Posta | Gönderilemedi")}));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(smtp->messages().isEmpty());
 }
@@ -588,7 +620,7 @@ struct SingleBoxCase {
     QString why = {}; // added after the box's own text: why a channel failed
 };
 
-class SingleRunBox : public Window, public ::testing::WithParamInterface<SingleBoxCase> {};
+class SingleRunBox : public Window, public ::testing::WithParamInterface<SingleBoxCase> { };
 
 // "Siparişleri İlet" on the second supplier: one box by outcome, and the views
 // re-read with the current row kept on that supplier.
@@ -629,20 +661,30 @@ INSTANTIATE_TEST_SUITE_P(
                       "Mesaj gönderilemedi. Lütfen mesaj bakiyenizi ve kullanıcı adı-şifre ayarlarınızı kontrol "
                       "ediniz.",
                       "İşlem Başarısız", PromptIcon::Warning, QStringLiteral("\n\n") + smsRefused("11")},
-        SingleBoxCase{"mailSent", "Mail", {}, "b@firma.test", "Mail başarıyla gönderildi.", "İşlem Başarılı",
+        SingleBoxCase{"mailSent",
+                      "Mail",
+                      {},
+                      "b@firma.test",
+                      "Mail başarıyla gönderildi.",
+                      "İşlem Başarılı",
                       PromptIcon::Information},
-        SingleBoxCase{"mailRefused", "Mail", {}, "refused@firma.test",
-                      "Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz.", "İşlem Başarısız",
-                      PromptIcon::Warning, QStringLiteral("\n\n") + recipientRefused},
+        SingleBoxCase{"mailRefused",
+                      "Mail",
+                      {},
+                      "refused@firma.test",
+                      "Mail gönderilemedi. Lütfen mail ayarlarınızı kontrol ediniz.",
+                      "İşlem Başarısız",
+                      PromptIcon::Warning,
+                      QStringLiteral("\n\n") + recipientRefused},
         SingleBoxCase{"both", "Tümü", "00", "b@firma.test", "Mail ve sms başarı ile gönderildi", "Bilgi",
                       PromptIcon::Information},
         SingleBoxCase{"mailOnly", "Tümü", "11", "b@firma.test", "Mail gönderildi fakat SMS gönderilemedi", "Bilgi",
                       PromptIcon::Warning, QStringLiteral("\n\nSMS: ") + smsRefused("11")},
-        SingleBoxCase{"smsOnly", "Tümü", "00", "refused@firma.test", "Sms gönderildi fakat MAIL gönderilemedi",
-                      "Bilgi", PromptIcon::Warning, QStringLiteral("\n\nMail: ") + recipientRefused},
-        SingleBoxCase{"neither", "Tümü", "11", "refused@firma.test", "MAIL ve SMS gönderilemedi", "Bilgi",
-                      PromptIcon::Error,
-                      QStringLiteral("\n\nSMS: ") + smsRefused("11") + QStringLiteral("\n\nMail: ") + recipientRefused}),
+        SingleBoxCase{"smsOnly", "Tümü", "00", "refused@firma.test", "Sms gönderildi fakat MAIL gönderilemedi", "Bilgi",
+                      PromptIcon::Warning, QStringLiteral("\n\nMail: ") + recipientRefused},
+        SingleBoxCase{
+            "neither", "Tümü", "11", "refused@firma.test", "MAIL ve SMS gönderilemedi", "Bilgi", PromptIcon::Error,
+            QStringLiteral("\n\nSMS: ") + smsRefused("11") + QStringLiteral("\n\nMail: ") + recipientRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, SingleRunWithAnUnknownMethodDoesNothing)
@@ -684,9 +726,9 @@ TEST_F(Window, GatewayErrorFailsOneSupplierAndFreesTheWindow)
         QStringList summary;
         expectSummary(prompts, &summary);
         QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
-        EXPECT_EQ(summary, (QStringList{QStringLiteral("A Posta | Kabul edildi"),
-                                        QStringLiteral("B Mesaj | Gönderilemedi"),
-                                        QStringLiteral("C Posta | Kabul edildi")}));
+        EXPECT_EQ(summary,
+                  (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Gönderilemedi"),
+                               QStringLiteral("C Posta | Kabul edildi")}));
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_FALSE(child<RunProgressDialog>(w.get(), "progressDialog")->isVisible());
@@ -734,8 +776,8 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
 
     // The row is painted in the warning colour while it is not selected.
     QTableView* view = suppliers->view();
-    const QRect methodCell = view->visualRect(view->model()->index(
-        1, child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))));
+    const QRect methodCell = view->visualRect(
+        view->model()->index(1, child<db::Query>(w.get(), "TedList")->fieldIndex(QStringLiteral("YONTEM"))));
     const QImage painted = view->viewport()->grab().toImage();
     EXPECT_EQ(QColor(painted.pixel(methodCell.right() - 3, methodCell.center().y())), TSipGonder::noSupplierColor());
     const QRect firstRow = view->visualRect(view->model()->index(0, 0));
@@ -756,8 +798,9 @@ TEST_F(Window, LinesWithoutSupplierAreOneRowThatSaysWhatToDo)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=1")).toInt(), 0);
 
     // The order's lines name the missing supplier too.
-    EXPECT_EQ(column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("TEDARIKCI")),
-              (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption(), TSipGonder::noSupplierCaption()}));
+    EXPECT_EQ(
+        column(child<DataGrid>(w.get(), "orderLinesGrid"), QStringLiteral("TEDARIKCI")),
+        (QStringList{QStringLiteral("Anadolu"), TSipGonder::noSupplierCaption(), TSipGonder::noSupplierCaption()}));
 }
 
 // Rows of the dispatch record (see DispatchRecord.h) made by hand: one attempt
@@ -829,20 +872,68 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
     const int la = line(o, a, QStringLiteral("Domates"), 2);
     const int lb = line(o, b, QStringLiteral("Ekmek"), 5);
     const int lc = line(o, c, QStringLiteral("Un"), 1);
-    record({QStringLiteral("R1"), QStringLiteral("11:00:00"), a, QStringLiteral("Anadolu"), QStringLiteral("MAIL"),
-            QStringLiteral("a@firma.test"), true, {}, QStringLiteral("<m1@velmora.test>"), {{la, 2}}});
-    record({QStringLiteral("R1"), QStringLiteral("11:00:05"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
-            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{lb, 5}}});
+    record({QStringLiteral("R1"),
+            QStringLiteral("11:00:00"),
+            a,
+            QStringLiteral("Anadolu"),
+            QStringLiteral("MAIL"),
+            QStringLiteral("a@firma.test"),
+            true,
+            {},
+            QStringLiteral("<m1@velmora.test>"),
+            {{la, 2}}});
+    record({QStringLiteral("R1"),
+            QStringLiteral("11:00:05"),
+            b,
+            QStringLiteral("Bakkal"),
+            QStringLiteral("SMS"),
+            QStringLiteral("905321112233"),
+            false,
+            gatewaySaysNo,
+            QStringLiteral("30"),
+            {{lb, 5}}});
     // The SMS of a "Tümü" supplier failed, its mail of the same run went.
-    record({QStringLiteral("R1"), QStringLiteral("11:00:07"), c, QStringLiteral("Cemil"), QStringLiteral("SMS"),
-            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{lc, 1}}});
-    record({QStringLiteral("R1"), QStringLiteral("11:00:09"), c, QStringLiteral("Cemil"), QStringLiteral("MAIL"),
-            QStringLiteral("c@firma.test"), true, {}, QStringLiteral("<m2@velmora.test>"), {{lc, 1}}});
-    record({QStringLiteral("R2"), QStringLiteral("11:10:00"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
-            QStringLiteral("905321112233"), false, gatewaySaysNo, QStringLiteral("30"), {{lb, 5}}});
+    record({QStringLiteral("R1"),
+            QStringLiteral("11:00:07"),
+            c,
+            QStringLiteral("Cemil"),
+            QStringLiteral("SMS"),
+            QStringLiteral("905321112233"),
+            false,
+            gatewaySaysNo,
+            QStringLiteral("30"),
+            {{lc, 1}}});
+    record({QStringLiteral("R1"),
+            QStringLiteral("11:00:09"),
+            c,
+            QStringLiteral("Cemil"),
+            QStringLiteral("MAIL"),
+            QStringLiteral("c@firma.test"),
+            true,
+            {},
+            QStringLiteral("<m2@velmora.test>"),
+            {{lc, 1}}});
+    record({QStringLiteral("R2"),
+            QStringLiteral("11:10:00"),
+            b,
+            QStringLiteral("Bakkal"),
+            QStringLiteral("SMS"),
+            QStringLiteral("905321112233"),
+            false,
+            gatewaySaysNo,
+            QStringLiteral("30"),
+            {{lb, 5}}});
     // Another day's attempt is not shown.
-    record({QStringLiteral("R0"), QStringLiteral("2026-12-14 18:00:00"), a, QStringLiteral("Anadolu"),
-            QStringLiteral("MAIL"), QStringLiteral("a@firma.test"), true, {}, QStringLiteral("<m0@velmora.test>"), {}});
+    record({QStringLiteral("R0"),
+            QStringLiteral("2026-12-14 18:00:00"),
+            a,
+            QStringLiteral("Anadolu"),
+            QStringLiteral("MAIL"),
+            QStringLiteral("a@firma.test"),
+            true,
+            {},
+            QStringLiteral("<m0@velmora.test>"),
+            {}});
 
     auto w = open();
     w->resize(1366, 700);
@@ -861,20 +952,18 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
             EXPECT_TRUE(tree->visualItemRect(top->child(k)).isValid()) << "expanded";
         }
     }
-    EXPECT_EQ(shown,
-              (QStringList{
-                  QStringLiteral("Bakkal | Son iletim başarısız | 2 deneme"),
-                  QStringLiteral("  11:10:00 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ")
-                      + gatewaySaysNo,
-                  QStringLiteral("  11:00:05 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ")
-                      + gatewaySaysNo,
-                  QStringLiteral("Cemil | Son iletim kabul edildi | 2 deneme"),
-                  QStringLiteral("  11:00:09 | YÖNETİCİ | E-posta | c@firma.test | Kabul edildi | <m2@velmora.test> | 1"),
-                  QStringLiteral("  11:00:07 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ")
-                      + gatewaySaysNo,
-                  QStringLiteral("Anadolu | Son iletim kabul edildi | 1 deneme"),
-                  QStringLiteral("  11:00:00 | YÖNETİCİ | E-posta | a@firma.test | Kabul edildi | <m1@velmora.test> | 1"),
-              }));
+    EXPECT_EQ(
+        shown,
+        (QStringList{
+            QStringLiteral("Bakkal | Son iletim başarısız | 2 deneme"),
+            QStringLiteral("  11:10:00 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ") + gatewaySaysNo,
+            QStringLiteral("  11:00:05 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ") + gatewaySaysNo,
+            QStringLiteral("Cemil | Son iletim kabul edildi | 2 deneme"),
+            QStringLiteral("  11:00:09 | YÖNETİCİ | E-posta | c@firma.test | Kabul edildi | <m2@velmora.test> | 1"),
+            QStringLiteral("  11:00:07 | YÖNETİCİ | SMS | 905321112233 | Gönderilemedi | 30 | 1 | ") + gatewaySaysNo,
+            QStringLiteral("Anadolu | Son iletim kabul edildi | 1 deneme"),
+            QStringLiteral("  11:00:00 | YÖNETİCİ | E-posta | a@firma.test | Kabul edildi | <m1@velmora.test> | 1"),
+        }));
     EXPECT_EQ(child<QLabel>(w.get(), "historyHeading")->text(),
               QStringLiteral("15.12.2026 günü: 3 tedarikçiye 5 iletim denemesi, son denemesi başarısız olan 1 "
                              "tedarikçi."));
@@ -883,8 +972,7 @@ TEST_F(History, DayTabGroupsAttemptsBySupplier)
     // Every column is in view at 1366 pixels, the reason taking what is left.
     QHeaderView* header = tree->header();
     for (int col = 0; col < header->count(); ++col)
-        EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), tree->viewport()->width())
-            << col;
+        EXPECT_LE(header->sectionViewportPosition(col) + header->sectionSize(col), tree->viewport()->width()) << col;
     EXPECT_EQ(child<DispatchHistoryView>(w.get(), "historyPage")->failedSuppliers(), QList<int>{b});
 
     // Another day: read again at once, nothing to resend.
@@ -910,7 +998,7 @@ struct LineHistoryCase {
     QStringList rows; // Zaman | Tedarikçi | Kanal | Alıcı | Miktar | Sonuç | İşaretlendi | Neden
 };
 
-class LineHistory : public History, public ::testing::WithParamInterface<LineHistoryCase> {};
+class LineHistory : public History, public ::testing::WithParamInterface<LineHistoryCase> { };
 
 // "İletim Geçmişi" on a line of either lines grid: when, how, to whom and with
 // what quantity it went, accepted or not, and whether that marked it.
@@ -921,10 +1009,26 @@ TEST_P(LineHistory, MenuOpensTheLinesAttempts)
     const int o = order(merkez, QStringLiteral("M-1"));
     const int first = line(o, b, QStringLiteral("Ekmek"), 5);
     line(o, b, QStringLiteral("Simit"), 8);
-    record({QStringLiteral("R1"), QStringLiteral("10:00:00"), b, QStringLiteral("Bakkal"), QStringLiteral("SMS"),
-            QStringLiteral("905321112233"), false, longReason, QStringLiteral("30"), {{first, 4}}});
-    record({QStringLiteral("R1"), QStringLiteral("10:00:03"), b, QStringLiteral("Bakkal"), QStringLiteral("MAIL"),
-            longRecipients, true, {}, QStringLiteral("<m1@velmora.test>"), {{first, 4}}});
+    record({QStringLiteral("R1"),
+            QStringLiteral("10:00:00"),
+            b,
+            QStringLiteral("Bakkal"),
+            QStringLiteral("SMS"),
+            QStringLiteral("905321112233"),
+            false,
+            longReason,
+            QStringLiteral("30"),
+            {{first, 4}}});
+    record({QStringLiteral("R1"),
+            QStringLiteral("10:00:03"),
+            b,
+            QStringLiteral("Bakkal"),
+            QStringLiteral("MAIL"),
+            longRecipients,
+            true,
+            {},
+            QStringLiteral("<m1@velmora.test>"),
+            {{first, 4}}});
 
     auto w = open();
     w->resize(1366, 700);
@@ -956,23 +1060,27 @@ TEST_P(LineHistory, MenuOpensTheLinesAttempts)
     EXPECT_EQ(shown, c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, LineHistory,
-    ::testing::Values(
-        LineHistoryCase{"supplierLinesSent", "supplierLinesGrid", 1, 0,
-                        {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | ") + longRecipients
-                             + QStringLiteral(" | 4 | Kabul edildi | Evet | "),
-                         QStringLiteral("15.12.2026 10:00 | Bakkal | SMS | 905321112233 | 4 | Gönderilemedi | "
-                                        "Hayır | ") + longReason}},
-        LineHistoryCase{"orderLineNeverSent", "orderLinesGrid", 0, 1, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grids, LineHistory,
+                         ::testing::Values(
+                             LineHistoryCase{
+                                 "supplierLinesSent",
+                                 "supplierLinesGrid",
+                                 1,
+                                 0,
+                                 {QStringLiteral("15.12.2026 10:00 | Bakkal | E-posta | ") + longRecipients
+                                      + QStringLiteral(" | 4 | Kabul edildi | Evet | "),
+                                  QStringLiteral("15.12.2026 10:00 | Bakkal | SMS | 905321112233 | 4 | Gönderilemedi | "
+                                                 "Hayır | ")
+                                      + longReason}},
+                             LineHistoryCase{"orderLineNeverSent", "orderLinesGrid", 0, 1, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ResendCase {
     const char* name;
     bool fromHistory; // the history tab's button, else the summary's
 };
 
-class ResendFailed : public Window, public ::testing::WithParamInterface<ResendCase> {};
+class ResendFailed : public Window, public ::testing::WithParamInterface<ResendCase> { };
 
 // A batch run from the button with one supplier failing among others: the
 // window's own boxes, then the summary; "resend only what failed" (in the summary or
@@ -1004,22 +1112,21 @@ TEST_P(ResendFailed, SendsOnlyToTheFailedSupplier)
     expectSummary(prompts, &first, c.fromHistory ? "closeButton" : "resendButton");
     QStringList second;
     if (!c.fromHistory) {
-        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information,
-                              PromptButton::Ok);
+        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
         expectSummary(prompts, &second);
     }
     gateway.enqueue(smsReply("00"));
     QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
-    EXPECT_EQ(first, (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Gönderilemedi"),
-                                  QStringLiteral("D Posta | Kabul edildi")}));
+    EXPECT_EQ(first,
+              (QStringList{QStringLiteral("A Posta | Kabul edildi"), QStringLiteral("B Mesaj | Gönderilemedi"),
+                           QStringLiteral("D Posta | Kabul edildi")}));
     if (c.fromHistory) {
         ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
         QTabBar* bar = child<QTabWidget>(w.get(), "pages")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
         auto* resend = child<QPushButton>(w.get(), "historyResend");
         ASSERT_TRUE(resend->isEnabled());
-        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information,
-                              PromptButton::Ok);
+        prompts.expectMessage(batchDone, QStringLiteral("İşlem Tamamlandı"), PromptIcon::Information, PromptButton::Ok);
         expectSummary(prompts, &second);
         vt::test::clickWhereShown(resend);
     }
@@ -1098,8 +1205,9 @@ TEST_F(Window, AnotherRunOfTheDayIsShownAndItsSuppliersLeftToIt)
     EnsureRecordTables(db.connection());
     const QDateTime now = ServerNow(db.connection());
     const SqlDialect& dialect = db.connection().dialect();
-    db::Query claim(db.connection(), QStringLiteral("INSERT INTO ILETIMKILIT (TED_ID,GUN,CALISMA,ISTASYON,KULLANICI,"
-                                                    "TARIH,BITIS) VALUES (:T,:G,'baska','SUBE-3','ZEYNEP',:S,:B)"));
+    db::Query claim(db.connection(),
+                    QStringLiteral("INSERT INTO ILETIMKILIT (TED_ID,GUN,CALISMA,ISTASYON,KULLANICI,"
+                                   "TARIH,BITIS) VALUES (:T,:G,'baska','SUBE-3','ZEYNEP',:S,:B)"));
     claim.setParam(QStringLiteral("T"), b);
     claim.setParam(QStringLiteral("G"), dialect.dayStart(fixtureDay));
     claim.setParam(QStringLiteral("S"), dialect.bindDateTime(now));
@@ -1122,7 +1230,8 @@ TEST_F(Window, AnotherRunOfTheDayIsShownAndItsSuppliersLeftToIt)
     expectSummary(prompts, &rows);
     QTest::mouseClick(child<QPushButton>(w.get(), "sendNewButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("A Mesaj | Kabul edildi"), QStringLiteral("B Mesaj | Başka iletimde")}));
+    EXPECT_EQ(rows,
+              (QStringList{QStringLiteral("A Mesaj | Kabul edildi"), QStringLiteral("B Mesaj | Başka iletimde")}));
     EXPECT_EQ(gateway.requests().size(), 1);
     EXPECT_EQ(durum(la).toInt(), 1);
     EXPECT_EQ(durum(lb).toInt(), 0);
@@ -1165,11 +1274,11 @@ TEST_F(Window, AnUnknownOutcomeIsDecidedFromTheSummary)
             buttonsFollowTheRow = decide->isEnabled() && decide->isVisible();
             QTest::mouseClick(decide, Qt::LeftButton);
         });
-        const QString question =
-            count ? QStringLiteral("A Mesaj için sonucu bilinmeyen iletinin satırları gönderildi olarak işaretlenecek ve "
-                                   "yeniden gönderilmeyecek. Tedarikçi iletiyi aldıysa onaylayınız. Onaylıyor musunuz?")
-                  : QStringLiteral("A Mesaj için sonucu bilinmeyen iletinin satırları yeniden gönderilecek. Tedarikçi "
-                                   "önceki iletiyi aldıysa siparişi iki kez almış olur. Onaylıyor musunuz?");
+        const QString question = count
+            ? QStringLiteral("A Mesaj için sonucu bilinmeyen iletinin satırları gönderildi olarak işaretlenecek ve "
+                             "yeniden gönderilmeyecek. Tedarikçi iletiyi aldıysa onaylayınız. Onaylıyor musunuz?")
+            : QStringLiteral("A Mesaj için sonucu bilinmeyen iletinin satırları yeniden gönderilecek. Tedarikçi "
+                             "önceki iletiyi aldıysa siparişi iki kez almış olur. Onaylıyor musunuz?");
         prompts.expectMessage(question, QStringLiteral("Onay"), PromptIcon::Question, yesNo, PromptButton::Yes);
         if (count) {
             prompts.expectMessage(QStringLiteral("1 satır gönderildi olarak işaretlendi."), QStringLiteral("Bilgi"),

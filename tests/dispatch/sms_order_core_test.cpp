@@ -65,8 +65,8 @@ QString textOf(const QByteArray& xml, const QString& name)
 QByteArray accepted(const QByteArray& code = "00")
 {
     return SmsGatewayDouble::operationReply(ns, QStringLiteral("SendInstantSMSMessage"),
-                                            "<smsID>4711</smsID><result_code>" + code +
-                                                "</result_code><result_description>OK</result_description>");
+                                            "<smsID>4711</smsID><result_code>" + code
+                                                + "</result_code><result_description>OK</result_description>");
 }
 
 class OrderSms : public ::testing::Test {
@@ -108,7 +108,8 @@ TEST_F(OrderSms, SettingsComeFromTheLocalFile)
     EXPECT_EQ(settings.connectTimeout, 1);
     EXPECT_EQ(settings.callTimeout, 1);
 
-    const GatewaySettings defaults = GatewaySettings::fromLocal(vt::LocalSettings(dir.filePath(QStringLiteral("none.ini"))));
+    const GatewaySettings defaults =
+        GatewaySettings::fromLocal(vt::LocalSettings(dir.filePath(QStringLiteral("none.ini"))));
     EXPECT_EQ(defaults.connectTimeout, 15);
     EXPECT_EQ(defaults.callTimeout, 60);
 }
@@ -185,8 +186,9 @@ TEST_F(OrderSms, SendsFromWorkerThreads)
     for (const RecordedRequest& r : gateway.requests())
         recipients.append(textOf(r.body, QStringLiteral("receipients")));
     recipients.sort();
-    EXPECT_EQ(recipients, QStringList({QStringLiteral("905320000000"), QStringLiteral("905320000001"),
-                                       QStringLiteral("905320000002"), QStringLiteral("905320000003")}));
+    EXPECT_EQ(recipients,
+              QStringList({QStringLiteral("905320000000"), QStringLiteral("905320000001"),
+                           QStringLiteral("905320000002"), QStringLiteral("905320000003")}));
 }
 
 struct RecipientCase {
@@ -195,7 +197,7 @@ struct RecipientCase {
     QString receipients;
 };
 
-class OrderSmsRecipient : public OrderSms, public ::testing::WithParamInterface<RecipientCase> {};
+class OrderSmsRecipient : public OrderSms, public ::testing::WithParamInterface<RecipientCase> { };
 
 TEST_P(OrderSmsRecipient, NinetyFollowedByTheStoredGsm)
 {
@@ -219,30 +221,31 @@ struct ReplyCase {
     bool accepted;
 };
 
-class OrderSmsReply : public OrderSms, public ::testing::WithParamInterface<ReplyCase> {};
+class OrderSmsReply : public OrderSms, public ::testing::WithParamInterface<ReplyCase> { };
 
 TEST_P(OrderSmsReply, AcceptedExactlyOnDoubleZero)
 {
-    gateway.enqueue(ScriptedReply::xml(SmsGatewayDouble::operationReply(ns, QStringLiteral("SendInstantSMSMessage"),
-                                                                        GetParam().resultMembers)));
+    gateway.enqueue(ScriptedReply::xml(
+        SmsGatewayDouble::operationReply(ns, QStringLiteral("SendInstantSMSMessage"), GetParam().resultMembers)));
     EXPECT_EQ(send(QStringLiteral("5321234567")), GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, OrderSmsReply,
     ::testing::Values(
-        ReplyCase{"zeroZero", "<smsID>1</smsID><result_code>00</result_code><result_description>OK</result_description>",
-                  true},
+        ReplyCase{"zeroZero",
+                  "<smsID>1</smsID><result_code>00</result_code><result_description>OK</result_description>", true},
         ReplyCase{"codeOnly", "<result_code>00</result_code>", true},
-        ReplyCase{"zeroOne", "<smsID>1</smsID><result_code>01</result_code><result_description>Bakiye yok</result_description>",
+        ReplyCase{"zeroOne",
+                  "<smsID>1</smsID><result_code>01</result_code><result_description>Bakiye yok</result_description>",
                   false},
         ReplyCase{"leadingSpace", "<result_code> 00</result_code>", false},
         ReplyCase{"trailingSpace", "<result_code>00 </result_code>", false},
         ReplyCase{"singleZero", "<result_code>0</result_code>", false},
         ReplyCase{"missingCode", "<smsID>1</smsID><result_description>OK</result_description>", false},
         ReplyCase{"emptyCode", "<result_code/>", false},
-        ReplyCase{"nilCode",
-                  "<result_code xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>", false},
+        ReplyCase{"nilCode", "<result_code xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>",
+                  false},
         ReplyCase{"emptyResult", "", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -261,7 +264,7 @@ struct ErrorCase {
     const char* inMessage;
 };
 
-class OrderSmsError : public OrderSms, public ::testing::WithParamInterface<ErrorCase> {};
+class OrderSmsError : public OrderSms, public ::testing::WithParamInterface<ErrorCase> { };
 
 TEST_P(OrderSmsError, RaisedWithoutTheSecret)
 {
@@ -285,10 +288,10 @@ const QByteArray echoedSecretFault =
 INSTANTIATE_TEST_SUITE_P(
     Failures, OrderSmsError,
     ::testing::Values(
-        ErrorCase{"fault500",
-                  ScriptedReply::xml(SmsGatewayDouble::fault("soap:Server", "Server was unable to process request."),
-                                     500),
-                  SmsError::Kind::Fault, 500, "Server was unable to process request."},
+        ErrorCase{
+            "fault500",
+            ScriptedReply::xml(SmsGatewayDouble::fault("soap:Server", "Server was unable to process request."), 500),
+            SmsError::Kind::Fault, 500, "Server was unable to process request."},
         ErrorCase{"faultWithOk", ScriptedReply::xml(SmsGatewayDouble::fault("soap:Client", "Bad originator")),
                   SmsError::Kind::Fault, 0, "Bad originator"},
         ErrorCase{"faultEchoingSecret", ScriptedReply::xml(echoedSecretFault, 500), SmsError::Kind::Fault, 500,
@@ -299,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                   SmsError::Kind::HttpStatus, 404, "404"},
         ErrorCase{"notXml", ScriptedReply::plain("OK 00"), SmsError::Kind::NotSoap, 0, "SOAP"},
         ErrorCase{"truncatedXml", ScriptedReply::xml(accepted().left(120)), SmsError::Kind::NotSoap, 0, "SOAP"},
-        ErrorCase{"htmlPage", ScriptedReply::xml("<html><body>00</body></html>"), SmsError::Kind::NotSoap, 0,
-                  "html"},
+        ErrorCase{"htmlPage", ScriptedReply::xml("<html><body>00</body></html>"), SmsError::Kind::NotSoap, 0, "html"},
         ErrorCase{"soap12Envelope",
                   ScriptedReply::xml("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/>"
                                      "</e:Envelope>"),
@@ -308,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"noBody",
                   ScriptedReply::xml("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"/>"),
                   SmsError::Kind::NotSoap, 0, "Body"},
-        ErrorCase{"emptyBody", ScriptedReply::xml(SmsGatewayDouble::envelope("")), SmsError::Kind::NotSoap, 0,
-                  "Body"},
+        ErrorCase{"emptyBody", ScriptedReply::xml(SmsGatewayDouble::envelope("")), SmsError::Kind::NotSoap, 0, "Body"},
         ErrorCase{"emptyReply", ScriptedReply::xml(""), SmsError::Kind::NotSoap, 0, "SOAP"},
         ErrorCase{"neverAnswers", ScriptedReply::never(), SmsError::Kind::Transport, 0, "SMS servisi"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -71,8 +71,8 @@ void expectSmsResult(const SmsResult& r)
 
 struct OperationCase {
     const char* name;
-    Params parameters;     // expected on the wire
-    QByteArray members;    // of the reply's result element
+    Params parameters; // expected on the wire
+    QByteArray members; // of the reply's result element
     std::function<void(DeSMSServiceSoap&)> callAndCheck;
 };
 
@@ -91,49 +91,98 @@ const QList<OperationCase>& operationCases()
              EXPECT_FALSE(r.result_description.specified());
          }},
         {"SendInstantSMS",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"receipients"_s, R},
-          {u"division_time"_s, u"5"_s}, {u"division_receiver_count"_s, u"100"_s}},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"receipients"_s, R},
+          {u"division_time"_s, u"5"_s},
+          {u"division_receiver_count"_s, u"100"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendInstantSMS(U, P, O, M, R, 5, 100)); }},
         {"SendInstantSMSMessage",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"receipients"_s, R},
-          {u"receiver_address_book_groups"_s, G}, {u"division_time"_s, u"5"_s}, {u"division_receiver_count"_s, u"100"_s},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"receipients"_s, R},
+          {u"receiver_address_book_groups"_s, G},
+          {u"division_time"_s, u"5"_s},
+          {u"division_receiver_count"_s, u"100"_s},
           {u"turkish"_s, u"true"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendInstantSMSMessage(U, P, O, M, R, G, 5, 100, true)); }},
         {"SendInstantSMSSendEndTimeLimited",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"receipients"_s, R},
-          {u"send_end_time"_s, ET}, {u"division_time"_s, u"-5"_s}, {u"division_receiver_count"_s, u"0"_s}},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"receipients"_s, R},
+          {u"send_end_time"_s, ET},
+          {u"division_time"_s, u"-5"_s},
+          {u"division_receiver_count"_s, u"0"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendInstantSMSSendEndTimeLimited(U, P, O, M, R, ET, -5, 0)); }},
         {"SendInstantSMSMessageSendEndTimeLimited",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"receipients"_s, R},
-          {u"receiver_address_book_groups"_s, G}, {u"send_end_time"_s, ET}, {u"division_time"_s, u"5"_s},
-          {u"division_receiver_count"_s, u"100"_s}, {u"turkish"_s, u"false"_s}},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"receipients"_s, R},
+          {u"receiver_address_book_groups"_s, G},
+          {u"send_end_time"_s, ET},
+          {u"division_time"_s, u"5"_s},
+          {u"division_receiver_count"_s, u"100"_s},
+          {u"turkish"_s, u"false"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) {
              expectSmsResult(c.SendInstantSMSMessageSendEndTimeLimited(U, P, O, M, R, G, ET, 5, 100, false));
          }},
         {"SendFutureSMS",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"receipients"_s, R},
-          {u"send_start_time"_s, ST}, {u"send_end_time"_s, ET}, {u"division_time"_s, u"5"_s},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"receipients"_s, R},
+          {u"send_start_time"_s, ST},
+          {u"send_end_time"_s, ET},
+          {u"division_time"_s, u"5"_s},
           {u"division_receiver_count"_s, u"2147483647"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendFutureSMS(U, P, O, M, R, ST, ET, 5, 2147483647)); }},
         {"SendFutureSMSMessage",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"receipients"_s, R},
-          {u"receiver_address_book_groups"_s, G}, {u"send_start_time"_s, ST}, {u"send_end_time"_s, ET},
-          {u"division_time"_s, u"5"_s}, {u"division_receiver_count"_s, u"100"_s}, {u"turkish"_s, u"true"_s}},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"receipients"_s, R},
+          {u"receiver_address_book_groups"_s, G},
+          {u"send_start_time"_s, ST},
+          {u"send_end_time"_s, ET},
+          {u"division_time"_s, u"5"_s},
+          {u"division_receiver_count"_s, u"100"_s},
+          {u"turkish"_s, u"true"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendFutureSMSMessage(U, P, O, M, R, G, ST, ET, 5, 100, true)); }},
         {"SendOTPSMS",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"send_end_time"_s, ET},
-          {u"receipients"_s, R}, {u"turkish"_s, u"true"_s}},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"send_end_time"_s, ET},
+          {u"receipients"_s, R},
+          {u"turkish"_s, u"true"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendOTPSMS(U, P, O, M, ET, R, true)); }},
         {"SendOTPSMSMessage",
-         {{u"username"_s, U}, {u"password"_s, P}, {u"originator"_s, O}, {u"message"_s, M}, {u"send_end_time"_s, ET},
-          {u"receipients"_s, R}, {u"receiver_address_book_groups"_s, G}, {u"turkish"_s, u"false"_s}},
+         {{u"username"_s, U},
+          {u"password"_s, P},
+          {u"originator"_s, O},
+          {u"message"_s, M},
+          {u"send_end_time"_s, ET},
+          {u"receipients"_s, R},
+          {u"receiver_address_book_groups"_s, G},
+          {u"turkish"_s, u"false"_s}},
          smsResultMembers,
          [](DeSMSServiceSoap& c) { expectSmsResult(c.SendOTPSMSMessage(U, P, O, M, ET, R, G, false)); }},
         {"GetAddressBookGroupList",
@@ -287,8 +336,8 @@ TEST_F(ServiceClient, WithoutDescriptionRequestsGoStraightToTheSettingsAddress)
 
 TEST_F(ServiceClient, WithDescriptionTheSoapPortLocationIsUsed)
 {
-    gateway.enqueue(ScriptedReply::xml(description(gateway.url(QStringLiteral("/soap12")),
-                                                   gateway.url(QStringLiteral("/Service/Port.asmx")))));
+    gateway.enqueue(ScriptedReply::xml(
+        description(gateway.url(QStringLiteral("/soap12")), gateway.url(QStringLiteral("/Service/Port.asmx")))));
     gateway.enqueue(ScriptedReply::xml(
         SmsGatewayDouble::operationReply(ns, QStringLiteral("CancelSms"), "<result_code>00</result_code>")));
 
@@ -337,7 +386,7 @@ TEST_F(ServiceClient, DescriptionThatCannotBeBoundFailsTheFactory)
 // A transport of the caller's: the client uses it and holds it while alive.
 class CountingTransport : public CurlTransport {
 public:
-    CountingTransport() : CurlTransport(1, 5) {}
+    CountingTransport() : CurlTransport(1, 5) { }
     HttpReply post(const QString& url, const QByteArray& action, const QByteArray& body) override
     {
         ++posts;

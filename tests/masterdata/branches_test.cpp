@@ -20,8 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using vt::test::child;
 using namespace vt;
@@ -42,7 +42,7 @@ struct NamePair {
     bool same;
 };
 
-class BranchNames : public ::testing::TestWithParam<NamePair> {};
+class BranchNames : public ::testing::TestWithParam<NamePair> { };
 
 TEST_P(BranchNames, SameNameWhenOnlyVowelsOrSpacesDiffer)
 {
@@ -52,14 +52,12 @@ TEST_P(BranchNames, SameNameWhenOnlyVowelsOrSpacesDiffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, BranchNames,
-                         ::testing::Values(NamePair{u"KADIKÖY", u"KADIKOY", true},
-                                           NamePair{u"MERKEZ", u"MRKZ", true},
+                         ::testing::Values(NamePair{u"KADIKÖY", u"KADIKOY", true}, NamePair{u"MERKEZ", u"MRKZ", true},
                                            NamePair{u"ÇARŞI 1", u"ÇARŞI1", true},
                                            NamePair{u"MERKEZ", u"MERKEZ 2", false},
-                                           NamePair{u"AEI OU", u"ıİ öÜ", true},  // both reduce to nothing
+                                           NamePair{u"AEI OU", u"ıİ öÜ", true}, // both reduce to nothing
                                            NamePair{u"Kadıköy", u"KADIKÖY", false}, // consonants keep their case
-                                           NamePair{u"ŞİŞLİ", u"ŞŞL", true},
-                                           NamePair{u"BEŞİKTAŞ", u"BAŞIKTAŞ", true}));
+                                           NamePair{u"ŞİŞLİ", u"ŞŞL", true}, NamePair{u"BEŞİKTAŞ", u"BAŞIKTAŞ", true}));
 
 TEST(BranchName, DropsExactlyTheSeventeenCharacters)
 {
@@ -100,10 +98,7 @@ struct BranchesFixture : ::testing::Test {
         window->show();
     }
 
-    void select(int id)
-    {
-        ASSERT_TRUE(child<vt::db::Query>(window, "Sube")->locate(QStringLiteral("ID"), id));
-    }
+    void select(int id) { ASSERT_TRUE(child<vt::db::Query>(window, "Sube")->locate(QStringLiteral("ID"), id)); }
 
     QVariant branchValue(int id, const QString& field) const
     {
@@ -139,11 +134,17 @@ TEST_F(BranchesFixture, ListsBranchesAndTheCurrentBranchsOrders)
     const auto* model = child<vt::DataGrid>(window, "listGrid")->view()->model();
     QStringList captions;
     for (int v = 0; v < 3; ++v)
-        captions << model->headerData(child<vt::DataGrid>(window, "listGrid")->view()->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Şube Adı"), QStringLiteral("Başka Şubenin Siparişlerini Görebilir"),
-                                     QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir")}));
+        captions << model
+                        ->headerData(
+                            child<vt::DataGrid>(window, "listGrid")->view()->horizontalHeader()->logicalIndex(v),
+                            Qt::Horizontal)
+                        .toString();
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Şube Adı"), QStringLiteral("Başka Şubenin Siparişlerini Görebilir"),
+                           QStringLiteral("Başka Şubenin Siparişlerini Kopyalayabilir")}));
     // The permissions are check boxes that only display.
-    const QModelIndex see = model->index(0, child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("BASKAGOR")));
+    const QModelIndex see =
+        model->index(0, child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("BASKAGOR")));
     EXPECT_EQ(see.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_FALSE(model->flags(see) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(model->flags(see) & Qt::ItemIsEditable);
@@ -152,8 +153,10 @@ TEST_F(BranchesFixture, ListsBranchesAndTheCurrentBranchsOrders)
               (QStringList{QStringLiteral("14.12.2026 09:30"), QStringLiteral("15.12.2026 10:05")}));
     EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("DURUM")),
               (QStringList{QStringLiteral("Aktarılmadı"), QStringLiteral("Aktarıldı")}));
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("NOTLAR")), (QStringList{QString(), QStringLiteral("ACİL")}));
-    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("TEKRARSAYI")), (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("NOTLAR")),
+              (QStringList{QString(), QStringLiteral("ACİL")}));
+    EXPECT_EQ(column(child<vt::DataGrid>(window, "movementsGrid"), QStringLiteral("TEKRARSAYI")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
 
     select(merkez);
@@ -225,7 +228,11 @@ TEST_F(BranchesFixture, NewBranchIsCurrentWithAnEmptyOrdersList)
     auto* grid = child<vt::DataGrid>(window, "listGrid");
     const QModelIndex current = grid->view()->currentIndex();
     ASSERT_TRUE(current.isValid());
-    EXPECT_EQ(grid->view()->model()->index(current.row(), child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("SUBE"))).data().toString(),
+    EXPECT_EQ(grid->view()
+                  ->model()
+                  ->index(current.row(), child<vt::db::Query>(window, "Sube")->fieldIndex(QStringLiteral("SUBE")))
+                  .data()
+                  .toString(),
               QStringLiteral("ÜSKÜDAR"));
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->visibleRowCount(), 0);
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("0"));

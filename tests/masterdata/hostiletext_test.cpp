@@ -27,8 +27,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,10 +40,10 @@ using vt::test::child;
 using namespace vt;
 using namespace vt::masterdata;
 
-using vt::test::settle;
 using vt::test::paste;
-using vt::test::unprintable;
+using vt::test::settle;
 using vt::test::tooLong;
+using vt::test::unprintable;
 
 namespace {
 
@@ -94,8 +94,10 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             TSubeler w(db.connection());
             w.FormCreate();
             w.show();
-            prompts.expectDialog<TSubeEkle>(
-                [&](TSubeEkle& d) { drive(d, child<QLineEdit>(d, "branchNameEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
+            prompts.expectDialog<TSubeEkle>([&](TSubeEkle& d) {
+                drive(d, child<QLineEdit>(d, "branchNameEdit"), child<QPushButton>(d, "saveButton"),
+                      child<QPushButton>(d, "cancelButton"));
+            });
             if (refused)
                 prompts.expectError(c.refusal);
             else
@@ -109,8 +111,10 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             TKullanicilar w(db.connection());
             w.readBranch(branch);
             w.show();
-            prompts.expectDialog<TKullaniciEkle>(
-                [&](TKullaniciEkle& d) { drive(d, child<QLineEdit>(d, "userNameEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
+            prompts.expectDialog<TKullaniciEkle>([&](TKullaniciEkle& d) {
+                drive(d, child<QLineEdit>(d, "userNameEdit"), child<QPushButton>(d, "saveButton"),
+                      child<QPushButton>(d, "cancelButton"));
+            });
             if (refused)
                 prompts.expectError(c.refusal);
             child<QToolButton>(w, "newButton")->click();
@@ -121,8 +125,10 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             TUrunListe w(db.connection());
             w.FormCreate();
             w.show();
-            prompts.expectDialog<TUrunEkle>(
-                [&](TUrunEkle& d) { drive(d, child<QLineEdit>(d, "productNameEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
+            prompts.expectDialog<TUrunEkle>([&](TUrunEkle& d) {
+                drive(d, child<QLineEdit>(d, "productNameEdit"), child<QPushButton>(d, "saveButton"),
+                      child<QPushButton>(d, "cancelButton"));
+            });
             if (refused)
                 prompts.expectError(c.refusal);
             child<QPushButton>(w, "newButton")->click();
@@ -132,7 +138,10 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
             TTedarikciler w(db.connection());
             w.FormCreate();
             w.show();
-            prompts.expectDialog<TTdEkle>([&](TTdEkle& d) { drive(d, child<QLineEdit>(d, "titleEdit"), child<QPushButton>(d, "saveButton"), child<QPushButton>(d, "cancelButton")); });
+            prompts.expectDialog<TTdEkle>([&](TTdEkle& d) {
+                drive(d, child<QLineEdit>(d, "titleEdit"), child<QPushButton>(d, "saveButton"),
+                      child<QPushButton>(d, "cancelButton"));
+            });
             if (refused)
                 prompts.expectError(c.refusal);
             child<QPushButton>(w, "newButton")->click();
@@ -141,8 +150,7 @@ struct NameTable : ::testing::TestWithParam<NameCase> {
         }
         EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
         static const char* const lists[] = {"SELECT SUBE FROM SUBELER", "SELECT ADI FROM KULLANICILAR",
-                                            "SELECT ADI FROM URUNLER WHERE ADI<>'UN'",
-                                            "SELECT UNVAN FROM TEDARIKCI"};
+                                            "SELECT ADI FROM URUNLER WHERE ADI<>'UN'", "SELECT UNVAN FROM TEDARIKCI"};
         db::Query q(db.connection(), QString::fromLatin1(lists[int(c.window)]));
         q.open();
         QStringList names;
@@ -301,8 +309,8 @@ enum class ContactField { Mail, Gsm, Address };
 struct ContactCase {
     ContactField field;
     QString value;
-    QString refusal;      // message shown when the value is pasted; empty: taken
-    QString stored;       // the column afterwards; null: no row (refused or left)
+    QString refusal; // message shown when the value is pasted; empty: taken
+    QString stored; // the column afterwards; null: no row (refused or left)
     QString leaveRefusal; // message when the editor is left (e-mail check)
 };
 
@@ -325,9 +333,9 @@ TEST_P(ContactTable, PastedValueIsStoredExactlyOrRefusedAndNothingIsSaved)
     prompts.expectDialog<TTdEkle>([&](TTdEkle& d) {
         activate(&d);
         paste(child<QLineEdit>(d, "titleEdit"), QStringLiteral("ÖZ GIDA"));
-        QWidget* editor = c.field == ContactField::Mail  ? static_cast<QWidget*>(child<QLineEdit>(d, "mailEdit"))
-                          : c.field == ContactField::Gsm ? static_cast<QWidget*>(child<vt::masterdata::GsmEdit>(d, "gsmEdit"))
-                                                         : static_cast<QWidget*>(child<QPlainTextEdit>(d, "addressMemo"));
+        QWidget* editor = c.field == ContactField::Mail ? static_cast<QWidget*>(child<QLineEdit>(d, "mailEdit"))
+            : c.field == ContactField::Gsm ? static_cast<QWidget*>(child<vt::masterdata::GsmEdit>(d, "gsmEdit"))
+                                           : static_cast<QWidget*>(child<QPlainTextEdit>(d, "addressMemo"));
         if (!c.refusal.isEmpty())
             prompts.expectError(c.refusal);
         paste(editor, c.value);
@@ -363,8 +371,7 @@ TEST_P(ContactTable, PastedValueIsStoredExactlyOrRefusedAndNothingIsSaved)
 
 const QString kBadMail = QStringLiteral("Geçersiz e-posta adresi girdiniz.");
 
-ContactCase mail(const QString& value, const QString& refusal, const QString& stored,
-                 const QString& leaveRefusal = {})
+ContactCase mail(const QString& value, const QString& refusal, const QString& stored, const QString& leaveRefusal = {})
 {
     return ContactCase{ContactField::Mail, value, refusal, stored, leaveRefusal};
 }
@@ -399,17 +406,16 @@ INSTANTIATE_TEST_SUITE_P(
         mail(QStringLiteral("o'neil@velmora.com"), {}, QString(), kBadMail),
         mail(QStringLiteral("ali@velmora"), {}, QString(), kBadMail)));
 
-INSTANTIATE_TEST_SUITE_P(
-    Gsm, ContactTable,
-    ::testing::Values(gsm(QStringLiteral("5321234567"), QStringLiteral("5321234567")),
-                      gsm(QStringLiteral("(532) 123 45 67"), QStringLiteral("5321234567")),
-                      gsm(QStringLiteral("123 45 67"), QStringLiteral("   1234567")),
-                      gsm(QStringLiteral("53212345678"), QString()),  // one digit too many
-                      gsm(QStringLiteral("0532 123 45 67"), QString()),
-                      gsm(QStringLiteral("532\t1234567"), QString()),
-                      gsm(QStringLiteral("532\u202E1234567"), QString()),
-                      gsm(QStringLiteral("📞5321234567"), QString()),
-                      gsm(QStringLiteral("532'1234567"), QString())));
+INSTANTIATE_TEST_SUITE_P(Gsm, ContactTable,
+                         ::testing::Values(gsm(QStringLiteral("5321234567"), QStringLiteral("5321234567")),
+                                           gsm(QStringLiteral("(532) 123 45 67"), QStringLiteral("5321234567")),
+                                           gsm(QStringLiteral("123 45 67"), QStringLiteral("   1234567")),
+                                           gsm(QStringLiteral("53212345678"), QString()), // one digit too many
+                                           gsm(QStringLiteral("0532 123 45 67"), QString()),
+                                           gsm(QStringLiteral("532\t1234567"), QString()),
+                                           gsm(QStringLiteral("532\u202E1234567"), QString()),
+                                           gsm(QStringLiteral("📞5321234567"), QString()),
+                                           gsm(QStringLiteral("532'1234567"), QString())));
 
 // The editor's own menu pastes through the same rule as Ctrl+V.
 TEST(GsmEditor, MenuPasteTakesTheWholeNumberOrRefusesIt)
@@ -502,7 +508,7 @@ TEST(ContactRules, StoredAddressThatDoesNotFitIsRefusedOnSave)
 
 struct PasswordCase {
     QString value;
-    QString refusal;     // shown when pasted; empty: taken
+    QString refusal; // shown when pasted; empty: taken
     QString saveRefusal; // shown on "Kaydet"; empty: stored
 };
 
@@ -594,11 +600,14 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{QString(150, QLatin1Char('K')), {}, {}},
         PasswordCase{QString(151, QLatin1Char('K')), tooLong(QStringLiteral("Program şifresi"), 150, 151), {}},
         PasswordCase{QStringLiteral("GİZLİ\tŞİFRE").replace(QStringLiteral("İ"), QStringLiteral("I")),
-                     unprintable(QStringLiteral("Program şifresi"), QStringLiteral("6. karakter")), {}},
-        PasswordCase{QStringLiteral("AB") + kNul, unprintable(QStringLiteral("Program şifresi"),
-                                                              QStringLiteral("3. karakter")), {}},
-        PasswordCase{QStringLiteral("1234\u202E"), unprintable(QStringLiteral("Program şifresi"),
-                                                               QStringLiteral("5. karakter")), {}},
+                     unprintable(QStringLiteral("Program şifresi"), QStringLiteral("6. karakter")),
+                     {}},
+        PasswordCase{QStringLiteral("AB") + kNul,
+                     unprintable(QStringLiteral("Program şifresi"), QStringLiteral("3. karakter")),
+                     {}},
+        PasswordCase{QStringLiteral("1234\u202E"),
+                     unprintable(QStringLiteral("Program şifresi"), QStringLiteral("5. karakter")),
+                     {}},
         PasswordCase{QStringLiteral("KEDI🐈"), {}, kPasswordChars},
         PasswordCase{QStringLiteral("O'NEIL \"X\";--"), {}, {}}));
 

@@ -6,14 +6,17 @@ using namespace vt;
 
 TEST(PasswordCodec, EncodesAsUnpaddedBase64OfTheCharacterCodes)
 {
-    struct Case { QString plain; QString stored; };
+    struct Case {
+        QString plain;
+        QString stored;
+    };
     const Case cases[] = {
         {QString(), QString()},
         {QStringLiteral("A"), QStringLiteral("QQ")},
         {QStringLiteral("AB"), QStringLiteral("QUI")},
         {QStringLiteral("ABC"), QStringLiteral("QUJD")},
         {QStringLiteral("1234"), QStringLiteral("MTIzNA")},
-        {QStringLiteral("Ç"), QStringLiteral("xw")},          // U+00C7 taken as the byte C7
+        {QStringLiteral("Ç"), QStringLiteral("xw")}, // U+00C7 taken as the byte C7
         {QString(QChar(0xFF)), QStringLiteral("/w")},
     };
     for (const Case& c : cases) {
@@ -39,8 +42,7 @@ TEST(PasswordCodec, RoundTripsEveryLatin1Character)
 TEST(PasswordCodec, CharactersAboveLatin1HaveNoStoredForm)
 {
     // Ş, Ğ and İ are what the key rule produces from ş, ğ and a typed İ.
-    for (const QString& s : {QStringLiteral("ŞİFRE"), QStringLiteral("AĞ"), QStringLiteral("İ"),
-                             QStringLiteral("€")}) {
+    for (const QString& s : {QStringLiteral("ŞİFRE"), QStringLiteral("AĞ"), QStringLiteral("İ"), QStringLiteral("€")}) {
         EXPECT_FALSE(IsEncodablePassword(s)) << s.toStdString();
         EXPECT_FALSE(EncodePassword(s).has_value()) << s.toStdString();
     }
@@ -58,12 +60,18 @@ TEST(PasswordCodec, DecodeStopsAtACharacterOutsideTheAlphabet)
 TEST(PasswordCodec, KeyRuleUpperCasesTypedCharacters)
 {
     const std::pair<QChar, QChar> cases[] = {
-        {QLatin1Char('i'), QLatin1Char('I')}, {QChar(0x0131), QLatin1Char('I')},   // i, ı
-        {QChar(0x015F), QChar(0x015E)},       {QChar(0x011F), QChar(0x011E)},      // ş, ğ
-        {QChar(0x00E7), QChar(0x00C7)},       {QChar(0x0130), QChar(0x0130)},      // ç, İ
-        {QChar(0x00FC), QChar(0x00DC)},       {QChar(0x00F6), QChar(0x00D6)},      // ü, ö
-        {QLatin1Char('a'), QLatin1Char('A')}, {QLatin1Char('7'), QLatin1Char('7')},
-        {QLatin1Char(' '), QLatin1Char(' ')}, {QLatin1Char('*'), QLatin1Char('*')},
+        {QLatin1Char('i'), QLatin1Char('I')},
+        {QChar(0x0131), QLatin1Char('I')}, // i, ı
+        {QChar(0x015F), QChar(0x015E)},
+        {QChar(0x011F), QChar(0x011E)}, // ş, ğ
+        {QChar(0x00E7), QChar(0x00C7)},
+        {QChar(0x0130), QChar(0x0130)}, // ç, İ
+        {QChar(0x00FC), QChar(0x00DC)},
+        {QChar(0x00F6), QChar(0x00D6)}, // ü, ö
+        {QLatin1Char('a'), QLatin1Char('A')},
+        {QLatin1Char('7'), QLatin1Char('7')},
+        {QLatin1Char(' '), QLatin1Char(' ')},
+        {QLatin1Char('*'), QLatin1Char('*')},
         {QChar(13), QChar(13)},
     };
     for (const auto& [typed, expected] : cases)

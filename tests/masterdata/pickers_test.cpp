@@ -7,29 +7,32 @@
 #include "TempDatabase.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
-#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-using vt::test::child;
 using vt::masterdata::PickedProduct;
 using vt::masterdata::PickedSupplier;
 using vt::masterdata::PickProducts;
 using vt::masterdata::PickSupplier;
 using vt::masterdata::TTedSec;
 using vt::masterdata::TUrunSec;
+using vt::test::child;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Clicks a grid row like a user; Ctrl adds it to the selection.
 void clickRow(vt::DataGrid* grid, int viewRow, Qt::KeyboardModifiers modifiers = {})
@@ -102,13 +105,20 @@ TEST_F(ProductPicker, ShowsEveryProductWithItsSupplierInStatementOrder)
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    const struct { const char* name; const char* unit; const char* supplier; } rows[] = {
-        {"ELMA", "KG", "Meyveci Ömer"}, {"TUZ", "PAKET", ""}, {"AYRAN", "ADET", "Süt Çiftliği"}, {"ÇÖREK", "ADET", ""}};
+    const struct {
+        const char* name;
+        const char* unit;
+        const char* supplier;
+    } rows[] = {{"ELMA", "KG", "Meyveci Ömer"},
+                {"TUZ", "PAKET", ""},
+                {"AYRAN", "ADET", "Süt Çiftliği"},
+                {"ÇÖREK", "ADET", ""}};
     ASSERT_EQ(child<vt::DataGrid>(picker, "listGrid")->visibleRowCount(), 4);
     for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("ADI")), q(rows[r].name));
         EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("BIRIM")), q(rows[r].unit));
-        EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("TED_UNVAN")), q(rows[r].supplier));
+        EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(r, QStringLiteral("TED_UNVAN")),
+                  q(rows[r].supplier));
     }
     EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(1, QStringLiteral("TED_ID")), QStringLiteral("-1"));
 }
@@ -220,15 +230,15 @@ enum class Act { Sec, Vazgec, DoubleClick, Enter, Escape };
 struct SupplierCase {
     const char* name;
     bool emptyTable;
-    const char* startTitle;   // the caller's box text
+    const char* startTitle; // the caller's box text
     const char* expectCurrent; // UNVAN of the current row when shown ("" on an empty list)
-    int clickRow;             // -1: leave the current row
+    int clickRow; // -1: leave the current row
     Act act;
-    bool stillOpen;           // the action did not close the picker
-    const char* picked;       // nullptr: Cancel
+    bool stillOpen; // the action did not close the picker
+    const char* picked; // nullptr: Cancel
 };
 
-class SupplierPicker : public ::testing::TestWithParam<SupplierCase> {};
+class SupplierPicker : public ::testing::TestWithParam<SupplierCase> { };
 
 TEST_P(SupplierPicker, ClosesAsTheUserChooses)
 {
@@ -237,7 +247,9 @@ TEST_P(SupplierPicker, ClosesAsTheUserChooses)
     QHash<QString, int> ids;
     if (!c.emptyTable) {
         for (const char* title : {"Meyveci Ömer", "Süt Çiftliği", "Fırıncı Ali"})
-            ids.insert(q(title), db.addSupplier(q(title), QStringLiteral("Sms"), QStringLiteral("a@b.com"), QStringLiteral("5321234567")));
+            ids.insert(q(title),
+                       db.addSupplier(q(title), QStringLiteral("Sms"), QStringLiteral("a@b.com"),
+                                      QStringLiteral("5321234567")));
     }
     ScriptedPrompts prompts;
     prompts.expectDialog<TTedSec>([&c](TTedSec& picker) {
@@ -250,11 +262,21 @@ TEST_P(SupplierPicker, ClosesAsTheUserChooses)
         if (c.clickRow >= 0)
             clickRow(child<vt::DataGrid>(picker, "listGrid"), c.clickRow);
         switch (c.act) {
-        case Act::Sec: QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton); break;
-        case Act::Vazgec: QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton); break;
-        case Act::DoubleClick: doubleClickRow(child<vt::DataGrid>(picker, "listGrid"), c.clickRow); break;
-        case Act::Enter: QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Return); break;
-        case Act::Escape: QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Escape); break;
+        case Act::Sec:
+            QTest::mouseClick(child<QToolButton>(picker, "selectButton"), Qt::LeftButton);
+            break;
+        case Act::Vazgec:
+            QTest::mouseClick(child<QToolButton>(picker, "cancelButton"), Qt::LeftButton);
+            break;
+        case Act::DoubleClick:
+            doubleClickRow(child<vt::DataGrid>(picker, "listGrid"), c.clickRow);
+            break;
+        case Act::Enter:
+            QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Return);
+            break;
+        case Act::Escape:
+            QTest::keyClick(child<vt::DataGrid>(picker, "listGrid")->view(), Qt::Key_Escape);
+            break;
         }
         EXPECT_EQ(picker.isVisible(), c.stillOpen);
         if (picker.isVisible())
@@ -276,9 +298,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SupplierCase{"SecOnFirstRow", false, "", "Meyveci Ömer", -1, Act::Sec, false, "Meyveci Ömer"},
         SupplierCase{"SecOnClickedRow", false, "", "Meyveci Ömer", 2, Act::Sec, false, "Fırıncı Ali"},
-        SupplierCase{"PlacedOnTheCallersSupplier", false, "Süt Çiftliği", "Süt Çiftliği", -1, Act::Sec, false, "Süt Çiftliği"},
+        SupplierCase{"PlacedOnTheCallersSupplier", false, "Süt Çiftliği", "Süt Çiftliği", -1, Act::Sec, false,
+                     "Süt Çiftliği"},
         SupplierCase{"TitleMatchIsExact", false, "süt çiftliği", "Meyveci Ömer", -1, Act::Sec, false, "Meyveci Ömer"},
-        SupplierCase{"UnknownTitleStaysOnFirstRow", false, "Yok Böyle", "Meyveci Ömer", -1, Act::Sec, false, "Meyveci Ömer"},
+        SupplierCase{"UnknownTitleStaysOnFirstRow", false, "Yok Böyle", "Meyveci Ömer", -1, Act::Sec, false,
+                     "Meyveci Ömer"},
         SupplierCase{"Vazgec", false, "Süt Çiftliği", "Süt Çiftliği", 2, Act::Vazgec, false, nullptr},
         SupplierCase{"DoubleClickChooses", false, "", "Meyveci Ömer", 1, Act::DoubleClick, false, "Süt Çiftliği"},
         SupplierCase{"EnterChooses", false, "", "Meyveci Ömer", 2, Act::Enter, false, "Fırıncı Ali"},
@@ -313,7 +337,8 @@ TEST(SupplierPickerKeys, ArrowKeysWorkAsSoonAsItOpens)
 TEST(SupplierPickerGrid, ShowsTitleMailAndGsm)
 {
     TempDatabase db;
-    db.addSupplier(q("Meyveci Ömer"), QStringLiteral("Mail"), QStringLiteral("omer@meyve.com"), QStringLiteral("5321112233"));
+    db.addSupplier(q("Meyveci Ömer"), QStringLiteral("Mail"), QStringLiteral("omer@meyve.com"),
+                   QStringLiteral("5321112233"));
     TTedSec picker(db.connection());
     child<vt::db::Query>(picker, "TedSecQuery")->open();
     QTableView* view = child<vt::DataGrid>(picker, "listGrid")->view();
@@ -323,8 +348,10 @@ TEST(SupplierPickerGrid, ShowsTitleMailAndGsm)
             captions << view->model()->headerData(c, Qt::Horizontal).toString();
     }
     EXPECT_EQ(captions, (QStringList{q("Ünvan"), q("Mail"), q("Gsm")}));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("MAIL")), QStringLiteral("omer@meyve.com"));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("GSM")), QStringLiteral("5321112233"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("MAIL")),
+              QStringLiteral("omer@meyve.com"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "listGrid")->cellText(0, QStringLiteral("GSM")),
+              QStringLiteral("5321112233"));
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
 }

@@ -16,9 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -26,9 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Find.h"
 #include <functional>
 #include <vector>
-#include "Find.h"
 
 using vt::test::child;
 using namespace vt;
@@ -65,8 +65,11 @@ struct ProductsFixture : ::testing::Test {
 
     QString product(int id) const
     {
-        return db.scalar(QStringLiteral("SELECT ADI || '|' || BIRIM || '|' || DEPARTMAN || '|' || TED_ID "
-                                        "FROM URUNLER WHERE ID=%1").arg(id)).toString();
+        return db
+            .scalar(QStringLiteral("SELECT ADI || '|' || BIRIM || '|' || DEPARTMAN || '|' || TED_ID "
+                                   "FROM URUNLER WHERE ID=%1")
+                        .arg(id))
+            .toString();
     }
 };
 
@@ -77,10 +80,10 @@ TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Yeni ürün ekleniyor..."));
         EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->count(), 0);
-        EXPECT_EQ(items(child<QComboBox>(d, "unitCombo")), (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"),
-                                                     QStringLiteral("GRAM"), QStringLiteral("KG"),
-                                                     QStringLiteral("KOLİ"), QStringLiteral("KOVA"),
-                                                     QStringLiteral("LİTRE"), QString()}));
+        EXPECT_EQ(
+            items(child<QComboBox>(d, "unitCombo")),
+            (QStringList{QStringLiteral("ADET"), QStringLiteral("ÇUVAL"), QStringLiteral("GRAM"), QStringLiteral("KG"),
+                         QStringLiteral("KOLİ"), QStringLiteral("KOVA"), QStringLiteral("LİTRE"), QString()}));
         EXPECT_EQ(child<QComboBox>(d, "unitCombo")->currentText(), QStringLiteral("ADET"));
         type(child<QLineEdit>(d, "productNameEdit"), QStringLiteral("şeker ı"));
         child<QPushButton>(d, "saveButton")->click();
@@ -88,7 +91,8 @@ TEST_F(ProductsFixture, FirstProductNeedsANewDepartment)
     prompts.expectError(QStringLiteral("Departman seçimi zorunludur."));
     prompts.expectDialog<TUrunEkle>([](TUrunEkle& d) {
         EXPECT_EQ(child<QLineEdit>(d, "productNameEdit")->text(), QStringLiteral("ŞEKER I"));
-        child<QComboBox>(d, "unitCombo")->setCurrentIndex(child<QComboBox>(d, "unitCombo")->findText(QStringLiteral("KG")));
+        child<QComboBox>(d, "unitCombo")
+            ->setCurrentIndex(child<QComboBox>(d, "unitCombo")->findText(QStringLiteral("KG")));
         child<QPushButton>(d, "newDepartmentButton")->click();
         EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("kuru gıda"));
         child<QPushButton>(d, "saveButton")->click();
@@ -114,8 +118,8 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
     } rows[] = {
         {QStringLiteral("   "), QStringLiteral("Ürün adı boş geçilemez.")},
         {QStringLiteral("UN"), QStringLiteral("Ürün daha önce eklenmiş.")},
-        {QStringLiteral("un"), QString()},      // compared exactly with the loaded list
-        {QStringLiteral(" UN "), QString()},    // spaces kept
+        {QStringLiteral("un"), QString()}, // compared exactly with the loaded list
+        {QStringLiteral(" UN "), QString()}, // spaces kept
     };
     for (const Row& r : rows) {
         test::ScriptedPrompts prompts;
@@ -133,8 +137,9 @@ TEST_F(ProductsFixture, NameChecksOnAdd)
         }
         child<QPushButton>(window, "newButton")->click();
         ASSERT_TRUE(prompts.done()) << r.name.toStdString();
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ADI=:A").replace(
-                                QStringLiteral(":A"), QLatin1Char('\'') + r.name + QLatin1Char('\''))).toInt(),
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM URUNLER WHERE ADI=:A")
+                                .replace(QStringLiteral(":A"), QLatin1Char('\'') + r.name + QLatin1Char('\'')))
+                      .toInt(),
                   r.message.isEmpty() || r.name == QStringLiteral("UN") ? 1 : 0)
             << r.name.toStdString();
     }
@@ -159,7 +164,8 @@ TEST_F(ProductsFixture, EditKeepsItsOwnNameRefusesAnotherAndStaysOnTheRow)
         EXPECT_EQ(child<QComboBox>(d, "unitCombo")->currentText(), QStringLiteral("KG"));
         EXPECT_EQ(child<QLineEdit>(d, "supplierEdit")->text(), QStringLiteral("ALİ TİCARET"));
         EXPECT_EQ(d.entries().supplierId, ali);
-        EXPECT_EQ(items(child<QComboBox>(d, "departmentCombo")), (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
+        EXPECT_EQ(items(child<QComboBox>(d, "departmentCombo")),
+                  (QStringList{QStringLiteral("KURU"), QStringLiteral("süt ürünleri")}));
         EXPECT_EQ(child<QComboBox>(d, "departmentCombo")->currentText(), QStringLiteral("KURU"));
         child<QLineEdit>(d, "productNameEdit")->setText(QStringLiteral("SÜT"));
         child<QPushButton>(d, "saveButton")->click();
@@ -204,8 +210,8 @@ TEST_F(ProductsFixture, NewDepartmentBox)
     ASSERT_EQ(items(child<QComboBox>(dialog, "departmentCombo")), QStringList{QStringLiteral("KURU İÇECEK")});
     test::ScriptedPrompts prompts;
 
-    prompts.expectInput(title, label, std::nullopt);   // cancelled
-    prompts.expectInput(title, label, QString());       // confirmed nothing
+    prompts.expectInput(title, label, std::nullopt); // cancelled
+    prompts.expectInput(title, label, QString()); // confirmed nothing
     child<QPushButton>(dialog, "newDepartmentButton")->click();
     child<QPushButton>(dialog, "newDepartmentButton")->click();
     EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->count(), 1);
@@ -221,7 +227,8 @@ TEST_F(ProductsFixture, NewDepartmentBox)
 
     prompts.expectInput(title, label, QStringLiteral(" meyve "));
     child<QPushButton>(dialog, "newDepartmentButton")->click();
-    EXPECT_EQ(items(child<QComboBox>(dialog, "departmentCombo")), (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
+    EXPECT_EQ(items(child<QComboBox>(dialog, "departmentCombo")),
+              (QStringList{QStringLiteral(" meyve "), QStringLiteral("KURU İÇECEK")}));
     EXPECT_EQ(child<QComboBox>(dialog, "departmentCombo")->currentIndex(), 0);
     EXPECT_TRUE(prompts.done());
 }
@@ -266,8 +273,10 @@ TEST_F(ProductsFixture, DeleteWithThePanelOpenShowsTheLinesOfTheNewCurrentProduc
     EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
     EXPECT_EQ(child<vt::db::Query>(window, "uHareket")->recordCount(), 2);
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("UNVAN")), QStringLiteral("TED"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(1, QStringLiteral("MIKTAR")), QStringLiteral("1,5"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("UNVAN")),
+              QStringLiteral("TED"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(1, QStringLiteral("MIKTAR")),
+              QStringLiteral("1,5"));
     child<QPushButton>(window, "movementsButton")->click(); // already open: nothing changes
     EXPECT_EQ(child<QTabWidget>(window, "movementsTabs")->height(), 250);
     // Collapsed by the user with the splitter, the button opens it again.
@@ -390,7 +399,8 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
         // Enter in the department box: focus to "Kaydet", then the picker again,
         // placed on the supplier in the box; Cancel keeps it.
         prompts.expectDialog<TTedSec>([&](TTedSec& picker) {
-            EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")), QStringLiteral("VELİ"));
+            EXPECT_EQ(child<vt::db::Query>(picker, "TedSecQuery")->text(QStringLiteral("UNVAN")),
+                      QStringLiteral("VELİ"));
             child<QToolButton>(picker, "cancelButton")->click();
         });
         QTest::keyClick(child<QComboBox>(d, "departmentCombo"), Qt::Key_Return);
@@ -411,7 +421,8 @@ TEST_F(ProductsFixture, SupplierChosenThroughThePickerAndReplacedButNotRemoved)
     child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ADI='UN'")).toInt(), ali);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='UN'")).toString(), QStringLiteral("KURU"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DEPARTMAN FROM URUNLER WHERE ADI='UN'")).toString(),
+              QStringLiteral("KURU"));
 }
 
 TEST(ProductDialog, EnterInTheNameMovesToTheUnitAndNeverCloses)
@@ -464,5 +475,6 @@ TEST_F(ProductsFixture, MovementsCaptionsStayWholeFromProductToProduct)
         ASSERT_TRUE(child<vt::db::Query>(window, "Urun")->locate(QStringLiteral("ID"), product));
         EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "movementsGrid")), QStringList()) << product;
     }
-    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("TARIH")),
+              QStringLiteral("16.12.2026 08:05"));
 }

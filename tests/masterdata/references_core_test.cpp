@@ -26,16 +26,36 @@ TEST(References, OnlyRowsThatAreReferredToAreKept)
     vt::db::Connection data =
         vt::db::Connection::openSqlite(dir.filePath(QStringLiteral("refs.sqlite")), QStringLiteral("references-test"));
     data.createSchema();
-    const int usedBranch = insert(data, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES ('KADIKÖY','',0,0)"));
-    const int freeBranch = insert(data, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES ('ÇANKAYA','',0,0)"));
-    const int usedSupplier = insert(data, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES ('Öz Et','','','','','Mail')"));
-    const int freeSupplier = insert(data, QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES ('Şen Un','','','','','Mail')"));
-    const int usedProduct = insert(data, QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES ('Kıyma','KG',%1,'ET')").arg(freeSupplier));
-    const int freeProduct = insert(data, QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES ('Un','KG',%1,'UN')").arg(freeSupplier));
-    const int order = insert(data, QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
-                                                  "VALUES (%1,'2026-12-01 10:00:00',0,'',0,'K-1','AHMET')").arg(usedBranch));
-    insert(data, QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (%1,%2,1,%3,0)")
-                     .arg(order).arg(usedProduct).arg(usedSupplier));
+    const int usedBranch =
+        insert(data, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES ('KADIKÖY','',0,0)"));
+    const int freeBranch =
+        insert(data, QStringLiteral("INSERT INTO SUBELER (SUBE,PASSW,BASKAGOR,BASKATEKRAR) VALUES ('ÇANKAYA','',0,0)"));
+    const int usedSupplier =
+        insert(data,
+               QStringLiteral(
+                   "INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES ('Öz Et','','','','','Mail')"));
+    const int freeSupplier =
+        insert(data,
+               QStringLiteral(
+                   "INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES ('Şen Un','','','','','Mail')"));
+    const int usedProduct =
+        insert(data,
+               QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES ('Kıyma','KG',%1,'ET')")
+                   .arg(freeSupplier));
+    const int freeProduct =
+        insert(data,
+               QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES ('Un','KG',%1,'UN')")
+                   .arg(freeSupplier));
+    const int order =
+        insert(data,
+               QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                              "VALUES (%1,'2026-12-01 10:00:00',0,'',0,'K-1','AHMET')")
+                   .arg(usedBranch));
+    insert(data,
+           QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (%1,%2,1,%3,0)")
+               .arg(order)
+               .arg(usedProduct)
+               .arg(usedSupplier));
 
     const struct {
         const char* what;

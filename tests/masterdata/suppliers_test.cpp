@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using vt::test::child;
 using namespace vt;
@@ -39,7 +39,7 @@ struct MailCase {
     bool valid;
 };
 
-class EmailRule : public ::testing::TestWithParam<MailCase> {};
+class EmailRule : public ::testing::TestWithParam<MailCase> { };
 
 TEST_P(EmailRule, AcceptsOnlyTheAllowedShape)
 {
@@ -48,16 +48,14 @@ TEST_P(EmailRule, AcceptsOnlyTheAllowedShape)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, EmailRule,
-                         ::testing::Values(MailCase{"siparis@velmora.com.tr", true},
-                                           MailCase{"A.b_c-9@x.co", true},
-                                           MailCase{"a@b.", false},            // ends with a dot
+                         ::testing::Values(MailCase{"siparis@velmora.com.tr", true}, MailCase{"A.b_c-9@x.co", true},
+                                           MailCase{"a@b.", false}, // ends with a dot
                                            MailCase{"ali.veli@velmora", false}, // no dot after @
-                                           MailCase{"a@b@c.com", false},       // two at signs
-                                           MailCase{"velmora.com", false},     // no at sign
+                                           MailCase{"a@b@c.com", false}, // two at signs
+                                           MailCase{"velmora.com", false}, // no at sign
                                            MailCase{"şube@velmora.com", false}, // Turkish letter
                                            MailCase{"ali @velmora.com", false}, // space
-                                           MailCase{"a,b@velmora.com", false},
-                                           MailCase{"", false}));
+                                           MailCase{"a,b@velmora.com", false}, MailCase{"", false}));
 
 TEST(GsmRule, StoredValueIsTheTenPositions)
 {
@@ -76,11 +74,9 @@ TEST(GsmEditor, TypedDigitsFillThePositions)
         const char* maskText;
         bool complete;
     } rows[] = {
-        {1, "5321234567", "(532)123-4567", true},
-        {5, "1234567", "(   )123-4567", true},     // area code left out
-        {1, "53", "( 53)   -    ", false},          // left-out optional digits come first
-        {2, "12", "( 12)   -    ", false},
-        {5, "123", "(   )123-    ", false},
+        {1, "5321234567", "(532)123-4567", true}, {5, "1234567", "(   )123-4567", true}, // area code left out
+        {1, "53", "( 53)   -    ", false}, // left-out optional digits come first
+        {2, "12", "( 12)   -    ", false},        {5, "123", "(   )123-    ", false},
     };
     for (const Row& r : rows) {
         GsmEdit edit;
@@ -141,8 +137,11 @@ TEST_F(SuppliersFixture, NewSupplierWithTitleOnlyIsStoredWithDefaults)
     ASSERT_TRUE(prompts.done());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEDARIKCI")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN FROM TEDARIKCI")).toString(), QStringLiteral("ÇİÇEK GIDA"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MAIL || '|' || MAIL2 || '|' || GSM || '|' || ADRES || '|' || YONTEM FROM TEDARIKCI")).toString(),
-              QStringLiteral("||          ||Mail"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral(
+                      "SELECT MAIL || '|' || MAIL2 || '|' || GSM || '|' || ADRES || '|' || YONTEM FROM TEDARIKCI"))
+            .toString(),
+        QStringLiteral("||          ||Mail"));
     EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->recordCount(), 1);
 }
 
@@ -171,9 +170,11 @@ TEST_F(SuppliersFixture, BlankTitleShowsTheSameDialogAgainWithEntriesKept)
     });
     child<QPushButton>(window, "newButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || MAIL || '|' || GSM || '|' || YONTEM FROM TEDARIKCI")).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || MAIL || '|' || GSM || '|' || YONTEM FROM TEDARIKCI"))
+                  .toString(),
               QStringLiteral("ÖZ TEDARİK|siparis@ornek.com|   1234567|Tümü"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADRES FROM TEDARIKCI")).toString(), QStringLiteral("Sanayi Mah.\r\nNo: 5"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADRES FROM TEDARIKCI")).toString(),
+              QStringLiteral("Sanayi Mah.\r\nNo: 5"));
 }
 
 TEST_F(SuppliersFixture, SameTitleTwiceIsStoredTwiceAndListIsNotReread)
@@ -197,7 +198,8 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
 {
     const int id = db.addSupplier(QStringLiteral("ESKİ"), QStringLiteral("Sms"), QStringLiteral("eski@ornek.com"),
                                   QStringLiteral("   1234567"));
-    db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
+    db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1")
+                .arg(id));
     open();
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TTdEkle>([](TTdEkle& d) {
@@ -212,8 +214,10 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
     });
     child<QPushButton>(window, "editButton")->click();
     ASSERT_TRUE(prompts.done());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNVAN || '|' || GSM || '|' || YONTEM FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
-              QStringLiteral("ESKİ YENİ|   1234567|Sms"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT UNVAN || '|' || GSM || '|' || YONTEM FROM TEDARIKCI WHERE ID=%1").arg(id))
+            .toString(),
+        QStringLiteral("ESKİ YENİ|   1234567|Sms"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ADRES FROM TEDARIKCI WHERE ID=%1").arg(id)).toString(),
               QStringLiteral("Satır 1\r\nSatır 2"));
 }
@@ -221,11 +225,14 @@ TEST_F(SuppliersFixture, EditLoadsTheRowAndWritesItBack)
 TEST_F(SuppliersFixture, AddressCellOpensItsFullTextInAPopupMemo)
 {
     const int id = db.addSupplier(QStringLiteral("TED"));
-    db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1").arg(id));
+    db.exec(QStringLiteral("UPDATE TEDARIKCI SET ADRES='Satır 1' || char(13) || char(10) || 'Satır 2' WHERE ID=%1")
+                .arg(id));
     open();
-    EXPECT_EQ(child<vt::DataGrid>(window, "listGrid")->cellText(0, QStringLiteral("ADRES")), QStringLiteral("Satır 1 Satır 2"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "listGrid")->cellText(0, QStringLiteral("ADRES")),
+              QStringLiteral("Satır 1 Satır 2"));
     QTableView* view = child<vt::DataGrid>(window, "listGrid")->view();
-    const QModelIndex cell = view->model()->index(0, child<vt::db::Query>(window, "Tedarikci")->fieldIndex(QStringLiteral("ADRES")));
+    const QModelIndex cell =
+        view->model()->index(0, child<vt::db::Query>(window, "Tedarikci")->fieldIndex(QStringLiteral("ADRES")));
     // A user's double click: the first click, then the second one.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
@@ -287,7 +294,8 @@ TEST_F(SuppliersFixture, DeleteAsksThenRereadsAndProductsLoseTheirSupplier)
     EXPECT_EQ(child<vt::db::Query>(window, "Tedarikci")->integer(QStringLiteral("ID")), keep);
     // The product keeps the id; its supplier title now reads empty.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ID=%1").arg(product)).toInt(), gone);
-    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) FROM URUNLER")).isNull());
+    EXPECT_TRUE(
+        db.scalar(QStringLiteral("SELECT (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) FROM URUNLER")).isNull());
 }
 
 TEST_F(SuppliersFixture, MovementsPanelFollowsTheCurrentSupplier)
@@ -310,7 +318,8 @@ TEST_F(SuppliersFixture, MovementsPanelFollowsTheCurrentSupplier)
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->footerText(QStringLiteral("TARIH")), QStringLiteral("2"));
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("ADI")), QStringLiteral("UN"));
     EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("SUBE")), QStringLiteral("KADIKÖY"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("SUBE")),
+              QStringLiteral("KADIKÖY"));
     ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), b));
     EXPECT_EQ(child<vt::db::Query>(window, "THareket")->recordCount(), 1);
     // Pressed again while open: nothing changes.
@@ -334,8 +343,10 @@ struct DialogFixture : ::testing::Test {
 TEST_F(DialogFixture, EnterFollowsTheChainAndTabTheTabOrder)
 {
     EXPECT_TRUE(child<QLineEdit>(dialog, "titleEdit")->hasFocus());
-    const QList<QWidget*> chain{child<QLineEdit>(dialog, "titleEdit"), child<QLineEdit>(dialog, "mailEdit"), child<QLineEdit>(dialog, "mail2Edit"),
-                                child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"), child<QComboBox>(dialog, "methodCombo"), child<QPlainTextEdit>(dialog, "addressMemo")};
+    const QList<QWidget*> chain{
+        child<QLineEdit>(dialog, "titleEdit"),   child<QLineEdit>(dialog, "mailEdit"),
+        child<QLineEdit>(dialog, "mail2Edit"),   child<vt::masterdata::GsmEdit>(dialog, "gsmEdit"),
+        child<QComboBox>(dialog, "methodCombo"), child<QPlainTextEdit>(dialog, "addressMemo")};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         ASSERT_TRUE(chain.at(i)->hasFocus()) << i;
         QTest::keyClick(chain.at(i), Qt::Key_Return);
@@ -427,7 +438,8 @@ TEST_F(SuppliersFixture, MovementsCaptionsStayWholeFromSupplierToSupplier)
         ASSERT_TRUE(child<vt::db::Query>(window, "Tedarikci")->locate(QStringLiteral("ID"), supplier));
         EXPECT_EQ(test::clippedCaptions(*child<vt::DataGrid>(window, "movementsGrid")), QStringList()) << supplier;
     }
-    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("TARIH")), QStringLiteral("16.12.2026 08:05"));
+    EXPECT_EQ(child<vt::DataGrid>(window, "movementsGrid")->cellText(0, QStringLiteral("TARIH")),
+              QStringLiteral("16.12.2026 08:05"));
 }
 
 // "Vazgeç" cancels whatever the editors hold: an invalid e-mail or an
@@ -438,7 +450,8 @@ TEST_F(DialogFixture, VazgecCancelsWithoutCheckingTheEditorLeft)
         const char* editor;
         QString typed;
     };
-    const Case cases[] = {{"mailEdit", QStringLiteral("ali@velmora")}, {"mail2Edit", QStringLiteral("yanlis")},
+    const Case cases[] = {{"mailEdit", QStringLiteral("ali@velmora")},
+                          {"mail2Edit", QStringLiteral("yanlis")},
                           {"gsmEdit", QStringLiteral("532")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editor);

@@ -15,7 +15,7 @@ struct PrintableCase {
     qsizetype firstBad; // -1: every character may be stored
 };
 
-class Printable : public ::testing::TestWithParam<PrintableCase> {};
+class Printable : public ::testing::TestWithParam<PrintableCase> { };
 
 TEST_P(Printable, FindsTheFirstCharacterAListWouldNotShowAsItIs)
 {
@@ -129,13 +129,13 @@ TEST(GsmPaste, TakesAWholeNumberOrNothing)
         {QStringLiteral(" (532) 123-45 67 "), QStringLiteral("5321234567")},
         {QStringLiteral("532.123.45.67"), QStringLiteral("5321234567")},
         {QStringLiteral("1234567"), QStringLiteral("   1234567")},
-        {QStringLiteral("05321234567"), std::nullopt},   // trunk prefix: not guessed away
+        {QStringLiteral("05321234567"), std::nullopt}, // trunk prefix: not guessed away
         {QStringLiteral("+905321234567"), std::nullopt},
-        {QStringLiteral("53212345678"), std::nullopt},   // one digit too many: never cut
+        {QStringLiteral("53212345678"), std::nullopt}, // one digit too many: never cut
         {QStringLiteral("532123"), std::nullopt},
         {QStringLiteral("532\u202E1234567"), std::nullopt},
         {QStringLiteral("532") + QChar(0) + QStringLiteral("1234567"), std::nullopt},
-        {QStringLiteral("٥٣٢١٢٣٤٥٦٧"), std::nullopt},     // other digits than 0-9
+        {QStringLiteral("٥٣٢١٢٣٤٥٦٧"), std::nullopt}, // other digits than 0-9
         {QStringLiteral("532'1234567"), std::nullopt},
         {QString(), std::nullopt},
     };

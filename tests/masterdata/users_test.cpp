@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using vt::test::child;
 using namespace vt;
@@ -69,7 +69,9 @@ struct UsersFixture : ::testing::Test {
     }
     int idOf(int branch, const QString& name) const
     {
-        return db.scalar(QStringLiteral("SELECT ID FROM KULLANICILAR WHERE SUBEID=%1 AND ADI='%2'").arg(branch).arg(name)).toInt();
+        return db
+            .scalar(QStringLiteral("SELECT ID FROM KULLANICILAR WHERE SUBEID=%1 AND ADI='%2'").arg(branch).arg(name))
+            .toInt();
     }
     int count() const { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICILAR")).toInt(); }
 
@@ -140,7 +142,8 @@ TEST_F(UsersFixture, NewUserIsTypedKeyByKeyAndStoredAsTheLoginComparesIt)
 TEST_F(UsersFixture, RefusedEntriesShowTheDialogAgainWithTheEntriesKept)
 {
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { save(d, QStringLiteral("  "), QStringLiteral("X"), 2); });
+    prompts.expectDialog<TKullaniciEkle>(
+        [](TKullaniciEkle& d) { save(d, QStringLiteral("  "), QStringLiteral("X"), 2); });
     prompts.expectError(emptyName);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("  "));
@@ -225,9 +228,8 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 2);
     EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
 
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        save(d, QStringLiteral("ALİ"), QStringLiteral("YENİ"), 1);
-    });
+    prompts.expectDialog<TKullaniciEkle>(
+        [](TKullaniciEkle& d) { save(d, QStringLiteral("ALİ"), QStringLiteral("YENİ"), 1); });
     prompts.expectError(usedOnEdit);
     prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
         EXPECT_EQ(child<QLineEdit>(d, "userNameEdit")->text(), QStringLiteral("ALİ"));
@@ -241,9 +243,8 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
         child<QPushButton>(d, "saveButton")->click();
     });
     prompts.expectError(badPassword);
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
-        save(d, QStringLiteral("VELİ2"), QStringLiteral("YENI"), 1);
-    });
+    prompts.expectDialog<TKullaniciEkle>(
+        [](TKullaniciEkle& d) { save(d, QStringLiteral("VELİ2"), QStringLiteral("YENI"), 1); });
     child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("VELİ2"));
@@ -251,7 +252,8 @@ TEST_F(UsersFixture, EditShowsTheDecodedPasswordAndKeepsTheUserCurrent)
     EXPECT_EQ(user(veli, QStringLiteral("YETKI")).toInt(), 1);
     EXPECT_EQ(user(veli, QStringLiteral("SUBEID")).toInt(), branchA);
     EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->integer(QStringLiteral("ID")), veli);
-    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")), QStringLiteral("Şube Yetkilisi"));
+    EXPECT_EQ(child<vt::db::Query>(window, "Kullanici")->text(QStringLiteral("YETKISI")),
+              QStringLiteral("Şube Yetkilisi"));
 }
 
 TEST_F(UsersFixture, EditMayTakeANameOfAnotherBranch)
@@ -261,7 +263,10 @@ TEST_F(UsersFixture, EditMayTakeANameOfAnotherBranch)
     child<vt::db::Query>(window, "Kullanici")->open();
     ASSERT_TRUE(child<vt::db::Query>(window, "Kullanici")->locate(QStringLiteral("ID"), veli));
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) { child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("AHMET")); child<QPushButton>(d, "saveButton")->click(); });
+    prompts.expectDialog<TKullaniciEkle>([](TKullaniciEkle& d) {
+        child<QLineEdit>(d, "userNameEdit")->setText(QStringLiteral("AHMET"));
+        child<QPushButton>(d, "saveButton")->click();
+    });
     child<QToolButton>(window, "editButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(user(veli, QStringLiteral("ADI")).toString(), QStringLiteral("AHMET"));
@@ -291,7 +296,8 @@ TEST_F(UsersFixture, DeleteAsksFirst)
     child<QToolButton>(window, "deleteButton")->click();
     EXPECT_EQ(count(), 3);
     prompts.expectQuestion(QStringLiteral("Kullanıcı siliniyor. Onaylıyor musunuz?"), PromptButton::Yes);
-    prompts.expectMessage(QStringLiteral("Kullanıcı silindi."), titles::success, PromptIcon::Information, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("Kullanıcı silindi."), titles::success, PromptIcon::Information,
+                          PromptButton::Ok);
     child<QToolButton>(window, "deleteButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(count(), 2);
@@ -316,10 +322,12 @@ TEST_F(UsersFixture, PasswordCellButtonShowsTheDecodedPasswordOfTheClickedRow)
     QApplication::processEvents();
     QTableView* view = child<vt::DataGrid>(window, "listGrid")->view();
     const int passwordColumn = child<vt::db::Query>(window, "Kullanici")->fieldIndex(QStringLiteral("PASSW"));
-    const QRect cell = view->visualRect(view->model()->index(child<vt::DataGrid>(window, "listGrid")->viewRow(1), passwordColumn));
+    const QRect cell =
+        view->visualRect(view->model()->index(child<vt::DataGrid>(window, "listGrid")->viewRow(1), passwordColumn));
     ASSERT_TRUE(cell.isValid());
     test::ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("ÇÖZ"), QStringLiteral("Kullanıcı Şifresi"), PromptIcon::Information, PromptButton::Ok);
+    prompts.expectMessage(QStringLiteral("ÇÖZ"), QStringLiteral("Kullanıcı Şifresi"), PromptIcon::Information,
+                          PromptButton::Ok);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
     EXPECT_TRUE(prompts.done());
     // A click on the masked text itself shows nothing.
@@ -352,7 +360,8 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
     TLoginForm login(main, db.connection());
     login.show();
     ASSERT_EQ(vt::test::child<QComboBox>(&login, "cxComboBox1")->currentText(), QStringLiteral("A"));
-    vt::test::child<QComboBox>(&login, "cxComboBox2")->setCurrentIndex(vt::test::child<QComboBox>(&login, "cxComboBox2")->findText(QStringLiteral("AYÇA")));
+    vt::test::child<QComboBox>(&login, "cxComboBox2")
+        ->setCurrentIndex(vt::test::child<QComboBox>(&login, "cxComboBox2")->findText(QStringLiteral("AYÇA")));
     test::typeKeys(vt::test::child<QLineEdit>(&login, "cxTextEdit1"), QStringLiteral("çiçek1"));
     vt::test::child<QPushButton>(&login, "cxButton1")->click();
     EXPECT_TRUE(main.isVisible());

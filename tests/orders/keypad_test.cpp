@@ -55,7 +55,7 @@ struct Sequence {
     std::optional<double> value;
 };
 
-class WorkedSequence : public ::testing::TestWithParam<Sequence> {};
+class WorkedSequence : public ::testing::TestWithParam<Sequence> { };
 
 TEST_P(WorkedSequence, PressesTheRealKeys)
 {
@@ -89,28 +89,27 @@ TEST_P(WorkedSequence, PressesTheRealKeys)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keypad, WorkedSequence,
-    ::testing::Values(
-        // The worked sequences of the keypad.
-        Sequence{"TwoFive", 0, true, "1", "25O", "25", 25.0},
-        Sequence{"OneOne", 0, true, "1", "11O", "11", 11.0},
-        Sequence{"CommaFive", 0, true, "1", ",5O", "1,5", 1.5},
-        Sequence{"TrailingComma", 0, true, "1", ",O", "1,0", 1.0},
-        Sequence{"AppendsToCurrent", 5, false, "5", "3O", "53", 53.0},
-        Sequence{"SilThenDigit", 5, false, "5", "S3O", "3", 3.0},
-        Sequence{"ZeroAfterFirstDigit", 0, true, "1", "7S4O", "04", 4.0},
-        Sequence{"TwoCommas", 2.5, false, "2,5", ",5O", "2,5,5", 1.0},
-        Sequence{"EnterOnZero", 0, true, "1", "SE", "0", 0.0},
-        // Keys and keyboard around them.
-        Sequence{"OnaylaOnZeroStaysOpen", 0, true, "1", "SO", "0", std::nullopt},
-        Sequence{"SilOnOneCharacterShowsZero", 7, false, "7", "S", "0", std::nullopt},
-        Sequence{"CommaAfterCommaRefused", 0, true, "1", ",,5O", "1,5", 1.5},
-        Sequence{"EnterKeepsTrailingComma", 0, true, "1", "4,E", "4,", 4.0},
-        Sequence{"EscapeCancels", 3, false, "3", "9X", "39", std::nullopt},
-        Sequence{"VazgecCancels", 0, true, "1", "8V", "8", std::nullopt},
-        Sequence{"DecimalCurrent", 0.1 + 1.0 - 1.0, false, "0,1", "SSS2O", "2", 2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keypad, WorkedSequence,
+                         ::testing::Values(
+                             // The worked sequences of the keypad.
+                             Sequence{"TwoFive", 0, true, "1", "25O", "25", 25.0},
+                             Sequence{"OneOne", 0, true, "1", "11O", "11", 11.0},
+                             Sequence{"CommaFive", 0, true, "1", ",5O", "1,5", 1.5},
+                             Sequence{"TrailingComma", 0, true, "1", ",O", "1,0", 1.0},
+                             Sequence{"AppendsToCurrent", 5, false, "5", "3O", "53", 53.0},
+                             Sequence{"SilThenDigit", 5, false, "5", "S3O", "3", 3.0},
+                             Sequence{"ZeroAfterFirstDigit", 0, true, "1", "7S4O", "04", 4.0},
+                             Sequence{"TwoCommas", 2.5, false, "2,5", ",5O", "2,5,5", 1.0},
+                             Sequence{"EnterOnZero", 0, true, "1", "SE", "0", 0.0},
+                             // Keys and keyboard around them.
+                             Sequence{"OnaylaOnZeroStaysOpen", 0, true, "1", "SO", "0", std::nullopt},
+                             Sequence{"SilOnOneCharacterShowsZero", 7, false, "7", "S", "0", std::nullopt},
+                             Sequence{"CommaAfterCommaRefused", 0, true, "1", ",,5O", "1,5", 1.5},
+                             Sequence{"EnterKeepsTrailingComma", 0, true, "1", "4,E", "4,", 4.0},
+                             Sequence{"EscapeCancels", 3, false, "3", "9X", "39", std::nullopt},
+                             Sequence{"VazgecCancels", 0, true, "1", "8V", "8", std::nullopt},
+                             Sequence{"DecimalCurrent", 0.1 + 1.0 - 1.0, false, "0,1", "SSS2O", "2", 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Keypad, EscapeWithoutFocusOnTheDisplayCancels)
 {
@@ -142,8 +141,8 @@ TEST(Keypad, CallerRuleReadsTheCommaForm)
         const char* text;
         double value;
     } rows[] = {
-        {"25", 25}, {"1,5", 1.5}, {"5,", 5}, {"12,0", 12}, {"04", 4}, {"0", 0}, {",5", 0.5},
-        {"1.000", 1}, {"1.5", 1}, {"2,5,5", 1}, {"", 1}, {",", 1}, {"abc", 1}, {"-2,25", -2.25},
+        {"25", 25},   {"1,5", 1.5}, {"5,", 5},    {"12,0", 12}, {"04", 4}, {"0", 0},   {",5", 0.5},
+        {"1.000", 1}, {"1.5", 1},   {"2,5,5", 1}, {"", 1},      {",", 1},  {"abc", 1}, {"-2,25", -2.25},
     };
     for (const auto& row : rows)
         EXPECT_DOUBLE_EQ(vt::QuantityFromKeypadText(QString::fromUtf8(row.text)), row.value)

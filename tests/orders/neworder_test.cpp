@@ -1,9 +1,9 @@
 #include "orders/FYeniSiparis.h"
 
+#include "../output/OutputReaders.h"
 #include "Children.h"
 #include "Keys.h"
 #include "OnScreen.h"
-#include "../output/OutputReaders.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
@@ -12,8 +12,8 @@
 #include "db/MemTable.h"
 #include "masterdata/FTedSec.h"
 #include "masterdata/FUrunSec.h"
-#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
+#include "ui/MiktarForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,11 +21,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QImage>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -36,8 +36,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
 #include "Find.h"
+#include <gtest/gtest.h>
 
 using vt::test::child;
 using namespace vt;
@@ -68,7 +68,8 @@ std::function<void(TMiktar&)> keypad(const QString& keys, bool confirm = true)
             else
                 k.digitButton(c)->click();
         }
-        (confirm ? vt::test::child<QPushButton>(&k, "confirmButton") : vt::test::child<QPushButton>(&k, "cancelButton"))->click();
+        (confirm ? vt::test::child<QPushButton>(&k, "confirmButton") : vt::test::child<QPushButton>(&k, "cancelButton"))
+            ->click();
     };
 }
 
@@ -196,8 +197,9 @@ TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
     EXPECT_EQ(w.productButtons(0).value(0)->property("Tag").toInt(), mince);
     // Buttons of a tab are built when it is chosen, in name order.
     child<QTabWidget>(w, "departmentPages")->setCurrentIndex(1);
-    EXPECT_EQ(buttonCaptions(1), (QStringList{QStringLiteral("Biber"), QStringLiteral("Çarliston Biber Uzun Adlı Ürün"),
-                                              QStringLiteral("Domates")}));
+    EXPECT_EQ(buttonCaptions(1),
+              (QStringList{QStringLiteral("Biber"), QStringLiteral("Çarliston Biber Uzun Adlı Ürün"),
+                           QStringLiteral("Domates")}));
 
     EXPECT_EQ(child<QComboBox>(w, "branchCombo")->count(), 2);
     EXPECT_EQ(child<QComboBox>(w, "branchCombo")->itemText(0), QStringLiteral("KADIKÖY"));
@@ -226,7 +228,8 @@ TEST_F(NewOrderTest, AdministratorChoosesBranchAndDate)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     save();
     // Saved with the chosen branch and date, at the time the order was started.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), kadikoy);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(),
+              kadikoy);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT TARIH FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toString(),
               QStringLiteral("2026-12-16 09:41:07"));
     // "Yeni" keeps the branch; the number counts the administrator's own branch.
@@ -263,7 +266,7 @@ struct NoSupplierCase {
     bool supplierDeleted; // else the product has none (-1)
 };
 
-class NoSupplierNotice : public NewOrderTest, public ::testing::WithParamInterface<NoSupplierCase> {};
+class NoSupplierNotice : public NewOrderTest, public ::testing::WithParamInterface<NoSupplierCase> { };
 
 // Adding a product without a supplier (none set, or deleted since) by a touch
 // button and the keypad adds the line and shows a notice line in the window,
@@ -301,9 +304,10 @@ TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
     ASSERT_TRUE(notice->isVisible());
     EXPECT_EQ(vt::test::whyNotReachable(notice), QString());
     EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
-    EXPECT_EQ(notice->text(), QStringLiteral("⚠ %1 ürününün tedarikçisi yok. Bu satır, ürün kartında tedarikçi "
-                                             "seçilene kadar tedarikçiye iletilmez.")
-                                  .arg(product));
+    EXPECT_EQ(notice->text(),
+              QStringLiteral("⚠ %1 ürününün tedarikçisi yok. Bu satır, ürün kartında tedarikçi "
+                             "seçilene kadar tedarikçiye iletilmez.")
+                  .arg(product));
     // The grid keeps its rows in view under the notice.
     EXPECT_GT(child<vt::DataGrid>(w, "linesGrid")->view()->viewport()->height(), 40);
 
@@ -326,12 +330,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NoSupplierNotice,
 
 struct StepCase {
     double quantity;
-    const char* button;    // "+1", "-1", "sil"
+    const char* button; // "+1", "-1", "sil"
     double expected;
-    bool gone = false;     // the line is deleted
+    bool gone = false; // the line is deleted
 };
 
-class LineButtons : public NewOrderTest, public ::testing::WithParamInterface<StepCase> {};
+class LineButtons : public NewOrderTest, public ::testing::WithParamInterface<StepCase> { };
 
 TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
 {
@@ -342,7 +346,10 @@ TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
     child<vt::db::MemTable>(w, "DxHar")->setValue(QStringLiteral("MIKTAR"), c.quantity);
     child<vt::db::MemTable>(w, "DxHar")->post();
     const QString which = QString::fromLatin1(c.button);
-    (which == QStringLiteral("+1") ? child<QPushButton>(w, "plusOneButton") : which == QStringLiteral("-1") ? child<QPushButton>(w, "minusOneButton") : child<QPushButton>(w, "deleteLineButton"))->click();
+    (which == QStringLiteral("+1")       ? child<QPushButton>(w, "plusOneButton")
+         : which == QStringLiteral("-1") ? child<QPushButton>(w, "minusOneButton")
+                                         : child<QPushButton>(w, "deleteLineButton"))
+        ->click();
     if (c.gone) {
         EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
     } else {
@@ -354,13 +361,14 @@ TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
 INSTANTIATE_TEST_SUITE_P(Steps, LineButtons,
                          ::testing::Values(StepCase{3, "+1", 4}, StepCase{0.5, "+1", 1.5}, StepCase{3, "-1", 2},
                                            StepCase{1.5, "-1", 0.5}, StepCase{1, "-1", 0, true},
-                                           StepCase{0.5, "-1", 0, true}, StepCase{0, "-1", 0},
-                                           StepCase{-2, "-1", -2}, StepCase{7, "sil", 0, true}));
+                                           StepCase{0.5, "-1", 0, true}, StepCase{0, "-1", 0}, StepCase{-2, "-1", -2},
+                                           StepCase{7, "sil", 0, true}));
 
 TEST_F(NewOrderTest, LineButtonsOnAnEmptyTableDoNothing)
 {
     TYeniSiparis& w = open();
-    for (QPushButton* b : {child<QPushButton>(w, "plusOneButton"), child<QPushButton>(w, "minusOneButton"), child<QPushButton>(w, "deleteLineButton")})
+    for (QPushButton* b : {child<QPushButton>(w, "plusOneButton"), child<QPushButton>(w, "minusOneButton"),
+                           child<QPushButton>(w, "deleteLineButton")})
         b->click();
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
 }
@@ -387,7 +395,8 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     QTableView* view = child<vt::DataGrid>(w, "linesGrid")->view();
     view->setFocus();
-    view->setCurrentIndex(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
+    view->setCurrentIndex(
+        view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::keyClick(view, 'D');
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -397,7 +406,8 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
     EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("URUNID")), mince);
     // The quantity is not typed: it comes from the keypad and the buttons only.
-    view->setCurrentIndex(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("MIKTAR"))));
+    view->setCurrentIndex(
+        view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("MIKTAR"))));
     QTest::keyClicks(view, QStringLiteral("7"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
 }
@@ -424,12 +434,20 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     });
     // The ellipsis button at the right end of the "Ürün Adı" cell.
     QTableView* view = child<vt::DataGrid>(w, "linesGrid")->view();
-    const QRect cell = view->visualRect(view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
+    const QRect cell = view->visualRect(
+        view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
     EXPECT_TRUE(prompts.done());
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("SIPARISID"))).toInt(), -1);
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNID"))).toInt(), tomato);
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")
+                  ->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("SIPARISID")))
+                  .toInt(),
+              -1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")
+                  ->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNID")))
+                  .toInt(),
+              tomato);
     // "Vazgeç" adds nothing.
     prompts.expectDialog<TUrunSec>([](TUrunSec& picker) {
         clickRow(child<vt::DataGrid>(picker, "listGrid"), 1);
@@ -474,8 +492,9 @@ TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
     EXPECT_EQ(w.singleSupplierId(), -1);
     EXPECT_TRUE(child<QLineEdit>(w, "supplierEdit")->text().isEmpty());
     // A product without a supplier keeps the one it had.
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0"),
-                                    QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0")}));
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0"), QStringLiteral("Biber 1 KG Çınar Toptan 0"),
+                           QStringLiteral("Çarliston Biber Uzun Adlı Ürün 1 KASA Çınar Toptan 0")}));
     // Answering No changes nothing.
     prompts.expectQuestion(QStringLiteral("Bu işlem siparişteki tüm ürünleri tek tedarikçiye yönlendirecektir. "
                                           "Onaylıyor musunuz?"),
@@ -630,7 +649,8 @@ TEST_F(NewOrderTest, PrintMenuWorksOnTheStoredOrderOnly)
     TYeniSiparis& w = open(1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
     // Never stored: the items do nothing and show nothing.
-    for (QAction* item : {child<QAction>(w, "printerAction"), child<QAction>(w, "pdfAction"), child<QAction>(w, "excelAction")})
+    for (QAction* item :
+         {child<QAction>(w, "printerAction"), child<QAction>(w, "pdfAction"), child<QAction>(w, "excelAction")})
         item->trigger();
     save();
     QTemporaryDir dir;
@@ -671,7 +691,8 @@ TEST(NewOrderWindow, RegisteredForTheRibbonButton)
 TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
 {
     for (int i = 1; i <= 12; ++i)
-        db.addProduct(QStringLiteral("Ürün %1").arg(i), QStringLiteral("BÖLÜM %1").arg(i, 2, 10, QLatin1Char('0')), grocer);
+        db.addProduct(QStringLiteral("Ürün %1").arg(i), QStringLiteral("BÖLÜM %1").arg(i, 2, 10, QLatin1Char('0')),
+                      grocer);
     TYeniSiparis& w = open();
     w.resize(1366, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -695,7 +716,10 @@ TEST_F(NewOrderTest, ManyDepartmentsWrapIntoRowsAndEachIsOneClickAway)
         EXPECT_LE(qAbs(seen.red() - own.red()) + qAbs(seen.green() - own.green()) + qAbs(seen.blue() - own.blue()), 90)
             << page;
     }
-    const int pagesTop = child<QTabWidget>(w, "departmentPages")->currentWidget()->mapTo(child<QTabWidget>(w, "departmentPages"), QPoint(0, 0)).y();
+    const int pagesTop = child<QTabWidget>(w, "departmentPages")
+                             ->currentWidget()
+                             ->mapTo(child<QTabWidget>(w, "departmentPages"), QPoint(0, 0))
+                             .y();
     EXPECT_GE(pagesTop, bar->geometry().bottom());
     for (int page = child<QTabWidget>(w, "departmentPages")->count() - 1; page >= 0; --page) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, w.departmentTabRect(page).center());
@@ -711,8 +735,9 @@ TEST_F(NewOrderTest, OrderNumberBoxShowsTheWholeNumber)
     TYeniSiparis& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QLineEdit* box = child<QLineEdit>(w, "orderNumberEdit");
-    for (const QString& number : {child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
-                                  QStringLiteral("ÇANKAYA ŞUBE-ZEYNEP-128"), QStringLiteral("M-1")}) {
+    for (const QString& number :
+         {child<QLineEdit>(w, "orderNumberEdit")->text(), QStringLiteral("KADIKÖY ŞUBE-MEHMET-1"),
+          QStringLiteral("ÇANKAYA ŞUBE-ZEYNEP-128"), QStringLiteral("M-1")}) {
         box->setText(number);
         QStyleOptionFrame option;
         option.initFrom(box);

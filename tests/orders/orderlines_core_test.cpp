@@ -81,7 +81,8 @@ protected:
         QList<Line> out;
         for (int r = 0; r < t.recordCount(); ++r) {
             const auto at = [&](const char* field) { return t.valueAt(r, t.fieldIndex(QString::fromLatin1(field))); };
-            out << Line{at("URUNADI").toString(), at("MIKTAR").toDouble(), at("UNVAN").toString(), at("DURUM").toBool()};
+            out << Line{at("URUNADI").toString(), at("MIKTAR").toDouble(), at("UNVAN").toString(),
+                        at("DURUM").toBool()};
         }
         return out;
     }
@@ -100,14 +101,18 @@ protected:
 TEST_F(OrderLinesTest, AddingAProductAsksOnceThenCountsUp)
 {
     int asked = 0;
-    const auto ask = [&asked] { ++asked; return std::optional<double>(2.5); };
+    const auto ask = [&asked] {
+        ++asked;
+        return std::optional<double>(2.5);
+    };
     lines->addProduct(tomato, ask);
     lines->addProduct(tomato, ask);
     lines->addProduct(mince, answer(std::nullopt)); // "Vazgeç" adds nothing
     lines->addProduct(orphan, answer(4));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(rows(), (QList<Line>{{QStringLiteral("Domates"), 3.5, QStringLiteral("Çınar Toptan"), false},
-                                   {QStringLiteral("Tuz"), 4, QString(), false}}));
+    EXPECT_EQ(rows(),
+              (QList<Line>{{QStringLiteral("Domates"), 3.5, QStringLiteral("Çınar Toptan"), false},
+                           {QStringLiteral("Tuz"), 4, QString(), false}}));
     EXPECT_TRUE(lines->hasLine());
 }
 
@@ -148,14 +153,16 @@ TEST_F(OrderLinesTest, SingleSupplierThenRevertBringsEachProductsOwnSupplier)
     for (const Line& l : rows())
         EXPECT_EQ(l.supplier, QStringLiteral("Çınar Toptan")) << l.name.toStdString();
     // Picked products follow the single supplier while it is chosen.
-    lines->addPicked({PickedProduct{mince, meat, QStringLiteral("Kıyma"), QStringLiteral("KG"), QStringLiteral("Öz Et")}},
-                     PickedSupplier{grocer, QStringLiteral("Çınar Toptan")});
+    lines->addPicked(
+        {PickedProduct{mince, meat, QStringLiteral("Kıyma"), QStringLiteral("KG"), QStringLiteral("Öz Et")}},
+        PickedSupplier{grocer, QStringLiteral("Çınar Toptan")});
     lines->revertSuppliers();
     // The product without a supplier keeps the one it was given.
-    EXPECT_EQ(rows(), (QList<Line>{{QStringLiteral("Domates"), 1, QStringLiteral("Çınar Toptan"), false},
-                                   {QStringLiteral("Kıyma"), 1, QStringLiteral("Öz Et"), false},
-                                   {QStringLiteral("Tuz"), 1, QStringLiteral("Çınar Toptan"), false},
-                                   {QStringLiteral("Kıyma"), 1, QStringLiteral("Öz Et"), false}}));
+    EXPECT_EQ(rows(),
+              (QList<Line>{{QStringLiteral("Domates"), 1, QStringLiteral("Çınar Toptan"), false},
+                           {QStringLiteral("Kıyma"), 1, QStringLiteral("Öz Et"), false},
+                           {QStringLiteral("Tuz"), 1, QStringLiteral("Çınar Toptan"), false},
+                           {QStringLiteral("Kıyma"), 1, QStringLiteral("Öz Et"), false}}));
 }
 
 TEST_F(OrderLinesTest, PickedProductsCountUpPerProductAndSupplier)
@@ -164,8 +171,9 @@ TEST_F(OrderLinesTest, PickedProductsCountUpPerProductAndSupplier)
     const PickedProduct tuz{orphan, -1, QStringLiteral("Tuz"), QStringLiteral("KG"), QString()};
     lines->addPicked({kiyma, tuz}, std::nullopt);
     lines->addPicked({kiyma, tuz}, std::nullopt);
-    EXPECT_EQ(rows(), (QList<Line>{{QStringLiteral("Kıyma"), 2, QStringLiteral("Öz Et"), false},
-                                   {QStringLiteral("Tuz"), 2, QString(), false}}));
+    EXPECT_EQ(rows(),
+              (QList<Line>{{QStringLiteral("Kıyma"), 2, QStringLiteral("Öz Et"), false},
+                           {QStringLiteral("Tuz"), 2, QString(), false}}));
     EXPECT_EQ(lines->drafts().at(1).supplierId.toInt(), -1);
 }
 
@@ -174,14 +182,19 @@ TEST_F(OrderLinesTest, AStoredOrderLoadsForEditingOrAsARepeat)
     const int order = insert(QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,"
                                             "KAYDEDEN) VALUES (1,'2026-12-01 10:00:00',0,'',0,'ESKİ-1','AHMET')"));
     insert(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (%1,%2,3,%3,1)")
-               .arg(order).arg(mince).arg(meat));
+               .arg(order)
+               .arg(mince)
+               .arg(meat));
     insert(QStringLiteral("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (%1,%2,1.5,%3,0)")
-               .arg(order).arg(tomato).arg(grocer));
+               .arg(order)
+               .arg(tomato)
+               .arg(grocer));
     lines->addProduct(orphan, answer(9)); // what was on screen goes
     for (const bool repeat : {false, true}) {
         lines->loadOrder(order, repeat);
-        EXPECT_EQ(rows(), (QList<Line>{{QStringLiteral("Kıyma"), 3, QStringLiteral("Öz Et"), !repeat},
-                                       {QStringLiteral("Domates"), 1.5, QStringLiteral("Çınar Toptan"), false}}))
+        EXPECT_EQ(rows(),
+                  (QList<Line>{{QStringLiteral("Kıyma"), 3, QStringLiteral("Öz Et"), !repeat},
+                               {QStringLiteral("Domates"), 1.5, QStringLiteral("Çınar Toptan"), false}}))
             << (repeat ? "repeat" : "edit");
         const auto drafts = lines->drafts();
         ASSERT_EQ(drafts.size(), 2);

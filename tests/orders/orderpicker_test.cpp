@@ -132,7 +132,8 @@ TEST_F(LongOrderList, ShowsTheFirstBatchAtOnceAndTheRestAsTheWheelTurns)
     EXPECT_EQ(grid(*picker)->cellText(orderCount - 1, QStringLiteral("SUBE")), QStringLiteral("MERKEZ"));
 
     // The oldest order, now on screen, is chosen by clicking it.
-    const QModelIndex oldest = view->model()->index(orderCount - 1, rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO")));
+    const QModelIndex oldest =
+        view->model()->index(orderCount - 1, rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO")));
     ASSERT_TRUE(view->visualRect(oldest).intersects(view->viewport()->rect()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(oldest).center());
     QTest::mouseClick(child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
@@ -172,8 +173,8 @@ TEST_F(LongOrderList, TheListsStatementStepsAsideForOtherStatementsAndGoesOnAfte
 TEST_F(LongOrderList, AHeaderClickSortsEveryOrderNotOnlyTheFirstBatch)
 {
     struct Case {
-        int clicks;       // on the "Sipariş No" header
-        QString first;    // shown on top afterwards
+        int clicks; // on the "Sipariş No" header
+        QString first; // shown on top afterwards
     };
     const Case cases[] = {
         {1, number(1)},
@@ -187,7 +188,8 @@ TEST_F(LongOrderList, AHeaderClickSortsEveryOrderNotOnlyTheFirstBatch)
         QHeaderView* header = grid(*picker)->view()->horizontalHeader();
         const int column = rows(*picker)->fieldIndex(QStringLiteral("SIPARISNO"));
         for (int k = 0; k < c.clicks; ++k) {
-            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         }
         EXPECT_EQ(rows(*picker)->recordCount(), orderCount);
@@ -205,12 +207,14 @@ TEST_F(LongOrderList, BranchListReadsItsIndexInOrderAndCountsAfterThePaint)
 {
     if (!db.connection().dialect().isEmbedded()) {
         // The server plans by its statistics; the index is there all the same.
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname='ix_siparis_subeid_tarih'")).toInt(), 1);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname='ix_siparis_subeid_tarih'"))
+                      .toInt(),
+                  1);
     } else {
         QSqlQuery plan(db.connection().database());
-        ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ")
-                              + vt::orders::OrderListStatement(false).replace(QStringLiteral(":SUBEID"),
-                                                                              QString::number(branch))));
+        ASSERT_TRUE(plan.exec(
+            QStringLiteral("EXPLAIN QUERY PLAN ")
+            + vt::orders::OrderListStatement(false).replace(QStringLiteral(":SUBEID"), QString::number(branch))));
         QStringList steps;
         while (plan.next())
             steps << plan.value(3).toString();

@@ -33,12 +33,15 @@ TEST(OrderSheetLayout, GroupsStayTogetherWhereTheyFit)
     };
     const Case cases[] = {
         {"OneSmallGroup", {2}, {{QStringLiteral("G0"), QStringLiteral("D0"), QStringLiteral("D1")}}},
-        {"SecondGroupMovesWhole", {30, 20},
+        {"SecondGroupMovesWhole",
+         {30, 20},
          {detail(0, 30, {QStringLiteral("G0")}), detail(30, 50, {QStringLiteral("G30")})}},
-        {"GroupLongerThanAPageStartsAtOnce", {30, 60},
+        {"GroupLongerThanAPageStartsAtOnce",
+         {30, 60},
          {detail(0, 30, {QStringLiteral("G0")}) + detail(30, 39, {QStringLiteral("G30")}),
           detail(39, 79, {QStringLiteral("G30")}), detail(79, 90, {QStringLiteral("G30")})}},
-        {"NoOrphanGroupBar", {39, 60},
+        {"NoOrphanGroupBar",
+         {39, 60},
          {detail(0, 39, {QStringLiteral("G0")}), detail(39, 79, {QStringLiteral("G39")}),
           detail(79, 99, {QStringLiteral("G39")})}},
     };
@@ -54,7 +57,10 @@ TEST(OrderSheetLayout, GroupsStayTogetherWhereTheyFit)
                     bands << QStringLiteral("G%1").arg(band.line);
                 else if (band.kind == SheetBand::Detail)
                     bands << QStringLiteral("D%1").arg(band.line);
-                bottom = band.top + (band.kind == SheetBand::Detail ? 6.35 : band.kind == SheetBand::GroupHeader ? 9.79 : 14.817);
+                bottom = band.top
+                    + (band.kind == SheetBand::Detail            ? 6.35
+                           : band.kind == SheetBand::GroupHeader ? 9.79
+                                                                 : 14.817);
             }
             EXPECT_LE(bottom, a4 + 1e-6) << c.name;
             got << bands;
@@ -68,8 +74,8 @@ TEST(OrderSheetFormat, QuantityInTurkishFormat)
     const struct {
         double value;
         const char* text;
-    } rows[] = {{2.5, "2,50"}, {1000, "1.000,00"}, {1234.5, "1.234,50"}, {0, "0,00"}, {-3.25, "-3,25"},
-                {-0.001, "0,00"}, {1234567.891, "1.234.567,89"}};
+    } rows[] = {{2.5, "2,50"},    {1000, "1.000,00"}, {1234.5, "1.234,50"},         {0, "0,00"},
+                {-3.25, "-3,25"}, {-0.001, "0,00"},   {1234567.891, "1.234.567,89"}};
     for (const auto& row : rows)
         EXPECT_EQ(vt::output::SheetQuantityText(row.value).toStdString(), row.text) << row.value;
 }
@@ -93,7 +99,9 @@ TEST(OrderSheetFiles, ExtensionRule)
         {"/tmp/Sipariş Fişi.XLS", ".xls", "/tmp/Sipariş Fişi.XLS.xls"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(vt::output::WithExtension(QString::fromUtf8(row.chosen), QString::fromUtf8(row.extension)).toStdString(), row.target)
+        EXPECT_EQ(
+            vt::output::WithExtension(QString::fromUtf8(row.chosen), QString::fromUtf8(row.extension)).toStdString(),
+            row.target)
             << row.chosen;
 }
 

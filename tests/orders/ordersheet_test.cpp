@@ -31,12 +31,17 @@ protected:
         const int grocer = db.addSupplier(QStringLiteral("Çınar Toptan"));
         orderId = db.addOrder(branch, QStringLiteral("MERKEZ ŞUBE-AYŞE-7"), QStringLiteral("2026-12-14 16:45:00"),
                               QStringLiteral("AYŞE"));
-        const int tomato = db.addProduct(QStringLiteral("Domates"), QStringLiteral("SEBZE"), grocer, QStringLiteral("KG"));
+        const int tomato =
+            db.addProduct(QStringLiteral("Domates"), QStringLiteral("SEBZE"), grocer, QStringLiteral("KG"));
         const int mince = db.addProduct(QStringLiteral("Kıyma"), QStringLiteral("ET"), meat, QStringLiteral("KG"));
-        const int rice = db.addProduct(QStringLiteral("Pirinç"), QStringLiteral("KURU GIDA"), grocer, QStringLiteral("ÇUVAL"));
-        const int cubes = db.addProduct(QStringLiteral("Dana Kuşbaşı"), QStringLiteral("ET"), meat, QStringLiteral("KG"));
-        const int beans = db.addProduct(QStringLiteral("Barbunya"), QStringLiteral("KURU GIDA"), -1, QStringLiteral("KOLİ"));
-        const int pepper = db.addProduct(QStringLiteral("Biber"), QStringLiteral("SEBZE"), grocer, QStringLiteral("KG"));
+        const int rice =
+            db.addProduct(QStringLiteral("Pirinç"), QStringLiteral("KURU GIDA"), grocer, QStringLiteral("ÇUVAL"));
+        const int cubes =
+            db.addProduct(QStringLiteral("Dana Kuşbaşı"), QStringLiteral("ET"), meat, QStringLiteral("KG"));
+        const int beans =
+            db.addProduct(QStringLiteral("Barbunya"), QStringLiteral("KURU GIDA"), -1, QStringLiteral("KOLİ"));
+        const int pepper =
+            db.addProduct(QStringLiteral("Biber"), QStringLiteral("SEBZE"), grocer, QStringLiteral("KG"));
         db.addLine(orderId, tomato, 12, grocer);
         db.addLine(orderId, mince, 2.5, meat);
         db.addLine(orderId, rice, 1000, grocer);
@@ -85,7 +90,8 @@ protected:
             if (m.hasMatch())
                 departments << m.captured(1);
         }
-        EXPECT_EQ(departments, (QStringList{QStringLiteral("ET"), QStringLiteral("KURU GIDA"), QStringLiteral("SEBZE")}));
+        EXPECT_EQ(departments,
+                  (QStringList{QStringLiteral("ET"), QStringLiteral("KURU GIDA"), QStringLiteral("SEBZE")}));
 
         // Detail rows in department, then product-name order, with their columns.
         const QStringList expected = {
@@ -99,7 +105,8 @@ protected:
         QStringList details;
         static const QRegularExpression spaces(QStringLiteral("\\s+"));
         for (const QString& line : lines) {
-            if (line.startsWith(QStringLiteral("Ürün")) || line == lines[0] || line.startsWith(QStringLiteral("Kaydeden")))
+            if (line.startsWith(QStringLiteral("Ürün")) || line == lines[0]
+                || line.startsWith(QStringLiteral("Kaydeden")))
                 continue;
             details << QString(line).replace(spaces, QStringLiteral(" "));
         }
@@ -176,7 +183,8 @@ TEST_F(OrderSheetTest, LongOrderRunsOverPagesWithThePageHeaderOnEach)
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[0].toStdString(), "KADIKÖY");
         EXPECT_TRUE(lines[1].contains(QStringLiteral("KADIKÖY-ALİ-1"))) << lines[1].toStdString();
-        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Ürün Grubu :"))) << "group bar repeated: " << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Ürün Grubu :")))
+            << "group bar repeated: " << lines[2].toStdString();
     }
     int previous = -1;
     for (int i = 0; i < lineCount; ++i) {
@@ -269,8 +277,9 @@ TEST_F(OrderSheetTest, UnwritableFileIsReportedAndLeavesNoPartialFile)
     ASSERT_TRUE(dir.mkdir(QStringLiteral("arsiv.xls"))); // a folder where the file would go
     const QString missingFolder = dir.filePath(QStringLiteral("yok/siparis.pdf"));
     const QString folderTarget = dir.filePath(QStringLiteral("arsiv.xls"));
-    const QString message = QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir programda "
-                                           "açık olmadığını ve yazma izninizin bulunduğunu kontrol ediniz.");
+    const QString message =
+        QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir programda "
+                       "açık olmadığını ve yazma izninizin bulunduğunu kontrol ediniz.");
     ScriptedPrompts prompts;
     prompts.expectSaveFile(pdfFilter, missingFolder)
         .expectError(message.arg(QDir::toNativeSeparators(missingFolder)))
@@ -309,12 +318,9 @@ TEST_F(OrderSheetTest, ExcelSavedAndReadBackByXlrd)
         double quantity;
         const char* supplier;
     } expected[] = {
-        {"ET", "Dana Kuşbaşı", "KG", 4, "Öz Et Gıda Ltd. Şti."},
-        {"ET", "Kıyma", "KG", 2.5, "Öz Et Gıda Ltd. Şti."},
-        {"KURU GIDA", "Barbunya", "KOLİ", 1234.5, nullptr},
-        {"KURU GIDA", "Pirinç", "ÇUVAL", 1000, "Çınar Toptan"},
-        {"SEBZE", "Biber", "KG", 0.25, "Çınar Toptan"},
-        {"SEBZE", "Domates", "KG", 12, "Çınar Toptan"},
+        {"ET", "Dana Kuşbaşı", "KG", 4, "Öz Et Gıda Ltd. Şti."}, {"ET", "Kıyma", "KG", 2.5, "Öz Et Gıda Ltd. Şti."},
+        {"KURU GIDA", "Barbunya", "KOLİ", 1234.5, nullptr},      {"KURU GIDA", "Pirinç", "ÇUVAL", 1000, "Çınar Toptan"},
+        {"SEBZE", "Biber", "KG", 0.25, "Çınar Toptan"},          {"SEBZE", "Domates", "KG", 12, "Çınar Toptan"},
     };
     for (int i = 0; i < 6; ++i) {
         const int r = i + 1;

@@ -4,8 +4,8 @@
 #include "orders/FYeniSiparis.h"
 
 #include "Children.h"
-#include "Keys.h"
 #include "Find.h"
+#include "Keys.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 #include "TextInput.h"
@@ -29,17 +29,17 @@ using namespace vt::orders;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
 
-using vt::test::settle;
 using vt::test::pasteOver;
-using vt::test::unprintable;
+using vt::test::settle;
 using vt::test::tooLong;
+using vt::test::unprintable;
 
 namespace {
 
 const QString savedText = QStringLiteral("Sipariş başarıyla kaydedildi.");
 
 struct TextCase {
-    bool note;       // the note memo, else the order number
+    bool note; // the note memo, else the order number
     QString value;
     QString refusal; // empty: stored exactly
 };
@@ -96,12 +96,15 @@ TEST_P(OrderText, PastedTextIsStoredExactlyOrRefusedWhole)
     const TextCase& c = GetParam();
     TYeniSiparis& w = open();
     addLine();
-    QWidget* editor = c.note ? static_cast<QWidget*>(child<QPlainTextEdit>(w, "noteEdit")) : static_cast<QWidget*>(child<QLineEdit>(w, "orderNumberEdit"));
-    const QString before = c.note ? child<QPlainTextEdit>(w, "noteEdit")->toPlainText() : child<QLineEdit>(w, "orderNumberEdit")->text();
+    QWidget* editor = c.note ? static_cast<QWidget*>(child<QPlainTextEdit>(w, "noteEdit"))
+                             : static_cast<QWidget*>(child<QLineEdit>(w, "orderNumberEdit"));
+    const QString before =
+        c.note ? child<QPlainTextEdit>(w, "noteEdit")->toPlainText() : child<QLineEdit>(w, "orderNumberEdit")->text();
     if (!c.refusal.isEmpty())
         prompts.expectError(c.refusal);
     pasteOver(editor, c.value);
-    const QString shown = c.note ? child<QPlainTextEdit>(w, "noteEdit")->toPlainText() : child<QLineEdit>(w, "orderNumberEdit")->text();
+    const QString shown =
+        c.note ? child<QPlainTextEdit>(w, "noteEdit")->toPlainText() : child<QLineEdit>(w, "orderNumberEdit")->text();
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(w, "saveButton")->click();
     ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
@@ -128,25 +131,26 @@ TextCase number(const QString& value, const QString& refusal = {})
 
 INSTANTIATE_TEST_SUITE_P(
     Notes, OrderText,
-    ::testing::Values(
-        note(QStringLiteral("Öğleden önce 🚚\nKapı: \"B\" blok; O'NEİL'e teslim")),
-        note(QString(4000, QLatin1Char('N'))),
-        note(QString(10000, QLatin1Char('N')), tooLong(QStringLiteral("Sipariş notu"), 4000, 10000)),
-        note(QStringLiteral("ACİL\tSABAH"), unprintable(QStringLiteral("Sipariş notu"), QStringLiteral("5. karakter: sekme"))),
-        note(QStringLiteral("ACİL") + QChar(0), unprintable(QStringLiteral("Sipariş notu"), QStringLiteral("5. karakter: NUL"))),
-        note(QStringLiteral("ACİL \u202ELİCA"),
-             unprintable(QStringLiteral("Sipariş notu"), QStringLiteral("6. karakter: yazı yönü işareti U+202E")))));
+    ::testing::Values(note(QStringLiteral("Öğleden önce 🚚\nKapı: \"B\" blok; O'NEİL'e teslim")),
+                      note(QString(4000, QLatin1Char('N'))),
+                      note(QString(10000, QLatin1Char('N')), tooLong(QStringLiteral("Sipariş notu"), 4000, 10000)),
+                      note(QStringLiteral("ACİL\tSABAH"),
+                           unprintable(QStringLiteral("Sipariş notu"), QStringLiteral("5. karakter: sekme"))),
+                      note(QStringLiteral("ACİL") + QChar(0),
+                           unprintable(QStringLiteral("Sipariş notu"), QStringLiteral("5. karakter: NUL"))),
+                      note(QStringLiteral("ACİL \u202ELİCA"),
+                           unprintable(QStringLiteral("Sipariş notu"),
+                                       QStringLiteral("6. karakter: yazı yönü işareti U+202E")))));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, OrderText,
-    ::testing::Values(
-        number(QStringLiteral("MERKEZ-\"15\"/O'NEİL 🍎")),
-        number(QString(100, QLatin1Char('9'))),
-        number(QString(101, QLatin1Char('9')), tooLong(QStringLiteral("Fiş numarası"), 100, 101)),
-        number(QStringLiteral("MERKEZ-1\n2"),
-               unprintable(QStringLiteral("Fiş numarası"), QStringLiteral("9. karakter: satır sonu"))),
-        number(QStringLiteral("MERKEZ-\u2067 1"),
-               unprintable(QStringLiteral("Fiş numarası"), QStringLiteral("8. karakter: yazı yönü işareti U+2067")))));
+    ::testing::Values(number(QStringLiteral("MERKEZ-\"15\"/O'NEİL 🍎")), number(QString(100, QLatin1Char('9'))),
+                      number(QString(101, QLatin1Char('9')), tooLong(QStringLiteral("Fiş numarası"), 100, 101)),
+                      number(QStringLiteral("MERKEZ-1\n2"),
+                             unprintable(QStringLiteral("Fiş numarası"), QStringLiteral("9. karakter: satır sonu"))),
+                      number(QStringLiteral("MERKEZ-\u2067 1"),
+                             unprintable(QStringLiteral("Fiş numarası"),
+                                         QStringLiteral("8. karakter: yazı yönü işareti U+2067")))));
 
 TEST_F(OrderText, TypedNoteIsUpperCasedAndStopsAtItsLimitWithTheMessage)
 {

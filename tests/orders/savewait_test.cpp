@@ -7,12 +7,12 @@
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
-#include "session/CurrentLogin.h"
 #include "db/DbError.h"
 #include "db/MemTable.h"
 #include "orders/FYeniSiparis.h"
-#include "ui/MiktarForm.h"
 #include "orders/OrderSaving.h"
+#include "session/CurrentLogin.h"
+#include "ui/MiktarForm.h"
 #include "ui/Prompts.h"
 
 #include <QAbstractButton>
@@ -134,8 +134,8 @@ TEST_F(SaveWaitTest, SaveWaitsForTheOtherWriterWithABusyCursorAndTheWindowStillP
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         ++ticks;
-        busyCursor = busyCursor
-            || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        busyCursor =
+            busyCursor || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
         inputRefused = inputRefused || !child<QPushButton>(window, "saveButton")->isEnabled();
     });
     probe.start(50);
@@ -186,10 +186,11 @@ QString lockedText(const QString& file)
 
 // The embedded file is waited for once; the program's lock on PostgreSQL once
 // per attempt (three).
-const QString busyCause = QStringLiteral(
-    "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde kaydedilemedi. "
-    "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.")
-                                  .arg(vt::test::testsOnPostgreSql() ? 15 : 5);
+const QString busyCause =
+    QStringLiteral(
+        "Başka bir bilgisayar o sırada veritabanına kayıt yaptığı için sipariş %1 saniye içinde kaydedilemedi. "
+        "Sipariş ekranda duruyor; birkaç saniye sonra yeniden \"Kaydet\" düğmesine basın.")
+        .arg(vt::test::testsOnPostgreSql() ? 15 : 5);
 
 } // namespace
 

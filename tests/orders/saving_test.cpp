@@ -1,6 +1,6 @@
+#include "business/BusinessContext.h"
 #include "masterdata/TextRules.h"
 #include "orders/OrderSaving.h"
-#include "business/BusinessContext.h"
 
 #include "TempDatabase.h"
 
@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -31,12 +31,12 @@ QTime t(const char* text)
 }
 
 struct CutOffCase {
-    const char* cutOff;   // null: SONSAAT empty
+    const char* cutOff; // null: SONSAAT empty
     const char* server;
     bool tooLate;
 };
 
-class CutOffTable : public ::testing::TestWithParam<CutOffCase> {};
+class CutOffTable : public ::testing::TestWithParam<CutOffCase> { };
 
 TEST_P(CutOffTable, TooLateWhenCutOffIsNotLaterThanServerTime)
 {
@@ -44,14 +44,12 @@ TEST_P(CutOffTable, TooLateWhenCutOffIsNotLaterThanServerTime)
     EXPECT_EQ(IsPastCutOff(t(c.cutOff), t(c.server)), c.tooLate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, CutOffTable,
-                         ::testing::Values(CutOffCase{"16:00:00", "15:59:59", false},
-                                           CutOffCase{"16:00:00", "16:00:00", true},
-                                           CutOffCase{"16:00:00", "16:00:01", true},
-                                           CutOffCase{"16:00:00", "00:00:00", false},
-                                           CutOffCase{"00:00:00", "00:00:00", true},
-                                           CutOffCase{nullptr, "23:59:59", false},
-                                           CutOffCase{nullptr, "00:00:00", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Times, CutOffTable,
+    ::testing::Values(CutOffCase{"16:00:00", "15:59:59", false}, CutOffCase{"16:00:00", "16:00:00", true},
+                      CutOffCase{"16:00:00", "16:00:01", true}, CutOffCase{"16:00:00", "00:00:00", false},
+                      CutOffCase{"00:00:00", "00:00:00", true}, CutOffCase{nullptr, "23:59:59", false},
+                      CutOffCase{nullptr, "00:00:00", false}));
 
 TEST(CutOff, OnlyStandardUsersWithASetTimeAreBound)
 {
@@ -64,14 +62,17 @@ TEST(CutOff, OnlyStandardUsersWithASetTimeAreBound)
 TEST(CutOff, TimeOfDayReadFromEveryStoredForm)
 {
     const QTime expected(16, 30, 0);
-    const QList<QVariant> forms{QStringLiteral("16:30:00"), QStringLiteral("16:30"),
-                                QStringLiteral("16:30:00.0000000"), QStringLiteral("1900-01-01 16:30:00"),
-                                QStringLiteral("1900-01-01T16:30:00"), QVariant(expected),
+    const QList<QVariant> forms{QStringLiteral("16:30:00"),
+                                QStringLiteral("16:30"),
+                                QStringLiteral("16:30:00.0000000"),
+                                QStringLiteral("1900-01-01 16:30:00"),
+                                QStringLiteral("1900-01-01T16:30:00"),
+                                QVariant(expected),
                                 QVariant(QDateTime(QDate(1900, 1, 1), expected))};
     for (const QVariant& v : forms)
         EXPECT_EQ(vt::business::ReadTimeOfDay(v), expected) << v.toString().toStdString();
-    for (const QVariant& v : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("  ")),
-                              QVariant(QStringLiteral("yarın"))})
+    for (const QVariant& v :
+         {QVariant(), QVariant(QString()), QVariant(QStringLiteral("  ")), QVariant(QStringLiteral("yarın"))})
         EXPECT_FALSE(vt::business::ReadTimeOfDay(v).isValid()) << v.toString().toStdString();
 }
 
@@ -112,8 +113,7 @@ protected:
         return d;
     }
 
-    SaveResult store(const OrderDraft& d, int role = 1, ResendAnswer answer = ResendAnswer::No,
-                     int* asked = nullptr)
+    SaveResult store(const OrderDraft& d, int role = 1, ResendAnswer answer = ResendAnswer::No, int* asked = nullptr)
     {
         return StoreOrder(db.connection(), d, vt::codes::Role(role), QTime(), [&] {
             if (asked)
@@ -128,9 +128,8 @@ protected:
         QStringList out;
         const int n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE SIPARISID=%1").arg(orderId)).toInt();
         for (int i = 0; i < n; ++i) {
-            const QString where = QStringLiteral(" FROM SIPHAR WHERE SIPARISID=%1 ORDER BY ID LIMIT 1 OFFSET %2")
-                                      .arg(orderId)
-                                      .arg(i);
+            const QString where =
+                QStringLiteral(" FROM SIPHAR WHERE SIPARISID=%1 ORDER BY ID LIMIT 1 OFFSET %2").arg(orderId).arg(i);
             out << QStringLiteral("%1:%2:%3:%4")
                        .arg(db.scalar(QStringLiteral("SELECT URUNID") + where).toString(),
                             db.scalar(QStringLiteral("SELECT MIKTAR") + where).toString(),
@@ -179,9 +178,10 @@ TEST_F(SavingTest, NewOrderWritesHeaderAndLinesInTableOrder)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ISLENDI") + where).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SIPARISNO") + where).toString(), QStringLiteral("MERKEZ ŞUBE-AYŞE-1"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYDEDEN") + where).toString(), QStringLiteral("AYŞE"));
-    EXPECT_EQ(linesOf(r.orderId), (QStringList{QStringLiteral("%1:2.5:%2:0").arg(mince).arg(meat),
-                                               QStringLiteral("%1:12:%2:0").arg(tomato).arg(grocer),
-                                               QStringLiteral("%1:1:-1:0").arg(rice)}));
+    EXPECT_EQ(
+        linesOf(r.orderId),
+        (QStringList{QStringLiteral("%1:2.5:%2:0").arg(mince).arg(meat),
+                     QStringLiteral("%1:12:%2:0").arg(tomato).arg(grocer), QStringLiteral("%1:1:-1:0").arg(rice)}));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE ILETIM_TARIHI IS NOT NULL")).toInt(), 0);
 }
 
@@ -214,12 +214,13 @@ TEST_F(SavingTest, RefusalsWriteNothing)
     // No lines: nothing to save.
     EXPECT_EQ(store(draft(QStringLiteral("EMPTY-1"), {})).status, SaveStatus::NoLines);
     // A standard user past a cut-off of midnight (every time of day is at or after it).
-    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-1"), {line(tomato, 1, grocer)}), vt::codes::RoleStandard,
-                         QTime(0, 0), {})
+    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-1"), {line(tomato, 1, grocer)}),
+                         vt::codes::RoleStandard, QTime(0, 0), {})
                   .status,
               SaveStatus::CutOffPassed);
     // ...checked before the lines: an empty order is refused for the time as well.
-    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-2"), {}), vt::codes::RoleStandard, QTime(0, 0), {}).status,
+    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("LATE-2"), {}), vt::codes::RoleStandard, QTime(0, 0), {})
+                  .status,
               SaveStatus::CutOffPassed);
     EXPECT_EQ(count(QStringLiteral("SIPARIS")), 2);
     EXPECT_EQ(linesOf(mine), QStringList{QStringLiteral("%1:3:%2:0").arg(tomato).arg(grocer)});
@@ -247,7 +248,8 @@ TEST_F(SavingTest, TextsBeyondTheColumnBoundsAreRefusedWhole)
     const Case cases[] = {
         {"number", longNumber, *vt::masterdata::TextProblem(vt::masterdata::fields::orderNumber, longNumber.number)},
         {"note", longNote, *vt::masterdata::TextProblem(vt::masterdata::fields::orderNote, longNote.note)},
-        {"direction mark", hiddenMark, *vt::masterdata::TextProblem(vt::masterdata::fields::orderNumber, hiddenMark.number)},
+        {"direction mark", hiddenMark,
+         *vt::masterdata::TextProblem(vt::masterdata::fields::orderNumber, hiddenMark.number)},
         {"user", longUser, *vt::masterdata::TextProblem(vt::masterdata::fields::userName, longUser.savedBy)},
     };
     for (const Case& c : cases) {
@@ -271,13 +273,13 @@ TEST_F(SavingTest, TextsBeyondTheColumnBoundsAreRefusedWhole)
 TEST_F(SavingTest, CutOffBindsOnlyStandardUsers)
 {
     // A cut-off one millisecond before midnight has not passed yet; midnight always has.
-    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("A-1"), {line(tomato, 1, grocer)}), vt::codes::RoleStandard,
-                         QTime(23, 59, 59, 999), {})
+    EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("A-1"), {line(tomato, 1, grocer)}),
+                         vt::codes::RoleStandard, QTime(23, 59, 59, 999), {})
                   .status,
               SaveStatus::Saved);
     for (int role : {1, 2})
-        EXPECT_EQ(StoreOrder(db.connection(),
-                             draft(QStringLiteral("B-%1").arg(role), {line(tomato, 1, grocer)}), vt::codes::Role(role), QTime(0, 0), {})
+        EXPECT_EQ(StoreOrder(db.connection(), draft(QStringLiteral("B-%1").arg(role), {line(tomato, 1, grocer)}),
+                             vt::codes::Role(role), QTime(0, 0), {})
                       .status,
                   SaveStatus::Saved);
 }
@@ -306,8 +308,9 @@ TEST_F(SavingTest, ASaveRepeatedWithItsKeyFindsTheOrderItStored)
     EXPECT_TRUE(again.foundStored);
     EXPECT_EQ(again.orderId, first.orderId);
     EXPECT_EQ(count(QStringLiteral("SIPARIS")), 1);
-    EXPECT_EQ(linesOf(first.orderId), (QStringList{QStringLiteral("%1:1:%2:0").arg(tomato).arg(grocer),
-                                                   QStringLiteral("%1:3:%2:0").arg(mince).arg(meat)}));
+    EXPECT_EQ(linesOf(first.orderId),
+              (QStringList{QStringLiteral("%1:1:%2:0").arg(tomato).arg(grocer),
+                           QStringLiteral("%1:3:%2:0").arg(mince).arg(meat)}));
     EXPECT_EQ(OrderIdBySaveKey(db.connection(), d.saveKey), first.orderId);
 
     OrderDraft other = d;
@@ -337,7 +340,8 @@ TEST_F(SavingTest, TheSaveKeyIsAddedToAnOlderDatabase)
     const SaveResult first = store(d);
     EXPECT_EQ(store(d).orderId, first.orderId);
     EXPECT_EQ(count(QStringLiteral("SIPARIS")), 2);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYITANAHTARI FROM SIPARIS WHERE SIPARISNO='O-2'")).toString(), d.saveKey);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT KAYITANAHTARI FROM SIPARIS WHERE SIPARISNO='O-2'")).toString(),
+              d.saveKey);
 }
 
 TEST_F(SavingTest, FailedLineLeavesNoHeaderBehind)
@@ -392,22 +396,24 @@ TEST_F(EditedOrderTest, LinesMatchedByProductAndAnsweredNo)
     // Tomato changed, mince unchanged, rice removed (although sent), pepper-like new line of a
     // product stored nowhere else.
     const int beans = db.addProduct(QStringLiteral("Barbunya"), QStringLiteral("KURU GIDA"), grocer);
-    const SaveResult r = store(edited({line(tomato, 7, grocer, true), line(mince, 2, meat), line(beans, 3, grocer)}),
-                               1, ResendAnswer::No, &asked);
+    const SaveResult r = store(edited({line(tomato, 7, grocer, true), line(mince, 2, meat), line(beans, 3, grocer)}), 1,
+                               ResendAnswer::No, &asked);
     EXPECT_EQ(r.status, SaveStatus::Saved);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(idOf(tomato), tomatoLine);
     EXPECT_EQ(idOf(mince), minceLine);
-    EXPECT_EQ(linesOf(orderId), (QStringList{QStringLiteral("%1:7:%2:1").arg(tomato).arg(grocer),
-                                             QStringLiteral("%1:2:%2:0").arg(mince).arg(meat),
-                                             QStringLiteral("%1:3:%2:0").arg(beans).arg(grocer)}));
+    EXPECT_EQ(linesOf(orderId),
+              (QStringList{QStringLiteral("%1:7:%2:1").arg(tomato).arg(grocer),
+                           QStringLiteral("%1:2:%2:0").arg(mince).arg(meat),
+                           QStringLiteral("%1:3:%2:0").arg(beans).arg(grocer)}));
 }
 
 TEST_F(EditedOrderTest, YesMarksEveryRemainingLineNotSent)
 {
     store(edited({line(tomato, 10, grocer, true), line(rice, 6, grocer, true)}), 1, ResendAnswer::Yes);
-    EXPECT_EQ(linesOf(orderId), (QStringList{QStringLiteral("%1:10:%2:0").arg(tomato).arg(grocer),
-                                             QStringLiteral("%1:6:%2:0").arg(rice).arg(grocer)}));
+    EXPECT_EQ(linesOf(orderId),
+              (QStringList{QStringLiteral("%1:10:%2:0").arg(tomato).arg(grocer),
+                           QStringLiteral("%1:6:%2:0").arg(rice).arg(grocer)}));
     EXPECT_EQ(idOf(tomato), tomatoLine);
 }
 
@@ -433,17 +439,18 @@ TEST_F(EditedOrderTest, NoQuestionWithoutSentLines)
 TEST_F(EditedOrderTest, SameProductTwiceEndsWithTheLaterQuantity)
 {
     // The picker can add a product again with another supplier.
-    store(edited({line(mince, 2, meat), line(mince, 8, grocer), line(tomato, 1, grocer, true),
-                  line(rice, 5, grocer, true)}));
-    EXPECT_EQ(linesOf(orderId), (QStringList{QStringLiteral("%1:1:%2:1").arg(tomato).arg(grocer),
-                                             QStringLiteral("%1:8:%2:0").arg(mince).arg(meat),
-                                             QStringLiteral("%1:5:%2:1").arg(rice).arg(grocer)}));
+    store(edited(
+        {line(mince, 2, meat), line(mince, 8, grocer), line(tomato, 1, grocer, true), line(rice, 5, grocer, true)}));
+    EXPECT_EQ(linesOf(orderId),
+              (QStringList{QStringLiteral("%1:1:%2:1").arg(tomato).arg(grocer),
+                           QStringLiteral("%1:8:%2:0").arg(mince).arg(meat),
+                           QStringLiteral("%1:5:%2:1").arg(rice).arg(grocer)}));
 }
 
 TEST(LinePlan, NewLinesOfOneProductBecomeOneRow)
 {
-    const LinePlan plan = PlanLineWrites({}, {{7, 1.0, 3, false}, {7, 4.0, 5, false}, {QVariant(), 2.0, QVariant(), false}},
-                                         false);
+    const LinePlan plan =
+        PlanLineWrites({}, {{7, 1.0, 3, false}, {7, 4.0, 5, false}, {QVariant(), 2.0, QVariant(), false}}, false);
     ASSERT_EQ(plan.inserts.size(), 2);
     EXPECT_EQ(plan.inserts[0].quantity, 4.0);
     EXPECT_EQ(plan.inserts[0].supplierId.toInt(), 3);
@@ -571,8 +578,10 @@ TEST(ConcurrentSaves, TwoProcessesSavingAtOnceNeverFailAndKeepNumbersUnique)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR")).toInt(), 2 * saved);
     // Every order has both of its lines: no save was left half-way.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE (SELECT COUNT(*) FROM SIPHAR "
-                                       "WHERE SIPARISID=SIPARIS.ID)<>2")).toInt(),
+                                       "WHERE SIPARISID=SIPARIS.ID)<>2"))
+                  .toInt(),
               0);
     for (const QString who : {QStringLiteral("A"), QStringLiteral("B")})
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE KAYDEDEN='%1'").arg(who)).toInt(), rounds);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPARIS WHERE KAYDEDEN='%1'").arg(who)).toInt(),
+                  rounds);
 }

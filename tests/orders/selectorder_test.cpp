@@ -8,8 +8,8 @@
 
 #include "db/MemTable.h"
 #include "db/Query.h"
-#include "ui/MiktarForm.h"
 #include "ui/DataGrid.h"
+#include "ui/MiktarForm.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -30,7 +30,10 @@ using vt::test::TempDatabase;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 const QString saveFirst = QString::fromUtf8("Ekrandaki işlem kayıt edilmemiş. Kayıt etmek ister misiniz?");
 const QString savedText = QString::fromUtf8("Sipariş başarıyla kaydedildi.");
@@ -40,8 +43,11 @@ const auto yesNoCancel = PromptButton::Yes | PromptButton::No | PromptButton::Ca
 std::function<void(TSipSec&)> pick(const QString& number, bool repeat)
 {
     return [number, repeat](TSipSec& picker) {
-        ASSERT_TRUE(child<vt::db::Query>(picker, "SipQ")->locate(QStringLiteral("SIPARISNO"), number)) << number.toStdString();
-        QTest::mouseClick(repeat ? child<QPushButton>(picker, "repeatButton") : child<QPushButton>(picker, "chooseButton"), Qt::LeftButton);
+        ASSERT_TRUE(child<vt::db::Query>(picker, "SipQ")->locate(QStringLiteral("SIPARISNO"), number))
+            << number.toStdString();
+        QTest::mouseClick(repeat ? child<QPushButton>(picker, "repeatButton")
+                                 : child<QPushButton>(picker, "chooseButton"),
+                          Qt::LeftButton);
     };
 }
 
@@ -58,7 +64,8 @@ protected:
         mince = db.addProduct(q("Kıyma"), q("ET"), meat, q("KG"));
 
         own = db.addOrder(merkez, q("MERKEZ ŞUBE-AYŞE-1"), q("2026-12-10 11:20:00"), q("AYŞE"));
-        db.exec(QStringLiteral("UPDATE SIPARIS SET NOTLAR='%1' WHERE ID=%2").arg(q("SABAH TESLİM"), QString::number(own)));
+        db.exec(
+            QStringLiteral("UPDATE SIPARIS SET NOTLAR='%1' WHERE ID=%2").arg(q("SABAH TESLİM"), QString::number(own)));
         ownTomato = db.addLine(own, tomato, 3.5, grocer, true);
         ownMince = db.addLine(own, mince, 2, meat);
 
@@ -145,8 +152,8 @@ TEST_F(SelectOrderTest, EditLoadPutsTheStoredOrderOnScreen)
     EXPECT_EQ(w.orderDate(), QDateTime(QDate(2026, 12, 10), QTime(11, 20)));
     EXPECT_EQ(child<QComboBox>(w, "branchCombo")->currentText(), q("MERKEZ ŞUBE"));
     EXPECT_EQ(child<QPlainTextEdit>(w, "noteEdit")->toPlainText(), q("SABAH TESLİM"));
-    EXPECT_EQ(lines(), (QStringList{q("Domates 3.5 Çınar Toptan 1 %1").arg(ownTomato),
-                                    q("Kıyma 2 Öz Et 0 %1").arg(ownMince)}));
+    EXPECT_EQ(lines(),
+              (QStringList{q("Domates 3.5 Çınar Toptan 1 %1").arg(ownTomato), q("Kıyma 2 Öz Et 0 %1").arg(ownMince)}));
 
     // Nothing unsaved: closing at once asks nothing.
     child<QPushButton>(w, "closeButton")->click();
@@ -191,15 +198,18 @@ TEST_F(SelectOrderTest, RepeatCopiesTheLinesIntoANewUnsentOrderForTheBranchOnScr
     prompts.expectMessage(savedText, q("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
     child<QPushButton>(w, "saveButton")->click();
     ASSERT_GT(w.currentOrderId(), other);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), merkez);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEKRARSAYI FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUBEID FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(),
+              merkez);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEKRARSAYI FROM SIPARIS WHERE ID=%1").arg(w.currentOrderId())).toInt(),
+              0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=0 AND TED_ID=%1 AND SIPARISID=%2")
                             .arg(grocer)
                             .arg(w.currentOrderId()))
                   .toInt(),
               2);
     // The repeated order is untouched.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=1 AND SIPARISID=%1").arg(other)).toInt(), 2);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE DURUM=1 AND SIPARISID=%1").arg(other)).toInt(), 2);
 }
 
 TEST_F(SelectOrderTest, SaveFirstQuestionAnswers)
@@ -246,7 +256,8 @@ TEST_F(SelectOrderTest, CancelledPickerChangesNothing)
 {
     TYeniSiparis& w = open(1);
     addTomato();
-    prompts.expectDialog<TSipSec>([](TSipSec& picker) { QTest::mouseClick(child<QPushButton>(picker, "cancelButton"), Qt::LeftButton); });
+    prompts.expectDialog<TSipSec>(
+        [](TSipSec& picker) { QTest::mouseClick(child<QPushButton>(picker, "cancelButton"), Qt::LeftButton); });
     child<QPushButton>(w, "selectOrderButton")->click();
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(), QStringList{q("Domates 2 Çınar Toptan 0 -")});

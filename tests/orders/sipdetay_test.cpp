@@ -10,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
-using vt::test::child;
 using vt::orders::TSipDetay;
+using vt::test::child;
 using vt::test::TempDatabase;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList shownCaptions(const vt::DataGrid* grid)
 {

@@ -17,18 +17,21 @@
 
 #include <gtest/gtest.h>
 
-using vt::test::child;
 using vt::CurrentLogin;
 using vt::PromptButton;
 using vt::PromptIcon;
 using vt::orders::TSipDetay;
 using vt::orders::TSipSec;
+using vt::test::child;
 using vt::test::ScriptedPrompts;
 using vt::test::TempDatabase;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 const QString editRefused = QString::fromUtf8("Başka şubenin siparişini düzenleme yetkiniz bulunmamaktadır.");
 const QString repeatRefused = QString::fromUtf8("Başka şubenin siparişini tekrarlama izniniz yok.");
@@ -120,8 +123,8 @@ TEST(OrderRights, DecisionsByRoleAndBranch)
     };
     for (const Row& r : rows) {
         const CurrentLogin l = login(1, r.role, r.see, r.repeat);
-        SCOPED_TRACE(testing::Message() << "role " << r.role << " see " << r.see << " repeat " << r.repeat
-                                        << " branch " << r.orderBranch);
+        SCOPED_TRACE(testing::Message() << "role " << r.role << " see " << r.see << " repeat " << r.repeat << " branch "
+                                        << r.orderBranch);
         EXPECT_EQ(vt::orders::CanEditOrder(l, r.orderBranch), r.edit);
         EXPECT_EQ(vt::orders::CanRepeatOrder(l, r.orderBranch), r.repeatOk);
         EXPECT_EQ(vt::orders::CanSeeOrderDetails(l, r.orderBranch), r.details);
@@ -148,10 +151,15 @@ TEST_F(OrderPicker, LooksAndColumns)
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (!header->isSectionHidden(logical))
-            captions << child<vt::DataGrid>(picker, "ordersGrid")->view()->model()->headerData(logical, Qt::Horizontal).toString();
+            captions << child<vt::DataGrid>(picker, "ordersGrid")
+                            ->view()
+                            ->model()
+                            ->headerData(logical, Qt::Horizontal)
+                            .toString();
     }
-    EXPECT_EQ(captions, (QStringList{q("Şube"), q("Tarih"), q("Sipariş No"), q("Notlar"), q("Tekrar Sayısı"),
-                                     q("Tamamı Bildirildi"), q("Son İşlem Yapan")}));
+    EXPECT_EQ(captions,
+              (QStringList{q("Şube"), q("Tarih"), q("Sipariş No"), q("Notlar"), q("Tekrar Sayısı"),
+                           q("Tamamı Bildirildi"), q("Son İşlem Yapan")}));
     EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("TARIH")), q("14.12.2026"));
     EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("SUBE")), q("ANKARA"));
     EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("ISLENDI")), q("0"));
@@ -263,7 +271,8 @@ TEST_F(OrderPicker, DetailsOfAnotherBranchNeedTheRightToSee)
     EXPECT_TRUE(picker->isVisible());
 
     choose(*picker, q("ANKARA-AHMET-2"));
-    prompts.expectDialog<TSipDetay>([](TSipDetay& d) { EXPECT_EQ(child<vt::DataGrid>(d, "linesGrid")->visibleRowCount(), 0); });
+    prompts.expectDialog<TSipDetay>(
+        [](TSipDetay& d) { EXPECT_EQ(child<vt::DataGrid>(d, "linesGrid")->visibleRowCount(), 0); });
     QTest::mouseClick(child<QPushButton>(picker, "detailsButton"), Qt::LeftButton);
     EXPECT_TRUE(prompts.done());
 }
@@ -291,11 +300,14 @@ TEST_F(OrderPicker, CancelAndEmptyList)
 TEST_F(OrderPicker, NotesOpenInAReadOnlyPopup)
 {
     ScriptedPrompts prompts;
-    db.exec(QStringLiteral("UPDATE SIPARIS SET NOTLAR='%1' WHERE ID=%2").arg(q("SABAH GELSİN\nKAPIDAN"), QString::number(a2)));
+    db.exec(QStringLiteral("UPDATE SIPARIS SET NOTLAR='%1' WHERE ID=%2")
+                .arg(q("SABAH GELSİN\nKAPIDAN"), QString::number(a2)));
     auto picker = open(login(a, 0, false, false));
-    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("NOTLAR")), q("SABAH GELSİN KAPIDAN"));
+    EXPECT_EQ(child<vt::DataGrid>(picker, "ordersGrid")->cellText(0, QStringLiteral("NOTLAR")),
+              q("SABAH GELSİN KAPIDAN"));
     QTableView* view = child<vt::DataGrid>(picker, "ordersGrid")->view();
-    const QRect cell = view->visualRect(view->model()->index(0, child<vt::db::Query>(picker, "SipQ")->fieldIndex(QStringLiteral("NOTLAR"))));
+    const QRect cell = view->visualRect(
+        view->model()->index(0, child<vt::db::Query>(picker, "SipQ")->fieldIndex(QStringLiteral("NOTLAR"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     auto* notes = picker->findChild<QFrame*>(QStringLiteral("NotesPopup"));

@@ -2,12 +2,11 @@
 // alphabet on the embedded database, whether the sort key is a column, an
 // expression or a sub-select: windows' lists, the order sheet, the dispatch
 // grids, the SMS text and the mail PDF.
-#include "Children.h"
 #include "../output/OutputReaders.h"
+#include "Children.h"
 #include "ScriptedPrompts.h"
 #include "TempDatabase.h"
 
-#include "session/CurrentLogin.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "db/MemTable.h"
@@ -18,27 +17,28 @@
 #include "dispatch/SupplierMail.h"
 #include "masterdata/FTedSec.h"
 #include "masterdata/FTedarikciler.h"
-#include "masterdata/FUrunSec.h"
 #include "masterdata/FUrunEkle.h"
 #include "masterdata/FUrunListe.h"
+#include "masterdata/FUrunSec.h"
 #include "orders/FYeniSiparis.h"
 #include "orders/OrderSheet.h"
+#include "session/CurrentLogin.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QTableView>
-#include <QTest>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "Find.h"
 #include <algorithm>
 #include <memory>
-#include "Find.h"
 
 using vt::test::child;
 using namespace vt;
@@ -49,10 +49,10 @@ namespace {
 // upper- and lower-case forms of one letter together. In code-point order the
 // dotted and hooked letters and every lower-case form would come last.
 const QStringList turkishOrder = {
-    QStringLiteral("CİHANGİR"), QStringLiteral("ÇANKAYA"), QStringLiteral("çorum"),   QStringLiteral("GÖLCÜK"),
-    QStringLiteral("ĞARİP"),    QStringLiteral("ğurbet"),  QStringLiteral("ığdır"),   QStringLiteral("ILGAZ"),
+    QStringLiteral("CİHANGİR"), QStringLiteral("ÇANKAYA"), QStringLiteral("çorum"),    QStringLiteral("GÖLCÜK"),
+    QStringLiteral("ĞARİP"),    QStringLiteral("ğurbet"),  QStringLiteral("ığdır"),    QStringLiteral("ILGAZ"),
     QStringLiteral("İZMİR"),    QStringLiteral("izmit"),   QStringLiteral("OSMANİYE"), QStringLiteral("ödemiş"),
-    QStringLiteral("ÖRNEK"),    QStringLiteral("SARIYER"), QStringLiteral("şile"),    QStringLiteral("ŞİŞLİ"),
+    QStringLiteral("ÖRNEK"),    QStringLiteral("SARIYER"), QStringLiteral("şile"),     QStringLiteral("ŞİŞLİ"),
     QStringLiteral("UŞAK"),     QStringLiteral("ünye"),    QStringLiteral("ÜSKÜDAR"),
 };
 // Insertion order, so that neither the IDs nor the rows' storage order help.
@@ -126,8 +126,8 @@ protected:
             mixedProduct[k] = db.addProduct(turkishOrder[k], mixedDepartment, supplier[0]);
         }
         for (int k : insertion) {
-            const int order = db.addOrder(branch[k], turkishOrder[k] + QStringLiteral("-1"),
-                                          QStringLiteral("2026-03-10 10:00:00"));
+            const int order =
+                db.addOrder(branch[k], turkishOrder[k] + QStringLiteral("-1"), QStringLiteral("2026-03-10 10:00:00"));
             db.addLine(order, mixedProduct[k], 1, supplier[0]);
             db.addLine(order, departmentProduct[k], 2, supplier[k]);
             db.addLine(order, departmentProduct[0], 3, supplier[1]);
@@ -212,13 +212,20 @@ TEST_F(TurkishOrder, DispatchGridsSmsTextAndMailPdf)
 {
     const SqlDialect& d = db.connection().dialect();
     // Orders of the day, by branch.
-    auto sipList = open(dispatch::SipListSql(d), {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}});
+    auto sipList =
+        open(dispatch::SipListSql(d),
+             {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}});
     EXPECT_EQ(rowSetColumn(*sipList, QStringLiteral("SUBE")), turkishOrder);
     // Suppliers of the day, by title.
-    auto tedList = open(dispatch::TedListSql(d), {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}});
+    auto tedList =
+        open(dispatch::TedListSql(d),
+             {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}});
     EXPECT_EQ(rowSetColumn(*tedList, QStringLiteral("UNVAN")), turkishOrder);
     // The first supplier's lines: by branch, then department, then product.
-    auto tedHar = open(dispatch::TedHarSql(d), {{QStringLiteral("GUN"), d.dayStart(day)}, {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))}, {QStringLiteral("TED_ID"), supplier[0]}});
+    auto tedHar = open(dispatch::TedHarSql(d),
+                       {{QStringLiteral("GUN"), d.dayStart(day)},
+                        {QStringLiteral("ERTESI"), d.dayStart(day.addDays(1))},
+                        {QStringLiteral("TED_ID"), supplier[0]}});
     EXPECT_EQ(withoutRepeats(rowSetColumn(*tedHar, QStringLiteral("SUBESI"))), turkishOrder);
     EXPECT_EQ(rowSetColumn(*tedHar, QStringLiteral("DEPARTMAN")).mid(0, 2),
               (QStringList{turkishOrder[0], mixedDepartment}));
@@ -269,7 +276,8 @@ TEST_F(TurkishOrder, ProductListDepartmentBoxAndMovements)
     // The movements of the current product (the first department's ÜRÜN,
     // ordered by every branch) come by branch.
     child<QPushButton>(products, "movementsButton")->click();
-    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(products, "movementsGrid"), QStringLiteral("SUBE"))), turkishOrder);
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(products, "movementsGrid"), QStringLiteral("SUBE"))),
+              turkishOrder);
 
     masterdata::TUrunEkle dialog(db.connection());
     dialog.loadDepartments();
@@ -286,7 +294,8 @@ TEST_F(TurkishOrder, SupplierMovementsComeByBranch)
     suppliers.show();
     child<QPushButton>(suppliers, "movementsButton")->click();
     ASSERT_TRUE(child<vt::db::Query>(suppliers, "Tedarikci")->locate(QStringLiteral("ID"), supplier[0]));
-    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(suppliers, "movementsGrid"), QStringLiteral("SUBE"))), turkishOrder);
+    EXPECT_EQ(withoutRepeats(gridColumn(child<vt::DataGrid>(suppliers, "movementsGrid"), QStringLiteral("SUBE"))),
+              turkishOrder);
 }
 
 // The pickers list rows in the server's order; a click on a column header sorts

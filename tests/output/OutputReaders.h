@@ -50,9 +50,9 @@ inline ProcessResult runProgram(const QString& program, const QStringList& argum
 // The text of a PDF as `pdftotext -layout` gives it; pages end with a form feed.
 inline QString pdfText(const QString& pdfFile)
 {
-    const ProcessResult r = runProgram(QStringLiteral("pdftotext"),
-                                       {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                        pdfFile, QStringLiteral("-")});
+    const ProcessResult r = runProgram(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile, QStringLiteral("-")});
     EXPECT_TRUE(r.ok) << "pdftotext failed: " << r.err.toStdString();
     return QString::fromUtf8(r.out);
 }

@@ -69,11 +69,21 @@ TEST_F(XlsWriterTest, CellsKeepTheirValuesAndTypes)
     int r = 0;
     for (const Row& row : table) {
         switch (row.kind) {
-        case 0: xls.setText(r, 1, row.text); break;
-        case 1: xls.setNumber(r, 1, row.number); break;
-        case 2: xls.setNumber(r, 1, row.number, XlsWriter::NumberFormat::TwoDecimals); break;
-        case 3: xls.setDate(r, 1, row.date); break;
-        case 4: xls.setBoolean(r, 1, row.number != 0); break;
+        case 0:
+            xls.setText(r, 1, row.text);
+            break;
+        case 1:
+            xls.setNumber(r, 1, row.number);
+            break;
+        case 2:
+            xls.setNumber(r, 1, row.number, XlsWriter::NumberFormat::TwoDecimals);
+            break;
+        case 3:
+            xls.setDate(r, 1, row.date);
+            break;
+        case 4:
+            xls.setBoolean(r, 1, row.number != 0);
+            break;
         }
         ++r;
     }
@@ -150,7 +160,8 @@ TEST_F(XlsWriterTest, EmptyWorkbookAndSheetNames)
     const struct {
         const char* given;
         const char* stored;
-    } names[] = {{"Sipariş: 12/2026", "Sipariş 122026"}, {"[]", "Sayfa1"},
+    } names[] = {{"Sipariş: 12/2026", "Sipariş 122026"},
+                 {"[]", "Sayfa1"},
                  {"Çok uzun bir sayfa adı ki otuz bir harfi aşar", "Çok uzun bir sayfa adı ki otuz "}};
     for (const auto& n : names) {
         XlsWriter xls(QString::fromUtf8(n.given));
@@ -190,15 +201,17 @@ TEST_F(XlsWriterTest, LibreOfficeOpensTheWorkbook)
     const QString file = dir.filePath(QStringLiteral("kitap.xls"));
     ASSERT_TRUE(vt::test::writeAll(file, xls.toXls()));
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
-    const auto r = vt::test::runProgram(
-        office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                 QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                 QStringLiteral("--outdir"), dir.path(), file},
-        180000);
+    const auto r = vt::test::runProgram(office,
+                                        {QStringLiteral("-env:UserInstallation=") + profile,
+                                         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                         QStringLiteral("--outdir"), dir.path(), file},
+                                        180000);
     ASSERT_TRUE(r.ok) << r.err.toStdString();
     const QString csv = QString::fromUtf8(vt::test::readAll(dir.filePath(QStringLiteral("kitap.csv"))));
     EXPECT_TRUE(csv.contains(QStringLiteral("Ürün Adı,Miktar"))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral("Şeker ğüşıöç,2.5,")) || csv.contains(QStringLiteral("Şeker ğüşıöç,\"2,5\",")))
+    EXPECT_TRUE(csv.contains(QStringLiteral("Şeker ğüşıöç,2.5,"))
+                || csv.contains(QStringLiteral("Şeker ğüşıöç,\"2,5\",")))
         << csv.toStdString();
 }
 

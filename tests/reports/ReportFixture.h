@@ -96,8 +96,9 @@ private:
                  const QList<QPair<int, int>>& lines)
     {
         const bool accepted = kind == dispatch::FailureKind::None;
-        exec(QStringLiteral("INSERT INTO ILETIM (CALISMA, TARIH, GUN, KULLANICI, TED_ID, UNVAN, KANAL, KABUL, NEDENKODU) "
-                            "VALUES ('rapor', '%1', '%2', 'YÖNETİCİ', %3, '', 'MAIL', %4, %5)")
+        exec(QStringLiteral(
+                 "INSERT INTO ILETIM (CALISMA, TARIH, GUN, KULLANICI, TED_ID, UNVAN, KANAL, KABUL, NEDENKODU) "
+                 "VALUES ('rapor', '%1', '%2', 'YÖNETİCİ', %3, '', 'MAIL', %4, %5)")
                  .arg(QString::fromUtf8(at), QString::fromUtf8(day))
                  .arg(supplier)
                  .arg(accepted ? 1 : 0)
@@ -105,10 +106,11 @@ private:
                                : QLatin1Char('\'') + dispatch::failureKindCode(kind) + QLatin1Char('\'')));
         const int attemptId = lastId();
         for (const auto& [line, marked] : lines)
-            exec(QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID, SIPHARID, MIKTAR, ISARETLENDI) VALUES (%1, %2, 1, %3)")
-                     .arg(attemptId)
-                     .arg(line)
-                     .arg(marked));
+            exec(
+                QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID, SIPHARID, MIKTAR, ISARETLENDI) VALUES (%1, %2, 1, %3)")
+                    .arg(attemptId)
+                    .arg(line)
+                    .arg(marked));
     }
     int product(const QString& name, const QString& unit, const QString& department, int supplier) const
     {

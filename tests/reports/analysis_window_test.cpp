@@ -3,8 +3,8 @@
 #include "app/MainForm.h"
 #include "app/Windows.h"
 #include "reports/FAnalizRaporu.h"
-#include "ui/ReportLibrary.h"
 #include "ui/DataGrid.h"
+#include "ui/ReportLibrary.h"
 #include "ui/Ribbon.h"
 
 #include "../output/OutputReaders.h"
@@ -96,9 +96,9 @@ struct ReportWindows : ::testing::Test {
         RegisterWindows(main);
         // The program loads the reports' library at the first report; this test
         // program has the library's code linked in and gives its entry directly.
-        for (const auto& [kind, number] : {std::pair{TMain::WindowKind::UrunAnaliz, 0},
-                                           std::pair{TMain::WindowKind::SubeAnaliz, 1},
-                                           std::pair{TMain::WindowKind::TedarikciAnaliz, 2}}) {
+        for (const auto& [kind, number] :
+             {std::pair{TMain::WindowKind::UrunAnaliz, 0}, std::pair{TMain::WindowKind::SubeAnaliz, 1},
+              std::pair{TMain::WindowKind::TedarikciAnaliz, 2}}) {
             main.setWindowFactory(kind, [number](TMain& m) {
                 return vt_create_report_window(number, m.data(), m.business(), m.CurrentLogin());
             });
@@ -129,18 +129,22 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("UrunAnaliz"));
     EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit1")->date(), QDate(2025, 3, 1));
     EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit2")->date(), QDate(2025, 3, 31));
-    for (QWidget* control : QList<QWidget*>{test::child<QDateEdit>(w, "cxDateEdit1"), test::child<QDateEdit>(w, "cxDateEdit2"), test::child<QComboBox>(w, "cxHizliSecim"), test::child<QComboBox>(w, "cxSube"), test::child<QComboBox>(w, "cxDepartman"),
-                                            test::child<QComboBox>(w, "cxTedarikci"), test::child<QComboBox>(w, "cxUrun"), test::child<QComboBox>(w, "cxDonem"), test::child<QPushButton>(w, "cxButtonPdf"), test::child<QPushButton>(w, "cxButtonExcel"),
-                                            test::child<QPushButton>(w, "cxButtonYazici"), test::child<QPushButton>(w, "cxButton1"), test::child<QChartView>(w, "Chart1")->viewport(),
-                                            test::child<QChartView>(w, "Chart2")->viewport()})
+    for (QWidget* control : QList<QWidget*>{
+             test::child<QDateEdit>(w, "cxDateEdit1"), test::child<QDateEdit>(w, "cxDateEdit2"),
+             test::child<QComboBox>(w, "cxHizliSecim"), test::child<QComboBox>(w, "cxSube"),
+             test::child<QComboBox>(w, "cxDepartman"), test::child<QComboBox>(w, "cxTedarikci"),
+             test::child<QComboBox>(w, "cxUrun"), test::child<QComboBox>(w, "cxDonem"),
+             test::child<QPushButton>(w, "cxButtonPdf"), test::child<QPushButton>(w, "cxButtonExcel"),
+             test::child<QPushButton>(w, "cxButtonYazici"), test::child<QPushButton>(w, "cxButton1"),
+             test::child<QChartView>(w, "Chart1")->viewport(), test::child<QChartView>(w, "Chart2")->viewport()})
         EXPECT_EQ(test::whyNotReachable(control), QString()) << control->objectName().toStdString();
 
     EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")),
-              (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"), QStringLiteral("ÇAY"), QStringLiteral("ŞEKER"),
-                           QStringLiteral("UN")}));
+              (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"), QStringLiteral("ÇAY"),
+                           QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
     EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("MIKTAR")),
-              (QStringList{QStringLiteral("15,00"), QStringLiteral("5,00"), QStringLiteral("1,50"), QStringLiteral("7,50"),
-                           QStringLiteral("25,00")}));
+              (QStringList{QStringLiteral("15,00"), QStringLiteral("5,00"), QStringLiteral("1,50"),
+                           QStringLiteral("7,50"), QStringLiteral("25,00")}));
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), allMarch);
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("5 ürün"));
     EXPECT_EQ(barValues(test::child<QChartView>(w, "Chart1"), 0), (QVector<double>{2, 2, 2, 1, 1}));
@@ -150,7 +154,8 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(1, QStringLiteral("P_2025-03-17")), QStringLiteral("3,00"));
     // Under the products, one total row per unit.
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("P_2025-03-10")), QStringLiteral("31,50"));
+    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("P_2025-03-10")),
+              QStringLiteral("31,50"));
     test::child<DataGrid>(w, "cxGrid1")->view()->setFocus();
     QTest::keyClick(test::child<DataGrid>(w, "cxGrid1")->view(), Qt::Key_Down);
     auto* trend = qobject_cast<QLineSeries*>(test::child<QChartView>(w, "Chart2")->chart()->series().value(0));
@@ -163,7 +168,8 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     // A filter narrows the grid; "(Tümü)" brings every row back.
     chooseByKeys(test::child<QComboBox>(w, "cxDonem"), QStringLiteral("Dönem Yok"));
     chooseByKeys(test::child<QComboBox>(w, "cxDepartman"), QStringLiteral("KURU GIDA"));
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")), (QStringList{QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")),
+              (QStringList{QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("32,50 KG"));
     chooseByKeys(test::child<QComboBox>(w, "cxDepartman"), QStringLiteral("(Tümü)"));
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->visibleRowCount(), 5);
@@ -182,18 +188,20 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
     QStringList choices;
     for (int i = 0; i < test::child<QComboBox>(branches, "cxSube")->count(); ++i)
         choices << test::child<QComboBox>(branches, "cxSube")->itemText(i);
-    EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"),
-                                    QStringLiteral("KADIKÖY")}));
+    EXPECT_EQ(choices,
+              (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"),
+                           QStringLiteral("KADIKÖY")}));
     choices.clear();
     for (int i = 0; i < test::child<QComboBox>(branches, "cxTedarikci")->count(); ++i)
         choices << test::child<QComboBox>(branches, "cxTedarikci")->itemText(i);
-    EXPECT_EQ(choices, (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("(Tedarikçisiz)"),
-                                    QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
-                                    QStringLiteral("UNCU LTD")}));
+    EXPECT_EQ(choices,
+              (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("(Tedarikçisiz)"), QStringLiteral("ÇİFTLİK SÜT"),
+                           QStringLiteral("ŞEKERCİ A.Ş."), QStringLiteral("UNCU LTD")}));
     EXPECT_EQ(gridColumn(test::child<DataGrid>(branches, "cxGrid1"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));
     EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
-    EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("Q_3")), QStringLiteral("32,50 KG"));
+    EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("Q_3")),
+              QStringLiteral("32,50 KG"));
     EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 0), (QVector<double>{2, 1}));
     EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 2), (QVector<double>{2, 1}));
     test::clickWhereShown(test::child<QPushButton>(branches, "cxButton1"));
@@ -201,13 +209,16 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
     TAnalizRaporu* suppliers = open(test::child<QToolButton>(&main, "supplierReportButton"));
     ASSERT_NE(suppliers, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("TedarikciAnaliz"));
-    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("AYNIGUN")), QStringLiteral("%25,0"));
-    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("ILETILMEYEN")), QStringLiteral("3"));
+    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("AYNIGUN")),
+              QStringLiteral("%25,0"));
+    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("ILETILMEYEN")),
+              QStringLiteral("3"));
     EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 0), (QVector<double>{0, 1, 1, 0}));
     EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 1), (QVector<double>{2, 1, 0, 0}));
     EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 2), (QVector<double>{2, 0, 0, 1}));
     chooseByKeys(test::child<QComboBox>(suppliers, "cxTedarikci"), QStringLiteral("UNCU LTD"));
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(suppliers, "cxGrid1"), QStringLiteral("ADI")), QStringList{QStringLiteral("UN")});
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(suppliers, "cxGrid1"), QStringLiteral("ADI")),
+              QStringList{QStringLiteral("UN")});
 }
 
 TEST_F(ReportWindows, ExportsReadBack)
@@ -258,8 +269,8 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     auto* grid = test::child<DataGrid>(w, "cxGrid1");
     const QString refused = QStringLiteral("NEDEN_") + dispatch::failureKindCode(FailureKind::GatewayRefused);
     EXPECT_EQ(gridColumn(grid, QStringLiteral("BASARISIZ")),
-              (QStringList{QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1"),
-                           QStringLiteral("1")}));
+              (QStringList{QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("0"),
+                           QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_EQ(grid->footerText(QStringLiteral("BASARISIZ")), QStringLiteral("6"));
     EXPECT_EQ(grid->footerText(refused), QStringLiteral("2"));
     // ŞEKERCİ's times come from the record where it has them (see the core test).
@@ -287,10 +298,12 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
           QStringLiteral("ZEYTİNCİ: %1 1").arg(dispatch::failureKindCaption(FailureKind::Unreachable))})
         EXPECT_TRUE(pdf.contains(expected)) << expected.toStdString() << "\n" << pdf.toStdString();
     EXPECT_FALSE(pdf.contains(QStringLiteral("…"))) << pdf.toStdString();
-    const QJsonArray rows = test::readXls(dir.filePath(QStringLiteral("tedarikci.xls"))).value(QStringLiteral("rows")).toArray();
+    const QJsonArray rows =
+        test::readXls(dir.filePath(QStringLiteral("tedarikci.xls"))).value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 11);
     const int failed = w->table().columnIndex(QStringLiteral("BASARISIZ"));
-    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Başarısız Deneme"));
+    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("Başarısız Deneme"));
     EXPECT_EQ(rows[10].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("6"));
     const int byGateway = w->table().columnIndex(refused);
     EXPECT_EQ(rows[3].toArray()[byGateway].toObject()[QStringLiteral("value")].toString(), refusedCaption);
@@ -325,8 +338,9 @@ TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
     TAnalizRaporu* w = open(test::child<QToolButton>(&main, "branchReportButton"));
     ASSERT_NE(w, nullptr);
     test::ScriptedPrompts prompts;
-    prompts.expectError(QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını düzeltip tekrar "
-                                       "deneyiniz."));
+    prompts.expectError(
+        QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını düzeltip tekrar "
+                       "deneyiniz."));
     test::child<QDateEdit>(w, "cxDateEdit2")->setDate(QDate(2025, 2, 1));
     EXPECT_EQ(test::child<QComboBox>(w, "cxHizliSecim")->currentIndex(), -1);
     EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->visibleRowCount(), 3); // the last good report stays

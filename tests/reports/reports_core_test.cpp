@@ -1,17 +1,17 @@
 #include "business/BusinessContext.h"
+#include "dispatch/RunSummary.h"
 #include "reports/ReportData.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportPeriods.h"
-#include "dispatch/RunSummary.h"
 
 #include "../output/OutputReaders.h"
 #include "ReportFixture.h"
 
 #include <QDir>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct PresetCase {
     DateRange expected;
 };
 
-class Presets : public ::testing::TestWithParam<PresetCase> {};
+class Presets : public ::testing::TestWithParam<PresetCase> { };
 
 TEST_P(Presets, GiveWholeDaysWithWeeksFromMonday)
 {
@@ -50,9 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{"this week, wednesday", d(2025, 3, 12), RangePreset::ThisWeek, {d(2025, 3, 10), d(2025, 3, 16)}},
         PresetCase{"this week, monday", d(2025, 3, 10), RangePreset::ThisWeek, {d(2025, 3, 10), d(2025, 3, 16)}},
         PresetCase{"this week, sunday", d(2025, 3, 16), RangePreset::ThisWeek, {d(2025, 3, 10), d(2025, 3, 16)}},
-        PresetCase{"last week over a year end", d(2025, 1, 2), RangePreset::LastWeek, {d(2024, 12, 23), d(2024, 12, 29)}},
+        PresetCase{"last week over a year end",
+                   d(2025, 1, 2),
+                   RangePreset::LastWeek,
+                   {d(2024, 12, 23), d(2024, 12, 29)}},
         PresetCase{"this month", d(2025, 3, 12), RangePreset::ThisMonth, {d(2025, 3, 1), d(2025, 3, 31)}},
-        PresetCase{"last month, february of a leap year", d(2024, 3, 31), RangePreset::LastMonth,
+        PresetCase{"last month, february of a leap year",
+                   d(2024, 3, 31),
+                   RangePreset::LastMonth,
                    {d(2024, 2, 1), d(2024, 2, 29)}},
         PresetCase{"last month in january", d(2025, 1, 15), RangePreset::LastMonth, {d(2024, 12, 1), d(2024, 12, 31)}},
         PresetCase{"this year", d(2025, 3, 12), RangePreset::ThisYear, {d(2025, 1, 1), d(2025, 12, 31)}}));
@@ -73,8 +78,9 @@ TEST(Periods, CoverTheRangeWithTurkishCaptions)
 
 TEST(UnitTotals, NeverAddDifferentUnitsAndFollowTheUnitList)
 {
-    EXPECT_EQ(unitTotalsText({{QStringLiteral("KOLİ"), 5}, {QStringLiteral("ADET"), 1234.5}, {QStringLiteral("KG"), 2}}),
-              QStringLiteral("1.234,50 ADET; 2,00 KG; 5,00 KOLİ"));
+    EXPECT_EQ(
+        unitTotalsText({{QStringLiteral("KOLİ"), 5}, {QStringLiteral("ADET"), 1234.5}, {QStringLiteral("KG"), 2}}),
+        QStringLiteral("1.234,50 ADET; 2,00 KG; 5,00 KOLİ"));
     EXPECT_EQ(unitTotalsText({}), QString());
 }
 
@@ -103,19 +109,21 @@ protected:
 TEST_F(Reports, ProductsPerProductAndUnitInTurkishOrder)
 {
     const ReportTable t = ProductTable(LoadProductReport(db.connection(), march(), Period::None));
-    EXPECT_EQ(column(t, QStringLiteral("ADI")), (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"),
-                                                             QStringLiteral("ÇAY"), QStringLiteral("ŞEKER"),
-                                                             QStringLiteral("UN")}));
+    EXPECT_EQ(column(t, QStringLiteral("ADI")),
+              (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"), QStringLiteral("ÇAY"),
+                           QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
     EXPECT_EQ(column(t, QStringLiteral("BIRIM")),
               (QStringList{QStringLiteral("ADET"), QStringLiteral("KOLİ"), QStringLiteral("KG"), QStringLiteral("KG"),
                            QStringLiteral("KG")}));
     EXPECT_EQ(column(t, QStringLiteral("MIKTAR")),
               (QStringList{QStringLiteral("15,00"), QStringLiteral("5,00"), QStringLiteral("1,50"),
                            QStringLiteral("7,50"), QStringLiteral("25,00")}));
-    EXPECT_EQ(column(t, QStringLiteral("SIPARIS")), (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1"),
-                                                                 QStringLiteral("2"), QStringLiteral("1")}));
-    EXPECT_EQ(column(t, QStringLiteral("SUBE")), (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1"),
-                                                              QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(column(t, QStringLiteral("SIPARIS")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("1")}));
+    EXPECT_EQ(column(t, QStringLiteral("SUBE")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("1")}));
     EXPECT_EQ(column(t, QStringLiteral("TEDARIKCI")),
               (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ÇİFTLİK SÜT"),
                            QStringLiteral("(Silinmiş tedarikçi, no 9)"), QStringLiteral("ŞEKERCİ A.Ş."),
@@ -150,21 +158,44 @@ TEST_F(Reports, CrossTabPutsEachPeriodInItsColumn)
         QString field;
         QString ayranAdet, ayranKoli;
         QStringList unitTotals; // the TOPLAM rows: ADET, KG, KOLİ
-        QString footer;         // only where one unit was ordered in the period
+        QString footer; // only where one unit was ordered in the period
     };
-    for (const Case& c :
-         {Case{Period::Day, QStringLiteral("P_2025-03-11"), QStringLiteral("5,00"), QString(),
-               {QStringLiteral("5,00"), QStringLiteral("26,50"), QString()}, QString()},
-          Case{Period::Week, QStringLiteral("P_2025-03-10"), QStringLiteral("15,00"), QStringLiteral("2,00"),
-               {QStringLiteral("15,00"), QStringLiteral("31,50"), QStringLiteral("2,00")}, QString()},
-          Case{Period::Week, QStringLiteral("P_2025-03-17"), QString(), QStringLiteral("3,00"),
-               {QString(), QStringLiteral("2,50"), QStringLiteral("3,00")}, QString()},
-          Case{Period::Day, QStringLiteral("P_2025-03-10"), QStringLiteral("10,00"), QStringLiteral("2,00"),
-               {QStringLiteral("10,00"), QStringLiteral("5,00"), QStringLiteral("2,00")}, QString()},
-          Case{Period::Day, QStringLiteral("P_2025-03-17"), QString(), QStringLiteral("3,00"),
-               {QString(), QStringLiteral("2,50"), QStringLiteral("3,00")}, QString()},
-          Case{Period::Month, QStringLiteral("P_2025-03-01"), QStringLiteral("15,00"), QStringLiteral("5,00"),
-               {QStringLiteral("15,00"), QStringLiteral("34,00"), QStringLiteral("5,00")}, QString()}}) {
+    for (const Case& c : {Case{Period::Day,
+                               QStringLiteral("P_2025-03-11"),
+                               QStringLiteral("5,00"),
+                               QString(),
+                               {QStringLiteral("5,00"), QStringLiteral("26,50"), QString()},
+                               QString()},
+                          Case{Period::Week,
+                               QStringLiteral("P_2025-03-10"),
+                               QStringLiteral("15,00"),
+                               QStringLiteral("2,00"),
+                               {QStringLiteral("15,00"), QStringLiteral("31,50"), QStringLiteral("2,00")},
+                               QString()},
+                          Case{Period::Week,
+                               QStringLiteral("P_2025-03-17"),
+                               QString(),
+                               QStringLiteral("3,00"),
+                               {QString(), QStringLiteral("2,50"), QStringLiteral("3,00")},
+                               QString()},
+                          Case{Period::Day,
+                               QStringLiteral("P_2025-03-10"),
+                               QStringLiteral("10,00"),
+                               QStringLiteral("2,00"),
+                               {QStringLiteral("10,00"), QStringLiteral("5,00"), QStringLiteral("2,00")},
+                               QString()},
+                          Case{Period::Day,
+                               QStringLiteral("P_2025-03-17"),
+                               QString(),
+                               QStringLiteral("3,00"),
+                               {QString(), QStringLiteral("2,50"), QStringLiteral("3,00")},
+                               QString()},
+                          Case{Period::Month,
+                               QStringLiteral("P_2025-03-01"),
+                               QStringLiteral("15,00"),
+                               QStringLiteral("5,00"),
+                               {QStringLiteral("15,00"), QStringLiteral("34,00"), QStringLiteral("5,00")},
+                               QString()}}) {
         const ReportTable t = ProductTable(LoadProductReport(db.connection(), march(), c.period));
         const int col = t.columnIndex(c.field);
         ASSERT_GE(col, 0) << c.field.toStdString();
@@ -195,16 +226,18 @@ TEST_F(Reports, ProductChartsCountOrdersAndFollowOneProduct)
 {
     const ProductReport report = LoadProductReport(db.connection(), march(), Period::Week);
     const ChartData top = TopProductsChart(report, 3);
-    EXPECT_EQ(top.categories, (QStringList{QStringLiteral("AYRAN (ADET)"), QStringLiteral("AYRAN (KOLİ)"),
-                                           QStringLiteral("ŞEKER (KG)")}));
+    EXPECT_EQ(
+        top.categories,
+        (QStringList{QStringLiteral("AYRAN (ADET)"), QStringLiteral("AYRAN (KOLİ)"), QStringLiteral("ŞEKER (KG)")}));
     ASSERT_EQ(top.series.size(), 1);
     EXPECT_EQ(top.series[0].values, (QVector<double>{2, 2, 2}));
     const ChartData trend = ProductTrendChart(report, data.ayranKoli);
     EXPECT_EQ(trend.valueTitle, QStringLiteral("Miktar (KOLİ)"));
     ASSERT_EQ(trend.series.size(), 1);
     EXPECT_EQ(trend.series[0].values, (QVector<double>{0, 0, 2, 3, 0, 0}));
-    EXPECT_EQ(trend.categories, (QStringList{QStringLiteral("24.02"), QStringLiteral("03.03"), QStringLiteral("10.03"),
-                                             QStringLiteral("17.03"), QStringLiteral("24.03"), QStringLiteral("31.03")}));
+    EXPECT_EQ(trend.categories,
+              (QStringList{QStringLiteral("24.02"), QStringLiteral("03.03"), QStringLiteral("10.03"),
+                           QStringLiteral("17.03"), QStringLiteral("24.03"), QStringLiteral("31.03")}));
     EXPECT_EQ(periodShortLabel(d(2025, 8, 1), Period::Month), QStringLiteral("Ağu 2025"));
 }
 
@@ -224,24 +257,31 @@ TEST_F(Reports, FiltersNarrowEveryReport)
     // A value that looks like SQL is only a value.
     f = march();
     f.department = QStringLiteral("X' OR '1'='1");
-    EXPECT_TRUE(LoadBranchReport(db.connection(), f, business::BusinessContext(db.connection()).refresh().cutOff).rows.isEmpty());
+    EXPECT_TRUE(LoadBranchReport(db.connection(), f, business::BusinessContext(db.connection()).refresh().cutOff)
+                    .rows.isEmpty());
 }
 
 TEST_F(Reports, BranchesWithQuantitiesPerDepartmentAndUnit)
 {
-    const BranchReport report = LoadBranchReport(db.connection(), march(), business::BusinessContext(db.connection()).refresh().cutOff);
+    const BranchReport report =
+        LoadBranchReport(db.connection(), march(), business::BusinessContext(db.connection()).refresh().cutOff);
     const ReportTable t = BranchTable(report);
     EXPECT_EQ(column(t, QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));
-    EXPECT_EQ(column(t, QStringLiteral("SIPARIS")), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
-    EXPECT_EQ(column(t, QStringLiteral("SATIR")), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(column(t, QStringLiteral("GEC")), (QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(column(t, QStringLiteral("SIPARIS")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(column(t, QStringLiteral("SATIR")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(column(t, QStringLiteral("GEC")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")}));
     QStringList captions;
     for (int c = 5; c < t.columns.size(); ++c)
         captions << t.columns[c].caption;
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("İÇECEK (ADET)"), QStringLiteral("İÇECEK (KG)"),
-                                     QStringLiteral("İÇECEK (KOLİ)"), QStringLiteral("KURU GIDA (KG)")}));
-    EXPECT_EQ(column(t, QStringLiteral("Q_0")), (QStringList{QStringLiteral("10,00"), QString(), QStringLiteral("5,00")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("İÇECEK (ADET)"), QStringLiteral("İÇECEK (KG)"),
+                           QStringLiteral("İÇECEK (KOLİ)"), QStringLiteral("KURU GIDA (KG)")}));
+    EXPECT_EQ(column(t, QStringLiteral("Q_0")),
+              (QStringList{QStringLiteral("10,00"), QString(), QStringLiteral("5,00")}));
     EXPECT_EQ(column(t, QStringLiteral("Q_3")),
               (QStringList{QStringLiteral("5,00"), QStringLiteral("2,50"), QStringLiteral("25,00")}));
     EXPECT_EQ(t.footer.value(QStringLiteral("SIPARIS")), QStringLiteral("3"));
@@ -266,16 +306,20 @@ TEST_F(Reports, SuppliersSentOnTheDayLateAndNotSent)
               (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
                            QStringLiteral("UNCU LTD"), QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
     EXPECT_EQ(column(t, QStringLiteral("ILETILEN")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"),
+                           QStringLiteral("0")}));
     EXPECT_EQ(column(t, QStringLiteral("ILETILMEYEN")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+                           QStringLiteral("1")}));
     EXPECT_EQ(column(t, QStringLiteral("AYNIGUN")),
               (QStringList{QStringLiteral("%0,0"), QStringLiteral("%0,0"), QStringLiteral("%50,0"),
                            QStringLiteral("%100,0"), QStringLiteral("%0,0")}));
     EXPECT_EQ(column(t, QStringLiteral("ORTALAMA")),
-              (QStringList{QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("4,5"), QStringLiteral("2,0"), QString()}));
+              (QStringList{QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("4,5"), QStringLiteral("2,0"),
+                           QString()}));
     EXPECT_EQ(column(t, QStringLiteral("ENUZUN")),
-              (QStringList{QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("2,0"), QString()}));
+              (QStringList{QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("8,0"), QStringLiteral("2,0"),
+                           QString()}));
     EXPECT_EQ(t.footer.value(QStringLiteral("SATIR")), QStringLiteral("8"));
     EXPECT_EQ(t.footer.value(QStringLiteral("ILETILEN")), QStringLiteral("5"));
     EXPECT_EQ(t.footer.value(QStringLiteral("ILETILMEYEN")), QStringLiteral("3"));
@@ -286,8 +330,9 @@ TEST_F(Reports, SuppliersSentOnTheDayLateAndNotSent)
     EXPECT_EQ(t.footer.value(QStringLiteral("UNVAN")), QStringLiteral("4 tedarikçi"));
 
     const ChartData chart = SupplierChart(report);
-    EXPECT_EQ(chart.categories, (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
-                                             QStringLiteral("UNCU LTD"), QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
+    EXPECT_EQ(chart.categories,
+              (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."), QStringLiteral("UNCU LTD"),
+                           QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
     ASSERT_EQ(chart.series.size(), 3);
     EXPECT_EQ(chart.series[0].values, (QVector<double>{0, 1, 1, 0}));
     EXPECT_EQ(chart.series[1].values, (QVector<double>{2, 1, 0, 0}));
@@ -306,7 +351,10 @@ class SupplierRecord : public Reports {
 protected:
     void SetUp() override { data.writeDispatchRecord(); }
     static QString caption(dispatch::FailureKind kind) { return dispatch::failureKindCaption(kind); }
-    static QString field(dispatch::FailureKind kind) { return QStringLiteral("NEDEN_") + dispatch::failureKindCode(kind); }
+    static QString field(dispatch::FailureKind kind)
+    {
+        return QStringLiteral("NEDEN_") + dispatch::failureKindCode(kind);
+    }
 };
 
 TEST_F(SupplierRecord, FailedAttemptsByReasonOncePerSupplierWithTotals)
@@ -318,12 +366,14 @@ TEST_F(SupplierRecord, FailedAttemptsByReasonOncePerSupplierWithTotals)
     QStringList captions;
     for (int c = t.columnIndex(QStringLiteral("BASARISIZ")); c >= 0 && c < t.columns.size(); ++c)
         captions << t.columns[c].caption;
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Başarısız Deneme"), caption(FailureKind::NoRecipient),
-                                     caption(FailureKind::LoginRefused), caption(FailureKind::Unreachable),
-                                     caption(FailureKind::TimedOut), caption(FailureKind::GatewayRefused)}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Başarısız Deneme"), caption(FailureKind::NoRecipient),
+                           caption(FailureKind::LoginRefused), caption(FailureKind::Unreachable),
+                           caption(FailureKind::TimedOut), caption(FailureKind::GatewayRefused)}));
     EXPECT_EQ(column(t, QStringLiteral("UNVAN")),
               (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
-                           QStringLiteral("UNCU LTD"), QStringLiteral("ZEYTİNCİ"), QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
+                           QStringLiteral("UNCU LTD"), QStringLiteral("ZEYTİNCİ"),
+                           QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
     // On the supplier's first row only: the attempts are the supplier's, not a product's.
     const struct {
         QString field;
@@ -347,8 +397,9 @@ TEST_F(SupplierRecord, FailedAttemptsByReasonOncePerSupplierWithTotals)
     EXPECT_EQ(t.footer.value(QStringLiteral("UNVAN")), QStringLiteral("5 tedarikçi"));
 
     const ChartData chart = SupplierFailureChart(report);
-    EXPECT_EQ(chart.categories, (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."),
-                                             QStringLiteral("ZEYTİNCİ"), QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
+    EXPECT_EQ(chart.categories,
+              (QStringList{QStringLiteral("ÇİFTLİK SÜT"), QStringLiteral("ŞEKERCİ A.Ş."), QStringLiteral("ZEYTİNCİ"),
+                           QStringLiteral("(Silinmiş tedarikçi, no 9)")}));
     ASSERT_EQ(chart.series.size(), 5);
     EXPECT_EQ(chart.series[1].name, caption(FailureKind::LoginRefused));
     EXPECT_EQ(chart.series[1].values, (QVector<double>{0, 1, 0, 0}));
@@ -381,13 +432,34 @@ TEST_F(SupplierRecord, FiltersKeepTheAttemptsThatCarriedSuchALine)
         QStringList failed;
     } cases[] = {
         {"İzmir: only the time-out carried İzmir's line",
-         [&] { ReportFilter f = march(); f.branchId = data.izmir; return f; }(),
+         [&] {
+             ReportFilter f = march();
+             f.branchId = data.izmir;
+             return f;
+         }(),
          texts({"ÇİFTLİK SÜT", "ŞEKERCİ A.Ş."}), texts({"0", "1"})},
-        {"one supplier", [&] { ReportFilter f = march(); f.supplierId = test::ReportFixture::SekerciId; return f; }(),
+        {"one supplier",
+         [&] {
+             ReportFilter f = march();
+             f.supplierId = test::ReportFixture::SekerciId;
+             return f;
+         }(),
          texts({"ŞEKERCİ A.Ş."}), texts({"2"})},
-        {"a product", [&] { ReportFilter f = march(); f.productId = data.ayranAdet; return f; }(),
+        {"a product",
+         [&] {
+             ReportFilter f = march();
+             f.productId = data.ayranAdet;
+             return f;
+         }(),
          texts({"ÇİFTLİK SÜT"}), texts({"2"})},
-        {"lines without a supplier", [&] { ReportFilter f = march(); f.supplierId = -1; return f; }(), {}, {}},
+        {"lines without a supplier",
+         [&] {
+             ReportFilter f = march();
+             f.supplierId = -1;
+             return f;
+         }(),
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         const ReportTable t = SupplierTable(LoadSupplierReport(db.connection(), c.filter));
@@ -407,11 +479,12 @@ TEST_F(SupplierRecord, XlsCarriesTheReasonsAndTheirTotals)
     ASSERT_EQ(rows.size(), 11); // title, criteria, blank, captions, 6 rows, totals
     const int failed = t.columnIndex(QStringLiteral("BASARISIZ"));
     const int refused = t.columnIndex(field(FailureKind::GatewayRefused));
-    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Başarısız Deneme"));
-    EXPECT_EQ(rows[3].toArray()[refused].toObject()[QStringLiteral("value")].toString(), caption(FailureKind::GatewayRefused));
+    EXPECT_EQ(rows[3].toArray()[failed].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("Başarısız Deneme"));
+    EXPECT_EQ(rows[3].toArray()[refused].toObject()[QStringLiteral("value")].toString(),
+              caption(FailureKind::GatewayRefused));
     EXPECT_DOUBLE_EQ(rows[4].toArray()[refused].toObject()[QStringLiteral("value")].toDouble(), 2.0);
     EXPECT_EQ(rows[10].toArray()[failed].toObject()[QStringLiteral("value")].toString(), QStringLiteral("6"));
-
 }
 
 TEST_F(Reports, XlsHoldsTheGridWithNumbersDatesAndTotals)
@@ -423,7 +496,8 @@ TEST_F(Reports, XlsHoldsTheGridWithNumbersDatesAndTotals)
     const QJsonObject book = test::readXls(file);
     const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
     ASSERT_GE(rows.size(), 10);
-    EXPECT_EQ(rows[0].toArray()[0].toObject()[QStringLiteral("value")].toString(), QStringLiteral("Ürün Tedarik Analiz Raporu"));
+    EXPECT_EQ(rows[0].toArray()[0].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("Ürün Tedarik Analiz Raporu"));
     EXPECT_EQ(rows[1].toArray()[0].toObject()[QStringLiteral("value")].toString(),
               QStringLiteral("Tarih Aralığı: 01.03.2025 - 31.03.2025"));
     const QJsonArray header = rows[3].toArray();
@@ -435,7 +509,8 @@ TEST_F(Reports, XlsHoldsTheGridWithNumbersDatesAndTotals)
     EXPECT_EQ(cay[7].toObject()[QStringLiteral("type")].toInt(), 3);
     EXPECT_EQ(cay[7].toObject()[QStringLiteral("date")].toArray()[3].toInt(), 0); // 11.03.2025 00:00
     const QJsonArray totals = rows[9].toArray();
-    EXPECT_EQ(totals[4].toObject()[QStringLiteral("value")].toString(), QStringLiteral("15,00 ADET; 34,00 KG; 5,00 KOLİ"));
+    EXPECT_EQ(totals[4].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("15,00 ADET; 34,00 KG; 5,00 KOLİ"));
 }
 
 } // namespace
@@ -448,14 +523,16 @@ TEST(ReportPaper, WideTablesKeepBothEndsOfEveryText)
     ReportTable t;
     t.title = QStringLiteral("Şube Tedarik Analiz Raporu");
     t.columns << ReportColumn{QStringLiteral("SUBE"), QStringLiteral("Şube"), ColumnType::Text};
-    const QStringList departments{QStringLiteral("SEBZE"), QStringLiteral("MEYVE"), QStringLiteral("KURU GIDA"),
-                                  QStringLiteral("İÇECEK"), QStringLiteral("SÜT ÜRÜNLERİ"), QStringLiteral("ET VE TAVUK"),
+    const QStringList departments{QStringLiteral("SEBZE"),        QStringLiteral("MEYVE"),
+                                  QStringLiteral("KURU GIDA"),    QStringLiteral("İÇECEK"),
+                                  QStringLiteral("SÜT ÜRÜNLERİ"), QStringLiteral("ET VE TAVUK"),
                                   QStringLiteral("TEMİZLİK")};
     QStringList captions;
     for (const QString& d : departments) {
         for (const QString& unit : {QStringLiteral("KG"), QStringLiteral("ADET")}) {
             captions << QStringLiteral("%1 (%2)").arg(d, unit);
-            t.columns << ReportColumn{QStringLiteral("Q_%1").arg(captions.size()), captions.last(), ColumnType::Quantity};
+            t.columns << ReportColumn{QStringLiteral("Q_%1").arg(captions.size()), captions.last(),
+                                      ColumnType::Quantity};
         }
     }
     const QStringList branches{QStringLiteral("BEŞİKTAŞ ŞUBESİ"), QStringLiteral("BEŞİKTAŞ ÇARŞI ŞUBESİ"),

@@ -11,7 +11,6 @@
 
 using namespace vt;
 
-
 // The start of a day as bound for a range on a stored date: a typed value on the
 // servers, the bare date text on the embedded file (it sorts before every text
 // of that day, "2026-12-15", "2026-12-15 00:00:00" and "2026-12-15T..." alike).
@@ -47,7 +46,8 @@ TEST(SqlDialect, ServerFormsAreTheProductionExpressions)
     EXPECT_EQ(d.serverTimeStatement(), QStringLiteral("Select convert(varchar(10), GETDATE(), 108)"));
     EXPECT_EQ(d.hourMinuteOf(QStringLiteral("SONSAAT")), QStringLiteral("CAST(SONSAAT AS NVARCHAR(5))"));
     EXPECT_TRUE(d.roleCaption().contains(QStringLiteral("N'Şube Yetkilisi'")));
-    EXPECT_EQ(d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=:SMSUSER"), QStringLiteral("SMSPASS IS NULL")),
+    EXPECT_EQ(d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=:SMSUSER"),
+                             QStringLiteral("SMSPASS IS NULL")),
               QStringLiteral("UPDATE TOP (1) AYARLAR SET SMSUSER=:SMSUSER WHERE SMSPASS IS NULL"));
     // The server sorts by its database collation: the statements stay as written.
     EXPECT_EQ(d.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=SUBEID)")),
@@ -64,8 +64,9 @@ TEST(SqlDialect, DayOfAnOrderIgnoresItsTimeOfDay)
     db.addOrder(branch, QStringLiteral("C"), QStringLiteral("2026-03-10 18:30:15"));
     const SqlDialect& d = db.connection().dialect();
 
-    db::Query q(db.connection(), QStringLiteral("SELECT SIPARISNO FROM SIPARIS WHERE ") + d.dayOf(QStringLiteral("TARIH"))
-                                     + QStringLiteral("=:TARIH ORDER BY SIPARISNO"));
+    db::Query q(db.connection(),
+                QStringLiteral("SELECT SIPARISNO FROM SIPARIS WHERE ") + d.dayOf(QStringLiteral("TARIH"))
+                    + QStringLiteral("=:TARIH ORDER BY SIPARISNO"));
     const std::pair<QDate, QStringList> days[] = {
         {QDate(2026, 3, 9), {QStringLiteral("A")}},
         {QDate(2026, 3, 10), {QStringLiteral("B"), QStringLiteral("C")}},
@@ -101,15 +102,17 @@ TEST(SqlDialect, ServerTimeAndCutOffTimeTexts)
     db::Query now(db.connection(), d.serverTimeStatement());
     now.open();
     ASSERT_EQ(now.recordCount(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(now.text(now.fieldName(0))).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(now.text(now.fieldName(0))).hasMatch())
         << now.text(now.fieldName(0)).toStdString();
 
     db::Query set(db.connection(), QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES (:T)"));
     set.setParam(QStringLiteral("T"), QTime(9, 5, 0));
     set.execute();
     db.exec(QStringLiteral("INSERT INTO AYARLAR (SONSAAT) VALUES (NULL)"));
-    db::Query q(db.connection(), QStringLiteral("SELECT *,") + d.hourMinuteOf(QStringLiteral("SONSAAT"))
-                                     + QStringLiteral(" AS SAATI FROM AYARLAR"));
+    db::Query q(db.connection(),
+                QStringLiteral("SELECT *,") + d.hourMinuteOf(QStringLiteral("SONSAAT"))
+                    + QStringLiteral(" AS SAATI FROM AYARLAR"));
     q.open();
     EXPECT_EQ(q.text(QStringLiteral("SAATI")), QStringLiteral("09:05"));
     q.next();
@@ -125,9 +128,13 @@ TEST(SqlDialect, NewIdentityIsReadBack)
         db.connection(),
         QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
                        "VALUES (:SUBEID,:TARIH,:TEKRARSAYI,:NOTLAR,:ISLENDI,:SIPARISNO,:KAYDEDEN)"),
-        {{QStringLiteral("SUBEID"), 1}, {QStringLiteral("TARIH"), QDateTime::currentDateTime()},
-         {QStringLiteral("TEKRARSAYI"), 0}, {QStringLiteral("NOTLAR"), QString()}, {QStringLiteral("ISLENDI"), false},
-         {QStringLiteral("SIPARISNO"), QStringLiteral("A-1")}, {QStringLiteral("KAYDEDEN"), QStringLiteral("AYŞE")}});
+        {{QStringLiteral("SUBEID"), 1},
+         {QStringLiteral("TARIH"), QDateTime::currentDateTime()},
+         {QStringLiteral("TEKRARSAYI"), 0},
+         {QStringLiteral("NOTLAR"), QString()},
+         {QStringLiteral("ISLENDI"), false},
+         {QStringLiteral("SIPARISNO"), QStringLiteral("A-1")},
+         {QStringLiteral("KAYDEDEN"), QStringLiteral("AYŞE")}});
     const int second = db::Query::insertReturningId(
         db.connection(), QStringLiteral("INSERT INTO SIPARIS (SIPARISNO) VALUES (:SIPARISNO)"),
         {{QStringLiteral("SIPARISNO"), QStringLiteral("A-2")}});
@@ -143,14 +150,16 @@ TEST(SqlDialect, RoleCaptionKeepsTurkishLetters)
     const int branch = db.addBranch(QStringLiteral("MERKEZ"));
     for (int role : {0, 1, 2, 7})
         db.addUser(branch, QStringLiteral("U%1").arg(role), role, QString());
-    db::Query q(db.connection(), QStringLiteral("SELECT ADI,") + db.connection().dialect().roleCaption()
-                                     + QStringLiteral(" as YETKISI FROM KULLANICILAR ORDER BY ID"));
+    db::Query q(db.connection(),
+                QStringLiteral("SELECT ADI,") + db.connection().dialect().roleCaption()
+                    + QStringLiteral(" as YETKISI FROM KULLANICILAR ORDER BY ID"));
     q.open();
     QStringList captions;
     for (q.first(); !q.eof(); q.next())
         captions << q.text(QStringLiteral("YETKISI"));
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Standart"), QStringLiteral("Şube Yetkilisi"),
-                                     QStringLiteral("Yönetici"), QString()}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Standart"), QStringLiteral("Şube Yetkilisi"), QStringLiteral("Yönetici"),
+                           QString()}));
 }
 
 TEST(Schema, DanglingIdShowsAsAnEmptyCellNotALostRow)
@@ -182,11 +191,13 @@ TEST(Schema, OrderNumberIsUniqueAndIndexesExist)
     EXPECT_THROW(dup.execute(), db::DbError);
     QStringList indexes;
     // Each index as "TABLE (COLUMNS)" somewhere in its line.
-    db::Query q(db.connection(),
-                db.onPostgreSql()
-                    ? QStringLiteral("SELECT upper(tablename) || ' (' || upper(substring(indexdef from '\\((.*)\\)$')) || ')' "
-                                     "FROM pg_indexes WHERE schemaname=current_schema()")
-                    : QStringLiteral("SELECT tbl_name || '.' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+    db::Query q(
+        db.connection(),
+        db.onPostgreSql()
+            ? QStringLiteral("SELECT upper(tablename) || ' (' || upper(substring(indexdef from '\\((.*)\\)$')) || ')' "
+                             "FROM pg_indexes WHERE schemaname=current_schema()")
+            : QStringLiteral(
+                "SELECT tbl_name || '.' || sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
     q.open();
     for (q.first(); !q.eof(); q.next())
         indexes << q.text(q.fieldName(0));
@@ -200,19 +211,21 @@ TEST(Schema, OrderNumberIsUniqueAndIndexesExist)
 TEST(Schema, TextsSortByTheTurkishAlphabetAndCompareExactly)
 {
     test::TempDatabase db;
-    for (const QString& name : {QStringLiteral("TUZ"), QStringLiteral("ŞEKER"), QStringLiteral("SÜT"), QStringLiteral("İZMİR"),
-                                QStringLiteral("IĞDIR"), QStringLiteral("DENİZ"), QStringLiteral("ÇANKAYA"),
-                                QStringLiteral("CADDE"), QStringLiteral("cadde")})
+    for (const QString& name : {QStringLiteral("TUZ"), QStringLiteral("ŞEKER"), QStringLiteral("SÜT"),
+                                QStringLiteral("İZMİR"), QStringLiteral("IĞDIR"), QStringLiteral("DENİZ"),
+                                QStringLiteral("ÇANKAYA"), QStringLiteral("CADDE"), QStringLiteral("cadde")})
         db.addBranch(name);
-    db::Query q(db.connection(), QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY %1 ASC")
-                                     .arg(db.connection().dialect().textOrder(QStringLiteral("SUBE"))));
+    db::Query q(db.connection(),
+                QStringLiteral("SELECT SUBE FROM SUBELER ORDER BY %1 ASC")
+                    .arg(db.connection().dialect().textOrder(QStringLiteral("SUBE"))));
     q.open();
     QStringList order;
     for (q.first(); !q.eof(); q.next())
         order << q.text(QStringLiteral("SUBE"));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("cadde"), QStringLiteral("CADDE"), QStringLiteral("ÇANKAYA"),
-                                  QStringLiteral("DENİZ"), QStringLiteral("IĞDIR"), QStringLiteral("İZMİR"),
-                                  QStringLiteral("SÜT"), QStringLiteral("ŞEKER"), QStringLiteral("TUZ")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("cadde"), QStringLiteral("CADDE"), QStringLiteral("ÇANKAYA"),
+                           QStringLiteral("DENİZ"), QStringLiteral("IĞDIR"), QStringLiteral("İZMİR"),
+                           QStringLiteral("SÜT"), QStringLiteral("ŞEKER"), QStringLiteral("TUZ")}));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE SUBE='CADDE'")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT SUBE) FROM SUBELER")).toInt(), 9);
 }

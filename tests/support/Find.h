@@ -12,8 +12,7 @@ namespace vt::test {
 
 // The child of `parent` (at any depth) named `name`; fails the test when
 // there is none of that type.
-template <typename T>
-T* child(const QObject* parent, const char* name)
+template <typename T> T* child(const QObject* parent, const char* name)
 {
     T* found = parent->findChild<T*>(QLatin1String(name));
     if (!found)

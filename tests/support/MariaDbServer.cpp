@@ -109,10 +109,10 @@ bool MariaDbServer::start(QString* error)
     QProcess install;
     install.setProcessEnvironment(env);
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(installer, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
-                              QStringLiteral("--user=root"), QStringLiteral("--auth-root-authentication-method=normal"),
-                              QStringLiteral("--skip-test-db"), QStringLiteral("--skip-name-resolve"),
-                              QStringLiteral("--tmpdir=") + tmp});
+    install.start(installer,
+                  {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data, QStringLiteral("--user=root"),
+                   QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
+                   QStringLiteral("--skip-name-resolve"), QStringLiteral("--tmpdir=") + tmp});
     if (!install.waitForFinished(120000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
         install.kill();
         install.waitForFinished(5000);
@@ -125,17 +125,16 @@ bool MariaDbServer::start(QString* error)
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.out")));
         dieWithParent(m_server);
-        m_server.start(daemon, {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
-                                QStringLiteral("--datadir=") + data, QStringLiteral("--tmpdir=") + tmp,
-                                QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("sock")),
-                                QStringLiteral("--port=") + QString::number(m_port),
-                                QStringLiteral("--bind-address=127.0.0.1"),
-                                QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("server.pid")),
-                                QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),
-                                QStringLiteral("--skip-log-bin"), QStringLiteral("--skip-name-resolve"),
-                                QStringLiteral("--innodb-buffer-pool-size=16M"),
-                                QStringLiteral("--character-set-server=utf8mb4"),
-                                QStringLiteral("--collation-server=utf8mb4_unicode_ci")});
+        m_server.start(
+            daemon,
+            {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"), QStringLiteral("--datadir=") + data,
+             QStringLiteral("--tmpdir=") + tmp, QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("sock")),
+             QStringLiteral("--port=") + QString::number(m_port), QStringLiteral("--bind-address=127.0.0.1"),
+             QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("server.pid")),
+             QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),
+             QStringLiteral("--skip-log-bin"), QStringLiteral("--skip-name-resolve"),
+             QStringLiteral("--innodb-buffer-pool-size=16M"), QStringLiteral("--character-set-server=utf8mb4"),
+             QStringLiteral("--collation-server=utf8mb4_unicode_ci")});
         if (!m_server.waitForStarted(10000))
             return failed(QStringLiteral("mariadbd did not start"));
         const QDeadlineTimer deadline(60000);
@@ -160,8 +159,9 @@ QString MariaDbServer::runProbe()
 {
     QString why;
     {
-        QSqlDatabase db = QSqlDatabase::contains(m_admin) ? QSqlDatabase::database(m_admin, false)
-                                                          : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_admin);
+        QSqlDatabase db = QSqlDatabase::contains(m_admin)
+            ? QSqlDatabase::database(m_admin, false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_admin);
         db.setHostName(QStringLiteral("localhost"));
         db.setUserName(QStringLiteral("root"));
         db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + m_dir.filePath(QStringLiteral("sock")));

@@ -59,8 +59,16 @@ public:
         m_links.clear();
     }
 
-    void armClientBytes(qint64 n) { disarm(); m_clientBytesLeft = qMax<qint64>(0, n); }
-    void armServerBytes(qint64 n) { disarm(); m_serverBytesLeft = qMax<qint64>(0, n); }
+    void armClientBytes(qint64 n)
+    {
+        disarm();
+        m_clientBytesLeft = qMax<qint64>(0, n);
+    }
+    void armServerBytes(qint64 n)
+    {
+        disarm();
+        m_serverBytesLeft = qMax<qint64>(0, n);
+    }
     void armText(const QByteArray& text, NetProxy::Cut where)
     {
         disarm();
@@ -145,9 +153,8 @@ private:
             // Either side gone: the other one goes too, as across a real link.
             QObject::connect(client, &QTcpSocket::disconnected, this, [this, client] { dropLinkOf(client); });
             QObject::connect(server, &QTcpSocket::disconnected, this, [this, server] { dropLinkOf(server); });
-            QObject::connect(server, &QTcpSocket::errorOccurred, this, [this, server](QAbstractSocket::SocketError) {
-                dropLinkOf(server);
-            });
+            QObject::connect(server, &QTcpSocket::errorOccurred, this,
+                             [this, server](QAbstractSocket::SocketError) { dropLinkOf(server); });
             server->connectToHost(m_host, m_targetPort);
         }
     }
@@ -360,13 +367,15 @@ private:
     NetProxy::Cut m_textCut = NetProxy::Cut::BeforeServer;
 };
 
-NetProxy::NetProxy(const QString& targetHost, quint16 targetPort) : m_host(targetHost), m_targetPort(targetPort) {}
+NetProxy::NetProxy(const QString& targetHost, quint16 targetPort) : m_host(targetHost), m_targetPort(targetPort)
+{ }
 
 NetProxy::~NetProxy()
 {
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(m_relay, [this] { delete m_relay; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_relay, [this] { delete m_relay; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -393,8 +402,7 @@ bool NetProxy::start(QString* error)
 }
 
 namespace {
-template <class F>
-void inRelay(NetRelay* relay, F&& f)
+template <class F> void inRelay(NetRelay* relay, F&& f)
 {
     QMetaObject::invokeMethod(relay, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }

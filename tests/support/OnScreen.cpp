@@ -11,8 +11,8 @@ QString whyNotReachable(const QWidget* widget)
 {
     if (!widget)
         return QStringLiteral("no widget");
-    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                        : widget->objectName();
+    const QString name =
+        widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
     if (!widget->isVisible())
         return name + QStringLiteral(" is not visible");
     if (!widget->isEnabled())

@@ -14,13 +14,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 #include <vector>
 
 namespace vt::test {
@@ -47,9 +47,14 @@ int freePort()
 QStringList asOwner(const QString& program, const QStringList& args)
 {
     if (::geteuid() == 0)
-        return QStringList{QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=postgres"),
-                           QStringLiteral("--regid=postgres"), QStringLiteral("--init-groups"),
-                           QStringLiteral("--pdeathsig=TERM"), QStringLiteral("--"), program} + args;
+        return QStringList{QStringLiteral("/usr/bin/setpriv"),
+                           QStringLiteral("--reuid=postgres"),
+                           QStringLiteral("--regid=postgres"),
+                           QStringLiteral("--init-groups"),
+                           QStringLiteral("--pdeathsig=TERM"),
+                           QStringLiteral("--"),
+                           program}
+        + args;
     return QStringList{program} + args;
 }
 
@@ -132,18 +137,19 @@ bool PostgresServer::start(QString* error)
         QString out;
         // The password file is written by the owner itself (the folder is its own).
         if (!run(asOwner(QStringLiteral("/bin/sh"),
-                         {QStringLiteral("-c"), QStringLiteral("umask 077; printf %s \"$1\" > \"$2\""), QStringLiteral("sh"),
-                          m_password, pwfile}),
+                         {QStringLiteral("-c"), QStringLiteral("umask 077; printf %s \"$1\" > \"$2\""),
+                          QStringLiteral("sh"), m_password, pwfile}),
                  &out)) {
             *error = QStringLiteral("cannot write the password file: ") + out;
             return false;
         }
     }
     QString out;
-    if (!run(asOwner(initdb, {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-U"), superUser(),
-                              QStringLiteral("--pwfile=") + pwfile, QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
-                              QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                              QStringLiteral("--no-sync")}),
+    if (!run(asOwner(initdb,
+                     {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-U"), superUser(),
+                      QStringLiteral("--pwfile=") + pwfile, QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
+                      QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                      QStringLiteral("--no-sync")}),
              &out)) {
         *error = QStringLiteral("initdb failed: ") + out;
         return false;
@@ -199,8 +205,8 @@ bool PostgresServer::launch(int port)
     while (!deadline.hasExpired()) {
         // Asked on this server's own socket folder: another test's server
         // that took the same port must not pass for this one.
-        if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), m_dir,
-                 QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-q")},
+        if (run({binDir() + QStringLiteral("/pg_isready"), QStringLiteral("-h"), m_dir, QStringLiteral("-p"),
+                 QString::number(m_port), QStringLiteral("-q")},
                 nullptr, 5000)) {
             ready = true;
             break;
@@ -249,8 +255,7 @@ db::PostgreSqlServer PostgresServer::createDatabase(const QString& prefix)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(::getpid()).arg(++counter);
-    psql(QStringLiteral("postgres"),
-         QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
     db::PostgreSqlServer server;
     server.host = QStringLiteral("127.0.0.1");
     server.port = m_port;
@@ -266,9 +271,17 @@ db::PostgreSqlServer PostgresServer::createDatabase(const QString& prefix)
 bool PostgresServer::settingIs(const QString& name, const QString& value) const
 {
     QString out;
-    const QStringList command{binDir() + QStringLiteral("/psql"), QStringLiteral("-h"), m_dir, QStringLiteral("-p"),
-                              QString::number(m_port), QStringLiteral("-U"), superUser(), QStringLiteral("-d"),
-                              QStringLiteral("postgres"), QStringLiteral("-XAtqc"), QStringLiteral("SHOW ") + name};
+    const QStringList command{binDir() + QStringLiteral("/psql"),
+                              QStringLiteral("-h"),
+                              m_dir,
+                              QStringLiteral("-p"),
+                              QString::number(m_port),
+                              QStringLiteral("-U"),
+                              superUser(),
+                              QStringLiteral("-d"),
+                              QStringLiteral("postgres"),
+                              QStringLiteral("-XAtqc"),
+                              QStringLiteral("SHOW ") + name};
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), m_password);
@@ -283,7 +296,8 @@ bool PostgresServer::enableTls(const QString& certFile, const QString& keyFile, 
     const QString folder = m_dir + QStringLiteral("/tls");
     QDir().mkpath(folder);
     const passwd* owner = ::geteuid() == 0 ? ::getpwnam("postgres") : nullptr;
-    for (const auto& [from, to] : {std::pair{certFile, QStringLiteral("server.crt")}, std::pair{keyFile, QStringLiteral("server.key")}}) {
+    for (const auto& [from, to] :
+         {std::pair{certFile, QStringLiteral("server.crt")}, std::pair{keyFile, QStringLiteral("server.key")}}) {
         const QString target = folder + QLatin1Char('/') + to;
         QFile::remove(target);
         if (!QFile::copy(from, target)) {

@@ -11,11 +11,16 @@ namespace vt::test {
 QString describe(PromptIcon icon)
 {
     switch (icon) {
-    case PromptIcon::None: return QStringLiteral("no icon");
-    case PromptIcon::Information: return QStringLiteral("information");
-    case PromptIcon::Warning: return QStringLiteral("warning");
-    case PromptIcon::Error: return QStringLiteral("error");
-    case PromptIcon::Question: return QStringLiteral("question");
+    case PromptIcon::None:
+        return QStringLiteral("no icon");
+    case PromptIcon::Information:
+        return QStringLiteral("information");
+    case PromptIcon::Warning:
+        return QStringLiteral("warning");
+    case PromptIcon::Error:
+        return QStringLiteral("error");
+    case PromptIcon::Question:
+        return QStringLiteral("question");
     }
     return {};
 }
@@ -23,12 +28,18 @@ QString describe(PromptIcon icon)
 QString describe(PromptButtons buttons)
 {
     QStringList names;
-    if (buttons.testFlag(PromptButton::Ok)) names << QStringLiteral("OK");
-    if (buttons.testFlag(PromptButton::Yes)) names << QStringLiteral("Yes");
-    if (buttons.testFlag(PromptButton::No)) names << QStringLiteral("No");
-    if (buttons.testFlag(PromptButton::Cancel)) names << QStringLiteral("Cancel");
-    if (buttons.testFlag(PromptButton::Retry)) names << QStringLiteral("Tekrar Dene");
-    if (buttons.testFlag(PromptButton::Exit)) names << QStringLiteral("Çıkış");
+    if (buttons.testFlag(PromptButton::Ok))
+        names << QStringLiteral("OK");
+    if (buttons.testFlag(PromptButton::Yes))
+        names << QStringLiteral("Yes");
+    if (buttons.testFlag(PromptButton::No))
+        names << QStringLiteral("No");
+    if (buttons.testFlag(PromptButton::Cancel))
+        names << QStringLiteral("Cancel");
+    if (buttons.testFlag(PromptButton::Retry))
+        names << QStringLiteral("Tekrar Dene");
+    if (buttons.testFlag(PromptButton::Exit))
+        names << QStringLiteral("Çıkış");
     return names.join(QLatin1Char('/'));
 }
 
@@ -57,14 +68,14 @@ ScriptedPrompts::~ScriptedPrompts()
     Prompts::install(m_previous);
     if (!m_queue.empty()) {
         const Expectation& e = m_queue.front();
-        ADD_FAILURE() << m_queue.size() << " expected prompt(s) never shown; next: " << kindName(int(e.kind))
-                      << " \"" << (e.text.isEmpty() ? e.dialogType : e.text).toStdString() << "\"\nshown:\n"
+        ADD_FAILURE() << m_queue.size() << " expected prompt(s) never shown; next: " << kindName(int(e.kind)) << " \""
+                      << (e.text.isEmpty() ? e.dialogType : e.text).toStdString() << "\"\nshown:\n"
                       << m_log.join(QLatin1Char('\n')).toStdString();
     }
 }
 
-ScriptedPrompts& ScriptedPrompts::expectMessageStartingWith(const QString& head, const QString& title,
-                                                            PromptIcon icon, PromptButtons buttons)
+ScriptedPrompts& ScriptedPrompts::expectMessageStartingWith(const QString& head, const QString& title, PromptIcon icon,
+                                                            PromptButtons buttons)
 {
     expectMessage(head, title, icon, buttons);
     m_queue.back().head = true;
@@ -100,8 +111,7 @@ ScriptedPrompts& ScriptedPrompts::expectPlain(const QString& text)
     return expectMessage(text, applicationTitle(), PromptIcon::None, PromptButton::Ok);
 }
 
-ScriptedPrompts& ScriptedPrompts::expectInput(const QString& title, const QString& label,
-                                              std::optional<QString> answer)
+ScriptedPrompts& ScriptedPrompts::expectInput(const QString& title, const QString& label, std::optional<QString> answer)
 {
     Expectation e;
     e.kind = Kind::Input;
@@ -160,8 +170,8 @@ std::optional<ScriptedPrompts::Expectation> ScriptedPrompts::take(Kind kind, con
 PromptButton ScriptedPrompts::message(QWidget*, const QString& text, const QString& title, PromptIcon icon,
                                       PromptButtons buttons, PromptButton)
 {
-    const QString shown = QStringLiteral("message [%1] (%2, %3) %4")
-                              .arg(title, describe(icon), describe(buttons), text);
+    const QString shown =
+        QStringLiteral("message [%1] (%2, %3) %4").arg(title, describe(icon), describe(buttons), text);
     auto e = take(Kind::Message, shown);
     if (!e)
         return buttons.testFlag(PromptButton::Cancel) ? PromptButton::Cancel

@@ -19,20 +19,19 @@ public:
     ScriptedPrompts();
     ~ScriptedPrompts() override;
 
-    ScriptedPrompts& expectMessage(const QString& text, const QString& title, PromptIcon icon,
-                                   PromptButtons buttons, PromptButton answer = PromptButton::Ok);
+    ScriptedPrompts& expectMessage(const QString& text, const QString& title, PromptIcon icon, PromptButtons buttons,
+                                   PromptButton answer = PromptButton::Ok);
     // A box whose text begins with `head` (the rest is a library's own words).
     ScriptedPrompts& expectMessageStartingWith(const QString& head, const QString& title, PromptIcon icon,
                                                PromptButtons buttons);
     // Shorthands for the program's fixed boxes.
-    ScriptedPrompts& expectError(const QString& text);                           // "Hata"
-    ScriptedPrompts& expectQuestion(const QString& text, PromptButton answer);   // "Onay", Yes/No
-    ScriptedPrompts& expectPlain(const QString& text);                           // application title, no icon
+    ScriptedPrompts& expectError(const QString& text); // "Hata"
+    ScriptedPrompts& expectQuestion(const QString& text, PromptButton answer); // "Onay", Yes/No
+    ScriptedPrompts& expectPlain(const QString& text); // application title, no icon
 
     // A modal dialog of type D. `drive` works the dialog like a user (press its
     // buttons, type into it); the prompt returns the dialog's result afterwards.
-    template <class D>
-    ScriptedPrompts& expectDialog(std::function<void(D&)> drive)
+    template <class D> ScriptedPrompts& expectDialog(std::function<void(D&)> drive)
     {
         Expectation e;
         e.kind = Kind::Dialog;
@@ -42,8 +41,7 @@ public:
         return *this;
     }
 
-    ScriptedPrompts& expectInput(const QString& title, const QString& label,
-                                 std::optional<QString> answer);
+    ScriptedPrompts& expectInput(const QString& title, const QString& label, std::optional<QString> answer);
     ScriptedPrompts& expectSaveFile(const QString& filter, const QString& answer);
     ScriptedPrompts& expectOpenFile(const QString& filter, const QString& answer);
     ScriptedPrompts& expectPrintDialog(bool accept);

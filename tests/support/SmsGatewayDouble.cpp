@@ -18,12 +18,18 @@ constexpr int readWaitMs = 5000;
 QByteArray reasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -167,13 +173,11 @@ void SmsGatewayDouble::serve(qintptr descriptor)
     }
     for (int waited = 0, delay = reply.delayMs + m_delayMs; waited < delay && !m_stop; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, delay - waited)));
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) +
-                     "\r\nContent-Type: " + reply.contentType +
-                     "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + reply.body;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status)
+        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+        + "\r\nConnection: close\r\n\r\n" + reply.body;
     socket.write(out);
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(readWaitMs)) {
-    }
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(readWaitMs)) { }
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState)
         socket.waitForDisconnected(1000);
@@ -240,22 +244,22 @@ QByteArray SmsGatewayDouble::envelope(const QByteArray& bodyContent)
            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
            " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
            " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-           "<soap:Body>" +
-           bodyContent + "</soap:Body></soap:Envelope>";
+           "<soap:Body>"
+        + bodyContent + "</soap:Body></soap:Envelope>";
 }
 
 QByteArray SmsGatewayDouble::operationReply(const QString& serviceNamespace, const QString& operation,
                                             const QByteArray& resultMembers)
 {
     const QByteArray op = operation.toUtf8();
-    return envelope("<" + op + "Response xmlns=\"" + serviceNamespace.toUtf8() + "\"><" + op + "Result>" +
-                    resultMembers + "</" + op + "Result></" + op + "Response>");
+    return envelope("<" + op + "Response xmlns=\"" + serviceNamespace.toUtf8() + "\"><" + op + "Result>" + resultMembers
+                    + "</" + op + "Result></" + op + "Response>");
 }
 
 QByteArray SmsGatewayDouble::fault(const QByteArray& code, const QByteArray& text)
 {
-    return envelope("<soap:Fault><faultcode>" + code + "</faultcode><faultstring>" + text +
-                    "</faultstring><detail/></soap:Fault>");
+    return envelope("<soap:Fault><faultcode>" + code + "</faultcode><faultstring>" + text
+                    + "</faultstring><detail/></soap:Fault>");
 }
 
 quint16 SmsGatewayDouble::closedPort()

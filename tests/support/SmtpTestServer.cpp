@@ -30,23 +30,23 @@ TestPki::TestPki()
     auto caArgs = [&](const QString& name, const QString& cn) {
         return QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey
             + QStringList{QStringLiteral("-keyout"), m_dir.filePath(name + QStringLiteral(".key")),
-                          QStringLiteral("-out"), m_dir.filePath(name + QStringLiteral(".pem")),
-                          QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                          QStringLiteral("/CN=") + cn, QStringLiteral("-addext"),
-                          QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
-                          QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")};
+                          QStringLiteral("-out"),    m_dir.filePath(name + QStringLiteral(".pem")),
+                          QStringLiteral("-days"),   QStringLiteral("2"),
+                          QStringLiteral("-subj"),   QStringLiteral("/CN=") + cn,
+                          QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                          QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")};
     };
     m_valid = openssl(caArgs(QStringLiteral("ca"), QStringLiteral("Velmora Test CA")))
         && openssl(caArgs(QStringLiteral("other-ca"), QStringLiteral("Unrelated Test CA")))
         && openssl(QStringList{QStringLiteral("req")} + ecKey
                    + QStringList{QStringLiteral("-keyout"), keyFile(), QStringLiteral("-out"),
-                                 m_dir.filePath(QStringLiteral("localhost.csr")),
-                                 QStringLiteral("-subj"), QStringLiteral("/CN=localhost")})
+                                 m_dir.filePath(QStringLiteral("localhost.csr")), QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=localhost")})
         && openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                     m_dir.filePath(QStringLiteral("localhost.csr")), QStringLiteral("-CA"), caFile(),
                     QStringLiteral("-CAkey"), m_dir.filePath(QStringLiteral("ca.key")),
-                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), certFile(),
-                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), ext});
+                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), certFile(), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-extfile"), ext});
 }
 
 bool TestPki::openssl(const QStringList& args)
@@ -56,8 +56,7 @@ bool TestPki::openssl(const QStringList& args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("openssl"), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_error = QStringLiteral("openssl %1 failed: %2")
-                      .arg(args.value(0), QString::fromLocal8Bit(p.readAll()));
+        m_error = QStringLiteral("openssl %1 failed: %2").arg(args.value(0), QString::fromLocal8Bit(p.readAll()));
         p.kill();
         p.waitForFinished(5000);
         return false;
@@ -65,7 +64,8 @@ bool TestPki::openssl(const QStringList& args)
     return true;
 }
 
-SmtpTestServer::SmtpTestServer(Options options) : m_options(std::move(options)) {}
+SmtpTestServer::SmtpTestServer(Options options) : m_options(std::move(options))
+{ }
 
 SmtpTestServer::~SmtpTestServer()
 {
@@ -82,13 +82,12 @@ bool SmtpTestServer::start(QString* error)
     };
     if (!m_dir.isValid())
         return fail(QStringLiteral("no temporary folder"));
-    QStringList args{QStringLiteral(VT_TEST_SUPPORT_DIR "/smtp_test_server.py"),
-                     QStringLiteral("--outdir"), m_dir.path(), QStringLiteral("--user"),
-                     m_options.user};
+    QStringList args{QStringLiteral(VT_TEST_SUPPORT_DIR "/smtp_test_server.py"), QStringLiteral("--outdir"),
+                     m_dir.path(), QStringLiteral("--user"), m_options.user};
     switch (m_options.mode) {
     case Mode::Tls:
-        args << QStringLiteral("--mode") << QStringLiteral("tls") << QStringLiteral("--cert")
-             << m_options.certFile << QStringLiteral("--key") << m_options.keyFile;
+        args << QStringLiteral("--mode") << QStringLiteral("tls") << QStringLiteral("--cert") << m_options.certFile
+             << QStringLiteral("--key") << m_options.keyFile;
         break;
     case Mode::Plain:
         args << QStringLiteral("--mode") << QStringLiteral("plain");

@@ -41,8 +41,8 @@ public:
         QString certFile, keyFile;
         QString user, password;
         QString refusePrefix; // recipients starting with this get 550
-        QString closePrefix;  // at a recipient starting with this the connection is dropped
-        int delayMs = 0;      // each message's final reply waits this long
+        QString closePrefix; // at a recipient starting with this the connection is dropped
+        int delayMs = 0; // each message's final reply waits this long
     };
 
     explicit SmtpTestServer(Options options);

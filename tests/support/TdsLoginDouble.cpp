@@ -53,13 +53,15 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
                     values.append(v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v));
                 rows.append(values);
             }
-            QJsonObject entry{{QStringLiteral("match"), r.match}, {QStringLiteral("columns"), columns},
+            QJsonObject entry{{QStringLiteral("match"), r.match},
+                              {QStringLiteral("columns"), columns},
                               {QStringLiteral("rows"), rows}};
             if (r.times > 0)
                 entry.insert(QStringLiteral("times"), r.times);
             if (r.errorNumber != 0)
-                entry.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), r.errorNumber},
-                                                                  {QStringLiteral("message"), r.errorText}});
+                entry.insert(
+                    QStringLiteral("error"),
+                    QJsonObject{{QStringLiteral("number"), r.errorNumber}, {QStringLiteral("message"), r.errorText}});
             script.append(entry);
         }
         QFile f(m_dir.filePath(QStringLiteral("script.json")));
@@ -84,7 +86,8 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
     line = m_process.readLine().trimmed();
     if (!line.startsWith("PORT ")) {
         stop();
-        return failed(QStringLiteral("the TDS double gave no port: ") + QString::fromUtf8(m_process.readAllStandardError()));
+        return failed(QStringLiteral("the TDS double gave no port: ")
+                      + QString::fromUtf8(m_process.readAllStandardError()));
     }
     m_port = line.mid(5).toInt();
     return m_port > 0;

@@ -3,10 +3,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
-#include <QVariant>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <optional>
 
@@ -20,13 +20,13 @@ class TdsLoginDouble {
 public:
     struct Options {
         std::optional<QString> acceptPassword; // refuse any other password
-        bool silent = false;                   // accept connections, never answer
+        bool silent = false; // accept connections, never answer
         // Result sets: a statement whose text contains `match` is answered with
         // these columns ({"name", "type"} as in tds_stand_in.py) and rows.
         struct Result {
             QString match;
             QList<QPair<QString, QString>> columns; // name, type ("time(0)", "nvarchar(50)", ...)
-            QList<QVariantList> rows;               // null QVariant: NULL
+            QList<QVariantList> rows; // null QVariant: NULL
             int times = 0; // answers its first `times` matches only (0: every one)
             int errorNumber = 0; // when set: answered with this server error instead
             QString errorText;

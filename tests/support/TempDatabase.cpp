@@ -1,7 +1,7 @@
 #include "TempDatabase.h"
 
-#include "db/DbError.h"
 #include "PostgresServer.h"
+#include "db/DbError.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -105,7 +105,8 @@ QStringList forPostgreSql(const QString& sql)
         QStringLiteral("^CREATE TRIGGER (\\w+) BEFORE (INSERT|UPDATE(?: OF [\\w, ]+)?|DELETE) ON (\\w+)(?: WHEN (.+))? "
                        "BEGIN SELECT RAISE\\(ABORT,\\s*'([^']*)'\\);\\s*END$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression drop(QStringLiteral("^DROP TRIGGER (\\w+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression drop(QStringLiteral("^DROP TRIGGER (\\w+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch t = trigger.match(sql.trimmed());
     if (t.hasMatch()) {
         const QString name = t.captured(1), when = t.captured(2), table = t.captured(3);
@@ -119,7 +120,8 @@ QStringList forPostgreSql(const QString& sql)
     }
     const QRegularExpressionMatch d = drop.match(sql.trimmed());
     if (d.hasMatch())
-        return {QStringLiteral("DROP TRIGGER %1 ON %2").arg(d.captured(1), triggerTables.value(d.captured(1).toLower()))};
+        return {
+            QStringLiteral("DROP TRIGGER %1 ON %2").arg(d.captured(1), triggerTables.value(d.captured(1).toLower()))};
     QString out = sql;
     out.replace(QRegularExpression(QStringLiteral("\\bchar\\((\\d+)\\)"), QRegularExpression::CaseInsensitiveOption),
                 QStringLiteral("chr(\\1)"));
@@ -150,8 +152,7 @@ int TempDatabase::insert(const QString& sql) const
     QSqlQuery q(m_connection.database());
     const bool returning = onPostgreSql() && !sql.contains(QLatin1String("AYARLAR"), Qt::CaseInsensitive);
     if (!q.exec(returning ? sql + QStringLiteral(" RETURNING ID") : sql)) {
-        ADD_FAILURE() << "fixture insert failed: " << sql.toStdString() << ": "
-                      << q.lastError().text().toStdString();
+        ADD_FAILURE() << "fixture insert failed: " << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return -1;
     }
     if (returning)
@@ -163,8 +164,7 @@ QVariant TempDatabase::scalar(const QString& sql) const
 {
     QSqlQuery q(m_connection.database());
     if (!q.exec(sql)) {
-        ADD_FAILURE() << "fixture query failed: " << sql.toStdString() << ": "
-                      << q.lastError().text().toStdString();
+        ADD_FAILURE() << "fixture query failed: " << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return {};
     }
     if (!q.next())
@@ -197,15 +197,13 @@ int TempDatabase::addUser(int branchId, const QString& name, int role, const QSt
                       .arg(sqlText(storedPassword)));
 }
 
-int TempDatabase::addSupplier(const QString& name, const QString& method, const QString& mail,
-                              const QString& gsm) const
+int TempDatabase::addSupplier(const QString& name, const QString& method, const QString& mail, const QString& gsm) const
 {
     return insert(QStringLiteral("INSERT INTO TEDARIKCI (UNVAN,MAIL,MAIL2,GSM,ADRES,YONTEM) VALUES (%1,%2,'',%3,'',%4)")
                       .arg(sqlText(name), sqlText(mail), sqlText(gsm), sqlText(method)));
 }
 
-int TempDatabase::addProduct(const QString& name, const QString& department, int supplierId,
-                             const QString& unit) const
+int TempDatabase::addProduct(const QString& name, const QString& department, int supplierId, const QString& unit) const
 {
     return insert(QStringLiteral("INSERT INTO URUNLER (ADI,BIRIM,TED_ID,DEPARTMAN) VALUES (%1,%2,%3,%4)")
                       .arg(sqlText(name), sqlText(unit))
@@ -213,8 +211,7 @@ int TempDatabase::addProduct(const QString& name, const QString& department, int
                       .arg(sqlText(department)));
 }
 
-int TempDatabase::addOrder(int branchId, const QString& number, const QString& dateTime,
-                           const QString& savedBy) const
+int TempDatabase::addOrder(int branchId, const QString& number, const QString& dateTime, const QString& savedBy) const
 {
     return insert(QStringLiteral("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
                                  "VALUES (%1,%2,0,'',0,%3,%4)")

@@ -34,8 +34,8 @@ void pasteOver(QWidget* editor, const QString& text)
 QString unprintable(const QString& caption, const QString& where, bool entering)
 {
     return caption + QStringLiteral(" görünmeyen veya yazı yönünü değiştiren karakter içeremez (") + where
-           + (entering ? QStringLiteral("). Metin alınmadı; bu karakter olmadan yeniden yazın ya da yapıştırın.")
-                       : QStringLiteral("). Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın."));
+        + (entering ? QStringLiteral("). Metin alınmadı; bu karakter olmadan yeniden yazın ya da yapıştırın.")
+                    : QStringLiteral("). Bu karakteri silin; metni başka bir yerden kopyaladıysanız elle yazın."));
 }
 
 QString tooLong(const QString& caption, int limit, int length)

@@ -21,7 +21,7 @@ bool othersCanRun(const QString& file)
 {
     if (!QFileInfo(file).permissions().testFlag(QFile::ExeOther))
         return false;
-    for (QFileInfo dir(QFileInfo(file).absolutePath()); ; dir = QFileInfo(dir.absolutePath())) {
+    for (QFileInfo dir(QFileInfo(file).absolutePath());; dir = QFileInfo(dir.absolutePath())) {
         if (!dir.permissions().testFlag(QFile::ExeOther))
             return false;
         if (dir.isRoot())
@@ -41,8 +41,8 @@ std::optional<ChildRun> rerunUnprivilegedIfRoot()
         return run;
     }
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.')
-        + QString::fromUtf8(info->name());
+    const QString filter =
+        QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info->name());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(childMark), QStringLiteral("1"));
@@ -52,9 +52,10 @@ std::optional<ChildRun> rerunUnprivilegedIfRoot()
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                          QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+    child.start(setpriv,
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=") + filter});
     if (!child.waitForFinished(300000)) {
         child.kill();
         child.waitForFinished(5000);

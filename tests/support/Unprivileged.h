@@ -10,7 +10,7 @@ namespace vt::test {
 struct ChildRun {
     bool skipped = false; // no setpriv, or the test program is out of that user's reach
     int exitCode = -1;
-    QString output;       // stdout and stderr together
+    QString output; // stdout and stderr together
 };
 
 // Root reads and writes every file whatever its mode, so a test of a file the

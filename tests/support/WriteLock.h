@@ -15,7 +15,7 @@ namespace vt::test {
 // Holds the embedded database's write lock from a thread of its own until released.
 class WriteLock {
 public:
-    explicit WriteLock(QString path) : m_path(std::move(path)) {}
+    explicit WriteLock(QString path) : m_path(std::move(path)) { }
     ~WriteLock() { release(); }
     void take()
     {

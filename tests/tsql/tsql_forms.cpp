@@ -16,7 +16,8 @@ namespace {
 
 void print(const QString& where, const QString& sql, const QString& database)
 {
-    const QJsonObject o{{QStringLiteral("where"), where}, {QStringLiteral("sql"), sql},
+    const QJsonObject o{{QStringLiteral("where"), where},
+                        {QStringLiteral("sql"), sql},
                         {QStringLiteral("database"), database}};
     std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputc('\n', stdout);
@@ -38,15 +39,18 @@ void printReports(const vt::SqlDialect& d, const QString& database)
         return sql.replace(QRegularExpression(QStringLiteral("(?<![:\\w]):([A-Za-z_][A-Za-z0-9_]*)")),
                            QStringLiteral("@\\1"));
     };
-    for (const auto& [name, filter] : {std::pair(QStringLiteral("every filter"), all),
-                                       std::pair(QStringLiteral("no filter"), none)}) {
-        const auto w = [&](const char* what) -> QString { return QStringLiteral("reports::") + QLatin1String(what) + QStringLiteral(", ") + name; };
+    for (const auto& [name, filter] :
+         {std::pair(QStringLiteral("every filter"), all), std::pair(QStringLiteral("no filter"), none)}) {
+        const auto w = [&](const char* what) -> QString {
+            return QStringLiteral("reports::") + QLatin1String(what) + QStringLiteral(", ") + name;
+        };
         print(w("ProductAggregateSql"), bound(ProductAggregateSql(d, filter).sql), database);
         print(w("ProductByDaySql"), bound(ProductByDaySql(d, filter).sql), database);
         print(w("BranchAggregateSql"), bound(BranchAggregateSql(d, filter).sql), database);
         print(w("BranchOrdersSql"), bound(BranchOrdersSql(d, filter, QVariant(QStringLiteral("16:30"))).sql), database);
         print(w("SupplierAggregateSql"), bound(SupplierAggregateSql(d, filter).sql), database);
-        print(w("SupplierAggregateSql without the record"), bound(SupplierAggregateSql(d, filter, false).sql), database);
+        print(w("SupplierAggregateSql without the record"), bound(SupplierAggregateSql(d, filter, false).sql),
+              database);
         print(w("SupplierFailuresSql"), bound(SupplierFailuresSql(d, filter).sql), database);
     }
 }
@@ -61,7 +65,9 @@ int main()
     } servers[] = {{vt::SqlDialect(vt::SqlDialect::SqlServer), QStringLiteral("transactsql")},
                    {vt::SqlDialect(vt::SqlDialect::PostgreSql), QStringLiteral("postgresql")}};
     for (const auto& [d, database] : servers) {
-        const auto w = [&](const char* what) -> QString { return QStringLiteral("SqlDialect::") + QLatin1String(what); };
+        const auto w = [&](const char* what) -> QString {
+            return QStringLiteral("SqlDialect::") + QLatin1String(what);
+        };
         print(w("dayOf"), QStringLiteral("SELECT * FROM SIPARIS WHERE %1=@TARIH").arg(d.dayOf(QStringLiteral("TARIH"))),
               database);
         print(w("textOrder"),
@@ -71,11 +77,14 @@ int main()
               database);
         print(w("now"), QStringLiteral("UPDATE SIPHAR SET DURUM=1,ILETIM_TARIHI=%1 WHERE ID=5").arg(d.now()), database);
         print(w("serverTimeStatement"), d.serverTimeStatement(), database);
-        print(w("hourMinuteOf"), QStringLiteral("SELECT *,%1 AS SAATI FROM AYARLAR").arg(d.hourMinuteOf(QStringLiteral("SONSAAT"))),
+        print(w("hourMinuteOf"),
+              QStringLiteral("SELECT *,%1 AS SAATI FROM AYARLAR").arg(d.hourMinuteOf(QStringLiteral("SONSAAT"))),
               database);
-        print(w("roleCaption"), QStringLiteral("SELECT ADI,%1 AS YETKIADI FROM KULLANICILAR").arg(d.roleCaption()), database);
+        print(w("roleCaption"), QStringLiteral("SELECT ADI,%1 AS YETKIADI FROM KULLANICILAR").arg(d.roleCaption()),
+              database);
         print(w("updateOneRow"),
-              d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=@SMSUSER"), QStringLiteral("1=1")), database);
+              d.updateOneRow(QStringLiteral("AYARLAR"), QStringLiteral("SMSUSER=@SMSUSER"), QStringLiteral("1=1")),
+              database);
         print(w("textLiteral"), QStringLiteral("SELECT %1 AS A").arg(d.textLiteral(QStringLiteral("Şube'nin ğüşıöç"))),
               database);
         print(w("beginTransaction"), d.beginTransaction(), database);

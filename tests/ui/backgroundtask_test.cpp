@@ -35,10 +35,13 @@ TEST(BackgroundTask, WorkRunsOffTheUiThreadWhileEventsAreDelivered)
     });
     bool enabledDuring = true;
     bool busyCursor = false;
-    QMetaObject::invokeMethod(&window, [&] {
-        enabledDuring = window.isEnabled();
-        busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            enabledDuring = window.isEnabled();
+            busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        },
+        Qt::QueuedConnection);
     const QThread* ui = QThread::currentThread();
     const bool elsewhere = task.result<bool>([&] {
         firedOnUi.acquire();
@@ -110,9 +113,9 @@ TEST(BackgroundTask, ALentConnectionWorksOnTheWorkerAndComesBack)
     });
     EXPECT_EQ(branches, 1);
     EXPECT_NE(ranOn, QThread::currentThread());
-    EXPECT_THROW(task.runOnLentConnection(db.connection(),
-                                          [](const db::Connection&) { throw std::runtime_error("x"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        task.runOnLentConnection(db.connection(), [](const db::Connection&) { throw std::runtime_error("x"); }),
+        std::runtime_error);
     db::Query q(db.connection(), QStringLiteral("SELECT COUNT(*) AS N FROM SUBELER"));
     q.open();
     EXPECT_EQ(q.integer(QStringLiteral("N")), 1);

@@ -24,7 +24,8 @@ struct GridFixture : ::testing::Test {
     void SetUp() override
     {
         installGridTexts();
-        rows.setFieldNames({QStringLiteral("ID"), QStringLiteral("URUN"), QStringLiteral("MIKTAR"), QStringLiteral("DURUM")});
+        rows.setFieldNames(
+            {QStringLiteral("ID"), QStringLiteral("URUN"), QStringLiteral("MIKTAR"), QStringLiteral("DURUM")});
         rows.open();
         grid.setRowSet(&rows);
         grid.setColumns({{QStringLiteral("URUN"), QStringLiteral("Ürün"), 150},
@@ -121,7 +122,8 @@ TEST_F(GridFixture, HeaderClickSortsAndCurrentRowFollows)
     QStringList byQuantity;
     for (int r = 0; r < grid.visibleRowCount(); ++r)
         byQuantity << grid.cellText(r, QStringLiteral("URUN"));
-    EXPECT_EQ(byQuantity, (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")})); // numeric, not text
+    EXPECT_EQ(byQuantity,
+              (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")})); // numeric, not text
 
     rows.locate(QStringLiteral("ID"), 3);
     EXPECT_EQ(grid.view()->currentIndex().row(), grid.viewRow(2));
@@ -165,8 +167,8 @@ struct WidthFixture : ::testing::Test {
     void SetUp() override
     {
         installGridTexts();
-        rows.setFieldNames({QStringLiteral("ID"), QStringLiteral("UNVAN"), QStringLiteral("YONTEM"),
-                            QStringLiteral("IZIN")});
+        rows.setFieldNames(
+            {QStringLiteral("ID"), QStringLiteral("UNVAN"), QStringLiteral("YONTEM"), QStringLiteral("IZIN")});
         rows.open();
         grid.setRowSet(&rows);
     }

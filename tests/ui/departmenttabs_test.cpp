@@ -16,8 +16,8 @@ using namespace vt;
 TEST(DepartmentTabs, EachTabIsNamedAndPlacedWhereItIsDrawn)
 {
     DepartmentPages pages(nullptr);
-    const QStringList names{QStringLiteral("SEBZE"), QStringLiteral("MEYVE"), QStringLiteral("KURU GIDA"),
-                            QStringLiteral("İÇECEK"), QStringLiteral("SÜT ÜRÜNLERİ"), QStringLiteral("ET"),
+    const QStringList names{QStringLiteral("SEBZE"),   QStringLiteral("MEYVE"),        QStringLiteral("KURU GIDA"),
+                            QStringLiteral("İÇECEK"),  QStringLiteral("SÜT ÜRÜNLERİ"), QStringLiteral("ET"),
                             QStringLiteral("TEMİZLİK")};
     for (const QString& name : names)
         pages.addTab(new QLabel(name), name);

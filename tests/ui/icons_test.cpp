@@ -8,12 +8,11 @@
 namespace {
 
 // Every picture name the windows ask for.
-const char* const largeNames[] = {"branches", "suppliers", "products", "order-new",
-                                  "order-list", "settings", "dispatch", "report"};
-const char* const smallNames[] = {"add",    "edit",   "delete",  "save",    "cancel", "close",
-                                  "new",    "open",   "repeat",  "details", "print",  "pdf",
-                                  "excel",  "mail",   "sms",     "send",    "refresh", "key",
-                                  "users",  "history", "ok",     "search"};
+const char* const largeNames[] = {"branches",   "suppliers", "products", "order-new",
+                                  "order-list", "settings",  "dispatch", "report"};
+const char* const smallNames[] = {"add",     "edit",    "delete", "save",    "cancel", "close", "new", "open",
+                                  "repeat",  "details", "print",  "pdf",     "excel",  "mail",  "sms", "send",
+                                  "refresh", "key",     "users",  "history", "ok",     "search"};
 
 // Share of the picture that is not transparent: a picture that failed to draw
 // (or drew off its canvas) is empty.
@@ -67,13 +66,12 @@ TEST(Icons, ButtonAndMenuPicturesAre16PixelsWithDoubleSize)
 
 TEST(Icons, LargePicturesHaveTheirSizes)
 {
-    const struct { const char* name; QSize size; } rows[] = {
-        {"logo", QSize(310, 238)},
-        {"banner", QSize(409, 209)},
-        {"background", QSize(1600, 1000)},
-        {"appicon", QSize(256, 256)},
-        {"appicon-32", QSize(32, 32)},
-        {"appicon-64", QSize(64, 64)},
+    const struct {
+        const char* name;
+        QSize size;
+    } rows[] = {
+        {"logo", QSize(310, 238)},    {"banner", QSize(409, 209)},   {"background", QSize(1600, 1000)},
+        {"appicon", QSize(256, 256)}, {"appicon-32", QSize(32, 32)}, {"appicon-64", QSize(64, 64)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,7 +110,10 @@ TEST(Icons, EveryWindowCarriesTheProgramIconInTaskBarSizes)
 // each must show exactly what its PNG in assets/ shows.
 TEST(Icons, PicturesKeptAsPixelsMatchTheirDrawings)
 {
-    const struct { const char* name; const char* drawing; } rows[] = {
+    const struct {
+        const char* name;
+        const char* drawing;
+    } rows[] = {
         {"banner", "assets/banner.png"},
         {"appicon-32", "assets/hicolor/32x32/apps/com.velmora.tedarik.png"},
         {"appicon-64", "assets/hicolor/64x64/apps/com.velmora.tedarik.png"},
@@ -124,8 +125,7 @@ TEST(Icons, PicturesKeptAsPixelsMatchTheirDrawings)
         const QImage kept = vt::pictureImage(QLatin1String(row.name));
         ASSERT_FALSE(kept.isNull());
         // Kept in the formats the screen draws from without a conversion.
-        EXPECT_EQ(kept.format(), drawn.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+        EXPECT_EQ(kept.format(), drawn.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         EXPECT_EQ(kept, drawn.convertToFormat(kept.format()));
     }
 }

@@ -21,7 +21,8 @@ using namespace vt;
 
 TEST(Prompts, FileFiltersAreWrittenAsPairs)
 {
-    EXPECT_EQ(toQtFileFilter(QStringLiteral("Adobe Pdf Dosyaları|*.pdf")), QStringLiteral("Adobe Pdf Dosyaları (*.pdf)"));
+    EXPECT_EQ(toQtFileFilter(QStringLiteral("Adobe Pdf Dosyaları|*.pdf")),
+              QStringLiteral("Adobe Pdf Dosyaları (*.pdf)"));
     EXPECT_EQ(toQtFileFilter(QStringLiteral("Excel Dosyaları|*.xls|Tüm Dosyalar|*.*")),
               QStringLiteral("Excel Dosyaları (*.xls);;Tüm Dosyalar (*.*)"));
 }
@@ -63,9 +64,9 @@ TEST(Prompts, RetryAndExitButtonsReadTekrarDeneAndCikis)
                 box->button(QMessageBox::Retry)->click();
         });
         WidgetPrompts real;
-        const PromptButton answer = real.message(nullptr, QStringLiteral("Sunucuya bağlanılamadı."), QStringLiteral("Bağlantı Hatası"),
-                                                 PromptIcon::Warning, PromptButton::Retry | PromptButton::Exit,
-                                                 PromptButton::Retry);
+        const PromptButton answer =
+            real.message(nullptr, QStringLiteral("Sunucuya bağlanılamadı."), QStringLiteral("Bağlantı Hatası"),
+                         PromptIcon::Warning, PromptButton::Retry | PromptButton::Exit, PromptButton::Retry);
         EXPECT_EQ(answer, escape ? PromptButton::Exit : PromptButton::Retry);
         captions.sort();
         EXPECT_EQ(captions, (QStringList{QStringLiteral("Tekrar Dene"), QStringLiteral("Çıkış")}));
@@ -84,8 +85,9 @@ TEST(Prompts, RealMessageBoxIsWideEnoughForItsTitle)
     const Case cases[] = {{"Hatalı Giriş", "Şifre Hatalı"},
                           {"İşlem Başarısız", "Yok."},
                           {"Kullanıcı Şifresi", "1234"},
-                          {"Bağlantı Hatası", "Veritabanına bağlanılamadı. Ağ bağlantısını kontrol edip programı "
-                                              "yeniden başlatınız."}};
+                          {"Bağlantı Hatası",
+                           "Veritabanına bağlanılamadı. Ağ bağlantısını kontrol edip programı "
+                           "yeniden başlatınız."}};
     QFont bold = QApplication::font();
     bold.setBold(true);
     const QFontMetrics titleFont(bold);
@@ -101,7 +103,7 @@ TEST(Prompts, RealMessageBoxIsWideEnoughForItsTitle)
             for (QLabel* label : box->findChildren<QLabel*>()) {
                 if (label->text() == text)
                     textWhole = label->isVisible() && label->width() >= label->sizeHint().width()
-                                && box->rect().contains(label->geometry());
+                        && box->rect().contains(label->geometry());
             }
             box->button(QMessageBox::Ok)->click();
         });
@@ -173,8 +175,10 @@ TEST(ScriptedPrompts, AnswersInOrderAndChecksWhatWasShown)
         .expectDialog<QDialog>([](QDialog& d) { d.accept(); });
     Prompts& p = Prompts::instance();
     EXPECT_TRUE(p.confirm(nullptr, QStringLiteral("Kayıt silinsin mi ?")));
-    EXPECT_EQ(p.inputText(nullptr, QStringLiteral("Başlık"), QStringLiteral("Adı :"), QString()), QStringLiteral("YENİ"));
-    EXPECT_EQ(p.saveFileName(nullptr, QString(), QStringLiteral("Adobe Pdf Dosyaları|*.pdf")), QStringLiteral("/tmp/x.pdf"));
+    EXPECT_EQ(p.inputText(nullptr, QStringLiteral("Başlık"), QStringLiteral("Adı :"), QString()),
+              QStringLiteral("YENİ"));
+    EXPECT_EQ(p.saveFileName(nullptr, QString(), QStringLiteral("Adobe Pdf Dosyaları|*.pdf")),
+              QStringLiteral("/tmp/x.pdf"));
     QPrinter printer;
     EXPECT_FALSE(p.printDialog(nullptr, printer));
     QDialog dialog;
