@@ -28,7 +28,7 @@ TLoginForm::TLoginForm(TMain& main, const db::Connection& data, QWidget* parent)
 
 TLoginForm::TLoginForm(MainWindow main, const db::Connection& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      UniQuery1(data), UniQuery2(data), m_main(std::move(main))
+      branchesQuery(data), usersQuery(data), m_main(std::move(main))
 {
     setObjectName(QStringLiteral("LoginForm"));
     setWindowTitle(caption());
@@ -114,12 +114,12 @@ void TLoginForm::FormCreate()
 {
     BranchesLoaded = false;
     guarded(this, [this] {
-        UniQuery1.close();
-        UniQuery1.setSql(QStringLiteral("SELECT * FROM SUBELER order BY %1 ASC")
-                             .arg(UniQuery1.connection().dialect().textOrder(QStringLiteral("SUBE"))));
-        UniQuery1.open();
-        for (UniQuery1.first(); !UniQuery1.eof(); UniQuery1.next())
-            cxComboBox1->addItem(UniQuery1.text(QStringLiteral("SUBE")));
+        branchesQuery.close();
+        branchesQuery.setSql(QStringLiteral("SELECT * FROM SUBELER order BY %1 ASC")
+                                 .arg(branchesQuery.connection().dialect().textOrder(QStringLiteral("SUBE"))));
+        branchesQuery.open();
+        for (branchesQuery.first(); !branchesQuery.eof(); branchesQuery.next())
+            cxComboBox1->addItem(branchesQuery.text(QStringLiteral("SUBE")));
         if (cxComboBox1->count() > 0)
             cxComboBox1->setCurrentIndex(0);
     });
@@ -139,15 +139,15 @@ void TLoginForm::cxComboBox1PropertiesChange()
 
 void TLoginForm::fillUsers()
 {
-    UniQuery2.close();
-    UniQuery2.setSql(QStringLiteral("SELECT * FROM KULLANICILAR WHERE SUBEID=:ID"));
-    if (!UniQuery1.locate(QStringLiteral("SUBE"), cxComboBox1->currentText()))
+    usersQuery.close();
+    usersQuery.setSql(QStringLiteral("SELECT * FROM KULLANICILAR WHERE SUBEID=:ID"));
+    if (!branchesQuery.locate(QStringLiteral("SUBE"), cxComboBox1->currentText()))
         return;
-    UniQuery2.setParam(QStringLiteral("ID"), UniQuery1.integer(QStringLiteral("ID")));
-    UniQuery2.open();
+    usersQuery.setParam(QStringLiteral("ID"), branchesQuery.integer(QStringLiteral("ID")));
+    usersQuery.open();
     cxComboBox2->clear();
-    for (UniQuery2.first(); !UniQuery2.eof(); UniQuery2.next())
-        cxComboBox2->addItem(UniQuery2.text(QStringLiteral("ADI")));
+    for (usersQuery.first(); !usersQuery.eof(); usersQuery.next())
+        cxComboBox2->addItem(usersQuery.text(QStringLiteral("ADI")));
     if (cxComboBox2->count() > 0) {
         cxComboBox2->setCurrentIndex(0);
         cxComboBox2PropertiesChange();
@@ -187,11 +187,11 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
 void TLoginForm::cxButton1Click()
 {
     guarded(this, [this] {
-        if (!UniQuery2.isActive() || !UniQuery2.locate(QStringLiteral("ADI"), cxComboBox2->currentText()))
+        if (!usersQuery.isActive() || !usersQuery.locate(QStringLiteral("ADI"), cxComboBox2->currentText()))
             return;
         const std::optional<QString> typed = EncodePassword(cxTextEdit1->text());
         const QString branch = cxComboBox1->currentText();
-        if (!typed || *typed != UniQuery2.text(QStringLiteral("PASSW"))) {
+        if (!typed || *typed != usersQuery.text(QStringLiteral("PASSW"))) {
             qCWarning(lcApp, "Giriş reddedildi (şifre hatalı): %s, şube %s", qUtf8Printable(cxComboBox2->currentText()),
                       qUtf8Printable(branch));
             Prompts::instance().message(this, QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"),
@@ -201,15 +201,15 @@ void TLoginForm::cxButton1Click()
             return;
         }
         vt::CurrentLogin login;
-        login.Role = codes::roleOf(UniQuery2.integer(QStringLiteral("YETKI")));
-        login.BranchId = UniQuery2.integer(QStringLiteral("SUBEID"));
+        login.Role = codes::roleOf(usersQuery.integer(QStringLiteral("YETKI")));
+        login.BranchId = usersQuery.integer(QStringLiteral("SUBEID"));
         login.UserName = cxComboBox2->currentText();
         if (login.Role == codes::RoleAdministrator) {
             login.CanSeeOtherBranches = true;
             login.CanRepeatOtherBranches = true;
         } else {
-            login.CanSeeOtherBranches = UniQuery1.boolean(QStringLiteral("BASKAGOR"));
-            login.CanRepeatOtherBranches = UniQuery1.boolean(QStringLiteral("BASKATEKRAR"));
+            login.CanSeeOtherBranches = branchesQuery.boolean(QStringLiteral("BASKAGOR"));
+            login.CanRepeatOtherBranches = branchesQuery.boolean(QStringLiteral("BASKATEKRAR"));
         }
         qCInfo(lcApp, "Giriş: %s, şube %s, yetki %d", qUtf8Printable(login.UserName), qUtf8Printable(branch),
                int(login.Role));

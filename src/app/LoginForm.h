@@ -62,8 +62,8 @@ private:
     QPushButton* cxButton1 = nullptr; // GİRİŞ
     QPushButton* cxButton2 = nullptr; // KAPAT
 
-    db::Query UniQuery1; // branches
-    db::Query UniQuery2; // users of a branch
+    db::Query branchesQuery; // branches
+    db::Query usersQuery; // users of a branch
 };
 
 } // namespace vt

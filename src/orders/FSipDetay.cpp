@@ -20,7 +20,7 @@ TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent) : QDialog(pare
     setFixedSize(773, 431);
     setModal(true);
 
-    UniQuery1 =
+    linesQuery =
         new db::Query(data,
                       QStringLiteral("SELECT H.*, (SELECT ADI FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS URUNADI, "
                                      "(SELECT BIRIM FROM URUNLER WHERE URUNLER.ID=H.URUNID) AS BIRIM, "
@@ -28,11 +28,11 @@ TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent) : QDialog(pare
                                      "FROM SIPHAR H WHERE SIPARISID=:ID"),
                       this);
 
-    UniQuery1->setObjectName(QStringLiteral("UniQuery1"));
+    linesQuery->setObjectName(QStringLiteral("orderLinesQuery"));
 
     linesGrid = new DataGrid(this);
     linesGrid->setObjectName(QStringLiteral("linesGrid"));
-    linesGrid->setRowSet(UniQuery1);
+    linesGrid->setRowSet(linesQuery);
     linesGrid->setColumns({
         masterdata::gridColumn(QStringLiteral("URUNADI"), QStringLiteral("Ürün Adı"), 200),
         masterdata::gridColumn(QStringLiteral("MIKTAR"), QStringLiteral("Miktar")),
@@ -51,9 +51,9 @@ TSipDetay::TSipDetay(const db::Connection& data, QWidget* parent) : QDialog(pare
 
 void TSipDetay::ShowOrder(int orderId)
 {
-    UniQuery1->close();
-    UniQuery1->setParam(QStringLiteral("ID"), orderId);
-    UniQuery1->open();
+    linesQuery->close();
+    linesQuery->setParam(QStringLiteral("ID"), orderId);
+    linesQuery->open();
     linesGrid->fitToContent();
     if (isVisible())
         fillWidth();

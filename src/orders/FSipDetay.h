@@ -28,7 +28,7 @@ protected:
 
 private:
     // The controls and queries carry these names as object names.
-    db::Query* UniQuery1 = nullptr;
+    db::Query* linesQuery = nullptr;
     DataGrid* linesGrid = nullptr;
 
     void fillWidth();

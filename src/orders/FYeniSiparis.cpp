@@ -105,8 +105,8 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, business::BusinessContext
     Sorgu = new db::Query(m_data, this);
     Sorgu->setObjectName(QStringLiteral("Sorgu"));
     m_lines = new OrderLines(m_data, this);
-    DxHar = &m_lines->table();
-    DxHar->setObjectName(QStringLiteral("DxHar"));
+    lineRows = &m_lines->table();
+    lineRows->setObjectName(QStringLiteral("orderLineRows"));
     connect(m_lines, &OrderLines::changed, this, [this] {
         m_orderSaved = false;
         updateNoSupplierNotice();
@@ -277,7 +277,7 @@ void TYeniSiparis::buildUi()
     root->addWidget(bodySplitter, 1);
 
     // The line grid.
-    linesGrid->setRowSet(DxHar);
+    linesGrid->setRowSet(lineRows);
     const auto quantity = [](const QVariant& v) {
         return v.isNull() ? QString() : QLocale().toString(v.toDouble(), 'g', 15);
     };
@@ -287,7 +287,7 @@ void TYeniSiparis::buildUi()
                            {f("UNVAN"), QStringLiteral("Tedarikçi"), 62},
                            {f("DURUM"), QStringLiteral("Bildirildi"), 80, true}});
     // After the grid has put its columns back to their design widths.
-    connect(DxHar, &db::RowSet::reset, this, [this] { fitGridColumns(); });
+    connect(lineRows, &db::RowSet::reset, this, [this] { fitGridColumns(); });
     linesGrid->setFooter(f("URUNADI"), DataGrid::Summary::Count);
     linesGrid->setFooter(f("MIKTAR"), DataGrid::Summary::Sum, quantity);
     QTableView* view = linesGrid->view();
@@ -590,7 +590,7 @@ void TYeniSiparis::fitGridColumns()
                                                              {"BIRIM", 76},
                                                              {"UNVAN", 62},
                                                              {"DURUM", 80}};
-    if (DxHar->fieldCount() == 0)
+    if (lineRows->fieldCount() == 0)
         return;
     int total = 0;
     for (const auto& column : designWidths)
@@ -598,7 +598,7 @@ void TYeniSiparis::fitGridColumns()
     const int available = linesGrid->view()->viewport()->width();
     QHeaderView* header = linesGrid->view()->horizontalHeader();
     for (const auto& column : designWidths) {
-        const int index = DxHar->fieldIndex(f(column.first));
+        const int index = lineRows->fieldIndex(f(column.first));
         // The share never cuts the caption; a narrow window scrolls instead.
         if (index >= 0)
             header->resizeSection(index, qMax(header->sectionSizeHint(index), available * column.second / total));
@@ -655,7 +655,7 @@ void TYeniSiparis::emptyLineTable()
     m_lines->startEmpty();
     if (!m_nameCellReady) {
         linesGrid->view()->setItemDelegateForColumn(
-            DxHar->fieldIndex(f("URUNADI")),
+            lineRows->fieldIndex(f("URUNADI")),
             new ButtonCellDelegate([this] { productNameButtonClick(); }, linesGrid->view()));
         m_nameCellReady = true;
     }
@@ -666,15 +666,15 @@ void TYeniSiparis::emptyLineTable()
 QStringList TYeniSiparis::linesWithoutSupplier() const
 {
     QStringList products;
-    const int product = DxHar->fieldIndex(f("URUNID"));
-    const int title = DxHar->fieldIndex(f("UNVAN"));
-    const int name = DxHar->fieldIndex(f("URUNADI"));
+    const int product = lineRows->fieldIndex(f("URUNID"));
+    const int title = lineRows->fieldIndex(f("UNVAN"));
+    const int name = lineRows->fieldIndex(f("URUNADI"));
     if (product < 0 || title < 0 || name < 0)
         return products;
     // The supplier's title is read with the line: none means no supplier, or one deleted since.
-    for (int r = 0; r < DxHar->recordCount(); ++r) {
-        if (!DxHar->valueAt(r, product).isNull() && DxHar->valueAt(r, title).toString().trimmed().isEmpty())
-            products << DxHar->valueAt(r, name).toString();
+    for (int r = 0; r < lineRows->recordCount(); ++r) {
+        if (!lineRows->valueAt(r, product).isNull() && lineRows->valueAt(r, title).toString().trimmed().isEmpty())
+            products << lineRows->valueAt(r, name).toString();
     }
     return products;
 }
@@ -755,7 +755,7 @@ void TYeniSiparis::SaveOrder()
     if (!masterdata::checkField(this, masterdata::fields::orderNumber, orderNumberEdit->text())
         || !masterdata::checkField(this, masterdata::fields::orderNote, noteEdit->toPlainText()))
         return;
-    if (DxHar->isActive() && DxHar->state() != db::RowSet::State::Browse)
+    if (lineRows->isActive() && lineRows->state() != db::RowSet::State::Browse)
         m_lines->postPending();
     OrderDraft order;
     order.id = m_orderId;
@@ -871,7 +871,7 @@ void TYeniSiparis::excelClick()
 
 void TYeniSiparis::ShowStoredOrder(const db::Query& chosen, bool repeat)
 {
-    if (DxHar->isActive() && DxHar->recordCount() > 0 && !m_orderSaved) {
+    if (lineRows->isActive() && lineRows->recordCount() > 0 && !m_orderSaved) {
         const PromptButton answer = Prompts::instance().message(
             this, QStringLiteral("Ekrandaki işlem kayıt edilmemiş. Kayıt etmek ister misiniz?"), titles::confirm,
             PromptIcon::None, PromptButton::Yes | PromptButton::No | PromptButton::Cancel);

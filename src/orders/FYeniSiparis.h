@@ -162,7 +162,7 @@ private:
     db::Query* urungrup = nullptr;
     db::Query* urunler = nullptr;
     db::Query* Sorgu = nullptr;
-    db::MemTable* DxHar = nullptr;
+    db::MemTable* lineRows = nullptr;
 
     void buildUi();
     void FormResize();

@@ -150,7 +150,7 @@ protected:
     QStringList lines()
     {
         QStringList out;
-        db::MemTable& t = *child<vt::db::MemTable>(window, "DxHar");
+        db::MemTable& t = *child<vt::db::MemTable>(window, "orderLineRows");
         for (int i = 0; i < t.recordCount(); ++i) {
             const auto v = [&](const char* field) { return t.valueAt(i, t.fieldIndex(QString::fromLatin1(field))); };
             out << QStringLiteral("%1 %2 %3 %4 %5")
@@ -209,8 +209,8 @@ TEST_F(NewOrderTest, OpensWithDepartmentTabsAndANewOrder)
     EXPECT_EQ(child<QDateEdit>(w, "orderDateEdit")->text(), QStringLiteral("15.12.2026"));
     EXPECT_EQ(w.currentOrderId(), -1);
     EXPECT_FALSE(w.isOrderSaved());
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
-    EXPECT_TRUE(child<vt::db::MemTable>(w, "DxHar")->hasField(QStringLiteral("URUNADI")));
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 0);
+    EXPECT_TRUE(child<vt::db::MemTable>(w, "orderLineRows")->hasField(QStringLiteral("URUNADI")));
     // Only administrators choose the branch and the date.
     EXPECT_FALSE(child<QComboBox>(w, "branchCombo")->isEnabled());
     EXPECT_FALSE(child<QDateEdit>(w, "orderDateEdit")->isEnabled());
@@ -242,8 +242,8 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2,5"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2.5 KG Öz Et 0")});
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("URUNID")), mince);
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("TED_ID")), meat);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->integer(QStringLiteral("URUNID")), mince);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->integer(QStringLiteral("TED_ID")), meat);
     EXPECT_FALSE(w.isOrderSaved());
     // The same product again counts up without the keypad.
     button(QStringLiteral("Kıyma"))->click();
@@ -252,11 +252,11 @@ TEST_F(NewOrderTest, ProductButtonsAddLinesThroughTheKeypad)
     child<QTabWidget>(w, "departmentPages")->setCurrentIndex(1);
     prompts.expectDialog<TMiktar>(keypad(QString(), false));
     button(QStringLiteral("Domates"))->click();
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 1);
     // A product without supplier keeps -1 and an empty supplier name.
     addWithKeypad(QStringLiteral("Çarliston Biber Uzun Adlı Ürün"), QStringLiteral("12"));
     EXPECT_EQ(lines().last(), QStringLiteral("Çarliston Biber Uzun Adlı Ürün 12 KASA  0"));
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("TED_ID")), -1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->integer(QStringLiteral("TED_ID")), -1);
     EXPECT_EQ(child<vt::DataGrid>(w, "linesGrid")->footerText(QStringLiteral("URUNADI")), QStringLiteral("2"));
     EXPECT_EQ(child<vt::DataGrid>(w, "linesGrid")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("15,5"));
 }
@@ -300,7 +300,7 @@ TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
     press(QStringLiteral("Domates"), QStringLiteral("SEBZE"), QStringLiteral("2"));
     EXPECT_FALSE(notice->isVisible());
     press(product, c.supplierDeleted ? QStringLiteral("ET") : QStringLiteral("SEBZE"), QStringLiteral("3"));
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 2);
     ASSERT_TRUE(notice->isVisible());
     EXPECT_EQ(vt::test::whyNotReachable(notice), QString());
     EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
@@ -320,7 +320,7 @@ TEST_P(NoSupplierNotice, ShownWhileSuchALineIsInTheOrder)
     // "Satır Sil" on that line: the notice goes with it.
     clickRow(child<vt::DataGrid>(w, "linesGrid"), 1);
     vt::test::clickWhereShown(child<QPushButton>(w, "deleteLineButton"));
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 1);
     EXPECT_FALSE(notice->isVisible());
 }
 
@@ -342,19 +342,19 @@ TEST_P(LineButtons, ChangeOrDeleteTheCurrentLine)
     const StepCase c = GetParam();
     TYeniSiparis& w = open();
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("5"));
-    child<vt::db::MemTable>(w, "DxHar")->edit();
-    child<vt::db::MemTable>(w, "DxHar")->setValue(QStringLiteral("MIKTAR"), c.quantity);
-    child<vt::db::MemTable>(w, "DxHar")->post();
+    child<vt::db::MemTable>(w, "orderLineRows")->edit();
+    child<vt::db::MemTable>(w, "orderLineRows")->setValue(QStringLiteral("MIKTAR"), c.quantity);
+    child<vt::db::MemTable>(w, "orderLineRows")->post();
     const QString which = QString::fromLatin1(c.button);
     (which == QStringLiteral("+1")       ? child<QPushButton>(w, "plusOneButton")
          : which == QStringLiteral("-1") ? child<QPushButton>(w, "minusOneButton")
                                          : child<QPushButton>(w, "deleteLineButton"))
         ->click();
     if (c.gone) {
-        EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
+        EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 0);
     } else {
-        ASSERT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
-        EXPECT_DOUBLE_EQ(child<vt::db::MemTable>(w, "DxHar")->number(QStringLiteral("MIKTAR")), c.expected);
+        ASSERT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(child<vt::db::MemTable>(w, "orderLineRows")->number(QStringLiteral("MIKTAR")), c.expected);
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(NewOrderTest, LineButtonsOnAnEmptyTableDoNothing)
     for (QPushButton* b : {child<QPushButton>(w, "plusOneButton"), child<QPushButton>(w, "minusOneButton"),
                            child<QPushButton>(w, "deleteLineButton")})
         b->click();
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 0);
 }
 
 TEST_F(NewOrderTest, DoubleClickChangesTheQuantityOnTheKeypad)
@@ -396,7 +396,7 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
     QTableView* view = child<vt::DataGrid>(w, "linesGrid")->view();
     view->setFocus();
     view->setCurrentIndex(
-        view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
+        view->model()->index(0, child<vt::db::MemTable>(w, "orderLineRows")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::keyClick(view, 'D');
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -404,10 +404,10 @@ TEST_F(NewOrderTest, TypedProductNameOnlyRenamesTheLine)
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor is committed and closed through the event queue
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->integer(QStringLiteral("URUNID")), mince);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->integer(QStringLiteral("URUNID")), mince);
     // The quantity is not typed: it comes from the keypad and the buttons only.
     view->setCurrentIndex(
-        view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("MIKTAR"))));
+        view->model()->index(0, child<vt::db::MemTable>(w, "orderLineRows")->fieldIndex(QStringLiteral("MIKTAR"))));
     QTest::keyClicks(view, QStringLiteral("7"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Dana 2 KG Öz Et 0")});
 }
@@ -417,7 +417,7 @@ TEST_F(NewOrderTest, EmptyLineFromAPressOnTheGridIsDroppedWhenAProductIsAdded)
     TYeniSiparis& w = open();
     QTest::mousePress(child<vt::DataGrid>(w, "linesGrid")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(child<vt::DataGrid>(w, "linesGrid")->view()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 1);
     addWithKeypad(QStringLiteral("Kıyma"), QStringLiteral("2"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("Kıyma 2 KG Öz Et 0")});
 }
@@ -435,17 +435,17 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
     // The ellipsis button at the right end of the "Ürün Adı" cell.
     QTableView* view = child<vt::DataGrid>(w, "linesGrid")->view();
     const QRect cell = view->visualRect(
-        view->model()->index(0, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNADI"))));
+        view->model()->index(0, child<vt::db::MemTable>(w, "orderLineRows")->fieldIndex(QStringLiteral("URUNADI"))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
     EXPECT_TRUE(prompts.done());
     EXPECT_EQ(lines(),
               (QStringList{QStringLiteral("Kıyma 5 KG Öz Et 0"), QStringLiteral("Domates 1 KG Çınar Toptan 0")}));
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")
-                  ->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("SIPARISID")))
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")
+                  ->valueAt(1, child<vt::db::MemTable>(w, "orderLineRows")->fieldIndex(QStringLiteral("SIPARISID")))
                   .toInt(),
               -1);
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")
-                  ->valueAt(1, child<vt::db::MemTable>(w, "DxHar")->fieldIndex(QStringLiteral("URUNID")))
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")
+                  ->valueAt(1, child<vt::db::MemTable>(w, "orderLineRows")->fieldIndex(QStringLiteral("URUNID")))
                   .toInt(),
               tomato);
     // "Vazgeç" adds nothing.
@@ -454,7 +454,7 @@ TEST_F(NewOrderTest, PickedProductsAreAddedOrCountedUp)
         child<QToolButton>(picker, "cancelButton")->click();
     });
     w.productNameButtonClick();
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 2);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 2);
 }
 
 TEST_F(NewOrderTest, SingleSupplierChoiceAndItsCancellation)
@@ -527,9 +527,9 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
 
     // Lines already sent: the question whether to send them again.
     db.exec(QStringLiteral("UPDATE SIPHAR SET DURUM=1"));
-    child<vt::db::MemTable>(w, "DxHar")->edit();
-    child<vt::db::MemTable>(w, "DxHar")->setValue(QStringLiteral("DURUM"), true);
-    child<vt::db::MemTable>(w, "DxHar")->post();
+    child<vt::db::MemTable>(w, "orderLineRows")->edit();
+    child<vt::db::MemTable>(w, "orderLineRows")->setValue(QStringLiteral("DURUM"), true);
+    child<vt::db::MemTable>(w, "orderLineRows")->post();
     prompts.expectMessage(QStringLiteral("Düzeltilen fiş içinde tedarikçiye bildirilmiş ürünler mevcut. Bunları "
                                          "tekrar bildirmek ister misiniz?"),
                           QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Cancel);
@@ -557,7 +557,7 @@ TEST_F(NewOrderTest, RefusedSaves)
     prompts.expectMessage(unsavedQuestion, unsavedTitle, PromptIcon::Question, yesNoCancel, PromptButton::Yes);
     prompts.expectMessage(lateText, QStringLiteral("İzin Yok"), PromptIcon::Error, PromptButton::Ok);
     child<QPushButton>(w, "newOrderButton")->click();
-    EXPECT_EQ(child<vt::db::MemTable>(w, "DxHar")->recordCount(), 0);
+    EXPECT_EQ(child<vt::db::MemTable>(w, "orderLineRows")->recordCount(), 0);
 }
 
 // The cut-off is asked for at each save, not copied when the window opened:

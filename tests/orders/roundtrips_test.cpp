@@ -225,7 +225,7 @@ TEST_F(FarOrderWindow, AnOrderTheServerCannotTakeIsKeptAndSavedAtTheNextOpening)
         QStringLiteral("Uyarı"), PromptIcon::Warning, PromptButton::Ok);
     pressSave();
     EXPECT_FALSE(window->isOrderSaved());
-    EXPECT_EQ(child<db::MemTable>(window.get(), "DxHar")->recordCount(), 2);
+    EXPECT_EQ(child<db::MemTable>(window.get(), "orderLineRows")->recordCount(), 2);
     EXPECT_EQ(child<QLineEdit>(window.get(), "orderNumberEdit")->text(), number);
     const QFileInfoList kept = QDir(drafts.path()).entryInfoList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);

@@ -204,7 +204,7 @@ TEST_F(SaveWaitTest, SaveThatCannotGetTheLockSaysSoAndKeepsTheOrderOnScreen)
         child<QPushButton>(window, "saveButton")->click();
         EXPECT_FALSE(window->isOrderSaved());
         EXPECT_EQ(window->currentOrderId(), -1);
-        EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
+        EXPECT_EQ(child<vt::db::MemTable>(window, "orderLineRows")->recordCount(), 1);
         EXPECT_EQ(child<QLineEdit>(window, "orderNumberEdit")->text(), number);
         EXPECT_TRUE(child<QPushButton>(window, "saveButton")->isEnabled());
     }
@@ -230,6 +230,6 @@ TEST_F(SaveWaitTest, KapatDoesNotCloseOverAnOrderTheLockKeptFromSaving)
                           applicationTitle(), PromptIcon::Error, PromptButton::Ok);
     child<QPushButton>(window, "closeButton")->click();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(child<vt::db::MemTable>(window, "DxHar")->recordCount(), 1);
+    EXPECT_EQ(child<vt::db::MemTable>(window, "orderLineRows")->recordCount(), 1);
     EXPECT_FALSE(window->isOrderSaved());
 }

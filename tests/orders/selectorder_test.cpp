@@ -98,7 +98,7 @@ protected:
     QStringList lines() const
     {
         QStringList out;
-        const db::MemTable& t = *child<vt::db::MemTable>(window, "DxHar");
+        const db::MemTable& t = *child<vt::db::MemTable>(window, "orderLineRows");
         for (int i = 0; i < t.recordCount(); ++i) {
             const auto v = [&](const char* field) { return t.valueAt(i, t.fieldIndex(QString::fromLatin1(field))); };
             out << QStringLiteral("%1 %2 %3 %4 %5")
