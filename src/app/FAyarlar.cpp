@@ -112,97 +112,97 @@ TAyarlar::TAyarlar(business::BusinessContext& business, QWidget* parent) : QDial
         return e;
     };
 
-    cxGroupBox1 = new QGroupBox(QStringLiteral("Sms Ayarları"), this);
-    cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
-    cxGroupBox1->setAlignment(Qt::AlignHCenter);
-    cxGroupBox1->setGeometry(4, 2, 519, 50);
-    Label1 = label(QStringLiteral("Sms K. Adı :"), cxGroupBox1, 0, 20);
-    cxDBTextEdit1 = textEdit(QStringLiteral("cxDBTextEdit1"), cxGroupBox1, 94, 20, 120, false);
-    Label2 = label(QStringLiteral("Sms Şifre :"), cxGroupBox1, 210, 20);
-    Label2->setFixedWidth(70);
-    Label2->move(214, 20);
-    cxDBTextEdit2 = textEdit(QStringLiteral("cxDBTextEdit2"), cxGroupBox1, 288, 20, 110, true);
-    cxDBCheckBox1 = new QCheckBox(QStringLiteral("Türkçe Karakter"), cxGroupBox1);
-    cxDBCheckBox1->setObjectName(QStringLiteral("cxDBCheckBox1"));
-    cxDBCheckBox1->setGeometry(408, 20, 108, 21);
+    smsGroup = new QGroupBox(QStringLiteral("Sms Ayarları"), this);
+    smsGroup->setObjectName(QStringLiteral("smsGroup"));
+    smsGroup->setAlignment(Qt::AlignHCenter);
+    smsGroup->setGeometry(4, 2, 519, 50);
+    smsUserLabel = label(QStringLiteral("Sms K. Adı :"), smsGroup, 0, 20);
+    smsUserEdit = textEdit(QStringLiteral("smsUserEdit"), smsGroup, 94, 20, 120, false);
+    smsPasswordLabel = label(QStringLiteral("Sms Şifre :"), smsGroup, 210, 20);
+    smsPasswordLabel->setFixedWidth(70);
+    smsPasswordLabel->move(214, 20);
+    smsPasswordEdit = textEdit(QStringLiteral("smsPasswordEdit"), smsGroup, 288, 20, 110, true);
+    smsTurkishCheck = new QCheckBox(QStringLiteral("Türkçe Karakter"), smsGroup);
+    smsTurkishCheck->setObjectName(QStringLiteral("smsTurkishCheck"));
+    smsTurkishCheck->setGeometry(408, 20, 108, 21);
 
-    cxGroupBox2 = new QGroupBox(QStringLiteral("Mail Ayarları"), this);
-    cxGroupBox2->setObjectName(QStringLiteral("cxGroupBox2"));
-    cxGroupBox2->setAlignment(Qt::AlignHCenter);
-    cxGroupBox2->setGeometry(4, 54, 519, 167);
-    Label3 = label(QStringLiteral("Mail K. Adı :"), cxGroupBox2, 0, 20);
-    cxDBTextEdit3 = textEdit(QStringLiteral("cxDBTextEdit3"), cxGroupBox2, 94, 20, 200, false);
-    hint(QStringLiteral("Giden mailde görünecek adres"), cxGroupBox2)->setGeometry(300, 20, 210, 21);
-    Label4 = label(QStringLiteral("Mail Şifresi :"), cxGroupBox2, 0, 46);
-    cxDBTextEdit4 = textEdit(QStringLiteral("cxDBTextEdit4"), cxGroupBox2, 94, 46, 200, true);
-    Label6 = label(QStringLiteral("Port :"), cxGroupBox2, 0, 72);
-    cxDBSpinEdit1 = new NullableSpinBox(cxGroupBox2);
-    cxDBSpinEdit1->setObjectName(QStringLiteral("cxDBSpinEdit1"));
-    cxDBSpinEdit1->setGeometry(94, 72, 80, 21);
-    hint(QStringLiteral("Genel Port : 587"), cxGroupBox2)->setGeometry(180, 72, 150, 21);
-    Label5 = label(QStringLiteral("Smtp Adresi :"), cxGroupBox2, 0, 98);
-    cxDBTextEdit5 = textEdit(QStringLiteral("cxDBTextEdit5"), cxGroupBox2, 94, 98, 200, false);
-    hint(QStringLiteral("Örnek : smtp.alanadi.com"), cxGroupBox2)->setGeometry(300, 98, 210, 21);
-    Label10 = label(QStringLiteral("Son Sipariş Saati :"), cxGroupBox2, 0, 130);
-    Label10->setGeometry(0, 130, 110, 25);
-    JvTimeEdit1 = new TypedTimeEdit(QTime(0, 0), cxGroupBox2);
-    JvTimeEdit1->setObjectName(QStringLiteral("JvTimeEdit1"));
-    JvTimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
-    JvTimeEdit1->setGeometry(114, 130, 70, 25);
-    for (auto [l, name] : {std::pair{Label1, "Label1"},
-                           {Label2, "Label2"},
-                           {Label3, "Label3"},
-                           {Label4, "Label4"},
-                           {Label5, "Label5"},
-                           {Label6, "Label6"},
-                           {Label10, "Label10"}})
+    mailGroup = new QGroupBox(QStringLiteral("Mail Ayarları"), this);
+    mailGroup->setObjectName(QStringLiteral("mailGroup"));
+    mailGroup->setAlignment(Qt::AlignHCenter);
+    mailGroup->setGeometry(4, 54, 519, 167);
+    mailUserLabel = label(QStringLiteral("Mail K. Adı :"), mailGroup, 0, 20);
+    mailUserEdit = textEdit(QStringLiteral("mailUserEdit"), mailGroup, 94, 20, 200, false);
+    hint(QStringLiteral("Giden mailde görünecek adres"), mailGroup)->setGeometry(300, 20, 210, 21);
+    mailPasswordLabel = label(QStringLiteral("Mail Şifresi :"), mailGroup, 0, 46);
+    mailPasswordEdit = textEdit(QStringLiteral("mailPasswordEdit"), mailGroup, 94, 46, 200, true);
+    mailPortLabel = label(QStringLiteral("Port :"), mailGroup, 0, 72);
+    mailPortSpin = new NullableSpinBox(mailGroup);
+    mailPortSpin->setObjectName(QStringLiteral("mailPortSpin"));
+    mailPortSpin->setGeometry(94, 72, 80, 21);
+    hint(QStringLiteral("Genel Port : 587"), mailGroup)->setGeometry(180, 72, 150, 21);
+    mailServerLabel = label(QStringLiteral("Smtp Adresi :"), mailGroup, 0, 98);
+    mailServerEdit = textEdit(QStringLiteral("mailServerEdit"), mailGroup, 94, 98, 200, false);
+    hint(QStringLiteral("Örnek : smtp.alanadi.com"), mailGroup)->setGeometry(300, 98, 210, 21);
+    cutOffLabel = label(QStringLiteral("Son Sipariş Saati :"), mailGroup, 0, 130);
+    cutOffLabel->setGeometry(0, 130, 110, 25);
+    cutOffTimeEdit = new TypedTimeEdit(QTime(0, 0), mailGroup);
+    cutOffTimeEdit->setObjectName(QStringLiteral("cutOffTimeEdit"));
+    cutOffTimeEdit->setDisplayFormat(QStringLiteral("HH:mm"));
+    cutOffTimeEdit->setGeometry(114, 130, 70, 25);
+    for (auto [l, name] : {std::pair{smsUserLabel, "smsUserLabel"},
+                           {smsPasswordLabel, "smsPasswordLabel"},
+                           {mailUserLabel, "mailUserLabel"},
+                           {mailPasswordLabel, "mailPasswordLabel"},
+                           {mailServerLabel, "mailServerLabel"},
+                           {mailPortLabel, "mailPortLabel"},
+                           {cutOffLabel, "cutOffLabel"}})
         l->setObjectName(QLatin1String(name));
 
-    cxButton2 = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), cxGroupBox2);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    cxButton2->setGeometry(300, 128, 100, 30);
-    cxButton3 = new QPushButton(vt::icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), cxGroupBox2);
-    cxButton3->setObjectName(QStringLiteral("cxButton3"));
-    cxButton3->setGeometry(408, 128, 100, 30);
+    saveButton = new QPushButton(vt::icon(QStringLiteral("save")), QStringLiteral("Kaydet"), mailGroup);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setGeometry(300, 128, 100, 30);
+    cancelButton = new QPushButton(vt::icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), mailGroup);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setGeometry(408, 128, 100, 30);
     // Enter moves along the editors; it never presses a button.
-    for (QPushButton* b : {cxButton2, cxButton3}) {
+    for (QPushButton* b : {saveButton, cancelButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
 
-    masterdata::bindToField(cxDBTextEdit1, masterdata::fields::smsUser);
-    masterdata::bindToField(cxDBTextEdit2, masterdata::fields::smsPassword);
-    masterdata::bindToField(cxDBTextEdit3, masterdata::fields::mailUser);
-    masterdata::bindToField(cxDBTextEdit4, masterdata::fields::mailPassword);
-    masterdata::bindToField(cxDBTextEdit5, masterdata::fields::smtpHost);
-    bindText(cxDBTextEdit1, QStringLiteral("SMSUSER"));
-    bindText(cxDBTextEdit2, QStringLiteral("SMSPASS"));
-    bindText(cxDBTextEdit3, QStringLiteral("MAILUSER"));
-    bindText(cxDBTextEdit4, QStringLiteral("MAILPASS"));
-    bindText(cxDBTextEdit5, QStringLiteral("MAILSMTP"));
-    connect(cxDBCheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    masterdata::bindToField(smsUserEdit, masterdata::fields::smsUser);
+    masterdata::bindToField(smsPasswordEdit, masterdata::fields::smsPassword);
+    masterdata::bindToField(mailUserEdit, masterdata::fields::mailUser);
+    masterdata::bindToField(mailPasswordEdit, masterdata::fields::mailPassword);
+    masterdata::bindToField(mailServerEdit, masterdata::fields::smtpHost);
+    bindText(smsUserEdit, QStringLiteral("SMSUSER"));
+    bindText(smsPasswordEdit, QStringLiteral("SMSPASS"));
+    bindText(mailUserEdit, QStringLiteral("MAILUSER"));
+    bindText(mailPasswordEdit, QStringLiteral("MAILPASS"));
+    bindText(mailServerEdit, QStringLiteral("MAILSMTP"));
+    connect(smsTurkishCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_showing && isEditing())
-            guarded(this, [&] { Ayar->setValue(QStringLiteral("SMSTURKCE"), on); });
+            guarded(this, [&] { settingsRow->setValue(QStringLiteral("SMSTURKCE"), on); });
     });
-    connect(cxDBSpinEdit1, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(mailPortSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (m_showing || !isEditing())
             return;
-        const bool null = value == cxDBSpinEdit1->minimum();
-        guarded(this, [&] { Ayar->setValue(QStringLiteral("MAILPORT"), null ? QVariant() : QVariant(value)); });
+        const bool null = value == mailPortSpin->minimum();
+        guarded(this, [&] { settingsRow->setValue(QStringLiteral("MAILPORT"), null ? QVariant() : QVariant(value)); });
     });
 
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    connect(cxButton3, &QPushButton::clicked, this, [this] { cxButton3Click(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
 
-    setTabOrder(cxDBTextEdit1, cxDBTextEdit2);
-    setTabOrder(cxDBTextEdit2, cxDBCheckBox1);
-    setTabOrder(cxDBCheckBox1, cxDBTextEdit3);
-    setTabOrder(cxDBTextEdit3, cxDBTextEdit4);
-    setTabOrder(cxDBTextEdit4, cxDBSpinEdit1);
-    setTabOrder(cxDBSpinEdit1, cxDBTextEdit5);
-    setTabOrder(cxDBTextEdit5, JvTimeEdit1);
-    setTabOrder(JvTimeEdit1, cxButton2);
-    setTabOrder(cxButton2, cxButton3);
+    setTabOrder(smsUserEdit, smsPasswordEdit);
+    setTabOrder(smsPasswordEdit, smsTurkishCheck);
+    setTabOrder(smsTurkishCheck, mailUserEdit);
+    setTabOrder(mailUserEdit, mailPasswordEdit);
+    setTabOrder(mailPasswordEdit, mailPortSpin);
+    setTabOrder(mailPortSpin, mailServerEdit);
+    setTabOrder(mailServerEdit, cutOffTimeEdit);
+    setTabOrder(cutOffTimeEdit, saveButton);
+    setTabOrder(saveButton, cancelButton);
 }
 
 void TAyarlar::bindText(QLineEdit* edit, const QString& field)
@@ -210,25 +210,26 @@ void TAyarlar::bindText(QLineEdit* edit, const QString& field)
     // The editor's text, not the signal's: an edit its guard refused is already undone.
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field] {
         if (!m_showing && isEditing())
-            guarded(this, [&] { Ayar->setValue(field, edit->text()); });
+            guarded(this, [&] { settingsRow->setValue(field, edit->text()); });
     });
 }
 
 bool TAyarlar::isEditing() const
 {
-    return Ayar && (Ayar->state() == db::RowSet::State::Edit || Ayar->state() == db::RowSet::State::Insert);
+    return settingsRow
+        && (settingsRow->state() == db::RowSet::State::Edit || settingsRow->state() == db::RowSet::State::Insert);
 }
 
 void TAyarlar::FormCreate()
 {
-    delete Ayar;
-    Ayar = m_business.editRow(this);
-    Ayar->setObjectName(QStringLiteral("Ayar"));
-    if (Ayar->state() == db::RowSet::State::Edit) {
-        const QString saati = Ayar->text(QStringLiteral("SAATI")).trimmed();
+    delete settingsRow;
+    settingsRow = m_business.editRow(this);
+    settingsRow->setObjectName(QStringLiteral("settingsRow"));
+    if (settingsRow->state() == db::RowSet::State::Edit) {
+        const QString saati = settingsRow->text(QStringLiteral("SAATI")).trimmed();
         const QTime time = QTime::fromString(saati, QStringLiteral("HH:mm"));
         if (!saati.isEmpty() && time.isValid())
-            JvTimeEdit1->setTime(time);
+            cutOffTimeEdit->setTime(time);
     }
     showRow();
     if (QScreen* screen = this->screen())
@@ -238,17 +239,17 @@ void TAyarlar::FormCreate()
 void TAyarlar::showRow()
 {
     m_showing = true;
-    cxDBTextEdit1->setText(Ayar->text(QStringLiteral("SMSUSER")));
-    cxDBTextEdit2->setText(Ayar->text(QStringLiteral("SMSPASS")));
-    cxDBCheckBox1->setChecked(Ayar->boolean(QStringLiteral("SMSTURKCE")));
-    cxDBTextEdit3->setText(Ayar->text(QStringLiteral("MAILUSER")));
-    cxDBTextEdit4->setText(Ayar->text(QStringLiteral("MAILPASS")));
-    auto* port = static_cast<NullableSpinBox*>(cxDBSpinEdit1);
-    if (Ayar->isNull(QStringLiteral("MAILPORT")))
+    smsUserEdit->setText(settingsRow->text(QStringLiteral("SMSUSER")));
+    smsPasswordEdit->setText(settingsRow->text(QStringLiteral("SMSPASS")));
+    smsTurkishCheck->setChecked(settingsRow->boolean(QStringLiteral("SMSTURKCE")));
+    mailUserEdit->setText(settingsRow->text(QStringLiteral("MAILUSER")));
+    mailPasswordEdit->setText(settingsRow->text(QStringLiteral("MAILPASS")));
+    auto* port = static_cast<NullableSpinBox*>(mailPortSpin);
+    if (settingsRow->isNull(QStringLiteral("MAILPORT")))
         port->setNull();
     else
-        port->setValue(Ayar->integer(QStringLiteral("MAILPORT")));
-    cxDBTextEdit5->setText(Ayar->text(QStringLiteral("MAILSMTP")));
+        port->setValue(settingsRow->integer(QStringLiteral("MAILPORT")));
+    mailServerEdit->setText(settingsRow->text(QStringLiteral("MAILSMTP")));
     m_showing = false;
 }
 
@@ -277,13 +278,13 @@ bool TAyarlar::textsFit()
         const char* column;
     };
     const Bound bound[] = {
-        {cxDBTextEdit1, &fields::smsUser, "SMSUSER"},   {cxDBTextEdit2, &fields::smsPassword, "SMSPASS"},
-        {cxDBTextEdit3, &fields::mailUser, "MAILUSER"}, {cxDBTextEdit4, &fields::mailPassword, "MAILPASS"},
-        {cxDBTextEdit5, &fields::smtpHost, "MAILSMTP"},
+        {smsUserEdit, &fields::smsUser, "SMSUSER"},      {smsPasswordEdit, &fields::smsPassword, "SMSPASS"},
+        {mailUserEdit, &fields::mailUser, "MAILUSER"},   {mailPasswordEdit, &fields::mailPassword, "MAILPASS"},
+        {mailServerEdit, &fields::smtpHost, "MAILSMTP"},
     };
     // The row's values are what the post writes: typed ones and those read.
     for (const Bound& b : bound) {
-        if (!checkField(this, *b.field, Ayar->text(name(b.column)))) {
+        if (!checkField(this, *b.field, settingsRow->text(name(b.column)))) {
             b.edit->setFocus(Qt::OtherFocusReason);
             return false;
         }
@@ -291,24 +292,24 @@ bool TAyarlar::textsFit()
     return true;
 }
 
-void TAyarlar::cxButton2Click()
+void TAyarlar::save()
 {
     guarded(this, [&] {
         // Nothing is written unless every text fits its column.
         if (!textsFit())
             return;
         if (isEditing())
-            Ayar->post();
-        Ayar->close();
-        m_business.writeCutOff(JvTimeEdit1->time());
+            settingsRow->post();
+        settingsRow->close();
+        m_business.writeCutOff(cutOffTimeEdit->time());
         accept();
     });
 }
 
-void TAyarlar::cxButton3Click()
+void TAyarlar::cancel()
 {
     if (isEditing())
-        Ayar->cancel();
+        settingsRow->cancel();
     reject();
 }
 

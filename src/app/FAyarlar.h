@@ -29,8 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void cxButton2Click();
-    void cxButton3Click();
+    void save();
+    void cancel();
 
     void bindText(QLineEdit* edit, const QString& field);
     void showRow();
@@ -41,28 +41,28 @@ private:
     business::BusinessContext& m_business;
 
     // The row (from FormCreate on) and the controls; their object names are these names.
-    business::SettingsRow* Ayar = nullptr;
+    business::SettingsRow* settingsRow = nullptr;
 
-    QGroupBox* cxGroupBox1 = nullptr; // "Sms Ayarları"
-    QLabel* Label1 = nullptr;
-    QLineEdit* cxDBTextEdit1 = nullptr; // SMSUSER
-    QLabel* Label2 = nullptr;
-    QLineEdit* cxDBTextEdit2 = nullptr; // SMSPASS, masked
-    QCheckBox* cxDBCheckBox1 = nullptr; // SMSTURKCE
+    QGroupBox* smsGroup = nullptr; // "Sms Ayarları"
+    QLabel* smsUserLabel = nullptr;
+    QLineEdit* smsUserEdit = nullptr; // SMSUSER
+    QLabel* smsPasswordLabel = nullptr;
+    QLineEdit* smsPasswordEdit = nullptr; // SMSPASS, masked
+    QCheckBox* smsTurkishCheck = nullptr; // SMSTURKCE
 
-    QGroupBox* cxGroupBox2 = nullptr; // "Mail Ayarları"
-    QLabel* Label3 = nullptr;
-    QLineEdit* cxDBTextEdit3 = nullptr; // MAILUSER
-    QLabel* Label4 = nullptr;
-    QLineEdit* cxDBTextEdit4 = nullptr; // MAILPASS, masked
-    QLabel* Label6 = nullptr;
-    QSpinBox* cxDBSpinEdit1 = nullptr; // MAILPORT; empty text for null
-    QLabel* Label5 = nullptr;
-    QLineEdit* cxDBTextEdit5 = nullptr; // MAILSMTP
-    QLabel* Label10 = nullptr;
-    QTimeEdit* JvTimeEdit1 = nullptr; // SONSAAT, hours and minutes
-    QPushButton* cxButton2 = nullptr; // "Kaydet"
-    QPushButton* cxButton3 = nullptr; // "Vazgeç"
+    QGroupBox* mailGroup = nullptr; // "Mail Ayarları"
+    QLabel* mailUserLabel = nullptr;
+    QLineEdit* mailUserEdit = nullptr; // MAILUSER
+    QLabel* mailPasswordLabel = nullptr;
+    QLineEdit* mailPasswordEdit = nullptr; // MAILPASS, masked
+    QLabel* mailPortLabel = nullptr;
+    QSpinBox* mailPortSpin = nullptr; // MAILPORT; empty text for null
+    QLabel* mailServerLabel = nullptr;
+    QLineEdit* mailServerEdit = nullptr; // MAILSMTP
+    QLabel* cutOffLabel = nullptr;
+    QTimeEdit* cutOffTimeEdit = nullptr; // SONSAAT, hours and minutes
+    QPushButton* saveButton = nullptr; // "Kaydet"
+    QPushButton* cancelButton = nullptr; // "Vazgeç"
 };
 
 } // namespace vt

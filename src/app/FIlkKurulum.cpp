@@ -34,44 +34,45 @@ TIlkKurulum::TIlkKurulum(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Cus
         new QLabel(QStringLiteral("Veritabanında henüz kullanıcı yok. İlk şubeyi ve yöneticisini tanımlayın."), this);
     intro->setWordWrap(true);
 
-    cxTextEdit1 = new QLineEdit(this);
-    cxTextEdit2 = new QLineEdit(this);
-    cxTextEdit3 = new QLineEdit(this);
-    cxTextEdit4 = new QLineEdit(this);
+    branchEdit = new QLineEdit(this);
+    administratorEdit = new QLineEdit(this);
+    passwordEdit = new QLineEdit(this);
+    passwordAgainEdit = new QLineEdit(this);
     // Bounded by their columns: what does not fit is refused whole, never cut.
-    masterdata::bindToField(cxTextEdit1, masterdata::fields::branchName);
-    masterdata::bindToField(cxTextEdit2, masterdata::fields::userName);
-    masterdata::bindToField(cxTextEdit3, masterdata::fields::userPassword);
-    masterdata::bindToField(cxTextEdit4, masterdata::fields::userPassword);
-    setPasswordMode(cxTextEdit3);
-    setPasswordMode(cxTextEdit4);
-    KeyRuleFilter::install(cxTextEdit1, UpperCaseNameKey, [this] { cxTextEdit2->setFocus(); });
-    KeyRuleFilter::install(cxTextEdit2, UpperCaseNameKey, [this] { cxTextEdit3->setFocus(); });
-    KeyRuleFilter::install(cxTextEdit3, UpperCasePasswordKey, [this] { cxTextEdit4->setFocus(); });
-    KeyRuleFilter::install(cxTextEdit4, UpperCasePasswordKey, [this] { cxButton1->setFocus(); });
+    masterdata::bindToField(branchEdit, masterdata::fields::branchName);
+    masterdata::bindToField(administratorEdit, masterdata::fields::userName);
+    masterdata::bindToField(passwordEdit, masterdata::fields::userPassword);
+    masterdata::bindToField(passwordAgainEdit, masterdata::fields::userPassword);
+    setPasswordMode(passwordEdit);
+    setPasswordMode(passwordAgainEdit);
+    KeyRuleFilter::install(branchEdit, UpperCaseNameKey, [this] { administratorEdit->setFocus(); });
+    KeyRuleFilter::install(administratorEdit, UpperCaseNameKey, [this] { passwordEdit->setFocus(); });
+    KeyRuleFilter::install(passwordEdit, UpperCasePasswordKey, [this] { passwordAgainEdit->setFocus(); });
+    KeyRuleFilter::install(passwordAgainEdit, UpperCasePasswordKey, [this] { saveButton->setFocus(); });
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Şube Adı :"), cxTextEdit1);
-    form->addRow(QStringLiteral("Yönetici Adı :"), cxTextEdit2);
-    form->addRow(QStringLiteral("Program Şifresi :"), cxTextEdit3);
-    form->addRow(QStringLiteral("Şifre (Tekrar) :"), cxTextEdit4);
+    form->addRow(QStringLiteral("Şube Adı :"), branchEdit);
+    form->addRow(QStringLiteral("Yönetici Adı :"), administratorEdit);
+    form->addRow(QStringLiteral("Program Şifresi :"), passwordEdit);
+    form->addRow(QStringLiteral("Şifre (Tekrar) :"), passwordAgainEdit);
 
-    cxButton1 = new QPushButton(icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
-    cxButton2 = new QPushButton(icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
+    saveButton = new QPushButton(icon(QStringLiteral("save")), QStringLiteral("Kaydet"), this);
+    cancelButton = new QPushButton(icon(QStringLiteral("cancel")), QStringLiteral("Vazgeç"), this);
     const std::pair<QObject*, const char*> named[] = {
-        {cxTextEdit1, "cxTextEdit1"}, {cxTextEdit2, "cxTextEdit2"}, {cxTextEdit3, "cxTextEdit3"},
-        {cxTextEdit4, "cxTextEdit4"}, {cxButton1, "cxButton1"},     {cxButton2, "cxButton2"},
+        {branchEdit, "branchEdit"},     {administratorEdit, "administratorEdit"},
+        {passwordEdit, "passwordEdit"}, {passwordAgainEdit, "passwordAgainEdit"},
+        {saveButton, "saveButton"},     {cancelButton, "cancelButton"},
     };
     for (const auto& [object, name] : named)
         object->setObjectName(QLatin1String(name));
-    cxButton1->setAutoDefault(false);
-    cxButton2->setAutoDefault(false);
-    connect(cxButton1, &QPushButton::clicked, this, &TIlkKurulum::accept);
-    connect(cxButton2, &QPushButton::clicked, this, &TIlkKurulum::reject);
+    saveButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+    connect(saveButton, &QPushButton::clicked, this, &TIlkKurulum::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &TIlkKurulum::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -82,17 +83,17 @@ TIlkKurulum::TIlkKurulum(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Cus
 
 QString TIlkKurulum::branchName() const
 {
-    return cxTextEdit1->text();
+    return branchEdit->text();
 }
 
 QString TIlkKurulum::userName() const
 {
-    return cxTextEdit2->text();
+    return administratorEdit->text();
 }
 
 QString TIlkKurulum::password() const
 {
-    return cxTextEdit3->text();
+    return passwordEdit->text();
 }
 
 QString TIlkKurulum::check() const
@@ -107,7 +108,7 @@ QString TIlkKurulum::check() const
         if (const std::optional<QString> problem = masterdata::TextProblem(*field, text))
             return *problem;
     }
-    if (cxTextEdit3->text() != cxTextEdit4->text())
+    if (passwordEdit->text() != passwordAgainEdit->text())
         return QStringLiteral("Şifreler aynı değil.");
     if (!IsEncodablePassword(password()))
         return PasswordCharactersProblem();

@@ -26,12 +26,12 @@ public:
 
 private:
     // Controls; their object names are these names.
-    QLineEdit* cxTextEdit1 = nullptr; // branch name
-    QLineEdit* cxTextEdit2 = nullptr; // administrator name
-    QLineEdit* cxTextEdit3 = nullptr; // password
-    QLineEdit* cxTextEdit4 = nullptr; // password again
-    QPushButton* cxButton1 = nullptr; // Kaydet
-    QPushButton* cxButton2 = nullptr; // Vazgeç
+    QLineEdit* branchEdit = nullptr; // branch name
+    QLineEdit* administratorEdit = nullptr; // administrator name
+    QLineEdit* passwordEdit = nullptr; // password
+    QLineEdit* passwordAgainEdit = nullptr; // password again
+    QPushButton* saveButton = nullptr; // Kaydet
+    QPushButton* cancelButton = nullptr; // Vazgeç
 };
 
 } // namespace vt

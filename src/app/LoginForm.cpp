@@ -37,31 +37,37 @@ TLoginForm::TLoginForm(MainWindow main, const db::Connection& data, QWidget* par
     f.setPointSize(8);
     setFont(f);
 
-    cxImage1 = new QLabel(this);
-    cxImage1->setFixedHeight(209);
-    cxImage1->setAlignment(Qt::AlignCenter);
+    banner = new QLabel(this);
+    banner->setFixedHeight(209);
+    banner->setAlignment(Qt::AlignCenter);
     // The banner is drawn at this size (assets/banner.png): shown as it is.
-    cxImage1->setPixmap(picture(QStringLiteral("banner")));
-    cxImage1->setFocusPolicy(Qt::NoFocus);
-    cxImage1->setAttribute(Qt::WA_TranslucentBackground);
+    banner->setPixmap(picture(QStringLiteral("banner")));
+    banner->setFocusPolicy(Qt::NoFocus);
+    banner->setAttribute(Qt::WA_TranslucentBackground);
 
-    Label1 = new QLabel(QStringLiteral("Şube :"), this);
-    cxComboBox1 = new QComboBox(this);
-    Label2 = new QLabel(QStringLiteral("Kullanıcı :"), this);
-    cxComboBox2 = new QComboBox(this);
-    Label3 = new QLabel(QStringLiteral("Program Şifresi :"), this);
-    cxTextEdit1 = new QLineEdit(this);
-    setPasswordMode(cxTextEdit1);
-    cxButton1 = new QPushButton(QStringLiteral("GİRİŞ"), this);
-    cxButton2 = new QPushButton(QStringLiteral("KAPAT"), this);
+    branchLabel = new QLabel(QStringLiteral("Şube :"), this);
+    branchList = new QComboBox(this);
+    userLabel = new QLabel(QStringLiteral("Kullanıcı :"), this);
+    userList = new QComboBox(this);
+    passwordLabel = new QLabel(QStringLiteral("Program Şifresi :"), this);
+    passwordEdit = new QLineEdit(this);
+    setPasswordMode(passwordEdit);
+    loginButton = new QPushButton(QStringLiteral("GİRİŞ"), this);
+    closeButton = new QPushButton(QStringLiteral("KAPAT"), this);
     const std::pair<QObject*, const char*> named[] = {
-        {cxImage1, "cxImage1"},       {Label1, "Label1"},           {cxComboBox1, "cxComboBox1"},
-        {Label2, "Label2"},           {cxComboBox2, "cxComboBox2"}, {Label3, "Label3"},
-        {cxTextEdit1, "cxTextEdit1"}, {cxButton1, "cxButton1"},     {cxButton2, "cxButton2"},
+        {banner, "banner"},
+        {branchLabel, "branchLabel"},
+        {branchList, "branchList"},
+        {userLabel, "userLabel"},
+        {userList, "userList"},
+        {passwordLabel, "passwordLabel"},
+        {passwordEdit, "passwordEdit"},
+        {loginButton, "loginButton"},
+        {closeButton, "closeButton"},
     };
     for (const auto& [object, name] : named)
         object->setObjectName(QLatin1String(name));
-    for (QPushButton* b : {cxButton1, cxButton2}) {
+    for (QPushButton* b : {loginButton, closeButton}) {
         QFont bold = b->font();
         bold.setBold(true);
         b->setFont(bold);
@@ -72,40 +78,40 @@ TLoginForm::TLoginForm(MainWindow main, const db::Connection& data, QWidget* par
     auto* fields = new QGridLayout;
     fields->setContentsMargins(24, 8, 24, 4);
     fields->setHorizontalSpacing(8);
-    fields->addWidget(Label1, 0, 0, Qt::AlignRight);
-    fields->addWidget(cxComboBox1, 0, 1);
-    fields->addWidget(Label2, 1, 0, Qt::AlignRight);
-    fields->addWidget(cxComboBox2, 1, 1);
-    fields->addWidget(Label3, 2, 0, Qt::AlignRight);
-    fields->addWidget(cxTextEdit1, 2, 1);
+    fields->addWidget(branchLabel, 0, 0, Qt::AlignRight);
+    fields->addWidget(branchList, 0, 1);
+    fields->addWidget(userLabel, 1, 0, Qt::AlignRight);
+    fields->addWidget(userList, 1, 1);
+    fields->addWidget(passwordLabel, 2, 0, Qt::AlignRight);
+    fields->addWidget(passwordEdit, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 8);
     buttons->addStretch(1);
-    buttons->addWidget(cxButton1);
-    buttons->addWidget(cxButton2);
+    buttons->addWidget(loginButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(cxImage1);
+    layout->addWidget(banner);
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1PropertiesChange(); });
+    connect(branchList, &QComboBox::currentIndexChanged, this, [this] { branchChanged(); });
     // A choice from the opened list, by the mouse or Enter in it, moves on as a click does.
-    for (QComboBox* list : {cxComboBox1, cxComboBox2}) {
+    for (QComboBox* list : {branchList, userList}) {
         list->installEventFilter(this);
         connect(list, &QComboBox::activated, this, [this, list] {
             if (list->view()->isVisible() || !m_searching) {
                 m_searching = false;
-                if (list == cxComboBox2)
-                    cxTextEdit1->setFocus();
+                if (list == userList)
+                    passwordEdit->setFocus();
             }
         });
     }
-    connect(cxComboBox2, &QComboBox::currentIndexChanged, this, [this] { cxComboBox2PropertiesChange(); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
-    KeyRuleFilter::install(cxTextEdit1, UpperCasePasswordKey, [this] { cxButton1->click(); });
+    connect(userList, &QComboBox::currentIndexChanged, this, [this] { userChanged(); });
+    connect(loginButton, &QPushButton::clicked, this, [this] { logIn(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeRequested(); });
+    KeyRuleFilter::install(passwordEdit, UpperCasePasswordKey, [this] { loginButton->click(); });
 
     FormCreate();
 }
@@ -119,18 +125,18 @@ void TLoginForm::FormCreate()
                                  .arg(branchesQuery.connection().dialect().textOrder(QStringLiteral("SUBE"))));
         branchesQuery.open();
         for (branchesQuery.first(); !branchesQuery.eof(); branchesQuery.next())
-            cxComboBox1->addItem(branchesQuery.text(QStringLiteral("SUBE")));
-        if (cxComboBox1->count() > 0)
-            cxComboBox1->setCurrentIndex(0);
+            branchList->addItem(branchesQuery.text(QStringLiteral("SUBE")));
+        if (branchList->count() > 0)
+            branchList->setCurrentIndex(0);
     });
     BranchesLoaded = true;
     // The users of the branch shown at opening are listed at once; otherwise a
     // single-branch database could never log in.
-    if (cxComboBox1->count() > 0)
-        cxComboBox1PropertiesChange();
+    if (branchList->count() > 0)
+        branchChanged();
 }
 
-void TLoginForm::cxComboBox1PropertiesChange()
+void TLoginForm::branchChanged()
 {
     if (!BranchesLoaded)
         return;
@@ -141,28 +147,28 @@ void TLoginForm::fillUsers()
 {
     usersQuery.close();
     usersQuery.setSql(QStringLiteral("SELECT * FROM KULLANICILAR WHERE SUBEID=:ID"));
-    if (!branchesQuery.locate(QStringLiteral("SUBE"), cxComboBox1->currentText()))
+    if (!branchesQuery.locate(QStringLiteral("SUBE"), branchList->currentText()))
         return;
     usersQuery.setParam(QStringLiteral("ID"), branchesQuery.integer(QStringLiteral("ID")));
     usersQuery.open();
-    cxComboBox2->clear();
+    userList->clear();
     for (usersQuery.first(); !usersQuery.eof(); usersQuery.next())
-        cxComboBox2->addItem(usersQuery.text(QStringLiteral("ADI")));
-    if (cxComboBox2->count() > 0) {
-        cxComboBox2->setCurrentIndex(0);
-        cxComboBox2PropertiesChange();
+        userList->addItem(usersQuery.text(QStringLiteral("ADI")));
+    if (userList->count() > 0) {
+        userList->setCurrentIndex(0);
+        userChanged();
     }
 }
 
-void TLoginForm::cxComboBox2PropertiesChange()
+void TLoginForm::userChanged()
 {
     if (!m_searching)
-        cxTextEdit1->setFocus();
+        passwordEdit->setFocus();
 }
 
 bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != cxComboBox1 && watched != cxComboBox2)
+    if (watched != branchList && watched != userList)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         m_searching = false; // a choice from the opened list
@@ -171,7 +177,7 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // The entry found is the choice: on to the next field.
             m_searching = false;
-            cxTextEdit1->setFocus(Qt::TabFocusReason);
+            passwordEdit->setFocus(Qt::TabFocusReason);
             return true;
         }
         const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home
@@ -184,26 +190,26 @@ bool TLoginForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TLoginForm::cxButton1Click()
+void TLoginForm::logIn()
 {
     guarded(this, [this] {
-        if (!usersQuery.isActive() || !usersQuery.locate(QStringLiteral("ADI"), cxComboBox2->currentText()))
+        if (!usersQuery.isActive() || !usersQuery.locate(QStringLiteral("ADI"), userList->currentText()))
             return;
-        const std::optional<QString> typed = EncodePassword(cxTextEdit1->text());
-        const QString branch = cxComboBox1->currentText();
+        const std::optional<QString> typed = EncodePassword(passwordEdit->text());
+        const QString branch = branchList->currentText();
         if (!typed || *typed != usersQuery.text(QStringLiteral("PASSW"))) {
-            qCWarning(lcApp, "Giriş reddedildi (şifre hatalı): %s, şube %s", qUtf8Printable(cxComboBox2->currentText()),
+            qCWarning(lcApp, "Giriş reddedildi (şifre hatalı): %s, şube %s", qUtf8Printable(userList->currentText()),
                       qUtf8Printable(branch));
             Prompts::instance().message(this, QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"),
                                         PromptIcon::Error, PromptButton::Ok);
-            cxTextEdit1->clear();
-            cxTextEdit1->setFocus();
+            passwordEdit->clear();
+            passwordEdit->setFocus();
             return;
         }
         vt::CurrentLogin login;
         login.Role = codes::roleOf(usersQuery.integer(QStringLiteral("YETKI")));
         login.BranchId = usersQuery.integer(QStringLiteral("SUBEID"));
-        login.UserName = cxComboBox2->currentText();
+        login.UserName = userList->currentText();
         if (login.Role == codes::RoleAdministrator) {
             login.CanSeeOtherBranches = true;
             login.CanRepeatOtherBranches = true;
@@ -223,7 +229,7 @@ void TLoginForm::cxButton1Click()
     });
 }
 
-void TLoginForm::cxButton2Click()
+void TLoginForm::closeRequested()
 {
     m_closing = true;
     reject();

@@ -38,10 +38,10 @@ protected:
 
 private:
     void FormCreate();
-    void cxComboBox1PropertiesChange();
-    void cxComboBox2PropertiesChange();
-    void cxButton1Click();
-    void cxButton2Click();
+    void branchChanged();
+    void userChanged();
+    void logIn();
+    void closeRequested();
     void fillUsers();
 
     MainWindow m_main;
@@ -52,15 +52,15 @@ private:
     bool m_searching = false;
 
     // Controls and queries; their object names are these names.
-    QLabel* cxImage1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* cxComboBox1 = nullptr; // branches
-    QLabel* Label2 = nullptr;
-    QComboBox* cxComboBox2 = nullptr; // users of the branch
-    QLabel* Label3 = nullptr;
-    QLineEdit* cxTextEdit1 = nullptr; // password
-    QPushButton* cxButton1 = nullptr; // GİRİŞ
-    QPushButton* cxButton2 = nullptr; // KAPAT
+    QLabel* banner = nullptr;
+    QLabel* branchLabel = nullptr;
+    QComboBox* branchList = nullptr; // branches
+    QLabel* userLabel = nullptr;
+    QComboBox* userList = nullptr; // users of the branch
+    QLabel* passwordLabel = nullptr;
+    QLineEdit* passwordEdit = nullptr; // password
+    QPushButton* loginButton = nullptr; // GİRİŞ
+    QPushButton* closeButton = nullptr; // KAPAT
 
     db::Query branchesQuery; // branches
     db::Query usersQuery; // users of a branch

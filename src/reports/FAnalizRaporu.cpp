@@ -164,77 +164,77 @@ void TAnalizRaporu::buildControls()
     top->addWidget(caption);
     top->addSpacing(16);
     top->addWidget(label(this, QStringLiteral("Tarih:")));
-    cxDateEdit1 = new QDateEdit(this);
-    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit2 = new QDateEdit(this);
-    cxDateEdit2->setObjectName(QStringLiteral("cxDateEdit2"));
-    for (QDateEdit* e : {cxDateEdit1, cxDateEdit2}) {
+    firstDayEdit = new QDateEdit(this);
+    firstDayEdit->setObjectName(QStringLiteral("firstDayEdit"));
+    lastDayEdit = new QDateEdit(this);
+    lastDayEdit->setObjectName(QStringLiteral("lastDayEdit"));
+    for (QDateEdit* e : {firstDayEdit, lastDayEdit}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(dateFormat());
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 40);
     }
-    top->addWidget(cxDateEdit1);
+    top->addWidget(firstDayEdit);
     top->addWidget(label(this, QStringLiteral("-")));
-    top->addWidget(cxDateEdit2);
-    cxHizliSecim = combo(this, QStringLiteral("cxHizliSecim"), 120);
-    cxHizliSecim->setPlaceholderText(QStringLiteral("Özel Aralık"));
+    top->addWidget(lastDayEdit);
+    quickRangeList = combo(this, QStringLiteral("quickRangeList"), 120);
+    quickRangeList->setPlaceholderText(QStringLiteral("Özel Aralık"));
     for (RangePreset p : allPresets())
-        cxHizliSecim->addItem(presetCaption(p), int(p));
-    top->addWidget(cxHizliSecim);
+        quickRangeList->addItem(presetCaption(p), int(p));
+    top->addWidget(quickRangeList);
     top->addStretch(1);
-    cxButtonPdf = button(this, QStringLiteral("cxButtonPdf"), QStringLiteral("Pdf Yazdır"));
-    cxButtonExcel = button(this, QStringLiteral("cxButtonExcel"), QStringLiteral("Excel Yazdır"));
-    cxButtonYazici = button(this, QStringLiteral("cxButtonYazici"), QStringLiteral("Yazıcı"));
-    cxButton1 = button(this, QStringLiteral("cxButton1"), QStringLiteral("Kapat"));
-    top->addWidget(cxButtonPdf);
-    top->addWidget(cxButtonExcel);
-    top->addWidget(cxButtonYazici);
+    pdfButton = button(this, QStringLiteral("pdfButton"), QStringLiteral("Pdf Yazdır"));
+    excelButton = button(this, QStringLiteral("excelButton"), QStringLiteral("Excel Yazdır"));
+    printButton = button(this, QStringLiteral("printButton"), QStringLiteral("Yazıcı"));
+    closeButton = button(this, QStringLiteral("closeButton"), QStringLiteral("Kapat"));
+    top->addWidget(pdfButton);
+    top->addWidget(excelButton);
+    top->addWidget(printButton);
     top->addSpacing(12);
-    top->addWidget(cxButton1);
+    top->addWidget(closeButton);
     outer->addLayout(top);
 
     // Second row: the filters.
     auto* filters = new QHBoxLayout;
-    cxSube = combo(this, QStringLiteral("cxSube"), 140);
-    cxDepartman = combo(this, QStringLiteral("cxDepartman"), 140);
-    cxTedarikci = combo(this, QStringLiteral("cxTedarikci"), 180);
-    cxUrun = combo(this, QStringLiteral("cxUrun"), 180);
+    branchFilter = combo(this, QStringLiteral("branchFilter"), 140);
+    departmentFilter = combo(this, QStringLiteral("departmentFilter"), 140);
+    supplierFilter = combo(this, QStringLiteral("supplierFilter"), 180);
+    productFilter = combo(this, QStringLiteral("productFilter"), 180);
     filters->addWidget(label(this, QStringLiteral("Şube:")));
-    filters->addWidget(cxSube, 1);
+    filters->addWidget(branchFilter, 1);
     filters->addWidget(label(this, QStringLiteral("Departman:")));
-    filters->addWidget(cxDepartman, 1);
+    filters->addWidget(departmentFilter, 1);
     filters->addWidget(label(this, QStringLiteral("Tedarikçi:")));
-    filters->addWidget(cxTedarikci, 1);
+    filters->addWidget(supplierFilter, 1);
     filters->addWidget(label(this, QStringLiteral("Ürün:")));
-    filters->addWidget(cxUrun, 1);
+    filters->addWidget(productFilter, 1);
     if (m_kind == Kind::Urun) {
-        cxDonem = combo(this, QStringLiteral("cxDonem"), 110);
+        periodList = combo(this, QStringLiteral("periodList"), 110);
         for (Period p : allPeriods())
-            cxDonem->addItem(periodCaption(p), int(p));
+            periodList->addItem(periodCaption(p), int(p));
         filters->addWidget(label(this, QStringLiteral("Dönem:")));
-        filters->addWidget(cxDonem);
+        filters->addWidget(periodList);
     }
     outer->addLayout(filters);
 
     m_splitter = new QSplitter(Qt::Vertical, this);
-    cxGrid1 = new DataGrid(m_splitter);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setRowSet(m_rows);
+    reportGrid = new DataGrid(m_splitter);
+    reportGrid->setObjectName(QStringLiteral("reportGrid"));
+    reportGrid->setRowSet(m_rows);
     auto* charts = new QWidget(m_splitter);
     auto* chartRow = new QHBoxLayout(charts);
     chartRow->setContentsMargins(0, 0, 0, 0);
-    Chart1 = new QChartView(charts);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setRenderHint(QPainter::Antialiasing);
-    Chart1->setMinimumHeight(200);
-    chartRow->addWidget(Chart1, 1);
+    mainChart = new QChartView(charts);
+    mainChart->setObjectName(QStringLiteral("mainChart"));
+    mainChart->setRenderHint(QPainter::Antialiasing);
+    mainChart->setMinimumHeight(200);
+    chartRow->addWidget(mainChart, 1);
     if (m_kind == Kind::Urun || m_kind == Kind::Tedarikci) {
-        Chart2 = new QChartView(charts);
-        Chart2->setObjectName(QStringLiteral("Chart2"));
-        Chart2->setRenderHint(QPainter::Antialiasing);
-        chartRow->addWidget(Chart2, 1);
+        detailChart = new QChartView(charts);
+        detailChart->setObjectName(QStringLiteral("detailChart"));
+        detailChart->setRenderHint(QPainter::Antialiasing);
+        chartRow->addWidget(detailChart, 1);
     }
-    m_splitter->addWidget(cxGrid1);
+    m_splitter->addWidget(reportGrid);
     m_splitter->addWidget(charts);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 1);
@@ -244,27 +244,27 @@ void TAnalizRaporu::buildControls()
         if (!m_loading)
             guarded(this, [this] { Raporla(); });
     };
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this, reload] {
+    connect(firstDayEdit, &QDateEdit::dateChanged, this, [this, reload] {
         if (!m_loading)
-            cxHizliSecim->setCurrentIndex(-1);
+            quickRangeList->setCurrentIndex(-1);
         reload();
     });
-    connect(cxDateEdit2, &QDateEdit::dateChanged, this, [this, reload] {
+    connect(lastDayEdit, &QDateEdit::dateChanged, this, [this, reload] {
         if (!m_loading)
-            cxHizliSecim->setCurrentIndex(-1);
+            quickRangeList->setCurrentIndex(-1);
         reload();
     });
-    connect(cxHizliSecim, &QComboBox::activated, this, [this](int index) {
-        guarded(this, [this, index] { applyPreset(RangePreset(cxHizliSecim->itemData(index).toInt())); });
+    connect(quickRangeList, &QComboBox::activated, this, [this](int index) {
+        guarded(this, [this, index] { applyPreset(RangePreset(quickRangeList->itemData(index).toInt())); });
     });
-    for (QComboBox* box : {cxSube, cxDepartman, cxTedarikci, cxUrun, cxDonem})
+    for (QComboBox* box : {branchFilter, departmentFilter, supplierFilter, productFilter, periodList})
         if (box)
             connect(box, &QComboBox::currentIndexChanged, this, reload);
     connect(m_rows, &db::RowSet::currentChanged, this, [this] { showTrend(); });
-    connect(cxButtonPdf, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButtonPdfClick(); }); });
-    connect(cxButtonExcel, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButtonExcelClick(); }); });
-    connect(cxButtonYazici, &QPushButton::clicked, this, [this] { guarded(this, [this] { cxButtonYaziciClick(); }); });
-    connect(cxButton1, &QPushButton::clicked, this, [this] { Kapat(); });
+    connect(pdfButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { savePdf(); }); });
+    connect(excelButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveExcel(); }); });
+    connect(printButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { print(); }); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { Kapat(); });
 }
 
 void TAnalizRaporu::FormCreate()
@@ -273,9 +273,9 @@ void TAnalizRaporu::FormCreate()
     m_allowed = m_login.Role == codes::RoleAdministrator;
     if (!m_allowed) {
         for (QWidget* w : findChildren<QWidget*>())
-            if (w != cxButton1)
+            if (w != closeButton)
                 w->setEnabled(false);
-        cxButton1->setEnabled(true);
+        closeButton->setEnabled(true);
         Prompts::instance().message(this,
                                     QStringLiteral("Bu raporu yalnızca yönetici yetkisi olan kullanıcılar açabilir."),
                                     titles::noRight, PromptIcon::Error, PromptButton::Ok);
@@ -283,8 +283,8 @@ void TAnalizRaporu::FormCreate()
     }
     m_loading = true;
     fillFilterLists();
-    const int thisMonth = cxHizliSecim->findData(int(RangePreset::ThisMonth));
-    cxHizliSecim->setCurrentIndex(thisMonth);
+    const int thisMonth = quickRangeList->findData(int(RangePreset::ThisMonth));
+    quickRangeList->setCurrentIndex(thisMonth);
     m_loading = false;
     applyPreset(RangePreset::ThisMonth);
 }
@@ -303,42 +303,45 @@ void TAnalizRaporu::fillFilterLists()
             add(q);
         }
     };
-    fill(cxSube, QStringLiteral("SELECT ID, SUBE FROM SUBELER ORDER BY %1").arg(d.textOrder(QStringLiteral("SUBE"))),
-         [this](db::Query& q) { cxSube->addItem(q.text(QStringLiteral("SUBE")), q.integer(QStringLiteral("ID"))); });
-    fill(cxDepartman,
+    fill(branchFilter,
+         QStringLiteral("SELECT ID, SUBE FROM SUBELER ORDER BY %1").arg(d.textOrder(QStringLiteral("SUBE"))),
+         [this](db::Query& q) {
+             branchFilter->addItem(q.text(QStringLiteral("SUBE")), q.integer(QStringLiteral("ID")));
+         });
+    fill(departmentFilter,
          QStringLiteral("SELECT DEPARTMAN FROM URUNLER GROUP BY DEPARTMAN ORDER BY %1")
              .arg(d.textOrder(QStringLiteral("DEPARTMAN"))),
          [this](db::Query& q) {
              const QString name = q.text(QStringLiteral("DEPARTMAN"));
              if (!name.isEmpty())
-                 cxDepartman->addItem(name, name);
+                 departmentFilter->addItem(name, name);
          });
-    fill(cxTedarikci,
+    fill(supplierFilter,
          QStringLiteral("SELECT ID, UNVAN FROM TEDARIKCI ORDER BY %1").arg(d.textOrder(QStringLiteral("UNVAN"))),
          [this](db::Query& q) {
-             cxTedarikci->addItem(q.text(QStringLiteral("UNVAN")), q.integer(QStringLiteral("ID")));
+             supplierFilter->addItem(q.text(QStringLiteral("UNVAN")), q.integer(QStringLiteral("ID")));
          });
-    cxTedarikci->insertItem(1, supplierCaption(codes::noSupplier, {}), codes::noSupplier);
-    fill(cxUrun,
+    supplierFilter->insertItem(1, supplierCaption(codes::noSupplier, {}), codes::noSupplier);
+    fill(productFilter,
          QStringLiteral("SELECT ID, ADI, BIRIM FROM URUNLER ORDER BY %1, %2")
              .arg(d.textOrder(QStringLiteral("ADI")), d.textOrder(QStringLiteral("BIRIM"))),
          [this](db::Query& q) {
              const QString unit = q.text(QStringLiteral("BIRIM"));
              const QString name = q.text(QStringLiteral("ADI"));
-             cxUrun->addItem(unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit),
-                             q.integer(QStringLiteral("ID")));
+             productFilter->addItem(unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit),
+                                    q.integer(QStringLiteral("ID")));
          });
 }
 
 ReportFilter TAnalizRaporu::filter() const
 {
     ReportFilter f;
-    f.range = {cxDateEdit1->date(), cxDateEdit2->date()};
-    f.branchId = cxSube->currentData().toInt();
-    f.department = cxDepartman->currentData().toString();
-    if (cxTedarikci->currentData().isValid())
-        f.supplierId = cxTedarikci->currentData().toInt();
-    f.productId = cxUrun->currentData().toInt();
+    f.range = {firstDayEdit->date(), lastDayEdit->date()};
+    f.branchId = branchFilter->currentData().toInt();
+    f.department = departmentFilter->currentData().toString();
+    if (supplierFilter->currentData().isValid())
+        f.supplierId = supplierFilter->currentData().toInt();
+    f.productId = productFilter->currentData().toInt();
     return f;
 }
 
@@ -346,9 +349,9 @@ void TAnalizRaporu::applyPreset(RangePreset preset)
 {
     const DateRange range = presetRange(preset, m_business.today());
     m_loading = true;
-    cxHizliSecim->setCurrentIndex(cxHizliSecim->findData(int(preset)));
-    cxDateEdit1->setDate(range.first);
-    cxDateEdit2->setDate(range.last);
+    quickRangeList->setCurrentIndex(quickRangeList->findData(int(preset)));
+    firstDayEdit->setDate(range.first);
+    lastDayEdit->setDate(range.last);
     m_loading = false;
     Raporla();
 }
@@ -368,7 +371,7 @@ void TAnalizRaporu::Raporla()
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     switch (m_kind) {
     case Kind::Urun:
-        m_products = LoadProductReport(m_data, f, Period(cxDonem->currentData().toInt()));
+        m_products = LoadProductReport(m_data, f, Period(periodList->currentData().toInt()));
         m_table = ProductTable(m_products);
         break;
     case Kind::Sube:
@@ -404,8 +407,8 @@ void TAnalizRaporu::showTable()
     m_rows->enableControls();
 
     QList<DataGrid::Column> columns;
-    const QFontMetrics cells(cxGrid1->view()->font());
-    QFont headerFont = cxGrid1->view()->font();
+    const QFontMetrics cells(reportGrid->view()->font());
+    QFont headerFont = reportGrid->view()->font();
     headerFont.setBold(true);
     const QFontMetrics captions(headerFont);
     for (int i = 0; i < m_table.columns.size(); ++i) {
@@ -425,40 +428,40 @@ void TAnalizRaporu::showTable()
             column.alignment = Qt::AlignRight | Qt::AlignVCenter;
         columns << column;
     }
-    cxGrid1->setColumns(columns);
+    reportGrid->setColumns(columns);
     // The totals are worked out per unit by the report; the footer shows them as they are.
     for (const ReportColumn& c : m_table.columns) {
         const QString total = m_table.footer.value(c.field);
-        cxGrid1->setFooter(c.field, DataGrid::Summary::Count, [total](const QVariant&) { return total; });
+        reportGrid->setFooter(c.field, DataGrid::Summary::Count, [total](const QVariant&) { return total; });
     }
     // Spread over the grid where everything fits; otherwise keep the widths
     // that show the totals whole and let the grid scroll sideways.
     int total = 0;
     for (const DataGrid::Column& c : columns)
         total += c.width;
-    cxGrid1->setFitToWidth(total <= cxGrid1->view()->viewport()->width());
+    reportGrid->setFitToWidth(total <= reportGrid->view()->viewport()->width());
 }
 
 void TAnalizRaporu::showCharts()
 {
     switch (m_kind) {
     case Kind::Urun:
-        fillChart(Chart1, TopProductsChart(m_products, 8), false);
+        fillChart(mainChart, TopProductsChart(m_products, 8), false);
         showTrend();
         break;
     case Kind::Sube:
-        fillChart(Chart1, BranchChart(m_branches), false);
+        fillChart(mainChart, BranchChart(m_branches), false);
         break;
     case Kind::Tedarikci:
-        fillChart(Chart1, SupplierChart(m_suppliers), false);
-        fillChart(Chart2, SupplierFailureChart(m_suppliers), false);
+        fillChart(mainChart, SupplierChart(m_suppliers), false);
+        fillChart(detailChart, SupplierFailureChart(m_suppliers), false);
         break;
     }
 }
 
 void TAnalizRaporu::showTrend()
 {
-    if (m_kind != Kind::Urun || !Chart2 || m_loading)
+    if (m_kind != Kind::Urun || !detailChart || m_loading)
         return;
     const int row = m_rows->currentRow();
     ChartData trend;
@@ -467,23 +470,23 @@ void TAnalizRaporu::showTrend()
     if (trend.series.isEmpty())
         trend.title = m_products.period == Period::None ? QStringLiteral("Eğilim için bir dönem seçiniz")
                                                         : QStringLiteral("Eğilim için bir ürün seçiniz");
-    fillChart(Chart2, trend, true);
+    fillChart(detailChart, trend, true);
 }
 
 QImage TAnalizRaporu::chartImage() const
 {
-    if (!Chart1 || !Chart1->chart() || Chart1->width() <= 0 || Chart1->height() <= 0)
+    if (!mainChart || !mainChart->chart() || mainChart->width() <= 0 || mainChart->height() <= 0)
         return {};
     // The suppliers' failed attempts go with their dispatch chart: both side by
     // side, as on screen.
-    const bool both = m_kind == Kind::Tedarikci && Chart2 && Chart2->chart();
-    const QWidget* shown = both ? Chart1->parentWidget() : Chart1;
+    const bool both = m_kind == Kind::Tedarikci && detailChart && detailChart->chart();
+    const QWidget* shown = both ? mainChart->parentWidget() : mainChart;
     // Twice the size on screen, for print; the shape stays the one the user sees.
     QImage image(shown->size() * 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    for (QChartView* view : {Chart1, both ? Chart2 : nullptr}) {
+    for (QChartView* view : {mainChart, both ? detailChart : nullptr}) {
         if (!view)
             continue;
         const QRect place = both ? view->geometry() : view->rect();
@@ -492,27 +495,27 @@ QImage TAnalizRaporu::chartImage() const
     return image;
 }
 
-void TAnalizRaporu::cxButtonPdfClick()
+void TAnalizRaporu::savePdf()
 {
     if (!m_allowed)
         return;
     SaveOutputFile(this, OutputFileKind::Pdf, [this] { return ReportPdf(m_table, chartImage()); });
 }
 
-void TAnalizRaporu::cxButtonExcelClick()
+void TAnalizRaporu::saveExcel()
 {
     if (!m_allowed)
         return;
     SaveOutputFile(this, OutputFileKind::Excel, [this] { return ReportXls(m_table); });
 }
 
-void TAnalizRaporu::cxButtonYaziciClick()
+void TAnalizRaporu::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    cxButtonYaziciClick(printer);
+    print(printer);
 }
 
-void TAnalizRaporu::cxButtonYaziciClick(QPrinter& printer)
+void TAnalizRaporu::print(QPrinter& printer)
 {
     if (!m_allowed)
         return;

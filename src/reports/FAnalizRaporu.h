@@ -54,28 +54,28 @@ public:
 
     void Raporla();
     void applyPreset(RangePreset preset);
-    void cxButtonPdfClick();
-    void cxButtonExcelClick();
-    void cxButtonYaziciClick();
-    void cxButtonYaziciClick(QPrinter& printer);
+    void savePdf();
+    void saveExcel();
+    void print();
+    void print(QPrinter& printer);
 
 private:
-    // The controls, under their designer names as object names.
-    QDateEdit* cxDateEdit1 = nullptr; // first day
-    QDateEdit* cxDateEdit2 = nullptr; // last day
-    QComboBox* cxHizliSecim = nullptr; // quick choices of the range
-    QComboBox* cxSube = nullptr;
-    QComboBox* cxDepartman = nullptr;
-    QComboBox* cxTedarikci = nullptr;
-    QComboBox* cxUrun = nullptr;
-    QComboBox* cxDonem = nullptr; // period columns (products only)
-    QPushButton* cxButtonPdf = nullptr; // "Pdf Yazdır"
-    QPushButton* cxButtonExcel = nullptr; // "Excel Yazdır"
-    QPushButton* cxButtonYazici = nullptr; // "Yazıcı"
-    QPushButton* cxButton1 = nullptr; // "Kapat"
-    DataGrid* cxGrid1 = nullptr;
-    QChartView* Chart1 = nullptr;
-    QChartView* Chart2 = nullptr; // products: the selected product's trend; suppliers: failed attempts
+    // The controls; their object names are these names.
+    QDateEdit* firstDayEdit = nullptr; // first day
+    QDateEdit* lastDayEdit = nullptr; // last day
+    QComboBox* quickRangeList = nullptr; // quick choices of the range
+    QComboBox* branchFilter = nullptr;
+    QComboBox* departmentFilter = nullptr;
+    QComboBox* supplierFilter = nullptr;
+    QComboBox* productFilter = nullptr;
+    QComboBox* periodList = nullptr; // period columns (products only)
+    QPushButton* pdfButton = nullptr; // "Pdf Yazdır"
+    QPushButton* excelButton = nullptr; // "Excel Yazdır"
+    QPushButton* printButton = nullptr; // "Yazıcı"
+    QPushButton* closeButton = nullptr; // "Kapat"
+    DataGrid* reportGrid = nullptr;
+    QChartView* mainChart = nullptr;
+    QChartView* detailChart = nullptr; // products: the selected product's trend; suppliers: failed attempts
 
     void buildControls();
     void fillFilterLists();

@@ -66,11 +66,11 @@ struct LoginFixture : ::testing::Test {
 
     void login(const QString& branch, const QString& user, const QString& typed)
     {
-        choose(child<QComboBox>(form.get(), "cxComboBox1"), branch);
-        choose(child<QComboBox>(form.get(), "cxComboBox2"), user);
-        child<QLineEdit>(form.get(), "cxTextEdit1")->clear();
-        test::typeKeys(child<QLineEdit>(form.get(), "cxTextEdit1"), typed);
-        QTest::keyClick(child<QLineEdit>(form.get(), "cxTextEdit1"), Qt::Key_Return);
+        choose(child<QComboBox>(form.get(), "branchList"), branch);
+        choose(child<QComboBox>(form.get(), "userList"), user);
+        child<QLineEdit>(form.get(), "passwordEdit")->clear();
+        test::typeKeys(child<QLineEdit>(form.get(), "passwordEdit"), typed);
+        QTest::keyClick(child<QLineEdit>(form.get(), "passwordEdit"), Qt::Key_Return);
     }
 };
 
@@ -79,39 +79,39 @@ struct LoginFixture : ::testing::Test {
 TEST_F(LoginFixture, OpensOnTheFirstBranchWithItsUsersListed)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Velmora Tedarik Yönetici Girişi"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox1")),
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "branchList")),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C BOŞ")}));
-    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox1")->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")),
+    EXPECT_EQ(child<QComboBox>(form.get(), "branchList")->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "userList")),
               (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
-    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("ALİ"));
+    EXPECT_EQ(child<QComboBox>(form.get(), "userList")->currentText(), QStringLiteral("ALİ"));
 
-    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("B"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")), QStringList{QStringLiteral("BETÜL")});
-    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
-    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("A"));
-    EXPECT_EQ(items(child<QComboBox>(form.get(), "cxComboBox2")),
+    choose(child<QComboBox>(form.get(), "branchList"), QStringLiteral("B"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "userList")), QStringList{QStringLiteral("BETÜL")});
+    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "passwordEdit"));
+    choose(child<QComboBox>(form.get(), "branchList"), QStringLiteral("A"));
+    EXPECT_EQ(items(child<QComboBox>(form.get(), "userList")),
               (QStringList{QStringLiteral("ALİ"), QStringLiteral("YÖNETİCİ")}));
 }
 
 TEST_F(LoginFixture, BranchWithoutUsersLeavesNothingToLogInAs)
 {
     test::ScriptedPrompts prompts; // no prompt expected
-    choose(child<QComboBox>(form.get(), "cxComboBox1"), QStringLiteral("C BOŞ"));
-    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->count(), 0);
-    child<QPushButton>(form.get(), "cxButton1")->click();
+    choose(child<QComboBox>(form.get(), "branchList"), QStringLiteral("C BOŞ"));
+    EXPECT_EQ(child<QComboBox>(form.get(), "userList")->count(), 0);
+    child<QPushButton>(form.get(), "loginButton")->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(main.isVisible());
 }
 
 TEST_F(LoginFixture, TypedCharactersAreUpperCasedKeyByKey)
 {
-    test::typeKeys(child<QLineEdit>(form.get(), "cxTextEdit1"), QStringLiteral("iışçğ09a"));
-    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("IIŞÇĞ09A"));
+    test::typeKeys(child<QLineEdit>(form.get(), "passwordEdit"), QStringLiteral("iışçğ09a"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "passwordEdit")->text(), QStringLiteral("IIŞÇĞ09A"));
     // Text the program puts in keeps its letters.
-    child<QLineEdit>(form.get(), "cxTextEdit1")->setText(QStringLiteral("iş"));
-    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QStringLiteral("iş"));
-    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->echoMode(), QLineEdit::Password);
+    child<QLineEdit>(form.get(), "passwordEdit")->setText(QStringLiteral("iş"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "passwordEdit")->text(), QStringLiteral("iş"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "passwordEdit")->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
@@ -122,8 +122,8 @@ TEST_F(LoginFixture, WrongPasswordShowsTheErrorAndEmptiesTheBox)
     prompts.expectMessage(QStringLiteral("Şifre Hatalı"), QStringLiteral("Hatalı Giriş"), PromptIcon::Error,
                           PromptButton::Ok);
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12345"));
-    EXPECT_EQ(child<QLineEdit>(form.get(), "cxTextEdit1")->text(), QString());
-    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "cxTextEdit1"));
+    EXPECT_EQ(child<QLineEdit>(form.get(), "passwordEdit")->text(), QString());
+    EXPECT_EQ(form->focusWidget(), child<QLineEdit>(form.get(), "passwordEdit"));
     EXPECT_TRUE(form->isVisible());
     // A letter without a stored form (ş -> Ş) never matches.
     login(QStringLiteral("A"), QStringLiteral("ALİ"), QStringLiteral("12ş"));
@@ -148,12 +148,12 @@ TEST_F(LoginFixture, TheRightPasswordLogsInWithTheRoleAndBranchRights)
         TLoginForm freshForm(freshMain, db.connection());
         freshForm.show();
         form.reset();
-        const int b = child<QComboBox>(&freshForm, "cxComboBox1")->findText(c.branch);
-        child<QComboBox>(&freshForm, "cxComboBox1")->setCurrentIndex(b);
-        child<QComboBox>(&freshForm, "cxComboBox2")
-            ->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(c.user));
-        test::typeKeys(child<QLineEdit>(&freshForm, "cxTextEdit1"), c.typed);
-        QTest::keyClick(child<QLineEdit>(&freshForm, "cxTextEdit1"), Qt::Key_Enter);
+        const int b = child<QComboBox>(&freshForm, "branchList")->findText(c.branch);
+        child<QComboBox>(&freshForm, "branchList")->setCurrentIndex(b);
+        child<QComboBox>(&freshForm, "userList")
+            ->setCurrentIndex(child<QComboBox>(&freshForm, "userList")->findText(c.user));
+        test::typeKeys(child<QLineEdit>(&freshForm, "passwordEdit"), c.typed);
+        QTest::keyClick(child<QLineEdit>(&freshForm, "passwordEdit"), Qt::Key_Enter);
         EXPECT_EQ(freshForm.result(), QDialog::Accepted);
         EXPECT_FALSE(freshForm.isVisible());
         EXPECT_TRUE(freshMain.isVisible());
@@ -180,11 +180,11 @@ TEST_F(LoginFixture, EmptyOrNullStoredPasswordTakesAnEmptyBoxAndNullsReadAsDefau
     for (const QString& user : {QStringLiteral("BOŞ"), QStringLiteral("NULL")}) {
         TMain freshMain;
         TLoginForm freshForm(freshMain, db.connection());
-        child<QComboBox>(&freshForm, "cxComboBox1")
-            ->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox1")->findText(QStringLiteral("D")));
-        child<QComboBox>(&freshForm, "cxComboBox2")
-            ->setCurrentIndex(child<QComboBox>(&freshForm, "cxComboBox2")->findText(user));
-        child<QPushButton>(&freshForm, "cxButton1")->click();
+        child<QComboBox>(&freshForm, "branchList")
+            ->setCurrentIndex(child<QComboBox>(&freshForm, "branchList")->findText(QStringLiteral("D")));
+        child<QComboBox>(&freshForm, "userList")
+            ->setCurrentIndex(child<QComboBox>(&freshForm, "userList")->findText(user));
+        child<QPushButton>(&freshForm, "loginButton")->click();
         EXPECT_EQ(freshForm.result(), QDialog::Accepted) << user.toStdString();
         EXPECT_EQ(freshMain.CurrentLogin().Role, user == QStringLiteral("NULL") ? 0 : 1);
         EXPECT_FALSE(freshMain.CurrentLogin().CanSeeOtherBranches);
@@ -198,7 +198,7 @@ TEST_F(LoginFixture, ClosesOnlyThroughItsButtons)
     EXPECT_TRUE(form->isVisible());
     form->close();
     EXPECT_TRUE(form->isVisible());
-    child<QPushButton>(form.get(), "cxButton2")->click();
+    child<QPushButton>(form.get(), "closeButton")->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_FALSE(main.isVisible());
@@ -212,8 +212,8 @@ TEST(Login, SingleBranchDatabaseCanLogIn)
     TMain main;
     TLoginForm form(main, db.connection());
     form.show();
-    test::typeKeys(child<QLineEdit>(&form, "cxTextEdit1"), QStringLiteral("gizli"));
-    QTest::keyClick(child<QLineEdit>(&form, "cxTextEdit1"), Qt::Key_Return);
+    test::typeKeys(child<QLineEdit>(&form, "passwordEdit"), QStringLiteral("gizli"));
+    QTest::keyClick(child<QLineEdit>(&form, "passwordEdit"), Qt::Key_Return);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("ADMIN"));
 }
@@ -247,8 +247,8 @@ TEST_F(LoginFixture, EachLoginIsLoggedWithoutThePassword)
 // branch found and moves on to the password, as a choice with the mouse does.
 TEST_F(LoginFixture, TypingInTheBranchListSearchesBeforeMovingOn)
 {
-    auto* branches = child<QComboBox>(form.get(), "cxComboBox1");
-    auto* password = child<QLineEdit>(form.get(), "cxTextEdit1");
+    auto* branches = child<QComboBox>(form.get(), "branchList");
+    auto* password = child<QLineEdit>(form.get(), "passwordEdit");
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     branches->setFocus();
@@ -264,7 +264,7 @@ TEST_F(LoginFixture, TypingInTheBranchListSearchesBeforeMovingOn)
     QTest::keyClick(branches, Qt::Key_Return);
     EXPECT_EQ(form->focusWidget(), password);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(child<QComboBox>(form.get(), "cxComboBox2")->currentText(), QStringLiteral("BETÜL"));
+    EXPECT_EQ(child<QComboBox>(form.get(), "userList")->currentText(), QStringLiteral("BETÜL"));
     // A choice not typed (the list opened and an entry picked) moves on at once, as before.
     branches->setFocus();
     choose(branches, QStringLiteral("A"));

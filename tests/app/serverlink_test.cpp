@@ -121,8 +121,8 @@ TEST_F(ServerLink, UnreachableAtStartIsTriedAgainThenTheLoginWindowComes)
     bool loginShown = false;
     prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
         loginShown = true;
-        EXPECT_EQ(child<QComboBox>(&d, "cxComboBox1")->count(), 3);
-        QTest::mouseClick(child<QPushButton>(&d, "cxButton2"), Qt::LeftButton);
+        EXPECT_EQ(child<QComboBox>(&d, "branchList")->count(), 3);
+        QTest::mouseClick(child<QPushButton>(&d, "closeButton"), Qt::LeftButton);
     });
     EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), ExitOk);
     EXPECT_TRUE(loginShown);

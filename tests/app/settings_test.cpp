@@ -109,28 +109,28 @@ TEST(Settings, ShowsTheStoredRowWithPasswordsMasked)
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ayarlar"));
     EXPECT_EQ(window.size(), QSize(527, 225));
-    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit1")->text(), QStringLiteral("velmora"));
-    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit2")->text(), QStringLiteral("sms1"));
-    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit3")->text(), QStringLiteral("siparis@velmora.com.tr"));
-    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit4")->text(), QStringLiteral("m@il1"));
-    EXPECT_EQ(child<QLineEdit>(&window, "cxDBTextEdit5")->text(), QStringLiteral("smtp.velmora.com.tr"));
-    EXPECT_EQ(child<QSpinBox>(&window, "cxDBSpinEdit1")->value(), 465);
-    EXPECT_TRUE(child<QCheckBox>(&window, "cxDBCheckBox1")->isChecked());
-    EXPECT_EQ(child<QTimeEdit>(&window, "JvTimeEdit1")->time(), QTime(7, 30));
-    EXPECT_EQ(child<QTimeEdit>(&window, "JvTimeEdit1")->displayFormat(), QStringLiteral("HH:mm"));
+    EXPECT_EQ(child<QLineEdit>(&window, "smsUserEdit")->text(), QStringLiteral("velmora"));
+    EXPECT_EQ(child<QLineEdit>(&window, "smsPasswordEdit")->text(), QStringLiteral("sms1"));
+    EXPECT_EQ(child<QLineEdit>(&window, "mailUserEdit")->text(), QStringLiteral("siparis@velmora.com.tr"));
+    EXPECT_EQ(child<QLineEdit>(&window, "mailPasswordEdit")->text(), QStringLiteral("m@il1"));
+    EXPECT_EQ(child<QLineEdit>(&window, "mailServerEdit")->text(), QStringLiteral("smtp.velmora.com.tr"));
+    EXPECT_EQ(child<QSpinBox>(&window, "mailPortSpin")->value(), 465);
+    EXPECT_TRUE(child<QCheckBox>(&window, "smsTurkishCheck")->isChecked());
+    EXPECT_EQ(child<QTimeEdit>(&window, "cutOffTimeEdit")->time(), QTime(7, 30));
+    EXPECT_EQ(child<QTimeEdit>(&window, "cutOffTimeEdit")->displayFormat(), QStringLiteral("HH:mm"));
     for (QLineEdit* password :
-         {child<QLineEdit>(&window, "cxDBTextEdit2"), child<QLineEdit>(&window, "cxDBTextEdit4")}) {
+         {child<QLineEdit>(&window, "smsPasswordEdit"), child<QLineEdit>(&window, "mailPasswordEdit")}) {
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         EXPECT_NE(password->displayText(), password->text());
     }
-    for (QLineEdit* plain : {child<QLineEdit>(&window, "cxDBTextEdit1"), child<QLineEdit>(&window, "cxDBTextEdit3"),
-                             child<QLineEdit>(&window, "cxDBTextEdit5")})
+    for (QLineEdit* plain : {child<QLineEdit>(&window, "smsUserEdit"), child<QLineEdit>(&window, "mailUserEdit"),
+                             child<QLineEdit>(&window, "mailServerEdit")})
         EXPECT_EQ(plain->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(child<QGroupBox>(&window, "cxGroupBox1")->title(), q("Sms Ayarları"));
-    EXPECT_EQ(child<QGroupBox>(&window, "cxGroupBox2")->title(), q("Mail Ayarları"));
-    EXPECT_EQ(child<QLabel>(&window, "Label10")->text(), q("Son Sipariş Saati :"));
-    EXPECT_EQ(child<QPushButton>(&window, "cxButton2")->text(), QStringLiteral("Kaydet"));
-    EXPECT_EQ(child<QPushButton>(&window, "cxButton3")->text(), q("Vazgeç"));
+    EXPECT_EQ(child<QGroupBox>(&window, "smsGroup")->title(), q("Sms Ayarları"));
+    EXPECT_EQ(child<QGroupBox>(&window, "mailGroup")->title(), q("Mail Ayarları"));
+    EXPECT_EQ(child<QLabel>(&window, "cutOffLabel")->text(), q("Son Sipariş Saati :"));
+    EXPECT_EQ(child<QPushButton>(&window, "saveButton")->text(), QStringLiteral("Kaydet"));
+    EXPECT_EQ(child<QPushButton>(&window, "cancelButton")->text(), q("Vazgeç"));
 }
 
 TEST(Settings, KaydetWritesTheTypedValuesAndTheCutOffTime)
@@ -138,14 +138,14 @@ TEST(Settings, KaydetWritesTheTypedValuesAndTheCutOffTime)
     TempDatabase db;
     insertRow(db, kStored);
     const int result = runSettings(db, [](TAyarlar& w) {
-        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), q("şube_sms"));
-        retype(child<QLineEdit>(&w, "cxDBTextEdit2"), q("Gizli Şifre"));
-        QTest::mouseClick(child<QCheckBox>(&w, "cxDBCheckBox1"), Qt::LeftButton);
-        retype(child<QLineEdit>(&w, "cxDBTextEdit4"), QStringLiteral("yeni"));
-        retype(child<QSpinBox>(&w, "cxDBSpinEdit1"), QStringLiteral("587"));
-        retype(child<QLineEdit>(&w, "cxDBTextEdit5"), QStringLiteral("smtp.ornek.com"));
-        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1745"));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        retype(child<QLineEdit>(&w, "smsUserEdit"), q("şube_sms"));
+        retype(child<QLineEdit>(&w, "smsPasswordEdit"), q("Gizli Şifre"));
+        QTest::mouseClick(child<QCheckBox>(&w, "smsTurkishCheck"), Qt::LeftButton);
+        retype(child<QLineEdit>(&w, "mailPasswordEdit"), QStringLiteral("yeni"));
+        retype(child<QSpinBox>(&w, "mailPortSpin"), QStringLiteral("587"));
+        retype(child<QLineEdit>(&w, "mailServerEdit"), QStringLiteral("smtp.ornek.com"));
+        typeTime(child<QTimeEdit>(&w, "cutOffTimeEdit"), QStringLiteral("1745"));
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -159,8 +159,8 @@ TEST(Settings, AnyIntegerPortIsStoredAndAnEmptyBoxStoresNull)
     insertRow(db, kStored);
     for (const char* port : {"-25", "70000", ""}) {
         runSettings(db, [port](TAyarlar& w) {
-            retype(child<QSpinBox>(&w, "cxDBSpinEdit1"), QString::fromLatin1(port));
-            QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+            retype(child<QSpinBox>(&w, "mailPortSpin"), QString::fromLatin1(port));
+            QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
         });
         const QVariant stored = db.scalar(QStringLiteral("SELECT MAILPORT FROM AYARLAR"));
         EXPECT_EQ(stored.isNull() ? QString() : stored.toString(), QString::fromLatin1(port));
@@ -171,17 +171,17 @@ TEST(Settings, EmptyTableOpensEmptyAndKaydetInsertsOneRow)
 {
     TempDatabase db;
     runSettings(db, [](TAyarlar& w) {
-        for (QLineEdit* e : {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"),
-                             child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"),
-                             child<QLineEdit>(&w, "cxDBTextEdit5")})
+        for (QLineEdit* e : {child<QLineEdit>(&w, "smsUserEdit"), child<QLineEdit>(&w, "smsPasswordEdit"),
+                             child<QLineEdit>(&w, "mailUserEdit"), child<QLineEdit>(&w, "mailPasswordEdit"),
+                             child<QLineEdit>(&w, "mailServerEdit")})
             EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-        EXPECT_TRUE(child<QSpinBox>(&w, "cxDBSpinEdit1")->text().isEmpty());
-        EXPECT_FALSE(child<QCheckBox>(&w, "cxDBCheckBox1")->isChecked());
-        EXPECT_EQ(child<QTimeEdit>(&w, "JvTimeEdit1")->time(), QTime(0, 0));
-        retype(child<QLineEdit>(&w, "cxDBTextEdit3"), QStringLiteral("bilgi@velmora.com.tr"));
-        retype(child<QSpinBox>(&w, "cxDBSpinEdit1"), QStringLiteral("587"));
-        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1600"));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        EXPECT_TRUE(child<QSpinBox>(&w, "mailPortSpin")->text().isEmpty());
+        EXPECT_FALSE(child<QCheckBox>(&w, "smsTurkishCheck")->isChecked());
+        EXPECT_EQ(child<QTimeEdit>(&w, "cutOffTimeEdit")->time(), QTime(0, 0));
+        retype(child<QLineEdit>(&w, "mailUserEdit"), QStringLiteral("bilgi@velmora.com.tr"));
+        retype(child<QSpinBox>(&w, "mailPortSpin"), QStringLiteral("587"));
+        typeTime(child<QTimeEdit>(&w, "cutOffTimeEdit"), QStringLiteral("1600"));
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     // Untouched boxes leave their columns null.
     EXPECT_EQ(
@@ -197,10 +197,10 @@ TEST(Settings, VazgecWritesNothing)
             insertRow(db, kStored);
         const QStringList before = table(db);
         const int result = runSettings(db, [](TAyarlar& w) {
-            retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("degisti"));
-            QTest::mouseClick(child<QCheckBox>(&w, "cxDBCheckBox1"), Qt::LeftButton);
-            typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("2200"));
-            QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
+            retype(child<QLineEdit>(&w, "smsUserEdit"), QStringLiteral("degisti"));
+            QTest::mouseClick(child<QCheckBox>(&w, "smsTurkishCheck"), Qt::LeftButton);
+            typeTime(child<QTimeEdit>(&w, "cutOffTimeEdit"), QStringLiteral("2200"));
+            QTest::mouseClick(child<QPushButton>(&w, "cancelButton"), Qt::LeftButton);
             EXPECT_FALSE(w.isVisible());
         });
         EXPECT_EQ(result, QDialog::Rejected);
@@ -225,8 +225,8 @@ TEST_P(CutOff, IsShownAsHoursAndMinutesAndAlwaysWritten)
     TempDatabase db;
     insertRow(db, QStringLiteral("'a','b','c','d','e','f',25,0,%1").arg(QLatin1String(c.stored)));
     runSettings(db, [&c](TAyarlar& w) {
-        EXPECT_EQ(child<QTimeEdit>(&w, "JvTimeEdit1")->time(), c.shown);
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        EXPECT_EQ(child<QTimeEdit>(&w, "cutOffTimeEdit")->time(), c.shown);
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     EXPECT_EQ(table(db), QStringList{QStringLiteral("a|b|c|d|e|f|25|0|%1").arg(QLatin1String(c.saved))});
 }
@@ -244,11 +244,11 @@ TEST(Settings, TwoRowsEditTheFirstAndGiveBothTheCutOffTime)
     insertRow(db, QStringLiteral("'bir','p1',NULL,'m1','q1','s1',25,1,'08:00:00'"));
     insertRow(db, QStringLiteral("'iki','p2',NULL,'m2','q2','s2',587,0,NULL"));
     runSettings(db, [](TAyarlar& w) {
-        EXPECT_EQ(child<QLineEdit>(&w, "cxDBTextEdit1")->text(), QStringLiteral("bir"));
-        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("birinci"));
-        retype(child<QLineEdit>(&w, "cxDBTextEdit5"), QStringLiteral("smtp.bir.com"));
-        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1930"));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(&w, "smsUserEdit")->text(), QStringLiteral("bir"));
+        retype(child<QLineEdit>(&w, "smsUserEdit"), QStringLiteral("birinci"));
+        retype(child<QLineEdit>(&w, "mailServerEdit"), QStringLiteral("smtp.bir.com"));
+        typeTime(child<QTimeEdit>(&w, "cutOffTimeEdit"), QStringLiteral("1930"));
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     EXPECT_EQ(table(db),
               (QStringList{QStringLiteral("birinci|p1|<null>|m1|q1|smtp.bir.com|25|1|19:30:00"),
@@ -261,8 +261,8 @@ TEST(Settings, TwoIdenticalRowsStillChangeOnlyOne)
     insertRow(db, kStored);
     insertRow(db, kStored);
     runSettings(db, [](TAyarlar& w) {
-        retype(child<QLineEdit>(&w, "cxDBTextEdit3"), QStringLiteral("yeni@velmora.com.tr"));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        retype(child<QLineEdit>(&w, "mailUserEdit"), QStringLiteral("yeni@velmora.com.tr"));
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     QStringList expected{q("velmora|sms1|VELMORA|yeni@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00"),
                          q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")};
@@ -279,21 +279,21 @@ TEST(Settings, RefusedSaveKeepsTheWindowAndTheEntriesForARetry)
                            "BEGIN SELECT RAISE(ABORT, 'ayarlar kilitli'); END"));
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
-        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
-        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("1100"));
+        retype(child<QLineEdit>(&w, "smsUserEdit"), QStringLiteral("yeni"));
+        typeTime(child<QTimeEdit>(&w, "cutOffTimeEdit"), QStringLiteral("1100"));
         // The server's own words for the refusal.
         const QString refused = db.onPostgreSql()
             ? q("ERROR:  ayarlar kilitli\nCONTEXT:  PL/pgSQL function kilit_f() line 1 at RAISE\n(P0001) "
                 "(QPSQL: Sorgu oluşturulamıyor)")
             : q("ayarlar kilitli (Satır getirilemedi)");
         prompts.expectMessage(refused, vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(child<vt::business::SettingsRow>(&w, "Ayar")->state(), vt::db::RowSet::State::Edit);
+        EXPECT_EQ(child<vt::business::SettingsRow>(&w, "settingsRow")->state(), vt::db::RowSet::State::Edit);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(), QStringLiteral("07:30:00"));
 
         db.exec(QStringLiteral("DROP TRIGGER kilit"));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
     TAyarlar window(db.business());
@@ -309,14 +309,14 @@ TEST(Settings, RowChangedElsewhereIsNotOverwrittenSilently)
     insertRow(db, kStored);
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
-        retype(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("benim"));
+        retype(child<QLineEdit>(&w, "smsUserEdit"), QStringLiteral("benim"));
         db.exec(QStringLiteral("UPDATE AYARLAR SET SMSUSER='onun'"));
         prompts.expectMessage(
             q("Ayarlar başka bir yerde değiştirilmiş; kayıt yapılamadı. Pencereyi kapatıp yeniden açın."),
             vt::applicationTitle(), vt::PromptIcon::Error, vt::PromptButton::Ok);
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cancelButton"), Qt::LeftButton);
     });
     TAyarlar window(db.business());
     window.FormCreate();
@@ -329,15 +329,15 @@ TEST(Settings, EnterMovesOnAndEscapeDoesNotClose)
     TempDatabase db;
     insertRow(db, kStored);
     runSettings(db, [](TAyarlar& w) {
-        child<QLineEdit>(&w, "cxDBTextEdit1")->setFocus();
-        QTest::keyClick(child<QLineEdit>(&w, "cxDBTextEdit1"), Qt::Key_Return);
-        EXPECT_TRUE(child<QLineEdit>(&w, "cxDBTextEdit2")->hasFocus());
-        QTest::keyClick(child<QLineEdit>(&w, "cxDBTextEdit2"), Qt::Key_Escape);
+        child<QLineEdit>(&w, "smsUserEdit")->setFocus();
+        QTest::keyClick(child<QLineEdit>(&w, "smsUserEdit"), Qt::Key_Return);
+        EXPECT_TRUE(child<QLineEdit>(&w, "smsPasswordEdit")->hasFocus());
+        QTest::keyClick(child<QLineEdit>(&w, "smsPasswordEdit"), Qt::Key_Escape);
         EXPECT_TRUE(w.isVisible());
-        child<QPushButton>(&w, "cxButton2")->setFocus();
-        QTest::keyClick(child<QPushButton>(&w, "cxButton2"), Qt::Key_Return);
+        child<QPushButton>(&w, "saveButton")->setFocus();
+        QTest::keyClick(child<QPushButton>(&w, "saveButton"), Qt::Key_Return);
         EXPECT_TRUE(w.isVisible());
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "cancelButton"), Qt::LeftButton);
     });
     EXPECT_EQ(table(db),
               QStringList{q("velmora|sms1|VELMORA|siparis@velmora.com.tr|m@il1|smtp.velmora.com.tr|465|1|07:30:00")});
@@ -353,9 +353,9 @@ TEST(Settings, OpenedFromTheAyarlarButton)
     vt::RegisterWindows(main);
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([](TAyarlar& w) {
-        EXPECT_EQ(child<QLineEdit>(&w, "cxDBTextEdit1")->text(), QStringLiteral("velmora"));
-        typeTime(child<QTimeEdit>(&w, "JvTimeEdit1"), QStringLiteral("2045"));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(&w, "smsUserEdit")->text(), QStringLiteral("velmora"));
+        typeTime(child<QTimeEdit>(&w, "cutOffTimeEdit"), QStringLiteral("2045"));
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     child<QToolButton>(&main, "settingsButton")->click();
     EXPECT_TRUE(prompts.done());
@@ -381,7 +381,7 @@ TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
     TempDatabase db;
     insertRow(db, QStringLiteral("'a','b','c','d','e','f',25,0,NULL"));
     runSettings(db, [&c](TAyarlar& w) {
-        auto* text = child<QTimeEdit>(&w, "JvTimeEdit1")->findChild<QLineEdit*>();
+        auto* text = child<QTimeEdit>(&w, "cutOffTimeEdit")->findChild<QLineEdit*>();
         ASSERT_NE(text, nullptr);
         ASSERT_EQ(text->text(), QStringLiteral("00:00"));
         // Between the two digits of the section, as a user aims at it.
@@ -392,8 +392,8 @@ TEST_P(TypedCutOff, DigitsTypedAfterAClickLand)
             ++x;
         QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, y));
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(child<QTimeEdit>(&w, "JvTimeEdit1")->time(), c.expected) << qPrintable(text->text());
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        EXPECT_EQ(child<QTimeEdit>(&w, "cutOffTimeEdit")->time(), c.expected) << qPrintable(text->text());
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SONSAAT FROM AYARLAR")).toString(),
               GetParam().expected.toString(QStringLiteral("HH:mm:ss")));

@@ -36,9 +36,9 @@ const char* const kColumns[] = {"SMSUSER", "SMSPASS", "MAILUSER", "MAILPASS", "M
 
 QLineEdit* editorOf(TAyarlar& w, int field)
 {
-    QLineEdit* const edits[] = {child<QLineEdit>(&w, "cxDBTextEdit1"), child<QLineEdit>(&w, "cxDBTextEdit2"),
-                                child<QLineEdit>(&w, "cxDBTextEdit3"), child<QLineEdit>(&w, "cxDBTextEdit4"),
-                                child<QLineEdit>(&w, "cxDBTextEdit5")};
+    QLineEdit* const edits[] = {child<QLineEdit>(&w, "smsUserEdit"), child<QLineEdit>(&w, "smsPasswordEdit"),
+                                child<QLineEdit>(&w, "mailUserEdit"), child<QLineEdit>(&w, "mailPasswordEdit"),
+                                child<QLineEdit>(&w, "mailServerEdit")};
     return edits[field];
 }
 
@@ -80,7 +80,7 @@ TEST_P(SettingText, PastedValueIsStoredExactlyOrRefusedWhole)
             prompts.expectError(c.refusal);
         pasteOver(editorOf(w, c.field), c.value);
         EXPECT_EQ(editorOf(w, c.field)->text(), c.refusal.isEmpty() ? c.value : before);
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
     });
     TAyarlar window(db.business());
     window.FormCreate();
@@ -125,12 +125,12 @@ TEST(SettingTextOnSave, StoredHostWithAControlCharacterIsRefusedAndNothingIsWrit
     ScriptedPrompts prompts;
     prompts.expectDialog<TAyarlar>([&](TAyarlar& w) {
         QApplication::setActiveWindow(&w);
-        pasteOver(child<QLineEdit>(&w, "cxDBTextEdit1"), QStringLiteral("yeni"));
+        pasteOver(child<QLineEdit>(&w, "smsUserEdit"), QStringLiteral("yeni"));
         prompts.expectError(unprintable(QStringLiteral("Smtp adresi"), QStringLiteral("17. karakter: sekme"), false));
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "saveButton"), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(child<QLineEdit>(&w, "cxDBTextEdit5")->hasFocus());
-        QTest::mouseClick(child<QPushButton>(&w, "cxButton3"), Qt::LeftButton);
+        EXPECT_TRUE(child<QLineEdit>(&w, "mailServerEdit")->hasFocus());
+        QTest::mouseClick(child<QPushButton>(&w, "cancelButton"), Qt::LeftButton);
     });
     TAyarlar window(db.business());
     window.FormCreate();

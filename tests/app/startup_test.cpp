@@ -127,23 +127,23 @@ TEST_F(StartupFixture, EmptyEmbeddedDatabaseAsksForTheFirstAdministratorThenLogs
 {
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) {
-        child<QPushButton>(&d, "cxButton1")->click(); // nothing typed yet: refused, stays open
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("merkez şube"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit2"), QStringLiteral("ilker"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit3"), QStringLiteral("gizli1"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit4"), QStringLiteral("gizli2"));
-        child<QPushButton>(&d, "cxButton1")->click(); // passwords differ: refused
-        child<QLineEdit>(&d, "cxTextEdit4")->clear();
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit4"), QStringLiteral("gizli1"));
-        child<QPushButton>(&d, "cxButton1")->click();
+        child<QPushButton>(&d, "saveButton")->click(); // nothing typed yet: refused, stays open
+        test::typeKeys(child<QLineEdit>(&d, "branchEdit"), QStringLiteral("merkez şube"));
+        test::typeKeys(child<QLineEdit>(&d, "administratorEdit"), QStringLiteral("ilker"));
+        test::typeKeys(child<QLineEdit>(&d, "passwordEdit"), QStringLiteral("gizli1"));
+        test::typeKeys(child<QLineEdit>(&d, "passwordAgainEdit"), QStringLiteral("gizli2"));
+        child<QPushButton>(&d, "saveButton")->click(); // passwords differ: refused
+        child<QLineEdit>(&d, "passwordAgainEdit")->clear();
+        test::typeKeys(child<QLineEdit>(&d, "passwordAgainEdit"), QStringLiteral("gizli1"));
+        child<QPushButton>(&d, "saveButton")->click();
     });
     prompts.expectError(QStringLiteral("Şube adı boş geçilemez."));
     prompts.expectError(QStringLiteral("Şifreler aynı değil."));
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) {
-        EXPECT_EQ(child<QComboBox>(&d, "cxComboBox1")->currentText(), QStringLiteral("MERKEZ ŞUBE"));
-        EXPECT_EQ(child<QComboBox>(&d, "cxComboBox2")->currentText(), QStringLiteral("İLKER"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("gizli1"));
-        QTest::keyClick(child<QLineEdit>(&d, "cxTextEdit1"), Qt::Key_Return);
+        EXPECT_EQ(child<QComboBox>(&d, "branchList")->currentText(), QStringLiteral("MERKEZ ŞUBE"));
+        EXPECT_EQ(child<QComboBox>(&d, "userList")->currentText(), QStringLiteral("İLKER"));
+        test::typeKeys(child<QLineEdit>(&d, "passwordEdit"), QStringLiteral("gizli1"));
+        QTest::keyClick(child<QLineEdit>(&d, "passwordEdit"), Qt::Key_Return);
     });
     bool loggedIn = false;
     const int status = RunProgram(app(), options, false, [&](TMain& main) {
@@ -161,13 +161,13 @@ TEST_F(StartupFixture, CancelledSetupOrKapatEndsWithoutTheMainWindow)
 {
     {
         test::ScriptedPrompts prompts;
-        prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) { child<QPushButton>(&d, "cxButton2")->click(); });
+        prompts.expectDialog<TIlkKurulum>([](TIlkKurulum& d) { child<QPushButton>(&d, "cancelButton")->click(); });
         EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
     }
     EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 0);
     options.demo = true;
     test::ScriptedPrompts prompts;
-    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "cxButton2")->click(); });
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "closeButton")->click(); });
     EXPECT_EQ(RunProgram(app(), options, false, [](TMain&) { ADD_FAILURE() << "logged in"; }), 0);
 }
 
@@ -203,21 +203,21 @@ TEST_F(StartupFixture, TheLoginWindowComesFirstAndTheMainWindowAfterTheLogin)
             EXPECT_TRUE(topLevel<TMain>().isEmpty());
             EXPECT_TRUE(topLevel<orders::TSipDetay>().isEmpty());
             EXPECT_FALSE(libraryMapped("libcurl.so")) << "only a send loads it";
-            const auto* banner = child<QLabel>(&d, "cxImage1");
+            const auto* banner = child<QLabel>(&d, "banner");
             EXPECT_EQ(banner->pixmap().size(), QSize(409, 209));
             EXPECT_EQ(banner->pixmap().toImage(), pictureImage(QStringLiteral("banner")));
             EXPECT_TRUE(d.rect().contains(QRect(banner->mapTo(&d, QPoint(0, 0)), banner->pixmap().size())));
             if (!logIn) {
-                QTest::mouseClick(child<QPushButton>(&d, "cxButton2"), Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(&d, "closeButton"), Qt::LeftButton);
                 return;
             }
             const DemoUser user = demoUsers().front();
-            auto* branches = child<QComboBox>(&d, "cxComboBox1");
+            auto* branches = child<QComboBox>(&d, "branchList");
             branches->setCurrentIndex(branches->findText(user.branch));
-            auto* users = child<QComboBox>(&d, "cxComboBox2");
+            auto* users = child<QComboBox>(&d, "userList");
             users->setCurrentIndex(users->findText(user.name));
-            test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), user.password);
-            QTest::mouseClick(child<QPushButton>(&d, "cxButton1"), Qt::LeftButton);
+            test::typeKeys(child<QLineEdit>(&d, "passwordEdit"), user.password);
+            QTest::mouseClick(child<QPushButton>(&d, "loginButton"), Qt::LeftButton);
         });
         bool loggedIn = false;
         EXPECT_EQ(RunProgram(app(), options, false,
@@ -241,12 +241,11 @@ TEST_F(StartupFixture, DemoDataGivesUsersOfEveryRole)
         SCOPED_TRACE(user.name.toStdString());
         test::ScriptedPrompts prompts;
         prompts.expectDialog<TLoginForm>([&](TLoginForm& d) {
-            child<QComboBox>(&d, "cxComboBox1")
-                ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(user.branch));
-            child<QComboBox>(&d, "cxComboBox2")
-                ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(user.name));
-            test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), user.password);
-            child<QPushButton>(&d, "cxButton1")->click();
+            child<QComboBox>(&d, "branchList")
+                ->setCurrentIndex(child<QComboBox>(&d, "branchList")->findText(user.branch));
+            child<QComboBox>(&d, "userList")->setCurrentIndex(child<QComboBox>(&d, "userList")->findText(user.name));
+            test::typeKeys(child<QLineEdit>(&d, "passwordEdit"), user.password);
+            child<QPushButton>(&d, "loginButton")->click();
         });
         int role = -1;
         EXPECT_EQ(RunProgram(app(), options, false, [&](TMain& main) { role = main.CurrentLogin().Role; }), 0);
@@ -292,23 +291,23 @@ TEST_F(StartupFixture, FirstRunRefusesNamesThatDoNotFitWhole)
     using vt::test::paste;
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TIlkKurulum>([&](TIlkKurulum& d) {
-        paste(child<QLineEdit>(&d, "cxTextEdit1"), tooLong);
-        EXPECT_EQ(child<QLineEdit>(&d, "cxTextEdit1")->text(), QString());
-        paste(child<QLineEdit>(&d, "cxTextEdit1"), spoofed);
-        EXPECT_EQ(child<QLineEdit>(&d, "cxTextEdit1")->text(), QString());
-        paste(child<QLineEdit>(&d, "cxTextEdit2"), QString(51, QLatin1Char('B')));
-        EXPECT_EQ(child<QLineEdit>(&d, "cxTextEdit2")->text(), QString());
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("merkez"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit2"), QStringLiteral("ilker"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit3"), QStringLiteral("gizli1"));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit4"), QStringLiteral("gizli1"));
-        child<QPushButton>(&d, "cxButton1")->click();
+        paste(child<QLineEdit>(&d, "branchEdit"), tooLong);
+        EXPECT_EQ(child<QLineEdit>(&d, "branchEdit")->text(), QString());
+        paste(child<QLineEdit>(&d, "branchEdit"), spoofed);
+        EXPECT_EQ(child<QLineEdit>(&d, "branchEdit")->text(), QString());
+        paste(child<QLineEdit>(&d, "administratorEdit"), QString(51, QLatin1Char('B')));
+        EXPECT_EQ(child<QLineEdit>(&d, "administratorEdit")->text(), QString());
+        test::typeKeys(child<QLineEdit>(&d, "branchEdit"), QStringLiteral("merkez"));
+        test::typeKeys(child<QLineEdit>(&d, "administratorEdit"), QStringLiteral("ilker"));
+        test::typeKeys(child<QLineEdit>(&d, "passwordEdit"), QStringLiteral("gizli1"));
+        test::typeKeys(child<QLineEdit>(&d, "passwordAgainEdit"), QStringLiteral("gizli1"));
+        child<QPushButton>(&d, "saveButton")->click();
     });
     prompts.expectError(*masterdata::TextProblem(masterdata::fields::branchName, tooLong));
     prompts.expectError(
         *masterdata::TextProblem(masterdata::fields::branchName, spoofed, masterdata::TextMoment::Entering));
     prompts.expectError(*masterdata::TextProblem(masterdata::fields::userName, QString(51, QLatin1Char('B'))));
-    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "cxButton2")->click(); });
+    prompts.expectDialog<TLoginForm>([](TLoginForm& d) { child<QPushButton>(&d, "closeButton")->click(); });
     EXPECT_EQ(RunProgram(app(), options, false, {}), 0);
     EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER WHERE SUBE='MERKEZ'")), 1);
     EXPECT_EQ(count(options.databaseFile, QStringLiteral("SELECT COUNT(*) FROM SUBELER")), 1);
@@ -366,12 +365,12 @@ TEST_F(StartupFixture, DamageOutsideTheLoginTablesIsToldAfterTheLogin)
     }
     test::ScriptedPrompts prompts;
     prompts.expectDialog<TLoginForm>([](TLoginForm& d) {
-        child<QComboBox>(&d, "cxComboBox1")
-            ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox1")->findText(QStringLiteral("MERKEZ")));
-        child<QComboBox>(&d, "cxComboBox2")
-            ->setCurrentIndex(child<QComboBox>(&d, "cxComboBox2")->findText(QStringLiteral("YÖNETİCİ")));
-        test::typeKeys(child<QLineEdit>(&d, "cxTextEdit1"), QStringLiteral("1234"));
-        child<QPushButton>(&d, "cxButton1")->click();
+        child<QComboBox>(&d, "branchList")
+            ->setCurrentIndex(child<QComboBox>(&d, "branchList")->findText(QStringLiteral("MERKEZ")));
+        child<QComboBox>(&d, "userList")
+            ->setCurrentIndex(child<QComboBox>(&d, "userList")->findText(QStringLiteral("YÖNETİCİ")));
+        test::typeKeys(child<QLineEdit>(&d, "passwordEdit"), QStringLiteral("1234"));
+        child<QPushButton>(&d, "loginButton")->click();
     });
     prompts.expectMessageStartingWith(
         QStringLiteral("Veritabanı dosyasında bozukluk bulundu:\n%1\nYaptığınız işi bitirip programı kapatınız; "

@@ -102,8 +102,9 @@ void expectSame(const Rows& before, const Rows& now, const QStringList& keys, bo
     EXPECT_EQ(sortedRows(now), sortedRows(before)) << what;
     for (qsizetype r = 0; r < before.values.size(); ++r) {
         EXPECT_EQ(keysOf(now, keys, r), keysOf(before, keys, r)) << what << " row " << r;
-        if (wholeOrder)
+        if (wholeOrder) {
             EXPECT_EQ(now.values[r], before.values[r]) << what << " row " << r;
+        }
     }
 }
 

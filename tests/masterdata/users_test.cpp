@@ -359,11 +359,11 @@ TEST_F(UsersFixture, SavedUserLogsInWithThePasswordTypedTheSameWay)
     main.setData(db.connection());
     TLoginForm login(main, db.connection());
     login.show();
-    ASSERT_EQ(vt::test::child<QComboBox>(&login, "cxComboBox1")->currentText(), QStringLiteral("A"));
-    vt::test::child<QComboBox>(&login, "cxComboBox2")
-        ->setCurrentIndex(vt::test::child<QComboBox>(&login, "cxComboBox2")->findText(QStringLiteral("AYÇA")));
-    test::typeKeys(vt::test::child<QLineEdit>(&login, "cxTextEdit1"), QStringLiteral("çiçek1"));
-    vt::test::child<QPushButton>(&login, "cxButton1")->click();
+    ASSERT_EQ(vt::test::child<QComboBox>(&login, "branchList")->currentText(), QStringLiteral("A"));
+    vt::test::child<QComboBox>(&login, "userList")
+        ->setCurrentIndex(vt::test::child<QComboBox>(&login, "userList")->findText(QStringLiteral("AYÇA")));
+    test::typeKeys(vt::test::child<QLineEdit>(&login, "passwordEdit"), QStringLiteral("çiçek1"));
+    vt::test::child<QPushButton>(&login, "loginButton")->click();
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.CurrentLogin().UserName, QStringLiteral("AYÇA"));
     EXPECT_EQ(main.CurrentLogin().Role, 2);

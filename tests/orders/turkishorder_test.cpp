@@ -160,7 +160,7 @@ TEST_F(TurkishOrder, LoginWindowListsBranches)
 {
     TMain main;
     TLoginForm form(main, db.connection());
-    EXPECT_EQ(comboItems(vt::test::child<QComboBox>(&form, "cxComboBox1")), turkishOrder);
+    EXPECT_EQ(comboItems(vt::test::child<QComboBox>(&form, "branchList")), turkishOrder);
 }
 
 TEST_F(TurkishOrder, OrderWindowBranchBoxDepartmentTabsAndProductButtons)

@@ -116,8 +116,8 @@ struct ReportWindows : ::testing::Test {
         auto* w = qobject_cast<TAnalizRaporu*>(main.embeddedWindow());
         if (!w)
             return nullptr;
-        chooseByKeys(test::child<QComboBox>(w, "cxHizliSecim"), QStringLiteral("Geçen Ay"));
-        chooseByKeys(test::child<QComboBox>(w, "cxHizliSecim"), QStringLiteral("Bu Ay"));
+        chooseByKeys(test::child<QComboBox>(w, "quickRangeList"), QStringLiteral("Geçen Ay"));
+        chooseByKeys(test::child<QComboBox>(w, "quickRangeList"), QStringLiteral("Bu Ay"));
         return w;
     }
 };
@@ -127,38 +127,40 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     TAnalizRaporu* w = open(test::child<QToolButton>(&main, "productReportButton"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("UrunAnaliz"));
-    EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit1")->date(), QDate(2025, 3, 1));
-    EXPECT_EQ(test::child<QDateEdit>(w, "cxDateEdit2")->date(), QDate(2025, 3, 31));
-    for (QWidget* control : QList<QWidget*>{
-             test::child<QDateEdit>(w, "cxDateEdit1"), test::child<QDateEdit>(w, "cxDateEdit2"),
-             test::child<QComboBox>(w, "cxHizliSecim"), test::child<QComboBox>(w, "cxSube"),
-             test::child<QComboBox>(w, "cxDepartman"), test::child<QComboBox>(w, "cxTedarikci"),
-             test::child<QComboBox>(w, "cxUrun"), test::child<QComboBox>(w, "cxDonem"),
-             test::child<QPushButton>(w, "cxButtonPdf"), test::child<QPushButton>(w, "cxButtonExcel"),
-             test::child<QPushButton>(w, "cxButtonYazici"), test::child<QPushButton>(w, "cxButton1"),
-             test::child<QChartView>(w, "Chart1")->viewport(), test::child<QChartView>(w, "Chart2")->viewport()})
+    EXPECT_EQ(test::child<QDateEdit>(w, "firstDayEdit")->date(), QDate(2025, 3, 1));
+    EXPECT_EQ(test::child<QDateEdit>(w, "lastDayEdit")->date(), QDate(2025, 3, 31));
+    for (QWidget* control :
+         QList<QWidget*>{test::child<QDateEdit>(w, "firstDayEdit"), test::child<QDateEdit>(w, "lastDayEdit"),
+                         test::child<QComboBox>(w, "quickRangeList"), test::child<QComboBox>(w, "branchFilter"),
+                         test::child<QComboBox>(w, "departmentFilter"), test::child<QComboBox>(w, "supplierFilter"),
+                         test::child<QComboBox>(w, "productFilter"), test::child<QComboBox>(w, "periodList"),
+                         test::child<QPushButton>(w, "pdfButton"), test::child<QPushButton>(w, "excelButton"),
+                         test::child<QPushButton>(w, "printButton"), test::child<QPushButton>(w, "closeButton"),
+                         test::child<QChartView>(w, "mainChart")->viewport(),
+                         test::child<QChartView>(w, "detailChart")->viewport()})
         EXPECT_EQ(test::whyNotReachable(control), QString()) << control->objectName().toStdString();
 
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")),
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "reportGrid"), QStringLiteral("ADI")),
               (QStringList{QStringLiteral("AYRAN"), QStringLiteral("AYRAN"), QStringLiteral("ÇAY"),
                            QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("MIKTAR")),
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "reportGrid"), QStringLiteral("MIKTAR")),
               (QStringList{QStringLiteral("15,00"), QStringLiteral("5,00"), QStringLiteral("1,50"),
                            QStringLiteral("7,50"), QStringLiteral("25,00")}));
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), allMarch);
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("ADI")), QStringLiteral("5 ürün"));
-    EXPECT_EQ(barValues(test::child<QChartView>(w, "Chart1"), 0), (QVector<double>{2, 2, 2, 1, 1}));
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->footerText(QStringLiteral("MIKTAR")), allMarch);
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->footerText(QStringLiteral("ADI")), QStringLiteral("5 ürün"));
+    EXPECT_EQ(barValues(test::child<QChartView>(w, "mainChart"), 0), (QVector<double>{2, 2, 2, 1, 1}));
 
     // The week cross-tab, and the trend of the product chosen in the grid.
-    chooseByKeys(test::child<QComboBox>(w, "cxDonem"), QStringLiteral("Haftalık"));
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(1, QStringLiteral("P_2025-03-17")), QStringLiteral("3,00"));
+    chooseByKeys(test::child<QComboBox>(w, "periodList"), QStringLiteral("Haftalık"));
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->cellText(1, QStringLiteral("P_2025-03-17")),
+              QStringLiteral("3,00"));
     // Under the products, one total row per unit.
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->cellText(6, QStringLiteral("P_2025-03-10")),
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->cellText(6, QStringLiteral("BIRIM")), QStringLiteral("KG"));
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->cellText(6, QStringLiteral("P_2025-03-10")),
               QStringLiteral("31,50"));
-    test::child<DataGrid>(w, "cxGrid1")->view()->setFocus();
-    QTest::keyClick(test::child<DataGrid>(w, "cxGrid1")->view(), Qt::Key_Down);
-    auto* trend = qobject_cast<QLineSeries*>(test::child<QChartView>(w, "Chart2")->chart()->series().value(0));
+    test::child<DataGrid>(w, "reportGrid")->view()->setFocus();
+    QTest::keyClick(test::child<DataGrid>(w, "reportGrid")->view(), Qt::Key_Down);
+    auto* trend = qobject_cast<QLineSeries*>(test::child<QChartView>(w, "detailChart")->chart()->series().value(0));
     ASSERT_NE(trend, nullptr);
     QVector<double> points;
     for (const QPointF& p : trend->points())
@@ -166,16 +168,16 @@ TEST_F(ReportWindows, ProductsGridFooterChartsAndCrossTab)
     EXPECT_EQ(points, (QVector<double>{0, 0, 2, 3, 0, 0}));
 
     // A filter narrows the grid; "(Tümü)" brings every row back.
-    chooseByKeys(test::child<QComboBox>(w, "cxDonem"), QStringLiteral("Dönem Yok"));
-    chooseByKeys(test::child<QComboBox>(w, "cxDepartman"), QStringLiteral("KURU GIDA"));
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "cxGrid1"), QStringLiteral("ADI")),
+    chooseByKeys(test::child<QComboBox>(w, "periodList"), QStringLiteral("Dönem Yok"));
+    chooseByKeys(test::child<QComboBox>(w, "departmentFilter"), QStringLiteral("KURU GIDA"));
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(w, "reportGrid"), QStringLiteral("ADI")),
               (QStringList{QStringLiteral("ŞEKER"), QStringLiteral("UN")}));
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("32,50 KG"));
-    chooseByKeys(test::child<QComboBox>(w, "cxDepartman"), QStringLiteral("(Tümü)"));
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->visibleRowCount(), 5);
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->footerText(QStringLiteral("MIKTAR")), QStringLiteral("32,50 KG"));
+    chooseByKeys(test::child<QComboBox>(w, "departmentFilter"), QStringLiteral("(Tümü)"));
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->visibleRowCount(), 5);
 
     // "Kapat" gives the ribbon back.
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButton1"));
+    test::clickWhereShown(test::child<QPushButton>(w, "closeButton"));
     EXPECT_TRUE(test::child<Ribbon>(&main, "ribbon")->showTabGroups());
     EXPECT_EQ(test::whyNotReachable(test::child<QToolButton>(&main, "branchReportButton")), QString());
 }
@@ -186,38 +188,38 @@ TEST_F(ReportWindows, BranchesAndSuppliersFromTheirButtons)
     ASSERT_NE(branches, nullptr);
     // The choices follow the Turkish alphabet like the grid.
     QStringList choices;
-    for (int i = 0; i < test::child<QComboBox>(branches, "cxSube")->count(); ++i)
-        choices << test::child<QComboBox>(branches, "cxSube")->itemText(i);
+    for (int i = 0; i < test::child<QComboBox>(branches, "branchFilter")->count(); ++i)
+        choices << test::child<QComboBox>(branches, "branchFilter")->itemText(i);
     EXPECT_EQ(choices,
               (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"),
                            QStringLiteral("KADIKÖY")}));
     choices.clear();
-    for (int i = 0; i < test::child<QComboBox>(branches, "cxTedarikci")->count(); ++i)
-        choices << test::child<QComboBox>(branches, "cxTedarikci")->itemText(i);
+    for (int i = 0; i < test::child<QComboBox>(branches, "supplierFilter")->count(); ++i)
+        choices << test::child<QComboBox>(branches, "supplierFilter")->itemText(i);
     EXPECT_EQ(choices,
               (QStringList{QStringLiteral("(Tümü)"), QStringLiteral("(Tedarikçisiz)"), QStringLiteral("ÇİFTLİK SÜT"),
                            QStringLiteral("ŞEKERCİ A.Ş."), QStringLiteral("UNCU LTD")}));
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(branches, "cxGrid1"), QStringLiteral("SUBE")),
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(branches, "reportGrid"), QStringLiteral("SUBE")),
               (QStringList{QStringLiteral("ÇANKAYA"), QStringLiteral("İZMİR"), QStringLiteral("KADIKÖY")}));
-    EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
-    EXPECT_EQ(test::child<DataGrid>(branches, "cxGrid1")->footerText(QStringLiteral("Q_3")),
+    EXPECT_EQ(test::child<DataGrid>(branches, "reportGrid")->footerText(QStringLiteral("SATIR")), QStringLiteral("8"));
+    EXPECT_EQ(test::child<DataGrid>(branches, "reportGrid")->footerText(QStringLiteral("Q_3")),
               QStringLiteral("32,50 KG"));
-    EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 0), (QVector<double>{2, 1}));
-    EXPECT_EQ(barValues(test::child<QChartView>(branches, "Chart1"), 2), (QVector<double>{2, 1}));
-    test::clickWhereShown(test::child<QPushButton>(branches, "cxButton1"));
+    EXPECT_EQ(barValues(test::child<QChartView>(branches, "mainChart"), 0), (QVector<double>{2, 1}));
+    EXPECT_EQ(barValues(test::child<QChartView>(branches, "mainChart"), 2), (QVector<double>{2, 1}));
+    test::clickWhereShown(test::child<QPushButton>(branches, "closeButton"));
 
     TAnalizRaporu* suppliers = open(test::child<QToolButton>(&main, "supplierReportButton"));
     ASSERT_NE(suppliers, nullptr);
     EXPECT_EQ(main.embeddedRoleName(), QStringLiteral("TedarikciAnaliz"));
-    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("AYNIGUN")),
+    EXPECT_EQ(test::child<DataGrid>(suppliers, "reportGrid")->footerText(QStringLiteral("AYNIGUN")),
               QStringLiteral("%25,0"));
-    EXPECT_EQ(test::child<DataGrid>(suppliers, "cxGrid1")->footerText(QStringLiteral("ILETILMEYEN")),
+    EXPECT_EQ(test::child<DataGrid>(suppliers, "reportGrid")->footerText(QStringLiteral("ILETILMEYEN")),
               QStringLiteral("3"));
-    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 0), (QVector<double>{0, 1, 1, 0}));
-    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 1), (QVector<double>{2, 1, 0, 0}));
-    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "Chart1"), 2), (QVector<double>{2, 0, 0, 1}));
-    chooseByKeys(test::child<QComboBox>(suppliers, "cxTedarikci"), QStringLiteral("UNCU LTD"));
-    EXPECT_EQ(gridColumn(test::child<DataGrid>(suppliers, "cxGrid1"), QStringLiteral("ADI")),
+    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "mainChart"), 0), (QVector<double>{0, 1, 1, 0}));
+    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "mainChart"), 1), (QVector<double>{2, 1, 0, 0}));
+    EXPECT_EQ(barValues(test::child<QChartView>(suppliers, "mainChart"), 2), (QVector<double>{2, 0, 0, 1}));
+    chooseByKeys(test::child<QComboBox>(suppliers, "supplierFilter"), QStringLiteral("UNCU LTD"));
+    EXPECT_EQ(gridColumn(test::child<DataGrid>(suppliers, "reportGrid"), QStringLiteral("ADI")),
               QStringList{QStringLiteral("UN")});
 }
 
@@ -230,9 +232,9 @@ TEST_F(ReportWindows, ExportsReadBack)
     prompts.expectSaveFile(pdfFilter, dir.filePath(QStringLiteral("urunler")))
         .expectSaveFile(xlsFilter, dir.filePath(QStringLiteral("urunler.xls")))
         .expectSaveFile(pdfFilter, QString());
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf"));
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf")); // cancelled: nothing written
+    test::clickWhereShown(test::child<QPushButton>(w, "pdfButton"));
+    test::clickWhereShown(test::child<QPushButton>(w, "excelButton"));
+    test::clickWhereShown(test::child<QPushButton>(w, "pdfButton")); // cancelled: nothing written
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
 
     const QString pdf = test::pdfText(dir.filePath(QStringLiteral("urunler.pdf")));
@@ -256,7 +258,7 @@ TEST_F(ReportWindows, ExportsReadBack)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("yazici.pdf")));
     prompts.expectPrintDialog(true);
-    w->cxButtonYaziciClick(printer);
+    w->print(printer);
     EXPECT_TRUE(test::pdfText(dir.filePath(QStringLiteral("yazici.pdf"))).contains(allMarch));
 }
 
@@ -266,7 +268,7 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     data.writeDispatchRecord();
     TAnalizRaporu* w = open(test::child<QToolButton>(&main, "supplierReportButton"));
     ASSERT_NE(w, nullptr);
-    auto* grid = test::child<DataGrid>(w, "cxGrid1");
+    auto* grid = test::child<DataGrid>(w, "reportGrid");
     const QString refused = QStringLiteral("NEDEN_") + dispatch::failureKindCode(FailureKind::GatewayRefused);
     EXPECT_EQ(gridColumn(grid, QStringLiteral("BASARISIZ")),
               (QStringList{QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("0"),
@@ -276,7 +278,7 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     // ŞEKERCİ's times come from the record where it has them (see the core test).
     EXPECT_EQ(gridColumn(grid, QStringLiteral("ORTALAMA")).value(2), QStringLiteral("1,5"));
     // The failed attempts' chart stands beside the dispatch chart, one bar set per reason.
-    auto* failures = test::child<QChartView>(w, "Chart2");
+    auto* failures = test::child<QChartView>(w, "detailChart");
     EXPECT_EQ(test::whyNotReachable(failures->viewport()), QString());
     EXPECT_EQ(failures->chart()->title(), QStringLiteral("Başarısız Denemeler"));
     EXPECT_EQ(barValues(failures, 4), (QVector<double>{2, 0, 0, 0})); // gateway refused: ÇİFTLİK SÜT
@@ -285,8 +287,8 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     test::ScriptedPrompts prompts;
     prompts.expectSaveFile(pdfFilter, dir.filePath(QStringLiteral("tedarikci.pdf")))
         .expectSaveFile(xlsFilter, dir.filePath(QStringLiteral("tedarikci.xls")));
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonPdf"));
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
+    test::clickWhereShown(test::child<QPushButton>(w, "pdfButton"));
+    test::clickWhereShown(test::child<QPushButton>(w, "excelButton"));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     // On paper the reasons per supplier stand under the table, so that the
     // columns keep room for the names.
@@ -310,9 +312,9 @@ TEST_F(ReportWindows, SupplierFailedAttemptsInGridChartAndExports)
     EXPECT_DOUBLE_EQ(rows[4].toArray()[byGateway].toObject()[QStringLiteral("value")].toDouble(), 2.0);
 
     // Counts step by whole numbers along the axis, also when the largest is 1.
-    chooseByKeys(test::child<QComboBox>(w, "cxTedarikci"), QStringLiteral("ŞEKERCİ A.Ş."));
+    chooseByKeys(test::child<QComboBox>(w, "supplierFilter"), QStringLiteral("ŞEKERCİ A.Ş."));
     EXPECT_EQ(barValues(failures, 0), QVector<double>{1}); // login refused
-    for (QChartView* view : {test::child<QChartView>(w, "Chart1"), failures}) {
+    for (QChartView* view : {test::child<QChartView>(w, "mainChart"), failures}) {
         auto* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
         ASSERT_NE(axis, nullptr);
         const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
@@ -330,7 +332,7 @@ TEST_F(ReportWindows, AnUnwritableFileIsReportedInTurkish)
         .expectError(QStringLiteral("Dosya kaydedilemedi: %1\nKlasörün var olduğunu, dosyanın başka bir programda açık "
                                     "olmadığını ve yazma izninizin bulunduğunu kontrol ediniz.")
                          .arg(target));
-    test::clickWhereShown(test::child<QPushButton>(w, "cxButtonExcel"));
+    test::clickWhereShown(test::child<QPushButton>(w, "excelButton"));
 }
 
 TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
@@ -341,9 +343,9 @@ TEST_F(ReportWindows, ARangeThatEndsBeforeItStartsIsRefused)
     prompts.expectError(
         QStringLiteral("Başlangıç tarihi bitiş tarihinden sonra olamaz. Tarih aralığını düzeltip tekrar "
                        "deneyiniz."));
-    test::child<QDateEdit>(w, "cxDateEdit2")->setDate(QDate(2025, 2, 1));
-    EXPECT_EQ(test::child<QComboBox>(w, "cxHizliSecim")->currentIndex(), -1);
-    EXPECT_EQ(test::child<DataGrid>(w, "cxGrid1")->visibleRowCount(), 3); // the last good report stays
+    test::child<QDateEdit>(w, "lastDayEdit")->setDate(QDate(2025, 2, 1));
+    EXPECT_EQ(test::child<QComboBox>(w, "quickRangeList")->currentIndex(), -1);
+    EXPECT_EQ(test::child<DataGrid>(w, "reportGrid")->visibleRowCount(), 3); // the last good report stays
 }
 
 TEST(ReportRights, OnlyTheAdministratorSeesTheFigures)
@@ -359,9 +361,9 @@ TEST(ReportRights, OnlyTheAdministratorSeesTheFigures)
     prompts.expectMessage(QStringLiteral("Bu raporu yalnızca yönetici yetkisi olan kullanıcılar açabilir."),
                           QStringLiteral("Yetki Yok"), PromptIcon::Error, PromptButton::Ok);
     w.FormCreate();
-    EXPECT_EQ(test::child<DataGrid>(&w, "cxGrid1")->visibleRowCount(), 0);
-    EXPECT_FALSE(test::child<QPushButton>(&w, "cxButtonExcel")->isEnabled());
-    EXPECT_TRUE(test::child<QPushButton>(&w, "cxButton1")->isEnabled());
+    EXPECT_EQ(test::child<DataGrid>(&w, "reportGrid")->visibleRowCount(), 0);
+    EXPECT_FALSE(test::child<QPushButton>(&w, "excelButton")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(&w, "closeButton")->isEnabled());
 }
 
 } // namespace

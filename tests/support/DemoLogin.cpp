@@ -16,12 +16,12 @@ namespace vt::test {
 void logInAsDemoAdministrator(TLoginForm& login)
 {
     const DemoUser admin = demoUsers().front();
-    auto* branches = child<QComboBox>(&login, "cxComboBox1");
+    auto* branches = child<QComboBox>(&login, "branchList");
     branches->setCurrentIndex(branches->findText(admin.branch));
-    auto* users = child<QComboBox>(&login, "cxComboBox2");
+    auto* users = child<QComboBox>(&login, "userList");
     users->setCurrentIndex(users->findText(admin.name));
-    typeKeys(child<QLineEdit>(&login, "cxTextEdit1"), admin.password);
-    QTest::mouseClick(child<QPushButton>(&login, "cxButton1"), Qt::LeftButton);
+    typeKeys(child<QLineEdit>(&login, "passwordEdit"), admin.password);
+    QTest::mouseClick(child<QPushButton>(&login, "loginButton"), Qt::LeftButton);
 }
 
 } // namespace vt::test
