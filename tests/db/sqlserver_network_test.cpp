@@ -175,6 +175,62 @@ TEST_F(SqlServerNetwork, AfterAServerRestartTheNextReadAndWriteGoOn)
     EXPECT_FALSE(connection.isLost());
 }
 
+// A server that stays away when the next action needs it: the program's wait
+// for it (the "Sunucuya ulaşılamıyor, yeniden deneniyor…" box of the windows)
+// probes with connections of its own, each refused in turn, until the server
+// answers again; the action then goes on on the reopened connection. "Vazgeç"
+// gives the action up with its cause.
+TEST_F(SqlServerNetwork, AServerThatStaysAwayIsWaitedForUntilItAnswers)
+{
+    start({oneNumber(QStringLiteral("FROM SIPARIS"), 3)});
+    connection = open();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(ID) AS N FROM SIPARIS")), 3);
+
+    struct Waiting : db::Connection::ReopenObserver {
+        std::function<bool(const std::function<void()>&)> wait;
+        int refused = 0, reopenedCount = 0;
+        bool waitForServer(const std::function<void()>& probe) override { return wait(probe); }
+        void reopened() override { ++reopenedCount; }
+    } observer;
+    observer.wait = [&](const std::function<void()>& probe) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                probe();
+                ADD_FAILURE() << "a probe passed while the server was away";
+            } catch (const db::DbError& e) {
+                ++observer.refused;
+                EXPECT_FALSE(e.message().contains(QStringLiteral("gizli")));
+            }
+        }
+        proxy->setRefusing(false);
+        probe();
+        return true;
+    };
+    db::Connection::setReopenObserver(&observer);
+    const struct Forget {
+        ~Forget() { db::Connection::setReopenObserver(nullptr); }
+    } forget;
+    proxy->setRefusing(true);
+    proxy->cutNow();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(ID) AS N FROM SIPARIS")), 3);
+    EXPECT_EQ(observer.refused, 3);
+    EXPECT_EQ(observer.reopenedCount, 1);
+
+    // Given up: the action fails with its cause, the next one reconnects.
+    observer.wait = [](const std::function<void()>&) { return false; };
+    proxy->setRefusing(true);
+    proxy->cutNow();
+    try {
+        scalar(QStringLiteral("SELECT COUNT(ID) AS N FROM SIPARIS"));
+        ADD_FAILURE() << "a read went on without its server";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isCancelled());
+        EXPECT_FALSE(e.cause().isEmpty());
+    }
+    proxy->setRefusing(false);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(ID) AS N FROM SIPARIS")), 3);
+}
+
 // Where in a write transaction the link is cut decides what the user is told:
 // before the commit nothing is stored; with the commit on its way it may be.
 // The write is never sent again, and the next action reconnects.
