@@ -4,12 +4,21 @@
 
 #include "db/DbError.h"
 #include "db/LocalSettings.h"
+#include "db/ServerLinks.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 
 namespace vt::bootstrap {
 
@@ -65,7 +74,68 @@ SqlServerOptions SqlServerOptions::from(const LocalSettings& settings)
     o.driver = settings.odbcDriver();
     o.loginTimeout = settings.sqlLoginTimeout();
     o.strictEncryption = settings.sqlStrictEncryption();
+    o.sslMode = settings.sqlSslMode();
+    o.sslRootCert = settings.sqlSslRootCert();
+    o.statementTimeout = settings.sqlStatementTimeout();
     return o;
+}
+
+QString sqlTlsName(SqlTls mode)
+{
+    switch (mode) {
+    case SqlTls::Disable:
+        return QStringLiteral("disable");
+    case SqlTls::Request:
+        return QStringLiteral("request");
+    case SqlTls::Require:
+        return QStringLiteral("require");
+    case SqlTls::VerifyCa:
+        return QStringLiteral("verify-ca");
+    case SqlTls::VerifyFull:
+        return QStringLiteral("verify-full");
+    case SqlTls::Unknown:
+        break;
+    }
+    return {};
+}
+
+SqlTls tlsModeOf(const SqlServerOptions& options)
+{
+    const QString name = options.sslMode.trimmed().toLower();
+    if (name.isEmpty()) {
+        if (!options.sslRootCert.trimmed().isEmpty())
+            return SqlTls::VerifyFull;
+        return options.strictEncryption ? SqlTls::Require : SqlTls::Request;
+    }
+    for (SqlTls mode : {SqlTls::Disable, SqlTls::Request, SqlTls::Require, SqlTls::VerifyCa, SqlTls::VerifyFull}) {
+        if (name == sqlTlsName(mode))
+            return mode;
+    }
+    return SqlTls::Unknown;
+}
+
+void checkTlsSettings(const SqlServerOptions& options)
+{
+    const SqlTls mode = tlsModeOf(options);
+    if (mode == SqlTls::Unknown)
+        throw db::DbError(QStringLiteral("SqlSslMode: %1").arg(options.sslMode),
+                          QStringLiteral("Yerel ayarlardaki SqlSslMode değeri tanınmıyor (\"%1\"). disable, request, "
+                                         "require, verify-ca ya da verify-full yazın.")
+                              .arg(options.sslMode));
+    if (mode != SqlTls::VerifyCa && mode != SqlTls::VerifyFull)
+        return;
+    const QString ca = options.sslRootCert.trimmed();
+    if (ca.isEmpty())
+        throw db::DbError(QStringLiteral("SqlSslMode=%1 without SqlSslRootCert").arg(sqlTlsName(mode)),
+                          QStringLiteral("Sunucunun sertifikasını doğrulamak için (SqlSslMode=%1) yerel ayarlardaki "
+                                         "SqlSslRootCert'e sunucunun sertifikasını veren CA'nın dosyasını yazın.")
+                              .arg(sqlTlsName(mode)));
+    QFile file(ca);
+    if (!file.open(QIODevice::ReadOnly) || file.read(1).isEmpty())
+        throw db::DbError(QStringLiteral("SqlSslRootCert: %1: %2").arg(ca, file.errorString()),
+                          QStringLiteral("SqlSslRootCert ayarındaki CA dosyası okunamadı (%1). Dosyanın yerini ve "
+                                         "okuma iznini denetleyin.")
+                              .arg(ca));
 }
 
 QString uniqueConnectionName(const QString& prefix)
@@ -213,22 +283,130 @@ QString serverAttributes(const QString& address, OdbcFlavour flavour)
     return QStringLiteral("Server=") + quoteValue(a.host, flavour);
 }
 
+namespace {
+
+// The program's own freetds.conf: one section per server and TLS setting
+// used in this run, in an owner-only folder removed at exit.
+struct FreeTdsConf {
+    QMutex mutex;
+    std::unique_ptr<QTemporaryDir> dir;
+    QMap<QString, QString> sections; // name, its lines
+};
+
+FreeTdsConf& freeTdsConf()
+{
+    static FreeTdsConf conf;
+    return conf;
+}
+
+// freetds.conf takes a value up to the end of its line and reads ';' and '#'
+// as the start of a comment.
+QString confValue(const QString& value, const char* setting)
+{
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char(';') || c == QLatin1Char('#'))
+            throw db::DbError(QStringLiteral("%1: %2").arg(QLatin1String(setting), value),
+                              QStringLiteral("%1 değeri (%2) FreeTDS'e aktarılamayan bir karakter (; # ya da satır "
+                                             "sonu) içeriyor. Değeri bu karakterler olmadan yazın.")
+                                  .arg(QLatin1String(setting), value));
+    }
+    return value.trimmed();
+}
+
+} // namespace
+
+QString freeTdsSection(const QString& address, const SqlServerOptions& options)
+{
+    const ServerAddress a = parseAddress(address);
+    if (a.host.isEmpty())
+        throw db::DbError(QStringLiteral("SQL Server adresi boş."));
+    const SqlTls mode = tlsModeOf(options);
+    QStringList lines{QStringLiteral("host = ") + confValue(a.host, "SERVER_IP")};
+    if (a.port > 0)
+        lines << QStringLiteral("port = %1").arg(a.port);
+    else if (!a.instance.isEmpty())
+        lines << QStringLiteral("instance = ") + confValue(a.instance, "SQL_INSTANCE");
+    if (mode == SqlTls::VerifyCa || mode == SqlTls::VerifyFull) {
+        lines << QStringLiteral("ca file = ") + confValue(options.sslRootCert, "SqlSslRootCert");
+        lines << QStringLiteral("check certificate hostname = %1")
+                     .arg(mode == SqlTls::VerifyFull ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+    const QString body = lines.join(QStringLiteral("\n\t"));
+    const QString name = QStringLiteral("velmora-")
+        + QString::fromLatin1(QCryptographicHash::hash(body.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    FreeTdsConf& conf = freeTdsConf();
+    const QMutexLocker lock(&conf.mutex);
+    if (!conf.dir) {
+        conf.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-tedarik-tds-XXXXXX"));
+        if (!conf.dir->isValid()) {
+            conf.dir.reset();
+            throw db::DbError(QStringLiteral("freetds.conf folder: cannot be made in %1").arg(QDir::tempPath()),
+                              QStringLiteral("SQL Server bağlantı ayarları için geçici klasör oluşturulamadı (%1). "
+                                             "Geçici klasörün yazılabilir olduğunu denetleyin.")
+                                  .arg(QDir::tempPath()));
+        }
+    }
+    const QString path = conf.dir->filePath(QStringLiteral("freetds.conf"));
+    if (!conf.sections.contains(name)) {
+        conf.sections.insert(name, body);
+        QString text;
+        for (auto it = conf.sections.cbegin(); it != conf.sections.cend(); ++it)
+            text += QLatin1Char('[') + it.key() + QStringLiteral("]\n\t") + it.value() + QStringLiteral("\n");
+        // Written beside and renamed over: a connect on another thread reads
+        // the old file or the new one, never half of one.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+            conf.sections.remove(name);
+            throw db::DbError(QStringLiteral("freetds.conf: %1").arg(file.errorString()),
+                              QStringLiteral("SQL Server bağlantı ayarları yazılamadı (%1). Geçici klasörün "
+                                             "yazılabilir olduğunu denetleyin.")
+                                  .arg(path));
+        }
+    }
+    if (qgetenv("FREETDSCONF") != QFile::encodeName(path))
+        qputenv("FREETDSCONF", QFile::encodeName(path));
+    return name;
+}
+
 QString connectionString(const QString& address, const ServerLogin& login, const SqlServerOptions& options)
 {
     const OdbcFlavour flavour = flavourOf(options.driver);
-    QString s = QStringLiteral("DRIVER=") + quoteValue(options.driver, flavour) + QLatin1Char(';')
-        + serverAttributes(address, flavour) + QLatin1Char(';') + QStringLiteral("Database=")
-        + quoteValue(login.database, flavour) + QLatin1Char(';') + QStringLiteral("UID=")
-        + quoteValue(login.user, flavour) + QLatin1Char(';') + QStringLiteral("PWD=")
+    const SqlTls mode = tlsModeOf(options);
+    const bool verifies = mode == SqlTls::VerifyCa || mode == SqlTls::VerifyFull;
+    // FreeTDS takes a CA file only from freetds.conf, so a verified server is
+    // named by the program's own section there.
+    const QString server = flavour == OdbcFlavour::FreeTds && verifies
+        ? QStringLiteral("Servername=") + quoteValue(freeTdsSection(address, options), flavour)
+        : serverAttributes(address, flavour);
+    QString s = QStringLiteral("DRIVER=") + quoteValue(options.driver, flavour) + QLatin1Char(';') + server
+        + QLatin1Char(';') + QStringLiteral("Database=") + quoteValue(login.database, flavour) + QLatin1Char(';')
+        + QStringLiteral("UID=") + quoteValue(login.user, flavour) + QLatin1Char(';') + QStringLiteral("PWD=")
         + quoteValue(login.password, flavour) + QLatin1Char(';');
     if (flavour == OdbcFlavour::FreeTds) {
         s += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
-        // "require" makes FreeTDS refuse a server without encryption; it checks
-        // the certificate when freetds.conf names a "ca file".
-        s += options.strictEncryption ? QStringLiteral("Encryption=require;") : QStringLiteral("Encryption=request;");
+        // "require" makes FreeTDS refuse a server without encryption; "request"
+        // encrypts what the server lets it (at least the login when it has a
+        // certificate).
+        switch (mode) {
+        case SqlTls::Disable:
+            s += QStringLiteral("Encryption=off;");
+            break;
+        case SqlTls::Request:
+            s += QStringLiteral("Encryption=request;");
+            break;
+        default:
+            s += QStringLiteral("Encryption=require;");
+            break;
+        }
+        // FreeTDS's query time-out: a statement whose answer does not come is
+        // cancelled, and the link closed when the cancel is not answered either.
+        if (options.statementTimeout > 0)
+            s += QStringLiteral("Timeout=%1;").arg(options.statementTimeout);
+    } else if (mode == SqlTls::Disable) {
+        s += QStringLiteral("Encrypt=no;");
     } else {
-        s += options.strictEncryption ? QStringLiteral("Encrypt=yes;TrustServerCertificate=no;")
-                                      : QStringLiteral("Encrypt=yes;TrustServerCertificate=yes;");
+        s += verifies || options.strictEncryption ? QStringLiteral("Encrypt=yes;TrustServerCertificate=no;")
+                                                  : QStringLiteral("Encrypt=yes;TrustServerCertificate=yes;");
     }
     return s;
 }
@@ -239,17 +417,75 @@ QString connectOptions(const SqlServerOptions& options)
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3").arg(options.loginTimeout);
 }
 
+namespace {
+
+// Whether a connect with `mode` gets as far as the login (opened, or the
+// login refused), without any secret: a user of its own and no password.
+bool reachesLogin(const QString& address, const SqlServerOptions& options, SqlTls mode)
+{
+    SqlServerOptions probe = options;
+    probe.sslMode = sqlTlsName(mode);
+    probe.loginTimeout = qBound(1, options.loginTimeout, 15);
+    ServerLogin nobody;
+    nobody.user = QStringLiteral("velmora-tls-probe");
+    const QString name = uniqueConnectionName(QStringLiteral("tls-probe"));
+    bool reached = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(connectionString(address, nobody, probe));
+        db.setConnectOptions(connectOptions(probe));
+        reached = db.open() || db.lastError().nativeErrorCode() == QLatin1String("18456")
+            || db.lastError().text().contains(QLatin1String("Login failed"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reached;
+}
+
+// The Turkish cause of a connect refused in a mode that needs TLS, when TLS
+// is what failed; empty otherwise (an unreachable server, a refused login).
+// The driver words these failures all alike, so connects without credentials
+// find which step failed.
+QString tlsFailureCause(const QString& address, const SqlServerOptions& options, const QSqlError& error)
+{
+    const SqlTls mode = tlsModeOf(options);
+    if (mode != SqlTls::Require && mode != SqlTls::VerifyCa && mode != SqlTls::VerifyFull)
+        return {};
+    if (error.nativeErrorCode() == QLatin1String("18456") || error.text().contains(QLatin1String("Login failed")))
+        return {};
+    if (!reachesLogin(address, options, SqlTls::Request))
+        return {};
+    if (!reachesLogin(address, options, SqlTls::Require))
+        return QStringLiteral("SQL Server şifreli (TLS) bağlantı sunmuyor; şifresiz bağlantı kurulmadı. Sistem "
+                              "yöneticinize sunucuya bir sertifika kurdurup şifrelemeyi açtırın.");
+    if (mode == SqlTls::Require)
+        return QStringLiteral("SQL Server ile şifreli (TLS) bağlantı kurulamadı. Sunucunun TLS ayarlarını sistem "
+                              "yöneticinize denetletin.");
+    if (mode == SqlTls::VerifyFull && reachesLogin(address, options, SqlTls::VerifyCa))
+        return QStringLiteral("Sunucunun sertifikası bağlanılan ada (SERVER_IP: %1) ait değil; bağlantı kurulmadı. "
+                              "Bağlantı dizinindeki SERVER_IP'ye sertifikadaki sunucu adını yazdırın ya da sistem "
+                              "yöneticinize başvurun.")
+            .arg(parseAddress(address).host);
+    return QStringLiteral("Sunucunun sertifikası güvenilir bir sertifika yetkilisinden gelmiyor (SqlSslRootCert "
+                          "dosyasındaki CA onu vermemiş); bağlantı kurulmadı. CA dosyasını ve sunucunun "
+                          "sertifikasını sistem yöneticinize denetletin.");
+}
+
+} // namespace
+
 db::Connection openSqlServer(const QString& address, const ServerLogin& login, const SqlServerOptions& options,
                              const QString& connectionName)
 {
     // Built first: a refused value must not leave a half-made connection behind.
     logging::addSecret(login.password);
+    checkTlsSettings(options);
     const QString connection = connectionString(address, login, options);
-    qCInfo(lcConnection, "SQL Server'a bağlanılıyor: %s, veritabanı %s, kullanıcı %s, sürücü %s",
+    qCInfo(lcConnection, "SQL Server'a bağlanılıyor: %s, veritabanı %s, kullanıcı %s, sürücü %s, TLS %s",
            qUtf8Printable(address), qUtf8Printable(login.database), qUtf8Printable(login.user),
-           qUtf8Printable(options.driver));
+           qUtf8Printable(options.driver), qUtf8Printable(sqlTlsName(tlsModeOf(options))));
     bool failed = false;
     QString failure;
+    QSqlError error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
         // User and password stay inside the connection string: Qt's own UID/PWD
@@ -258,16 +494,27 @@ db::Connection openSqlServer(const QString& address, const ServerLogin& login, c
         db.setConnectOptions(connectOptions(options));
         if (!db.open()) {
             failed = true;
-            failure = errorText(db.lastError(), login.password);
+            error = db.lastError();
+            failure = errorText(error, login.password);
         }
     }
     if (failed) {
         QSqlDatabase::removeDatabase(connectionName);
         qCWarning(lcConnection, "SQL Server bağlantısı kurulamadı (%s): %s", qUtf8Printable(address),
                   qUtf8Printable(failure));
-        throw db::DbError(failure.isEmpty() ? QStringLiteral("SQL Server bağlantısı kurulamadı.") : failure);
+        const QString cause =
+            flavourOf(options.driver) == OdbcFlavour::FreeTds ? tlsFailureCause(address, options, error) : QString();
+        if (!cause.isEmpty())
+            qCWarning(lcConnection, "SQL Server TLS: %s", qUtf8Printable(cause));
+        throw db::DbError(failure.isEmpty() ? QStringLiteral("SQL Server bağlantısı kurulamadı.") : failure, cause);
     }
-    qCInfo(lcConnection, "SQL Server bağlantısı kuruldu: %s", qUtf8Printable(address));
+    // Keepalives and a bound on data the link will not take, as libpq's on a
+    // PostgreSQL link (the driver sets no bound of its own).
+    db::LinkTuning tuning;
+    tuning.userTimeoutMs = options.statementTimeout > 0 ? (options.statementTimeout + 5) * 1000 : 60000;
+    const int tuned = db::tuneServerLinks(quint16(parseAddress(address).port), tuning);
+    qCInfo(lcConnection, "SQL Server bağlantısı kuruldu: %s (TCP keepalive %d bağlantıda)", qUtf8Printable(address),
+           tuned);
     return db::Connection(connectionName, SqlDialect(SqlDialect::SqlServer));
 }
 

@@ -46,9 +46,30 @@ struct SqlServerOptions {
     QString driver = QStringLiteral("FreeTDS"); // ODBC driver name
     int loginTimeout = 600; // seconds
     bool strictEncryption = false; // require encryption with a verified certificate
+    // TLS: the SqlSslMode setting as written (empty: see tlsModeOf) and the CA
+    // file (PEM) the server's certificate is checked against.
+    QString sslMode;
+    QString sslRootCert;
+    // Seconds a statement may wait for its answer before the driver gives it up
+    // (0: no limit).
+    int statementTimeout = 0;
 
     static SqlServerOptions from(const LocalSettings& settings);
 };
+
+// What the connection does about TLS. Request: encrypted when the server offers
+// it (a server without a certificate gets the login and all after it in the
+// clear); Require: encrypted or refused, the certificate not checked; VerifyCa:
+// issued by the CA of sslRootCert; VerifyFull: that, and naming the host
+// connected to.
+enum class SqlTls { Disable, Request, Require, VerifyCa, VerifyFull, Unknown };
+QString sqlTlsName(SqlTls mode);
+// The mode of the options: sslMode when given; else VerifyFull with a CA
+// file, Require with strictEncryption, Request otherwise.
+SqlTls tlsModeOf(const SqlServerOptions& options);
+// Refuses (db::DbError with a Turkish cause) an unknown mode, a verifying mode
+// without a CA file and a CA file that cannot be read.
+void checkTlsSettings(const SqlServerOptions& options);
 
 enum class OdbcFlavour { FreeTds, Microsoft };
 
@@ -85,8 +106,15 @@ QString quoteValue(const QString& value, OdbcFlavour flavour);
 
 // The whole ODBC connection string (driver, server, database, UID, PWD, the
 // driver's protocol and encryption attributes), ended by ';'. It holds the
-// password: never log it or put it into an error text.
+// password: never log it or put it into an error text. FreeTDS reads a CA file
+// only from a freetds.conf section: for VerifyCa and VerifyFull the server is
+// named by a section of the program's own freetds.conf (freeTdsSection).
 QString connectionString(const QString& address, const ServerLogin& login, const SqlServerOptions& options);
+
+// The name of a section of the program's own freetds.conf (an owner-only
+// folder of its own, FREETDSCONF pointing at it) that names the server of
+// `address` with the options' TLS settings and time-outs; written when new.
+QString freeTdsSection(const QString& address, const SqlServerOptions& options);
 
 // The connect options given to Qt's ODBC driver.
 QString connectOptions(const SqlServerOptions& options);

@@ -83,6 +83,7 @@ Probe openServer(const bootstrap::DirectorySettings& directory, const bootstrap:
         probe.ok = true;
     } catch (const db::DbError& e) {
         probe.error = e.message();
+        probe.cause = e.cause();
     } catch (const std::exception& e) {
         probe.error = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -241,7 +242,9 @@ bool TDm::connectServer(const LocalSettings& settings)
             return true;
         }
         fail(probe.error, Failure::Connection);
-        if (!askRetry(connectionFailedText()))
+        // A refused certificate or TLS setting has its own sentence; the VPN
+        // one would send the user looking in the wrong place.
+        if (!askRetry(probe.cause.isEmpty() ? connectionFailedText() : probe.cause))
             return false;
     }
 }

@@ -5,6 +5,7 @@
 #include "db/Logging.h"
 #include "db/OdbcOnDemand.h"
 #include "db/PgDirect.h"
+#include "db/ServerLinks.h"
 #include "db/SqliteCollation.h"
 #include "schema/Schema.h"
 
@@ -467,6 +468,8 @@ std::function<Connection(const QString&)> Connection::opener() const
                 failure.replace(db.databaseName(), QString());
                 if (failure.trimmed().isEmpty())
                     failure = QStringLiteral("SQL Server bağlantısı kurulamadı.");
+            } else {
+                tuneKnownServerLinks();
             }
         }
         if (!failure.isEmpty()) {
@@ -812,8 +815,12 @@ void Connection::reopen() const
         if (!db.isValid())
             return QStringLiteral("Veritabanı bağlantısı yok (%1).").arg(m_name);
         db.close();
-        if (db.open())
+        if (db.open()) {
+            // The driver's new socket gets the link options its first one had.
+            if (m_dialect.isSqlServer())
+                tuneKnownServerLinks();
             return {};
+        }
         QString text = db.lastError().text();
         if (!secret.isEmpty())
             text.replace(secret, QStringLiteral("***"));

@@ -84,6 +84,15 @@ public:
     QString odbcDriver() const { return text(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS")); }
     int sqlLoginTimeout() const { return integer(QStringLiteral("SqlLoginTimeout"), 600); }
     bool sqlStrictEncryption() const { return flag(QStringLiteral("SqlStrictEncryption"), false); }
+    // TLS to SQL Server, as the Server* keys for PostgreSQL: the mode as written
+    // (disable, request, require, verify-ca, verify-full; empty: request, require
+    // with SqlStrictEncryption, verify-full when a CA file is named) and the CA
+    // file (PEM) the server's certificate is checked against.
+    QString sqlSslMode() const { return text(QStringLiteral("SqlSslMode")).trimmed(); }
+    QString sqlSslRootCert() const { return text(QStringLiteral("SqlSslRootCert")).trimmed(); }
+    // Seconds one statement may take on SQL Server before the program gives it
+    // up (0: no limit).
+    int sqlStatementTimeout() const { return integer(QStringLiteral("SqlStatementTimeout"), 30); }
 
     // SMS gateway.
     QString smsGatewayAddress() const { return text(QStringLiteral("SmsGatewayAddress")); }

@@ -7,6 +7,7 @@
 
 #include "MariaDbServer.h"
 #include "ScriptedPrompts.h"
+#include "SmtpTestServer.h"
 #include "TdsLoginDouble.h"
 
 #include <QApplication>
@@ -227,6 +228,56 @@ TEST_F(DataModuleServer, RefusedSqlLoginShowsTheBox)
     EXPECT_FALSE(dm.DataModuleCreate(options));
     EXPECT_EQ(tds.events(QStringLiteral("login")).size(), 1);
     EXPECT_FALSE(dm.lastError().contains(sqlPassword));
+}
+
+// TLS to SQL Server from the settings file: a verified connection opens
+// without a dialog; a refused certificate shows its own Turkish cause in the
+// "Bağlantı Hatası" box instead of the VPN sentence, and no password is sent
+// to that server or printed anywhere.
+TEST_F(DataModuleServer, TlsSettingsVerifyTheServerAndARefusalTellsWhy)
+{
+    const test::TestPki pki;
+    ASSERT_TRUE(pki.isValid()) << pki.error().toStdString();
+    TdsLoginDouble::Options o;
+    o.acceptPassword = sqlPassword;
+    o.certFile = pki.certFile();
+    o.keyFile = pki.keyFile();
+    const struct {
+        const char* mode;
+        QString ca;
+        QString cause; // empty: connects
+    } cases[] = {
+        {"verify-ca", pki.caFile(), {}},
+        {"", pki.caFile(),
+         QStringLiteral("Sunucunun sertifikası bağlanılan ada (SERVER_IP: 127.0.0.1) ait değil; bağlantı kurulmadı. "
+                        "Bağlantı dizinindeki SERVER_IP'ye sertifikadaki sunucu adını yazdırın ya da sistem "
+                        "yöneticinize başvurun.")},
+        {"verify-ca", pki.otherCaFile(),
+         QStringLiteral("Sunucunun sertifikası güvenilir bir sertifika yetkilisinden gelmiyor (SqlSslRootCert "
+                        "dosyasındaki CA onu vermemiş); bağlantı kurulmadı. CA dosyasını ve sunucunun sertifikasını "
+                        "sistem yöneticinize denetletin.")},
+    };
+    TdsLoginDouble tds;
+    startDouble(tds, o);
+    addRow(tds.port());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        options.settings.setValue(QStringLiteral("SqlSslMode"), QString::fromLatin1(c.mode));
+        options.settings.setValue(QStringLiteral("SqlSslRootCert"), c.ca);
+        const qsizetype loginsBefore = tds.events(QStringLiteral("login")).size();
+        ScriptedPrompts prompts;
+        if (!c.cause.isEmpty())
+            prompts.expectMessage(c.cause, QStringLiteral("Bağlantı Hatası"), PromptIcon::Warning,
+                                  PromptButton::Retry | PromptButton::Exit, PromptButton::Exit);
+        TDm dm;
+        EXPECT_EQ(dm.DataModuleCreate(options), c.cause.isEmpty()) << dm.lastError().toStdString();
+        const QList<QJsonObject> logins = tds.events(QStringLiteral("login")).mid(loginsBefore);
+        int withPassword = 0;
+        for (const QJsonObject& login : logins)
+            withPassword += login.value(QStringLiteral("password")).toString() == sqlPassword ? 1 : 0;
+        EXPECT_EQ(withPassword, c.cause.isEmpty() ? 1 : 0);
+        EXPECT_FALSE(dm.lastError().contains(sqlPassword));
+    }
 }
 
 TEST_F(DataModuleServer, ClosedServerPortShowsTheBox)

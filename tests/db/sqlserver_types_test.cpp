@@ -136,6 +136,71 @@ TEST_F(SqlServerTypes, EveryColumnTypeOfTheSchemaReadsAsItsValue)
     EXPECT_FALSE(business::ReadTimeOfDay(q.value(QStringLiteral("SONSAAT"))).isValid());
 }
 
+// NOT NULL columns come in the fixed-length types a real server sends for them
+// (INT4, INT2, BIT, FLT8, DATETIME instead of INTN, BITN, FLTN, DATETIMN):
+// those of the schema as sqlserver.sql declares them ("@TABLE"), the others
+// of those types written out; read back through the data layer, the extreme
+// values too.
+TEST_F(SqlServerTypes, NotNullColumnsInTheirFixedTypesReadAsTheirValues)
+{
+    Result claims;
+    claims.match = QStringLiteral("FROM ILETIMKILIT");
+    claims.columns = {{QStringLiteral("TED_ID"), QStringLiteral("@ILETIMKILIT")},
+                      {QStringLiteral("GUN"), QStringLiteral("@ILETIMKILIT")},
+                      {QStringLiteral("CALISMA"), QStringLiteral("@ILETIMKILIT")},
+                      {QStringLiteral("BITIS"), QStringLiteral("@ILETIMKILIT")}};
+    claims.rows = {{17, QStringLiteral("2026-12-15 00:00:00"), QStringLiteral("çalışma-1"), QVariant()},
+                   {-1, QStringLiteral("1753-01-01 00:00:00"), QVariant(), QStringLiteral("9999-12-31 23:59:59.997")}};
+    Result orphans;
+    orphans.match = QStringLiteral("FROM YETIMADAY");
+    orphans.columns = {{QStringLiteral("SIPARISID"), QStringLiteral("@YETIMADAY")},
+                       {QStringLiteral("ID"), QStringLiteral("@SIPARIS")}};
+    orphans.rows = {{2147483647, 1}, {-2147483647 - 1, 2}};
+    Result others;
+    others.match = QStringLiteral("FROM VT_NOTNULL");
+    others.columns = {{QStringLiteral("YETKI"), QStringLiteral("smallint not null")},
+                      {QStringLiteral("DURUM"), QStringLiteral("bit not null")},
+                      {QStringLiteral("MIKTAR"), QStringLiteral("float not null")},
+                      {QStringLiteral("SUBE"), QStringLiteral("nvarchar(200) not null")}};
+    others.rows = {{-32768, false, -0.125, QStringLiteral("İzmir")}, {32767, true, 1e300, QStringLiteral("")}};
+    connection = connect({claims, orphans, others});
+    ASSERT_TRUE(connection.isOpen());
+
+    db::Query q(connection, QStringLiteral("SELECT TED_ID, GUN, CALISMA, BITIS FROM ILETIMKILIT"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.integer(QStringLiteral("TED_ID")), 17);
+    EXPECT_EQ(q.dateTime(QStringLiteral("GUN")), QDateTime(QDate(2026, 12, 15), QTime(0, 0)));
+    EXPECT_EQ(q.value(QStringLiteral("CALISMA")).toString(), QStringLiteral("çalışma-1"));
+    EXPECT_TRUE(q.isNull(QStringLiteral("BITIS")));
+    q.next();
+    EXPECT_EQ(q.integer(QStringLiteral("TED_ID")), -1);
+    EXPECT_EQ(q.dateTime(QStringLiteral("GUN")), QDateTime(QDate(1753, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(q.dateTime(QStringLiteral("BITIS")), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 997)));
+
+    db::Query o(connection, QStringLiteral("SELECT SIPARISID, ID FROM YETIMADAY"));
+    o.open();
+    ASSERT_EQ(o.recordCount(), 2);
+    EXPECT_EQ(o.integer(QStringLiteral("SIPARISID")), 2147483647);
+    EXPECT_EQ(o.integer(QStringLiteral("ID")), 1);
+    o.next();
+    EXPECT_EQ(o.value(QStringLiteral("SIPARISID")).toLongLong(), -2147483647LL - 1);
+
+    db::Query n(connection, QStringLiteral("SELECT * FROM VT_NOTNULL"));
+    n.open();
+    ASSERT_EQ(n.recordCount(), 2);
+    EXPECT_EQ(n.integer(QStringLiteral("YETKI")), -32768);
+    EXPECT_FALSE(n.value(QStringLiteral("DURUM")).toBool());
+    EXPECT_FALSE(n.isNull(QStringLiteral("DURUM")));
+    EXPECT_DOUBLE_EQ(n.value(QStringLiteral("MIKTAR")).toDouble(), -0.125);
+    EXPECT_EQ(n.value(QStringLiteral("SUBE")).toString(), QStringLiteral("İzmir"));
+    n.next();
+    EXPECT_EQ(n.integer(QStringLiteral("YETKI")), 32767);
+    EXPECT_TRUE(n.value(QStringLiteral("DURUM")).toBool());
+    EXPECT_DOUBLE_EQ(n.value(QStringLiteral("MIKTAR")).toDouble(), 1e300);
+    EXPECT_TRUE(n.value(QStringLiteral("SUBE")).toString().isEmpty());
+}
+
 // The cut-off time as the settings row gives it, over every second form the
 // column can hold.
 TEST_F(SqlServerTypes, CutOffTimeReadsFromATimeColumn)
@@ -349,6 +414,79 @@ TEST(SqlServerWriteLock, TakenFirstAndItsAnswerDecides)
             EXPECT_TRUE(failure->userText().startsWith(c.cause));
         }
     }
+}
+
+// A server answers BEGIN TRANSACTION, COMMIT and ROLLBACK with ENVCHANGE
+// tokens: the transaction's descriptor, which the driver sends back with each
+// request inside it. A write runs wholly inside the one the server began, and
+// nothing after its end claims it; a body that fails ends it with ROLLBACK.
+TEST_F(SqlServerTypes, WritesRunInsideTheTransactionTheServerBegan)
+{
+    Result lock;
+    lock.match = QStringLiteral("sp_getapplock");
+    lock.columns = {{QStringLiteral("KILIT"), QStringLiteral("int")}};
+    lock.rows = {{0}};
+    connection = connect({lock});
+    ASSERT_TRUE(connection.isOpen());
+    connection.inTransaction([&] {
+        connection.execute(QStringLiteral("UPDATE AYARLAR SET SMSUSER='x'"));
+        db::Query update(connection, QStringLiteral("UPDATE SUBELER SET SUBE=:SUBE WHERE ID=:ID"));
+        update.setParam(QStringLiteral("SUBE"), QStringLiteral("KARŞIYAKA"));
+        update.setParam(QStringLiteral("ID"), 3);
+        update.execute();
+    });
+    EXPECT_THROW(connection.inTransaction([&] {
+        connection.execute(QStringLiteral("UPDATE AYARLAR SET SMSUSER='y'"));
+        throw db::DbError(QStringLiteral("gövde vazgeçti"));
+    }),
+                 db::DbError);
+    connection.execute(QStringLiteral("UPDATE AYARLAR SET SMSUSER='z'"));
+
+    // Each statement: the transaction it carried and the change it made.
+    struct Seen {
+        QString text;
+        qint64 transaction;
+        QString change;
+    };
+    QList<Seen> seen;
+    for (const QJsonObject& e : server.events()) {
+        const QString kind = e.value(QStringLiteral("event")).toString();
+        if (kind != QLatin1String("batch") && kind != QLatin1String("rpc"))
+            continue;
+        const QString text = e.value(QStringLiteral("sql")).toString() + e.value(QStringLiteral("text")).toString();
+        // What the drivers ask for themselves.
+        if (text.contains(QLatin1String("select 'test'")) || text.contains(QLatin1String("sp_datatype_info")))
+            continue;
+        seen.append({text, qint64(e.value(QStringLiteral("transaction")).toDouble()),
+                     e.value(QStringLiteral("envchange")).toString()});
+    }
+    QString all;
+    for (const Seen& one : seen)
+        all += one.text.right(60) + QLatin1Char('\n');
+    ASSERT_EQ(seen.size(), 10) << "begin, lock, 2 updates, commit; begin, lock, update, rollback; update\n"
+                               << all.toStdString();
+    const auto check = [&](int i, const char* text, bool inside, const char* change) {
+        SCOPED_TRACE(seen[i].text.toStdString());
+        EXPECT_TRUE(seen[i].text.contains(QLatin1String(text)));
+        EXPECT_EQ(seen[i].change.toStdString(), change);
+        if (inside)
+            EXPECT_NE(seen[i].transaction, 0);
+        else
+            EXPECT_EQ(seen[i].transaction, 0);
+    };
+    check(0, "BEGIN TRANSACTION", false, "begin");
+    check(1, "sp_getapplock", true, "");
+    check(2, "SMSUSER='x'", true, "");
+    check(3, "UPDATE SUBELER", true, "");
+    check(4, "COMMIT TRANSACTION", true, "commit");
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_EQ(seen[i].transaction, seen[1].transaction) << "one transaction for the whole write";
+    check(5, "BEGIN TRANSACTION", false, "begin");
+    check(6, "sp_getapplock", true, "");
+    check(7, "SMSUSER='y'", true, "");
+    check(8, "ROLLBACK TRANSACTION", true, "rollback");
+    EXPECT_NE(seen[6].transaction, seen[1].transaction) << "a new transaction for the second write";
+    check(9, "SMSUSER='z'", false, "");
 }
 
 // The parameters of the statements the stand-in received whose text has `match`.

@@ -40,6 +40,12 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
         args << QStringLiteral("--accept-password") << *options.acceptPassword;
     if (options.silent)
         args << QStringLiteral("--silent");
+    if (!options.certFile.isEmpty())
+        args << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key") << options.keyFile;
+    if (options.forceEncryption)
+        args << QStringLiteral("--force-encryption");
+    // Columns typed "@TABLE" take their type and NOT NULL from the business schema.
+    args << QStringLiteral("--schema") << QStringLiteral(VT_SOURCE_DIR "/src/schema/sqlserver.sql");
     if (!options.results.isEmpty()) {
         QJsonArray script;
         for (const Options::Result& r : options.results) {
@@ -70,6 +76,25 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
         f.close();
         args << QStringLiteral("--script") << f.fileName();
     }
+    m_args = args;
+    return launch(args, error);
+}
+
+bool TdsLoginDouble::restart(QString* error)
+{
+    stop();
+    QStringList args = m_args;
+    args[args.indexOf(QStringLiteral("--port")) + 1] = QString::number(m_port);
+    return launch(args, error);
+}
+
+bool TdsLoginDouble::launch(const QStringList& args, QString* error)
+{
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
 #ifdef Q_OS_LINUX
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 #endif

@@ -25,13 +25,21 @@ public:
         // these columns ({"name", "type"} as in tds_stand_in.py) and rows.
         struct Result {
             QString match;
-            QList<QPair<QString, QString>> columns; // name, type ("time(0)", "nvarchar(50)", ...)
+            // name, type ("time(0)", "nvarchar(50)", "int not null", ...; "@TABLE":
+            // that table's column of this name in sqlserver.sql, NOT NULL included)
+            QList<QPair<QString, QString>> columns;
             QList<QVariantList> rows; // null QVariant: NULL
             int times = 0; // answers its first `times` matches only (0: every one)
             int errorNumber = 0; // when set: answered with this server error instead
             QString errorText;
         };
         QList<Result> results = {};
+        // A certificate (PEM, for "localhost" from TestPki) and its key: the
+        // stand-in offers encryption as a real server does; with
+        // forceEncryption it requires it.
+        QString certFile = {};
+        QString keyFile = {};
+        bool forceEncryption = false;
     };
 
     TdsLoginDouble();
@@ -41,14 +49,21 @@ public:
 
     bool start(const Options& options, QString* error);
     void stop();
+    // Stops the stand-in and starts it again on the same port with the same
+    // options (a server restart: every open connection is gone); the recorded
+    // events are kept.
+    bool restart(QString* error);
     int port() const { return m_port; }
 
-    // The recorded events ("prelogin", "login", "batch", "rpc"), oldest first.
+    // The recorded events ("prelogin", "tls", "login", "batch", "rpc"), oldest first.
     QList<QJsonObject> events(const QString& kind = {}) const;
 
     static QString toolPath();
 
 private:
+    bool launch(const QStringList& args, QString* error);
+
+    QStringList m_args;
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
