@@ -62,10 +62,11 @@ Figures measure(const QString& file)
     Figures f;
     {
         QSqlQuery plan(c.database());
-        plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + orders::BranchHistory::statement().replace(
-                      QStringLiteral(":SUBEID"), QStringLiteral("1")).replace(
-                      QStringLiteral(":BASLA"), QStringLiteral("'2026-01-01'")).replace(
-                      QStringLiteral(":BITIS"), QStringLiteral("'2026-02-01'")));
+        plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ")
+                  + orders::BranchHistory::statement()
+                        .replace(QStringLiteral(":SUBEID"), QStringLiteral("1"))
+                        .replace(QStringLiteral(":BASLA"), QStringLiteral("'2026-01-01'"))
+                        .replace(QStringLiteral(":BITIS"), QStringLiteral("'2026-02-01'")));
         while (plan.next())
             std::printf("  plan: %s\n", qUtf8Printable(plan.value(3).toString()));
     }

@@ -148,8 +148,8 @@ BranchHistory BranchHistory::read(const db::Connection& connection, int branchId
             line.orderNumber = q.valueAt(r, number).toString();
         const QVariant productName = q.valueAt(r, name);
         if (!productName.isNull() && !products.contains(line.productId))
-            products.insert(line.productId, ProductFacts{productName, q.valueAt(r, unit), q.valueAt(r, supplier),
-                                                         q.valueAt(r, title)});
+            products.insert(line.productId,
+                            ProductFacts{productName, q.valueAt(r, unit), q.valueAt(r, supplier), q.valueAt(r, title)});
         lines << line;
     }
     BranchHistory history(today, std::move(lines), std::move(products));
@@ -194,13 +194,15 @@ QVector<SameDayOrder> BranchHistory::sameDay(int productId, int exceptOrderId) c
     for (const HistoryLine& line : m_todayLines) {
         if (line.productId != productId || line.orderId == exceptOrderId)
             continue;
-        auto it = std::find_if(out.begin(), out.end(), [&](const SameDayOrder& o) { return o.orderId == line.orderId; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const SameDayOrder& o) { return o.orderId == line.orderId; });
         if (it == out.end())
             out << SameDayOrder{line.orderId, line.orderNumber, line.quantity};
         else
             it->quantity += line.quantity;
     }
-    std::sort(out.begin(), out.end(), [](const SameDayOrder& a, const SameDayOrder& b) { return a.orderId < b.orderId; });
+    std::sort(out.begin(), out.end(),
+              [](const SameDayOrder& a, const SameDayOrder& b) { return a.orderId < b.orderId; });
     return out;
 }
 

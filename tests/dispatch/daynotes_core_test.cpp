@@ -51,9 +51,10 @@ TEST_F(DayNotes, BranchesWithoutAnOrderOfTheDayWithTheirLastOrder)
     for (const MissingBranch& b : missing)
         shown << b.name + QStringLiteral(": ") + b.lastOrderText();
     // In Turkish order: B, Ç, İ.
-    EXPECT_EQ(shown, QStringList({QStringLiteral("BEŞİKTAŞ: hiç siparişi yok"),
-                                  QStringLiteral("ÇANKAYA: son sipariş 13.12.2026"),
-                                  QStringLiteral("İZMİR: son sipariş 14.12.2026")}));
+    EXPECT_EQ(
+        shown,
+        QStringList({QStringLiteral("BEŞİKTAŞ: hiç siparişi yok"), QStringLiteral("ÇANKAYA: son sipariş 13.12.2026"),
+                     QStringLiteral("İZMİR: son sipariş 14.12.2026")}));
     EXPECT_EQ(MissingBranchesText(missing, day),
               QStringLiteral("15.12.2026 günü siparişi olmayan şubeler (3); iletimden önce aranabilir:\n"
                              "  BEŞİKTAŞ: hiç siparişi yok\n"

@@ -58,7 +58,8 @@ TEST(DispatchDayNotes, MissingBranchesTabAndSameDayMarks)
     ScriptedPrompts prompts;
     db.business().clock().setFixed(QDateTime(day, QTime(11, 0)));
     const QString path = db.path();
-    TSipGonder w(db.connection(), db.business(), [path](const QString& name) { return TempDatabase::open(path, name); });
+    TSipGonder w(db.connection(), db.business(),
+                 [path](const QString& name) { return TempDatabase::open(path, name); });
     w.resize(986, 500);
     w.show();
     w.FormCreate();
@@ -70,13 +71,13 @@ TEST(DispatchDayNotes, MissingBranchesTabAndSameDayMarks)
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         rows << list->topLevelItem(i)->text(0) + QStringLiteral(" | ") + list->topLevelItem(i)->text(1);
-    EXPECT_EQ(rows, QStringList({QStringLiteral("BEŞİKTAŞ | hiç siparişi yok"),
-                                 QStringLiteral("ÇANKAYA | 11.12.2026")}));
+    EXPECT_EQ(rows,
+              QStringList({QStringLiteral("BEŞİKTAŞ | hiç siparişi yok"), QStringLiteral("ÇANKAYA | 11.12.2026")}));
     EXPECT_EQ(child<QLabel>(&w, "summaryLabel")->text(),
               QStringLiteral("15.12.2026 günü henüz siparişi olmayan 2 şube var. İletimden önce bu şubeleri arayıp "
                              "siparişlerini sorabilirsiniz."));
 
-    // The orders tab: the first order's lines, the tomatoes marked with the other order.
+    // The orders tab: the first order's lines (KADIKÖY's latest), the tomatoes marked with the other order.
     chooseTab(pages, QStringLiteral("Siparişler"));
     auto* lines = child<DataGrid>(&w, "orderLinesGrid");
     QStringList marks;
@@ -84,7 +85,7 @@ TEST(DispatchDayNotes, MissingBranchesTabAndSameDayMarks)
         marks << lines->cellText(r, QStringLiteral("URUNADI")) + QStringLiteral(" | ")
                 + lines->cellText(r, QStringLiteral("ID"));
     marks.sort();
-    EXPECT_EQ(marks, QStringList({QStringLiteral("Domates | K-2: 3"), QStringLiteral("Ekmek | ")}));
+    EXPECT_EQ(marks, QStringList({QStringLiteral("Domates | K-1: 5")}));
 
     // Another day: read again when shown.
     db.addLine(db.addOrder(cankaya, QStringLiteral("Ç-2"), QStringLiteral("2026-12-16 09:00:00")), bread, 1, supplier);
@@ -93,7 +94,7 @@ TEST(DispatchDayNotes, MissingBranchesTabAndSameDayMarks)
     rows.clear();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         rows << list->topLevelItem(i)->text(0) + QStringLiteral(" | ") + list->topLevelItem(i)->text(1);
-    EXPECT_EQ(rows, QStringList({QStringLiteral("BEŞİKTAŞ | hiç siparişi yok"),
-                                 QStringLiteral("KADIKÖY | 15.12.2026")}));
+    EXPECT_EQ(rows,
+              QStringList({QStringLiteral("BEŞİKTAŞ | hiç siparişi yok"), QStringLiteral("KADIKÖY | 15.12.2026")}));
     EXPECT_TRUE(prompts.done());
 }

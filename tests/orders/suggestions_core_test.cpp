@@ -69,20 +69,23 @@ TEST(OrderSuggestions, MedianOfTheLastSixWeekdaysWithAnOrder)
     QVector<HistoryLine> supplierChanged = weeks({{1, 4}, {2, 4}, {3, 6}});
 
     const Case cases[] = {
-        {"every week", weeks({{1, 5}, {2, 5}, {3, 6}, {4, 5}, {5, 4}, {6, 5}}),
+        {"every week",
+         weeks({{1, 5}, {2, 5}, {3, 6}, {4, 5}, {5, 4}, {6, 5}}),
          {{1, QStringLiteral("5 | Son 6 Salı: 5, 4, 5, 6, 5, 5")}}},
-        {"weeks without an order are skipped, the seventh back is not used", gaps,
+        {"weeks without an order are skipped, the seventh back is not used",
+         gaps,
          {{1, QStringLiteral("5 | Son 6 Salı: 5, 5, 4, 5, 6, 5")}}},
-        {"a product missing in a week counts 0 there", sometimes,
+        {"a product missing in a week counts 0 there",
+         sometimes,
          {{1, QStringLiteral("5 | Son 6 Salı: 5, 5, 6, 5, 5, 4")}}},
         {"fewer than three weeks", weeks({{1, 5}, {2, 5}}), {}},
         {"a branch's first week", weeks({{0, 5}, {1, 5}}), {}},
         {"three weeks", weeks({{2, 7}, {4, 3}, {6, 8}}), {{1, QStringLiteral("7 | Son 3 Salı: 8, 3, 7")}}},
-        {"an even number of weeks: the middle two's mean", weeks({{1, 2}, {2, 3}, {3, 5}, {4, 8}}),
+        {"an even number of weeks: the middle two's mean",
+         weeks({{1, 2}, {2, 3}, {3, 5}, {4, 8}}),
          {{1, QStringLiteral("4 | Son 4 Salı: 8, 5, 3, 2")}}},
         {"orders and lines of one day are summed", summed, {{1, QStringLiteral("3,5 | Son 3 Salı: 2, 3,5, 5")}}},
-        {"today, other weekdays and older weeks do not count", noise,
-         {{1, QStringLiteral("4 | Son 3 Salı: 4, 4, 4")}}},
+        {"today, other weekdays and older weeks do not count", noise, {{1, QStringLiteral("4 | Son 3 Salı: 4, 4, 4")}}},
         {"the product's supplier plays no part", supplierChanged, {{1, QStringLiteral("4 | Son 3 Salı: 6, 4, 4")}}},
         {"nothing ordered", {}, {}},
     };
@@ -101,9 +104,10 @@ TEST(OrderSuggestions, WeekdayNamesInTurkish)
     QStringList names;
     for (int d = 1; d <= 7; ++d)
         names << TurkishWeekdayName(d);
-    EXPECT_EQ(names, QStringList({QStringLiteral("Pazartesi"), QStringLiteral("Salı"), QStringLiteral("Çarşamba"),
-                                  QStringLiteral("Perşembe"), QStringLiteral("Cuma"), QStringLiteral("Cumartesi"),
-                                  QStringLiteral("Pazar")}));
+    EXPECT_EQ(names,
+              QStringList({QStringLiteral("Pazartesi"), QStringLiteral("Salı"), QStringLiteral("Çarşamba"),
+                           QStringLiteral("Perşembe"), QStringLiteral("Cuma"), QStringLiteral("Cumartesi"),
+                           QStringLiteral("Pazar")}));
 }
 
 // The one statement on a real database: the branch's own orders only, the
@@ -115,8 +119,8 @@ TEST(OrderSuggestions, ReadFromTheBranchsOrders)
     const int cankaya = db.addBranch(QStringLiteral("ÇANKAYA"));
     const int oldSupplier = db.addSupplier(QStringLiteral("Eski Manav"));
     const int newSupplier = db.addSupplier(QStringLiteral("Yeni Manav"));
-    const int tomato = db.addProduct(QStringLiteral("Domates"), QStringLiteral("SEBZE"), oldSupplier,
-                                     QStringLiteral("KG"));
+    const int tomato =
+        db.addProduct(QStringLiteral("Domates"), QStringLiteral("SEBZE"), oldSupplier, QStringLiteral("KG"));
     const int bread = db.addProduct(QStringLiteral("Ekmek"), QStringLiteral("FIRIN"), newSupplier);
     const int gone = db.addProduct(QStringLiteral("Silinen"), QStringLiteral("FIRIN"), newSupplier);
     const auto at = [](const QDateTime& d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
@@ -186,7 +190,8 @@ TEST(CutOffCountdown, WhatTheStandardUserIsToldThroughTheDay)
         CutOffNotice::State state;
         QString text;
     } cases[] = {
-        {QTime(14, 55), codes::RoleStandard, cut, CutOffNotice::State::Ahead, QStringLiteral("Sipariş kapanışına 2:05")},
+        {QTime(14, 55), codes::RoleStandard, cut, CutOffNotice::State::Ahead,
+         QStringLiteral("Sipariş kapanışına 2:05")},
         {QTime(16, 18, 30), codes::RoleStandard, cut, CutOffNotice::State::Ahead,
          QStringLiteral("Sipariş kapanışına 0:42")},
         {QTime(16, 44, 59), codes::RoleStandard, cut, CutOffNotice::State::Ahead,

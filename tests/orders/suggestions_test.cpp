@@ -99,7 +99,7 @@ protected:
             if (window->productButtons(page).isEmpty()) {
                 // A tab's buttons are built when it is chosen: choose it as the user does.
                 QTabBar* bar = pages->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+                QTest::mouseClick(bar, Qt::LeftButton, {}, window->departmentTabRect(page).center());
             }
             for (QAbstractButton* b : window->productButtons(page)) {
                 if (b->text() == caption)
@@ -189,9 +189,10 @@ TEST_F(SuggestionsTest, AddSuggestedAddsTheMissingSuggestedProductsAsOrdinaryLin
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
     QTest::mouseClick(child<QPushButton>(window, "saveButton"), Qt::LeftButton);
     EXPECT_TRUE(window->isOrderSaved());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUM(MIKTAR) FROM SIPHAR WHERE SIPARISID=%1").arg(window->currentOrderId()))
-                  .toDouble(),
-              12);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT SUM(MIKTAR) FROM SIPHAR WHERE SIPARISID=%1").arg(window->currentOrderId()))
+            .toDouble(),
+        12);
     EXPECT_TRUE(prompts.done());
 }
 
@@ -226,9 +227,10 @@ TEST_F(SuggestionsTest, AProductInAnotherOrderOfTheDayIsNamedWithoutHoldingTheSa
     });
     QTest::mouseClick(button(QStringLiteral("Kıyma")), Qt::LeftButton);
     EXPECT_FALSE(notice->isHidden());
-    EXPECT_EQ(notice->text(), QStringLiteral("ℹ Bu şubenin bugünkü başka bir siparişinde de var: Kıyma (Fiş No "
-                                             "KADIKÖY-MEHMET-5: 2). Aynı ürünü iki kez istemiyorsanız satırı silin "
-                                             "ya da miktarını değiştirin; kayıt bundan etkilenmez."));
+    EXPECT_EQ(notice->text(),
+              QStringLiteral("ℹ Bu şubenin bugünkü başka bir siparişinde de var: Kıyma (Fiş No "
+                             "KADIKÖY-MEHMET-5: 2). Aynı ürünü iki kez istemiyorsanız satırı silin "
+                             "ya da miktarını değiştirin; kayıt bundan etkilenmez."));
     prompts.expectMessage(savedText, QStringLiteral("İşlem Başarılı"), PromptIcon::Information, PromptButton::Ok);
     QTest::mouseClick(child<QPushButton>(window, "saveButton"), Qt::LeftButton);
     EXPECT_TRUE(window->isOrderSaved());
