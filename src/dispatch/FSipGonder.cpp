@@ -486,6 +486,9 @@ void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
             SipHar->close();
             SipHar->open();
         }
+        // What is left of the day may no longer be ordered twice, or a branch may have no order now.
+        m_missingStale = m_duplicatesStale = true;
+        readDayNotes();
         Prompts::instance().information(this, done, titles::info);
     });
 }

@@ -153,8 +153,10 @@ BranchHistory BranchHistory::read(const db::Connection& connection, int branchId
         lines << line;
     }
     BranchHistory history(today, std::move(lines), std::move(products));
+    // Names as the server spells them (PostgreSQL in lower case).
+    const QStringList own{orderNumberField, orderDateField, productSupplierField};
     for (const QString& field : q.fieldNames()) {
-        if (field != orderNumberField && field != orderDateField && field != productSupplierField)
+        if (!own.contains(field, Qt::CaseInsensitive))
             history.m_lineFields << field;
     }
     return history;

@@ -173,8 +173,8 @@ TEST(OrderSuggestions, ReadFromTheBranchsOrders)
     // The line table's fields: a stored line's, as the line statement of the window gives them.
     const QStringList fields = h.lineFields();
     for (const char* f : {"ID", "SIPARISID", "URUNID", "MIKTAR", "TED_ID", "DURUM", "URUNADI", "BIRIM", "UNVAN"})
-        EXPECT_TRUE(fields.contains(QString::fromLatin1(f))) << f;
-    EXPECT_FALSE(fields.contains(QStringLiteral("GECMIS_TARIH")));
+        EXPECT_TRUE(fields.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) << f;
+    EXPECT_FALSE(fields.contains(QStringLiteral("GECMIS_TARIH"), Qt::CaseInsensitive));
 }
 
 TEST(CutOffCountdown, WhatTheStandardUserIsToldThroughTheDay)

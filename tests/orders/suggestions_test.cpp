@@ -14,6 +14,7 @@
 #include "ui/MiktarForm.h"
 #include "ui/ProductButton.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -194,6 +195,24 @@ TEST_F(SuggestionsTest, AddSuggestedAddsTheMissingSuggestedProductsAsOrdinaryLin
             .toDouble(),
         12);
     EXPECT_TRUE(prompts.done());
+}
+
+TEST_F(SuggestionsTest, AnAdministratorChoosingAnotherBranchGetsItsSuggestions)
+{
+    open(2);
+    auto* branch = child<QComboBox>(window, "branchCombo");
+    ASSERT_TRUE(branch->isEnabled());
+    ASSERT_EQ(branch->currentText(), QStringLiteral("KADIKÖY"));
+    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QStringLiteral("Öneri: 5"));
+    // ÇANKAYA comes first in the list and has no history.
+    branch->setFocus();
+    QTest::keyClick(branch, Qt::Key_Up);
+    ASSERT_EQ(branch->currentText(), QStringLiteral("ÇANKAYA"));
+    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QString());
+    EXPECT_FALSE(child<QPushButton>(window, "addSuggestedButton")->isEnabled());
+    QTest::keyClick(branch, Qt::Key_Down);
+    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QStringLiteral("Öneri: 5"));
+    EXPECT_TRUE(child<QPushButton>(window, "addSuggestedButton")->isEnabled());
 }
 
 TEST_F(SuggestionsTest, ABranchWithoutHistorySeesNoSuggestions)
