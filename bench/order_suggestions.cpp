@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -36,22 +37,37 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Milliseconds of `body` over every branch, the median of the rounds.
-double time(const std::function<void(int branch)>& body)
+double cpuMs()
 {
-    std::vector<double> out;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Time {
+    double wall = 0, cpu = 0;
+};
+
+// Milliseconds of `body` for one branch (wall clock and processor), the
+// medians of the rounds over every branch.
+Time time(const std::function<void(int branch)>& body)
+{
+    std::vector<double> wall, cpu;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
+        const double c = cpuMs();
         for (int b = 1; b <= branches; ++b)
             body(b);
-        out.push_back(double(t.nsecsElapsed()) / 1e6 / branches);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6 / branches);
+        cpu.push_back((cpuMs() - c) / branches);
     }
-    return median(out);
+    return {median(wall), median(cpu)};
 }
 
 struct Figures {
-    double program = 0, bare = 0, rows = 0, suggested = 0;
+    Time program, bare;
+    double rows = 0, suggested = 0;
 };
 
 Figures measure(const QString& file)
@@ -114,13 +130,15 @@ int main(int argc, char** argv)
         }
         std::printf("%2d years:\n", years);
         const Figures f = measure(file);
-        std::printf("  suggestions of one branch: %.2f ms (bare statement %.2f ms, %.2fx; %.0f rows, %.0f "
-                    "products suggested)\n",
-                    f.program, f.bare, f.program / f.bare, f.rows, f.suggested);
+        std::printf("  suggestions of one branch: %.2f ms, processor %.2f ms (bare statement %.2f ms, processor "
+                    "%.2f ms; %.2fx, processor %.2fx; %.0f rows, %.0f products suggested)\n",
+                    f.program.wall, f.program.cpu, f.bare.wall, f.bare.cpu, f.program.wall / f.bare.wall,
+                    f.program.cpu / f.bare.cpu, f.rows, f.suggested);
         std::fflush(stdout);
         (years == 1 ? one : ten) = f;
     }
-    std::printf("ten years / one year: %.2fx (goal: within 2x of the bare statement, flat with the history)\n",
-                ten.program / one.program);
+    std::printf("ten years / one year: %.2fx, processor %.2fx (goal: within 2x of the bare statement, flat with "
+                "the history)\n",
+                ten.program.wall / one.program.wall, ten.program.cpu / one.program.cpu);
     return 0;
 }
