@@ -27,11 +27,6 @@ void ProductButton::setSuggestion(const QString& quantity, const QString& reason
     update();
 }
 
-QString ProductButton::suggestionText() const
-{
-    return m_suggestion;
-}
-
 void ProductButton::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);

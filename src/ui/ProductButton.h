@@ -13,10 +13,9 @@ class ProductButton : public QPushButton {
 public:
     ProductButton(const QString& caption, int productId, QWidget* parent);
 
-    // Empty `quantity` shows none.
+    // Empty `quantity` shows none. The button's accessible description says
+    // it with its reason ("Öneri: 5 (Son 6 Salı: 4, 5, 5, 6, 5, 5)").
     void setSuggestion(const QString& quantity, const QString& reason);
-    // What the button shows under its caption ("Öneri: 5"), empty when nothing.
-    QString suggestionText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

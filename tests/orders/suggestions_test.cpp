@@ -140,12 +140,12 @@ TEST_F(SuggestionsTest, ButtonsShowWhatTheBranchUsuallyOrdersAndTheKeypadOffersI
     open();
     ProductButton* tomatoButton = button(QStringLiteral("Domates"));
     ASSERT_TRUE(tomatoButton);
-    EXPECT_EQ(tomatoButton->suggestionText(), QStringLiteral("Öneri: 5"));
+    EXPECT_EQ(tomatoButton->accessibleDescription(), QStringLiteral("Öneri: 5 (Son 4 Salı: 5, 5, 5, 5)"));
     EXPECT_EQ(tomatoButton->toolTip(), QStringLiteral("Domates\nÖneri: 5 (Son 4 Salı: 5, 5, 5, 5)"));
     // Ordered in one week of four: the median is 0, nothing is suggested.
-    EXPECT_EQ(button(QStringLiteral("Biber"))->suggestionText(), QString());
+    EXPECT_EQ(button(QStringLiteral("Biber"))->accessibleDescription(), QString());
     EXPECT_EQ(button(QStringLiteral("Biber"))->toolTip(), QStringLiteral("Biber"));
-    EXPECT_EQ(button(QStringLiteral("Kıyma"))->suggestionText(), QStringLiteral("Öneri: 3"));
+    EXPECT_EQ(button(QStringLiteral("Kıyma"))->accessibleDescription().left(8), QStringLiteral("Öneri: 3"));
 
     // The keypad offers the suggestion as one press, with its reason beside it.
     prompts.expectDialog<TMiktar>([](TMiktar& k) {
@@ -203,15 +203,15 @@ TEST_F(SuggestionsTest, AnAdministratorChoosingAnotherBranchGetsItsSuggestions)
     auto* branch = child<QComboBox>(window, "branchCombo");
     ASSERT_TRUE(branch->isEnabled());
     ASSERT_EQ(branch->currentText(), QStringLiteral("KADIKÖY"));
-    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QStringLiteral("Öneri: 5"));
+    EXPECT_EQ(button(QStringLiteral("Domates"))->accessibleDescription().left(8), QStringLiteral("Öneri: 5"));
     // ÇANKAYA comes first in the list and has no history.
     branch->setFocus();
     QTest::keyClick(branch, Qt::Key_Up);
     ASSERT_EQ(branch->currentText(), QStringLiteral("ÇANKAYA"));
-    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QString());
+    EXPECT_EQ(button(QStringLiteral("Domates"))->accessibleDescription(), QString());
     EXPECT_FALSE(child<QPushButton>(window, "addSuggestedButton")->isEnabled());
     QTest::keyClick(branch, Qt::Key_Down);
-    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QStringLiteral("Öneri: 5"));
+    EXPECT_EQ(button(QStringLiteral("Domates"))->accessibleDescription().left(8), QStringLiteral("Öneri: 5"));
     EXPECT_TRUE(child<QPushButton>(window, "addSuggestedButton")->isEnabled());
 }
 
@@ -225,7 +225,7 @@ TEST_F(SuggestionsTest, ABranchWithoutHistorySeesNoSuggestions)
     window = new TYeniSiparis(db.connection(), db.business(), login);
     window->FormCreate();
     window->show();
-    EXPECT_EQ(button(QStringLiteral("Domates"))->suggestionText(), QString());
+    EXPECT_EQ(button(QStringLiteral("Domates"))->accessibleDescription(), QString());
     EXPECT_FALSE(child<QPushButton>(window, "addSuggestedButton")->isEnabled());
 }
 
