@@ -10,6 +10,7 @@
 #include "db/Query.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/MissingBranches.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -314,7 +315,13 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
             dispatch::DispatchRun run(connection, day, day.toString(dateFormat()), settings);
             summary = run.Batch(runOptions);
         }
-        const QString text = summary.text();
+        QString text = summary.text();
+        // A dry run also names the branches without an order, to be called before the real run.
+        if (options.dryRun) {
+            if (!text.endsWith(QLatin1Char('\n')))
+                text += QLatin1Char('\n');
+            text += dispatch::MissingBranchesText(dispatch::ReadMissingBranches(connection, day), day);
+        }
         std::fprintf(stdout, "%s%s", qUtf8Printable(text), text.endsWith(QLatin1Char('\n')) ? "" : "\n");
         std::fflush(stdout);
         qCInfo(lcDispatch).noquote() << QStringLiteral("Zamanlanmış iletimin özeti:\n") + text;

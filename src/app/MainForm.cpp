@@ -121,10 +121,22 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     auto* versionLabel = new QLabel(QStringLiteral("Sürüm %1").arg(QStringLiteral(VT_VERSION)), statusLine);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
     statusLine->addPermanentWidget(versionLabel);
+    cutOffStatus = new QLabel(statusLine);
+    cutOffStatus->setObjectName(QStringLiteral("cutOffStatus"));
+    cutOffStatus->setTextFormat(Qt::PlainText);
+    cutOffStatus->hide();
+    statusLine->addWidget(cutOffStatus, 1);
     // A connection to the server opened again after it was lost says so here.
     ServerReconnect::instance().showNoticesIn(statusLine);
 
     FormCreate();
+}
+
+void TMain::showCutOffNotice(const QString& text, bool urgent)
+{
+    cutOffStatus->setText(text);
+    cutOffStatus->setStyleSheet(urgent ? QStringLiteral("QLabel { color: #b71c1c; font-weight: bold; }") : QString());
+    cutOffStatus->setVisible(!text.isEmpty());
 }
 
 void TMain::SetAdministratorTabVisible(bool visible)

@@ -12,6 +12,7 @@
 #include <map>
 
 class QDialog;
+class QLabel;
 class QStatusBar;
 class QToolButton;
 
@@ -74,6 +75,9 @@ public:
     // After a login of a role below administrator: the administrator tab is
     // taken out of the ribbon.
     void SetAdministratorTabVisible(bool visible);
+    // The order window's word on today's cut-off in the status bar (empty:
+    // none), standing out while `urgent`.
+    void showCutOffNotice(const QString& text, bool urgent);
 
     static QString caption();
 
@@ -126,6 +130,7 @@ private:
     QWidget* clientArea = nullptr;
     PictureBox* background = nullptr;
     QStatusBar* statusLine = nullptr;
+    QLabel* cutOffStatus = nullptr;
 };
 
 } // namespace vt

@@ -32,7 +32,11 @@ void RegisterWindows(TMain& main)
 
     // "Sipariş Oluştur": the order entry window.
     main.setWindowFactory(TMain::WindowKind::YeniSiparis, [](TMain& m) -> EmbeddedWindow* {
-        return new orders::TYeniSiparis(m.data(), m.business(), m.CurrentLogin());
+        auto* window = new orders::TYeniSiparis(m.data(), m.business(), m.CurrentLogin());
+        // Its countdown to the cut-off also in the status bar, while it is open.
+        QObject::connect(window, &orders::TYeniSiparis::cutOffNoticeChanged, &m, &TMain::showCutOffNotice);
+        QObject::connect(window, &QObject::destroyed, &m, [&m] { m.showCutOffNotice(QString(), false); });
+        return window;
     });
 
     // "Sipariş Yönetimi": the dispatch window. Its runs work on connections of

@@ -4,11 +4,13 @@
 #include "db/DbError.h"
 #include "db/Logging.h"
 #include "db/Query.h"
+#include "dispatch/DayDuplicates.h"
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchViews.h"
 #include "dispatch/MailReport.h"
+#include "dispatch/MissingBranchesView.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/RunSummaryDialog.h"
@@ -244,6 +246,9 @@ void TSipGonder::buildUi()
     pages->addTab(ordersPage, QStringLiteral("     Siparişler     "));
     pages->addTab(suppliersPage, QStringLiteral("Tedarikçi Gruplu"));
     pages->addTab(historyPage, DispatchHistoryView::caption());
+    missingPage = new MissingBranchesView(pages);
+    missingPage->setObjectName(QStringLiteral("missingPage"));
+    pages->addTab(missingPage, MissingBranchesView::caption());
     pages->setCurrentIndex(1);
 
     using Column = DataGrid::Column;
@@ -268,6 +273,9 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("TEDARIKCI"), QStringLiteral("Tedarikçi"), 59, false, supplierOrMissing},
         Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
         Column{QStringLiteral("DURUM"), QStringLiteral("İetildi"), -1, true},
+        // The branch's other orders of the day with the same product.
+        Column{QStringLiteral("ID"), QStringLiteral("Aynı Gün Başka Siparişte"), -1, false,
+               [this](const QVariant& id) { return m_duplicates.value(id.toLongLong()); }},
     });
     orderLinesGrid->setFooter(QStringLiteral("MIKTAR"), DataGrid::Summary::Sum);
     orderLinesGrid->setFooter(QStringLiteral("URUNADI"), DataGrid::Summary::Count);
@@ -339,6 +347,7 @@ void TSipGonder::buildUi()
     connect(pages, &QTabWidget::currentChanged, this, [this] {
         if (pages->currentWidget() == historyPage && m_historyStale)
             guarded(this, [this] { readHistory(); });
+        guarded(this, [this] { readDayNotes(); });
     });
 }
 
@@ -435,6 +444,23 @@ void TSipGonder::dayChanged()
     TedList->open();
     supplierLinesGrid->fitToContent();
     historyChanged();
+    m_missingStale = m_duplicatesStale = true;
+    m_duplicates.clear();
+    readDayNotes();
+}
+
+void TSipGonder::readDayNotes()
+{
+    const QDate day = dayEdit->date();
+    if (pages->currentWidget() == missingPage && m_missingStale) {
+        m_missingStale = false;
+        missingPage->setBranches(day, ReadMissingBranches(m_data, day));
+    }
+    if (pages->currentWidget() == ordersPage && m_duplicatesStale) {
+        m_duplicatesStale = false;
+        m_duplicates = ReadDayDuplicates(m_data, day);
+        orderLinesGrid->view()->viewport()->update();
+    }
 }
 
 void TSipGonder::closeClick()
@@ -460,6 +486,9 @@ void TSipGonder::deleteCurrent(db::Query& rows, const QString& question,
             SipHar->close();
             SipHar->open();
         }
+        // What is left of the day may no longer be ordered twice, or a branch may have no order now.
+        m_missingStale = m_duplicatesStale = true;
+        readDayNotes();
         Prompts::instance().information(this, done, titles::info);
     });
 }

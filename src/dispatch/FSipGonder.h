@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
 
@@ -30,6 +31,7 @@ class Query;
 namespace vt::dispatch {
 
 class DispatchHistoryView;
+class MissingBranchesView;
 class RunProgressDialog;
 struct RunMessage;
 
@@ -138,6 +140,7 @@ private:
     QWidget* ordersPage = nullptr;
     QWidget* suppliersPage = nullptr;
     DispatchHistoryView* historyPage = nullptr; // "İletim Geçmişi"
+    MissingBranchesView* missingPage = nullptr; // "Sipariş Vermeyen Şubeler"
     QSplitter* ordersSplitter = nullptr;
     QSplitter* suppliersSplitter = nullptr;
     DataGrid* ordersGrid = nullptr; // SipList
@@ -155,6 +158,12 @@ private:
     QAction* orderLineHistoryAction = nullptr; // "İletim Geçmişi" of an order line
     QAction* supplierLineHistoryAction = nullptr; // "İletim Geçmişi" of a supplier line
     bool m_historyStale = true;
+    // The day's branches without an order and lines ordered twice by a branch,
+    // read when their tab is first shown for the day.
+    bool m_missingStale = true;
+    bool m_duplicatesStale = true;
+    QHash<qlonglong, QString> m_duplicates;
+    void readDayNotes();
     bool m_recordReady = false;
     RunProgressDialog* progressDialog = nullptr;
 

@@ -15,6 +15,7 @@
 #include "orders/OrderSheet.h"
 #include "orders/OrderSheetOutput.h"
 #include "orders/SaveInBackground.h"
+#include "output/QuantityText.h"
 #include "ui/ButtonCellDelegate.h"
 #include "ui/DataGrid.h"
 #include "ui/DepartmentPages.h"
@@ -26,6 +27,9 @@
 #include "ui/MiktarForm.h"
 #include "ui/ProductButton.h"
 #include "ui/Prompts.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QAction>
 #include <QComboBox>
@@ -110,6 +114,7 @@ TYeniSiparis::TYeniSiparis(const db::Connection& data, business::BusinessContext
     connect(m_lines, &OrderLines::changed, this, [this] {
         m_orderSaved = false;
         updateNoSupplierNotice();
+        updateSameDayNotice();
     });
     buildUi();
 }
@@ -147,7 +152,22 @@ void TYeniSiparis::buildUi()
     printButton->setObjectName(QStringLiteral("printButton"));
     advancedButton = topButton(QStringLiteral("Gelişmiş"), QStringLiteral("details"), 106);
     advancedButton->setObjectName(QStringLiteral("advancedButton"));
+    addSuggestedButton = new QPushButton(QStringLiteral("Önerilenleri Ekle"), topBar);
+    addSuggestedButton->setObjectName(QStringLiteral("addSuggestedButton"));
+    addSuggestedButton->setFixedHeight(38);
+    addSuggestedButton->setToolTip(QStringLiteral("Bu şubenin bu gün olağan olarak sipariş ettiği ürünleri, siparişte "
+                                                  "olmayanları, önerilen miktarlarıyla ekler. Satırları sonra "
+                                                  "değiştirebilir ya da silebilirsiniz."));
+    addSuggestedButton->setEnabled(false);
+    top->addWidget(addSuggestedButton);
     top->addStretch(1);
+    cutOffLabel = new QLabel(topBar);
+    cutOffLabel->setObjectName(QStringLiteral("cutOffLabel"));
+    cutOffLabel->setTextFormat(Qt::PlainText);
+    cutOffLabel->setWordWrap(true);
+    cutOffLabel->setMaximumWidth(520);
+    cutOffLabel->hide();
+    top->addWidget(cutOffLabel);
     closeButton = topButton(QStringLiteral("Kapat"), QStringLiteral("close"));
     closeButton->setObjectName(QStringLiteral("closeButton"));
 
@@ -266,6 +286,15 @@ void TYeniSiparis::buildUi()
     NoSupplierNotice->setStyleSheet(QStringLiteral("QLabel { background: #ffe082; color: black; }"));
     NoSupplierNotice->hide();
     left->addWidget(NoSupplierNotice);
+    // Says, without stopping the save, which products the branch already has in another order of the day.
+    sameDayNotice = new QLabel(linesPanel);
+    sameDayNotice->setObjectName(QStringLiteral("sameDayNotice"));
+    sameDayNotice->setWordWrap(true);
+    sameDayNotice->setTextFormat(Qt::PlainText);
+    sameDayNotice->setContentsMargins(6, 4, 6, 4);
+    sameDayNotice->setStyleSheet(QStringLiteral("QLabel { background: #bbdefb; color: black; }"));
+    sameDayNotice->hide();
+    left->addWidget(sameDayNotice);
     linesGrid = new DataGrid(linesPanel);
     linesGrid->setObjectName(QStringLiteral("linesGrid"));
     left->addWidget(linesGrid, 1);
@@ -310,6 +339,14 @@ void TYeniSiparis::buildUi()
     connect(excelAction, &QAction::triggered, this, [this] { excelClick(); });
     connect(clearSupplierAction, &QAction::triggered, this, [this] { clearSupplierClick(); });
     connect(departmentPages, &QTabWidget::currentChanged, this, [this](int page) { departmentPageChanged(page); });
+    connect(addSuggestedButton, &QPushButton::clicked, this, [this] { addSuggestedClick(); });
+    connect(branchCombo, &QComboBox::currentIndexChanged, this, [this] { branchChanged(); });
+    // The countdown is drawn from the clock each second (no statement); the
+    // settings are read again once a minute (see updateCutOffNotice).
+    cutOffTimer = new QTimer(this);
+    cutOffTimer->setObjectName(QStringLiteral("cutOffTimer"));
+    cutOffTimer->setInterval(1000);
+    connect(cutOffTimer, &QTimer::timeout, this, [this] { updateCutOffNotice(false); });
 }
 
 QDateTime TYeniSiparis::orderDate() const
@@ -329,6 +366,11 @@ void TYeniSiparis::FormCreate()
     const QTime cutOff = m_business.refresh().cutOff;
     if (cutOff.isValid())
         cutOffTimeEdit->setTime(cutOff);
+    m_cutOff = cutOff;
+    m_cutOffReadMinute = m_business.now().toSecsSinceEpoch() / 60;
+    // Before the buttons, which show its suggestions; the line table takes its fields from it.
+    loadHistory(m_login.BranchId);
+    m_lines->useFields(m_history.lineFields());
     LoadDepartmentTabs();
     m_orderSaved = true;
     m_singleSupplierId = -1;
@@ -336,11 +378,12 @@ void TYeniSiparis::FormCreate()
     Sorgu->setSql(QStringLiteral("SELECT ID,SUBE FROM SUBELER ORDER BY %1 ASC")
                       .arg(m_data.dialect().textOrder(QStringLiteral("SUBE"))));
     Sorgu->open();
+    const QSignalBlocker quiet(branchCombo);
     branchCombo->clear();
     int loginBranch = -1;
     for (int i = 0; i < Sorgu->recordCount(); ++i) {
         Sorgu->setCurrentRow(i);
-        branchCombo->addItem(Sorgu->text(f("SUBE")));
+        branchCombo->addItem(Sorgu->text(f("SUBE")), Sorgu->integer(f("ID")));
         if (Sorgu->integer(f("ID")) == m_login.BranchId && loginBranch < 0)
             loginBranch = i;
     }
@@ -350,7 +393,159 @@ void TYeniSiparis::FormCreate()
         orderDateEdit->setEnabled(false);
     }
     newOrderClick();
+    updateCutOffNotice(false);
     OfferKeptOrder();
+}
+
+void TYeniSiparis::loadHistory(int branchId)
+{
+    m_history = BranchHistory::read(m_data, branchId, m_business.today());
+    m_historyBranch = branchId;
+    addSuggestedButton->setEnabled(!m_history.isEmpty());
+}
+
+void TYeniSiparis::showSuggestions(int page)
+{
+    for (QAbstractButton* b : productButtons(page)) {
+        auto* button = qobject_cast<ProductButton*>(b);
+        if (!button)
+            continue;
+        const std::optional<Suggestion> s = m_history.suggestion(button->property("Tag").toInt());
+        button->setSuggestion(s ? s->quantityText() : QString(), s ? s->reason() : QString());
+    }
+}
+
+void TYeniSiparis::branchChanged()
+{
+    guarded(this, [&] {
+        const QVariant id = branchCombo->currentData();
+        if (!id.isValid() || id.toInt() == m_historyBranch || m_historyBranch < 0)
+            return;
+        loadHistory(id.toInt());
+        showSuggestions(departmentPages->currentIndex());
+        updateSameDayNotice();
+    });
+}
+
+void TYeniSiparis::addSuggestedClick()
+{
+    guarded(this, [&] {
+        if (lineRows->isActive() && lineRows->state() != db::RowSet::State::Browse)
+            m_lines->postPending();
+        for (const Suggestion& s : m_history.suggestions()) {
+            if (m_lines->holds(s.productId))
+                continue;
+            const std::optional<ProductFacts> p = m_history.product(s.productId);
+            if (!p)
+                continue;
+            const double quantity = s.quantity;
+            m_lines->addProduct(
+                s.productId, [quantity] { return std::optional<double>(quantity); },
+                OrderLines::Product{p->name, p->unit, p->supplierId, p->supplierTitle});
+        }
+    });
+}
+
+void TYeniSiparis::updateSameDayNotice()
+{
+    QStringList found;
+    const int product = lineRows->fieldIndex(f("URUNID"));
+    const int name = lineRows->fieldIndex(f("URUNADI"));
+    // Only an order of the day the history was read for.
+    if (product >= 0 && name >= 0 && lineRows->isActive() && orderDate().date() == m_history.today()) {
+        QList<int> seen;
+        for (int r = 0; r < lineRows->recordCount(); ++r) {
+            const QVariant id = lineRows->valueAt(r, product);
+            if (id.isNull() || seen.contains(id.toInt()))
+                continue;
+            seen << id.toInt();
+            const QVector<SameDayOrder> others = m_history.sameDay(id.toInt(), m_orderId);
+            QStringList orders;
+            for (const SameDayOrder& o : others)
+                orders << QStringLiteral("Fiş No %1: %2").arg(o.number, output::SupplierQuantityText(o.quantity));
+            if (!orders.isEmpty())
+                found << QStringLiteral("%1 (%2)").arg(lineRows->valueAt(r, name).toString(),
+                                                       orders.join(QStringLiteral("; ")));
+        }
+    }
+    if (found.isEmpty()) {
+        sameDayNotice->hide();
+        return;
+    }
+    sameDayNotice->setText(QStringLiteral("ℹ Bu şubenin bugünkü başka bir siparişinde de var: %1. Aynı ürünü iki kez "
+                                          "istemiyorsanız satırı silin ya da miktarını değiştirin; kayıt bundan "
+                                          "etkilenmez.")
+                               .arg(found.join(QStringLiteral(", "))));
+    sameDayNotice->show();
+}
+
+void TYeniSiparis::updateCutOffNotice(bool reread)
+{
+    if (!BoundByCutOff(m_login.Role)) {
+        setCutOffNotice({});
+        return;
+    }
+    const QDateTime now = m_business.now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    // Read again at most once a minute, and never while the connection is lent
+    // to a save or a modal box waits on the user.
+    if ((reread || minute != m_cutOffReadMinute) && !m_saving && !QApplication::activeModalWidget()) {
+        m_cutOffReadMinute = minute;
+        try {
+            m_cutOff = m_business.refresh().cutOff;
+        } catch (const db::DbError& e) {
+            // Only a notice: the countdown goes on with the cut-off read before.
+            qCWarning(lcDatabase, "Sipariş kapanış saati okunamadı: %s", qUtf8Printable(e.message()));
+        }
+    }
+    setCutOffNotice(CutOffNoticeAt(m_login.Role, m_cutOff, now));
+}
+
+void TYeniSiparis::setCutOffNotice(const CutOffNotice& notice)
+{
+    const bool changed = notice.text != m_cutOffNotice.text || notice.state != m_cutOffNotice.state;
+    m_cutOffNotice = notice;
+    // A countdown on one line; the longer word after the cut-off may wrap.
+    cutOffLabel->setWordWrap(notice.state == CutOffNotice::State::Passed);
+    cutOffLabel->setText(notice.text);
+    cutOffLabel->setVisible(notice.state != CutOffNotice::State::None);
+    switch (notice.state) {
+    case CutOffNotice::State::Ahead:
+        cutOffLabel->setStyleSheet(QStringLiteral("QLabel { color: #1b5e20; font-size: 13px; padding: 2px 6px; }"));
+        break;
+    case CutOffNotice::State::Urgent:
+        cutOffLabel->setStyleSheet(
+            QStringLiteral("QLabel { background: #ffcc80; color: #b71c1c; font-size: 13px; font-weight: bold; "
+                           "padding: 2px 6px; }"));
+        break;
+    case CutOffNotice::State::Passed:
+        cutOffLabel->setStyleSheet(
+            QStringLiteral("QLabel { background: #c62828; color: white; font-weight: bold; padding: 2px 6px; }"));
+        break;
+    case CutOffNotice::State::None:
+        break;
+    }
+    if (changed)
+        Q_EMIT cutOffNoticeChanged(notice.text, notice.urgent());
+}
+
+void TYeniSiparis::showEvent(QShowEvent* event)
+{
+    EmbeddedWindow::showEvent(event);
+    if (BoundByCutOff(m_login.Role) && m_historyBranch >= 0) {
+        cutOffTimer->start();
+        guarded(this, [&] { updateCutOffNotice(false); });
+    }
+}
+
+void TYeniSiparis::hideEvent(QHideEvent* event)
+{
+    cutOffTimer->stop();
+    // The status bar speaks only for an open order window.
+    if (m_cutOffNotice.state != CutOffNotice::State::None)
+        Q_EMIT cutOffNoticeChanged(QString(), false);
+    m_cutOffNotice = {};
+    EmbeddedWindow::hideEvent(event);
 }
 
 void TYeniSiparis::OfferKeptOrder()
@@ -482,6 +677,8 @@ void TYeniSiparis::LoadProductButtons(int pageIndex)
         button->setProperty("BIRIM", urunler->value(f("BIRIM")));
         button->setProperty("TED_ID", urunler->value(f("TED_ID")));
         button->setProperty("TEDARIKCISI", urunler->value(f("TEDARIKCISI")));
+        if (const std::optional<Suggestion> s = m_history.suggestion(urunler->integer(f("ID"))))
+            button->setSuggestion(s->quantityText(), s->reason());
         connect(button, &QPushButton::clicked, this,
                 [this, button] { guarded(this, [&] { AddProductLine(button); }); });
         flowLayout->addWidget(button);
@@ -523,8 +720,11 @@ void TYeniSiparis::AddProductLine(QObject* sender)
     if (button->property("URUNADI").isValid())
         known = OrderLines::Product{button->property("URUNADI"), button->property("BIRIM"), button->property("TED_ID"),
                                     button->property("TEDARIKCISI")};
+    std::optional<KeypadSuggestion> offer;
+    if (const std::optional<Suggestion> s = m_history.suggestion(button->property("Tag").toInt()))
+        offer = KeypadSuggestion{s->quantity, s->reason()};
     m_lines->addProduct(
-        button->property("Tag").toInt(), [this] { return AskQuantity(this, 0, true); }, known);
+        button->property("Tag").toInt(), [this, offer] { return AskQuantity(this, 0, true, offer); }, known);
 }
 
 void TYeniSiparis::AddPickedProducts(const QList<masterdata::PickedProduct>& rows)
@@ -785,6 +985,8 @@ void TYeniSiparis::SaveOrder()
         m_saveKey = NewSaveKey();
     order.saveKey = m_saveKey;
     SaveResult result;
+    m_saving = true;
+    const auto notSaving = qScopeGuard([this] { m_saving = false; });
     const auto store = [&] {
         try {
             // The cut-off as it stands now, not as it was when the window
@@ -846,6 +1048,7 @@ void TYeniSiparis::SaveOrder()
         m_orderId = result.orderId;
         m_orderSaved = true;
         OrderDrafts(m_draftFolder).forget(m_saveKey);
+        updateSameDayNotice();
         Prompts::instance().information(this, QStringLiteral("Sipariş başarıyla kaydedildi."), titles::success);
         break;
     case SaveStatus::NoLines:
@@ -901,6 +1104,7 @@ void TYeniSiparis::ShowStoredOrder(const db::Query& chosen, bool repeat)
     m_lines->loadOrder(orderId, repeat);
     // Loading lines is no change of an opened order; a repeat is unsaved until stored.
     m_orderSaved = !repeat;
+    updateSameDayNotice();
 }
 
 } // namespace vt::orders

@@ -3,6 +3,8 @@
 #include "business/BusinessContext.h"
 #include "db/Connection.h"
 #include "masterdata/FUrunSec.h"
+#include "orders/CutOffCountdown.h"
+#include "orders/OrderSuggestions.h"
 #include "session/CurrentLogin.h"
 #include "ui/EmbeddedWindow.h"
 
@@ -28,6 +30,7 @@ class QRandomGenerator;
 class QSplitter;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 
 namespace vt {
 class DataGrid;
@@ -113,12 +116,25 @@ public:
     void linesGridMouseDown();
     void productNameButtonClick();
     void supplierPickClick();
+    // "Önerilenleri Ekle": every suggested product not on the order yet, as a
+    // line of its suggested quantity.
+    void addSuggestedClick();
+    // An administrator chose another branch: its suggestions.
+    void branchChanged();
 
+Q_SIGNALS:
+    // What the window says about today's cut-off (empty: nothing), for the
+    // main window's status bar; `urgent` while it should stand out.
+    void cutOffNoticeChanged(const QString& text, bool urgent);
+
+public:
     // Base colour mixed with a random one, channel by channel.
     static QColor RandomTabColor(const QColor& base, QRandomGenerator& random);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -130,6 +146,8 @@ private:
     QPushButton* selectOrderButton = nullptr; // "Seç"
     QPushButton* printButton = nullptr; // "Yazdır"
     QPushButton* advancedButton = nullptr; // "Gelişmiş" (hidden)
+    QPushButton* addSuggestedButton = nullptr; // "Önerilenleri Ekle"
+    QLabel* cutOffLabel = nullptr; // the time left to today's cut-off
     QPushButton* closeButton = nullptr; // "Kapat"
     QMenu* printMenu = nullptr;
     QAction* printerAction = nullptr; // "Yazıcı"
@@ -157,6 +175,7 @@ private:
     QSplitter* bodySplitter = nullptr;
     QTabWidget* departmentPages = nullptr;
     QLabel* NoSupplierNotice = nullptr; // lines that no run will send
+    QLabel* sameDayNotice = nullptr; // products the branch has in another order of today
 
     // Queries and the line table.
     db::Query* urungrup = nullptr;
@@ -173,6 +192,14 @@ private:
     // Products of the lines without a supplier (none set, or deleted), in line order.
     QStringList linesWithoutSupplier() const;
     void updateNoSupplierNotice();
+    // The branch's recent orders (one statement), and what they suggest.
+    void loadHistory(int branchId);
+    void showSuggestions(int page);
+    void updateSameDayNotice();
+    // The cut-off notice at the clock's time; the settings read again when
+    // `reread`, or when the clock has reached another minute since the last read.
+    void updateCutOffNotice(bool reread);
+    void setCutOffNotice(const CutOffNotice& notice);
     // "İşlem kayıt edilmedi. Kayıt edilsin mi?": saves on Yes; false on Cancel.
     bool askSaveUnsaved();
     // The order on screen kept on this workstation; false when it could not be.
@@ -192,6 +219,13 @@ private:
     business::BusinessContext& m_business;
     vt::CurrentLogin m_login;
     QTime m_orderTime;
+    BranchHistory m_history;
+    int m_historyBranch = -1;
+    QTimer* cutOffTimer = nullptr;
+    QTime m_cutOff;
+    qint64 m_cutOffReadMinute = -1;
+    bool m_saving = false;
+    CutOffNotice m_cutOffNotice;
 };
 
 } // namespace vt::orders

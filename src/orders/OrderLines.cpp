@@ -63,6 +63,25 @@ void OrderLines::startEmpty()
     m_table->open();
 }
 
+void OrderLines::useFields(const QStringList& fields)
+{
+    if (m_table->fieldCount() == 0 && !fields.isEmpty())
+        m_table->setFieldNames(fields);
+}
+
+bool OrderLines::holds(int productId) const
+{
+    const int product = m_table->fieldIndex(f("URUNID"));
+    if (!m_table->isActive() || product < 0)
+        return false;
+    for (int r = 0; r < m_table->recordCount(); ++r) {
+        const QVariant v = m_table->valueAt(r, product);
+        if (!v.isNull() && v.toInt() == productId)
+            return true;
+    }
+    return false;
+}
+
 bool OrderLines::hasLine() const
 {
     return m_table->isActive() && m_table->recordCount() > 0;

@@ -31,8 +31,14 @@ public:
     db::MemTable& table() { return *m_table; }
     const db::MemTable& table() const { return *m_table; }
 
-    // An empty, active table (the fields are read from SIPHAR once).
+    // An empty, active table (the fields are read from SIPHAR once, unless
+    // given before by useFields).
     void startEmpty();
+    // The table's fields as a statement of the same columns gave them (a stored
+    // line's: SIPHAR's own, URUNADI, BIRIM, UNVAN); ignored once it has fields.
+    void useFields(const QStringList& fields);
+    // A line holds this product.
+    bool holds(int productId) const;
     // The table is active and holds at least one row.
     bool hasLine() const;
     // A line being added or changed is stored; an empty line started by a press

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -197,12 +198,39 @@ void TMiktar::showEvent(QShowEvent* event)
     QTimer::singleShot(0, m_display, [edit = m_display] { edit->deselect(); });
 }
 
-std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine)
+void TMiktar::setSuggestion(const QString& text, const QString& reason)
+{
+    if (!m_suggestionButton) {
+        constexpr int strip = 70;
+        setFixedSize(width(), height() + strip);
+        m_suggestionButton = makeKey(QStringLiteral("suggestionButton"), QString(), QRect(8, 361 + 2, 120, 60), 16);
+        m_suggestionButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #1565c0; color: white; }"));
+        auto* why = new QLabel(this);
+        why->setObjectName(QStringLiteral("suggestionReason"));
+        why->setWordWrap(true);
+        why->setGeometry(8 + 120 + 8, 361 + 2, 386 - 120 - 24, 60);
+        connect(m_suggestionButton, &QPushButton::clicked, this, [this] {
+            setDisplayText(m_suggestionButton->property("quantity").toString());
+            accept();
+        });
+    }
+    m_suggestionButton->setText(QStringLiteral("Öneri: %1").arg(text));
+    m_suggestionButton->setAccessibleName(m_suggestionButton->text());
+    m_suggestionButton->setProperty("quantity", text);
+    auto* why = findChild<QLabel*>(QStringLiteral("suggestionReason"));
+    why->setText(QStringLiteral("Bu şubenin bu gün için olağan miktarı. %1").arg(reason));
+    m_suggestionButton->setToolTip(reason);
+}
+
+std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine,
+                                  const std::optional<KeypadSuggestion>& suggestion)
 {
     TMiktar keypad(parent);
     keypad.setWindowTitle(QStringLiteral("MİKTAR"));
     keypad.setDisplayText(newLine ? QStringLiteral("1") : QuantityToKeypadText(current));
     keypad.setStartValue(QStringLiteral("1"));
+    if (newLine && suggestion && suggestion->quantity > 0)
+        keypad.setSuggestion(QuantityToKeypadText(suggestion->quantity), suggestion->reason);
     if (Prompts::instance().execDialog(keypad) != QDialog::Accepted)
         return std::nullopt;
     return QuantityFromKeypadText(keypad.displayText());

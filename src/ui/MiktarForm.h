@@ -28,6 +28,10 @@ public:
     // The digit key with this caption ('0' ... '9').
     QPushButton* digitButton(QChar digit) const;
 
+    // A one-press choice under the keys: "Öneri: 5" confirms `text` (the
+    // quantity as the keypad writes it) at once; `reason` says where it comes from.
+    void setSuggestion(const QString& text, const QString& reason);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,6 +41,7 @@ private:
     // The keys and the display carry these names as object names.
     QLineEdit* m_display = nullptr; // "display"
     QList<QPushButton*> m_digitButtons; // "digit0Button" ... "digit9Button", by digit
+    QPushButton* m_suggestionButton = nullptr; // "suggestionButton"
 
     void buildDisplay();
     void buildKeys();
@@ -57,6 +62,12 @@ private:
 // The caller rule of the keypad: caption "MİKTAR"; start text "1" for a new line,
 // else `current` in its shortest comma form; start value "1"; shown through
 // Prompts. The confirmed text read by QuantityFromKeypadText; nothing on Cancel.
-std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine);
+// A new line may offer a suggested quantity (see TMiktar::setSuggestion).
+struct KeypadSuggestion {
+    double quantity = 0;
+    QString reason;
+};
+std::optional<double> AskQuantity(QWidget* parent, double current, bool newLine,
+                                  const std::optional<KeypadSuggestion>& suggestion = std::nullopt);
 
 } // namespace vt

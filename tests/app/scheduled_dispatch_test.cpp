@@ -98,6 +98,23 @@ TEST_F(ScheduledDispatch, DryRunListsAndSendsOrWritesNothing)
     EXPECT_EQ(records(), 0);
 }
 
+// A dry run also names the branches without an order of the day, to be called first.
+TEST_F(ScheduledDispatch, DryRunNamesTheBranchesWithoutAnOrder)
+{
+    gateway.setDefaultReply(test::smsReply("00"));
+    day();
+    db.addBranch(QStringLiteral("ÇANKAYA"));
+    const Finished f =
+        run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption(), QStringLiteral("--dry-run")});
+    EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString();
+    const QString when = test::fixtureDay.toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(f.out.contains(QStringLiteral("%1 günü siparişi olmayan şubeler (1); iletimden önce aranabilir:\n"
+                                              "  ÇANKAYA: hiç siparişi yok")
+                                   .arg(when)))
+        << f.out.toStdString();
+    EXPECT_FALSE(f.out.contains(QStringLiteral("KADIKÖY: "))) << f.out.toStdString();
+}
+
 TEST_F(ScheduledDispatch, OneSupplierByTitleOrNumber)
 {
     gateway.setDefaultReply(test::smsReply("00"));

@@ -13,12 +13,15 @@ closes it with its "Kapat" and checks that every button of the tab is drawn
 again exactly where it was; for the branch roles it turns the wheel over the
 tab row and presses the tab keys, then checks that the administrator tab never
 appears; the standard user saves an order through the touch window, and the
-order is read back from the database file.
+order is read back from the database file. Before the standard user's turn the
+branch gets three weeks of history on today's weekday, and the walk reads the
+suggestion its product button and the keypad show.
 
 Run under a session bus (dbus-run-session); ctest does so. Screenshots are left
 in --shots (default: a temporary folder) for a person to look at.
 """
 import argparse
+import datetime
 import os
 import shutil
 import sqlite3
@@ -441,14 +444,33 @@ def try_to_reach_admin_tab(ui, program, main, reference, boxes, when):
         check(not ui.all("push button", n, root=ui.app()), "%s: administrator button %r is on screen" % (when, n))
 
 
+def add_history(database):
+    """Three orders of KADIKÖY ŞUBE on today's weekday of the last three weeks, 4 UN each."""
+    with sqlite3.connect(database) as db:
+        branch = db.execute("SELECT ID FROM SUBELER WHERE SUBE = 'KADIKÖY ŞUBE'").fetchone()[0]
+        product, supplier = db.execute("SELECT ID, TED_ID FROM URUNLER WHERE ADI = 'UN'").fetchone()
+        for weeks in (1, 2, 3):
+            day = datetime.date.today() - datetime.timedelta(days=7 * weeks)
+            order = db.execute("INSERT INTO SIPARIS (SUBEID,TARIH,TEKRARSAYI,NOTLAR,ISLENDI,SIPARISNO,KAYDEDEN) "
+                               "VALUES (?,?,0,'',1,?,'GEÇMİŞ')",
+                               (branch, day.isoformat() + " 10:00:00", "GEÇMİŞ-%d" % weeks)).lastrowid
+            db.execute("INSERT INTO SIPHAR (SIPARISID,URUNID,MIKTAR,TED_ID,DURUM) VALUES (?,?,4,?,1)",
+                       (order, product, supplier))
+
+
 def save_order(ui, program, main, database, user):
     ui.click(ui.all("push button", "Sipariş Oluştur", root=main)[0])
     kaydet = ui.wait("push button", "Kaydet", root=main, timeout=20)
     ui.click(ui.wait("page tab", "KURU GIDA", root=main))
     product = ui.wait("push button", "UN", root=main)
+    # What the branch usually orders on this weekday, under the product's name and on the keypad.
+    check((product.description or "").startswith("Öneri: 4 (Son 3 "),
+          "the product button describes its suggestion as %r" % product.description)
     ui.click(product)
     app = ui.app()
     keypad = ui.wait("dialog", "MİKTAR", root=app)
+    check(ui.all("push button", "Öneri: 4", root=keypad), "the keypad offers no 'Öneri: 4'")
+    program.shot("order-suggestion")
     ui.click(ui.wait("push button", "5", root=keypad))
     ui.click(ui.wait("push button", "Onayla", root=keypad))
     check(ui.wait_gone("dialog", "MİKTAR", root=app), "the keypad stayed open after Onayla")
@@ -486,6 +508,8 @@ def walk(args, pyatspi):
     ]
     for branch, user, password, role in users:
         print("-- %s (%d)" % (user, role), flush=True)
+        if role == 0:
+            add_history(program.database)
         ui = program.start(pyatspi)
         try:
             main = log_in(ui, branch, user, password)
