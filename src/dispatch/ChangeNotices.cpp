@@ -55,8 +55,7 @@ DayNotices ReadDayNotices(const db::Connection& connection, const QDate& day)
         l.before = before;
         l.cancelled = true;
         QList<CarriedLine>& of = notices.cancellations[waiting.integer(QStringLiteral("TED_ID"))];
-        const bool listed =
-            std::any_of(of.cbegin(), of.cend(), [&](const CarriedLine& c) { return c.lineId == line; });
+        const bool listed = std::any_of(of.cbegin(), of.cend(), [&](const CarriedLine& c) { return c.lineId == line; });
         if (!listed)
             of << l;
     }
@@ -66,8 +65,9 @@ DayNotices ReadDayNotices(const db::Connection& connection, const QDate& day)
 
 QList<int> SuppliersWithCancellations(const db::Connection& connection, const QDate& day)
 {
-    db::Query q(connection, QStringLiteral("SELECT DISTINCT TED_ID FROM DEGISIKLIK WHERE GUN=:GUN AND IPTAL=1 AND "
-                                           "ILETIMID IS NULL ORDER BY TED_ID"));
+    db::Query q(connection,
+                QStringLiteral("SELECT DISTINCT TED_ID FROM DEGISIKLIK WHERE GUN=:GUN AND IPTAL=1 AND "
+                               "ILETIMID IS NULL ORDER BY TED_ID"));
     q.setParam(QStringLiteral("GUN"), connection.dialect().dayStart(day));
     q.open();
     QList<int> ids;
@@ -167,8 +167,7 @@ bool PaintChangeSection(output::MmPainter& mm, const QVector<ChangeRow>& rows, d
                 Qt::AlignRight);
         mm.text(regular, nowX, y + 0.5, nowW, rowHeight - 0.5,
                 r.cancelled ? QStringLiteral("İptal") : output::SupplierQuantityText(r.now) + unit, Qt::AlignRight);
-        mm.text(regular, diffX, y + 0.5, diffW - 1, rowHeight - 0.5, DifferenceText(r.sent, r.now),
-                Qt::AlignRight);
+        mm.text(regular, diffX, y + 0.5, diffW - 1, rowHeight - 0.5, DifferenceText(r.sent, r.now), Qt::AlignRight);
         y += rowHeight;
     }
     return true;

@@ -56,8 +56,7 @@ PhonedMark CountPhonedLines(const db::Connection& connection, const QDate& day, 
     return {int(taken.lines.size()), taken.refused, taken.unknown};
 }
 
-PhonedMark MarkPhoned(const db::Connection& connection, const QDate& day, const Supplier& supplier,
-                      const QString& user)
+PhonedMark MarkPhoned(const db::Connection& connection, const QDate& day, const Supplier& supplier, const QString& user)
 {
     EnsureRecordTables(connection);
     const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);

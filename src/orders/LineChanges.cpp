@@ -29,10 +29,6 @@ QStringList changeTableStatements(const SqlDialect& dialect)
     return out;
 }
 
-// The lines of the order in `ids`, as "SIPHARID IN (SELECT ...)" (served by
-// the SIPHARID indexes).
-const QString ofOrder = QStringLiteral("SIPHARID IN (SELECT ID FROM SIPHAR WHERE SIPARISID=:ID)");
-
 } // namespace
 
 void NoteChangesForSuppliers(const db::Connection& connection, const OrderDraft& order, int branchId,
@@ -52,12 +48,15 @@ void NoteChangesForSuppliers(const db::Connection& connection, const OrderDraft&
             connection.execute(st);
     }
 
-    // What each line's supplier has: the record's last accepted message first.
+    // What each line's supplier has: the record's last accepted message first
+    // (the order's lines reached through the SIPHARID indexes).
     QHash<qlonglong, double> told;
     if (hasTable(tables, QStringLiteral("ILETIMHAR")) && hasTable(tables, QStringLiteral("ILETIM"))) {
-        db::Query record(connection, QStringLiteral("SELECT H.SIPHARID, H.MIKTAR FROM ILETIMHAR H INNER JOIN ILETIM I "
-                                                    "ON I.ID=H.ILETIMID WHERE I.KABUL=1 AND H.")
-                             + ofOrder + QStringLiteral(" ORDER BY I.ID, H.ID"));
+        db::Query record(
+            connection,
+            QStringLiteral("SELECT H.SIPHARID, H.MIKTAR FROM ILETIMHAR H INNER JOIN ILETIM I ON "
+                           "I.ID=H.ILETIMID WHERE I.KABUL=1 AND H.SIPHARID IN (SELECT ID FROM SIPHAR WHERE "
+                           "SIPARISID=:ID) ORDER BY I.ID, H.ID"));
         record.setParam(QStringLiteral("ID"), order.id);
         record.open();
         for (bool more = record.first(); more; more = record.next())
@@ -65,14 +64,16 @@ void NoteChangesForSuppliers(const db::Connection& connection, const OrderDraft&
         record.close();
     }
     QHash<qlonglong, double> waiting; // changes noted before and not told yet
-    db::Query pending(connection, QStringLiteral("SELECT SIPHARID, MIKTAR FROM DEGISIKLIK WHERE IPTAL=:IPTAL AND "
-                                                 "ILETIMID IS NULL AND ")
-                          + ofOrder);
+    db::Query pending(connection,
+                      QStringLiteral("SELECT SIPHARID, MIKTAR FROM DEGISIKLIK WHERE IPTAL=:IPTAL AND "
+                                     "ILETIMID IS NULL AND SIPHARID IN (SELECT ID FROM SIPHAR WHERE "
+                                     "SIPARISID=:ID)"));
     pending.setParam(QStringLiteral("IPTAL"), dialect.bind(false));
     pending.setParam(QStringLiteral("ID"), order.id);
     pending.open();
     for (bool more = pending.first(); more; more = pending.next())
-        waiting.insert(pending.value(QStringLiteral("SIPHARID")).toLongLong(), pending.number(QStringLiteral("MIKTAR")));
+        waiting.insert(pending.value(QStringLiteral("SIPHARID")).toLongLong(),
+                       pending.number(QStringLiteral("MIKTAR")));
     pending.close();
 
     QHash<int, const StoredLine*> byId;
@@ -110,8 +111,9 @@ void NoteChangesForSuppliers(const db::Connection& connection, const OrderDraft&
     // A line whose noted change is undone before it was told: its supplier has
     // it as it is, so it is sent again and the note goes.
     db::Query undo(connection, QStringLiteral("UPDATE SIPHAR SET DURUM=1 WHERE ID=:ID"));
-    db::Query forget(connection,
-                     QStringLiteral("DELETE FROM DEGISIKLIK WHERE SIPHARID=:SIPHARID AND ILETIMID IS NULL AND IPTAL=:IPTAL"));
+    db::Query forget(
+        connection,
+        QStringLiteral("DELETE FROM DEGISIKLIK WHERE SIPHARID=:SIPHARID AND ILETIMID IS NULL AND IPTAL=:IPTAL"));
     for (const LinePlan::Update& u : plan.updates) {
         const StoredLine* s = byId.value(u.id);
         if (!s || s->sent || !waiting.contains(u.id) || waiting.value(u.id) != u.quantity)
@@ -131,8 +133,9 @@ void NoteChangesForSuppliers(const db::Connection& connection, const OrderDraft&
         if (s && !waiting.contains(id) && has(*s, &quantity))
             write(*s, quantity, false);
     }
-    db::Query drop(connection,
-                   QStringLiteral("DELETE FROM DEGISIKLIK WHERE SIPHARID=:SIPHARID AND ILETIMID IS NULL AND IPTAL=:IPTAL"));
+    db::Query drop(
+        connection,
+        QStringLiteral("DELETE FROM DEGISIKLIK WHERE SIPHARID=:SIPHARID AND ILETIMID IS NULL AND IPTAL=:IPTAL"));
     for (int id : plan.deletes) {
         const StoredLine* s = byId.value(id);
         double quantity = 0;

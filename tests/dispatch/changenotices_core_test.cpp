@@ -9,8 +9,10 @@
 #include "db/Query.h"
 #include "dispatch/ChangeNotices.h"
 #include "dispatch/DispatchHistory.h"
+#include "dispatch/DispatchRecord.h"
 #include "dispatch/PhonedMark.h"
 #include "orders/OrderSaving.h"
+#include "reports/ReportData.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +88,9 @@ protected:
         }
         for (auto it = quantities.cbegin(); it != quantities.cend(); ++it) {
             if (!seen.contains(it.key()) && it.value() > 0)
-                d.lines.append({it.key(), it.value(), it.key() == un ? unlu : sebzeci, false});
+                d.lines.append(
+                    {it.key(), it.value(),
+                     db.scalar(QStringLiteral("SELECT TED_ID FROM URUNLER WHERE ID=%1").arg(it.key())).toInt(), false});
         }
         return StoreOrder(db.connection(), d, codes::Role(1), QTime(), [&] {
             if (asked)
@@ -239,7 +243,8 @@ TEST_F(Notices, RefusedCancellationWaits)
     ASSERT_EQ(edit({{biber, 0}}, ResendAnswer::Yes).status, SaveStatus::Saved);
     gateway.setDefaultReply(smsReply("30"));
     EXPECT_TRUE(batch().anyFailed());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM DEGISIKLIK WHERE ILETIMID IS NULL AND IPTAL=1")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM DEGISIKLIK WHERE ILETIMID IS NULL AND IPTAL=1")).toInt(),
+              1);
     gateway.setDefaultReply(smsReply("00"));
     EXPECT_FALSE(batch().anyFailed());
     const QStringList texts = newSmsTexts();
@@ -255,9 +260,12 @@ TEST_F(Notices, SupplierWithOnlyACancellation)
     ASSERT_EQ(edit({{un, 0}}, ResendAnswer::Yes).status, SaveStatus::Saved);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SIPHAR WHERE TED_ID=%1").arg(unlu)).toInt(), 0);
     const RunSummary run = batch();
-    ASSERT_EQ(run.suppliers.size(), 1);
-    EXPECT_EQ(run.suppliers[0].title, QStringLiteral("Unlu"));
-    EXPECT_TRUE(run.suppliers[0].allAccepted());
+    ASSERT_EQ(run.suppliers.size(), 2);
+    EXPECT_TRUE(run.suppliers[0].nothingToSend());
+    EXPECT_EQ(run.suppliers[1].title, QStringLiteral("Unlu"));
+    EXPECT_TRUE(run.suppliers[1].allAccepted());
+    ASSERT_EQ(int(smtp->messages().size()), mailBefore + 1);
+    EXPECT_TRUE(mailPdfText(mailBefore).contains(QStringLiteral("Un Merkez 2 KG İptal -2")));
 }
 
 // "Telefonla İletildi": the unsent lines and the waiting changes are marked
@@ -286,6 +294,23 @@ TEST_F(Notices, PhonedMarkRecordsItsOwnChannel)
     batch();
     EXPECT_TRUE(newSmsTexts().isEmpty());
     EXPECT_EQ(CountPhonedLines(db.connection(), fixtureDay, s).lines, 0);
+
+    // The supplier report shows the lines told by telephone in a column of
+    // their own; the cancelled pepper is not counted as ordered.
+    reports::ReportFilter filter;
+    filter.range = {fixtureDay, fixtureDay};
+    const reports::SupplierReport report = reports::LoadSupplierReport(db.connection(), filter);
+    const reports::ReportTable table = reports::SupplierTable(report);
+    const int phoned = table.columnIndex(QStringLiteral("TELEFON"));
+    ASSERT_GE(phoned, 0);
+    EXPECT_EQ(table.columns[phoned].caption, QStringLiteral("Telefonla İletilen"));
+    QStringList rows;
+    for (int r = 0; r < table.rows.size(); ++r)
+        rows << table.cellText(r, table.columnIndex(QStringLiteral("ADI"))) + QLatin1Char(':')
+                + table.cellText(r, table.columnIndex(QStringLiteral("SATIR"))) + QLatin1Char(':')
+                + table.cellText(r, phoned);
+    EXPECT_EQ(rows,
+              (QStringList{QStringLiteral("Domates:1:1"), QStringLiteral("Kabak:1:1"), QStringLiteral("Un:1:0")}));
 }
 
 // A record made before change notices gets its columns (and room for
