@@ -57,10 +57,10 @@ protected:
         d.branchName = QStringLiteral("Merkez");
         d.savedBy = QStringLiteral("AYŞE");
         d.lines.append({domates, 12.0, sebzeci, true});
-        ASSERT_EQ(orders::StoreOrder(db.connection(), d, codes::Role(1), QTime(),
-                                     [] { return orders::ResendAnswer::Yes; })
-                      .status,
-                  orders::SaveStatus::Saved);
+        ASSERT_EQ(
+            orders::StoreOrder(db.connection(), d, codes::Role(1), QTime(), [] { return orders::ResendAnswer::Yes; })
+                .status,
+            orders::SaveStatus::Saved);
     }
 
     std::unique_ptr<TSipGonder> open()
