@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -133,9 +134,9 @@ TEST_F(ChangesView, ShowsWhatWaitsAndMarksPhoned)
     EXPECT_EQ(user, QStringLiteral("YÖNETİCİ"));
     bool shown = false;
     for (QTreeWidget* tree : w->findChildren<QTreeWidget*>()) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             for (int c = 0; c < tree->columnCount(); ++c)
-                shown = shown || tree->topLevelItem(i)->text(c) == QStringLiteral("Telefon");
+                shown = shown || (*it)->text(c) == QStringLiteral("Telefon");
         }
     }
     for (QTableView* table : w->findChildren<QTableView*>()) {
