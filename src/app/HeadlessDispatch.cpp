@@ -11,6 +11,7 @@
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
 #include "dispatch/MissingBranches.h"
+#include "dispatch/PhonedMark.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +62,44 @@ QString settingsLine(const QString& path, const LocalSettings::FileCheck& check)
     if (!check.detail.isEmpty())
         text += QStringLiteral(" (%1)").arg(check.detail);
     return text;
+}
+
+// --mark-phoned: the supplier's unsent lines of the day marked as told by
+// telephone (channel TELEFON in the record), nothing sent.
+int markPhoned(const db::Connection& connection, const QDate& day, const QString& value)
+{
+    try {
+        QString why;
+        const int supplierId = ResolveSupplier(connection, value, &why);
+        if (supplierId == 0) {
+            problem(why);
+            return DispatchUsage;
+        }
+        db::Query card(
+            connection,
+            QStringLiteral("SELECT ID AS TED_ID, UNVAN, GSM, MAIL, MAIL2, YONTEM FROM TEDARIKCI WHERE ID=:ID"));
+        card.setParam(QStringLiteral("ID"), supplierId);
+        card.open();
+        const dispatch::Supplier supplier = dispatch::Supplier::fromCurrentRow(card);
+        card.close();
+        const dispatch::PhonedMark mark = dispatch::MarkPhoned(connection, day, supplier, ScheduledUser());
+        if (!mark.refused.isEmpty()) {
+            problem(QStringLiteral("%1: işaretlenmedi. %2").arg(supplier.unvan, mark.refused));
+            return mark.unknownOutcome ? DispatchUnknownOutcome : DispatchClaimedElsewhere;
+        }
+        const QString line = QStringLiteral("%1 (%2): %3 satır telefonla iletildi olarak işaretlendi.")
+                                 .arg(supplier.unvan, dateText(day))
+                                 .arg(mark.lines);
+        std::fprintf(stdout, "%s\n", qUtf8Printable(line));
+        std::fflush(stdout);
+        qCInfo(lcDispatch, "%s", qUtf8Printable(line));
+        return DispatchOk;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDatabase, "Telefonla iletildi işareti: %s", qUtf8Printable(e.message()));
+        problem(QStringLiteral("İşaretleme veritabanı hatasıyla yarıda kaldı: %1")
+                    .arg(e.cause().isEmpty() ? e.message() : e.cause()));
+        return DispatchNoDatabase;
+    }
 }
 
 struct Opened {
@@ -290,6 +329,11 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
            qUtf8Printable(day.toString(Qt::ISODate)), options.supplier.isEmpty() ? "" : ", tedarikçi ",
            qUtf8Printable(options.supplier), qUtf8Printable(settingsPath));
     int status = DispatchOk;
+    if (!options.markPhoned.isEmpty()) {
+        status = markPhoned(connection, day, options.markPhoned);
+        connection.remove();
+        return status;
+    }
     try {
         dispatch::RunOptions runOptions;
         runOptions.dryRun = options.dryRun;

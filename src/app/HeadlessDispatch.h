@@ -37,6 +37,9 @@ struct DispatchOptions {
     bool dryRun = false; // --dry-run: list what would be sent, send and write nothing
     int parallel = 0; // --parallel N; 0: the run's default
     bool resendUnknown = false; // --resend-unknown: send again what an earlier run may have sent
+    // --mark-phoned ID-or-title: mark that supplier's unsent lines of the day
+    // told by telephone instead of dispatching; empty: the dispatch.
+    QString markPhoned;
 };
 
 // The bounds of --parallel.

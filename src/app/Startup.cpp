@@ -274,7 +274,13 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
         QStringLiteral("resend-unknown"),
         QStringLiteral("--dispatch ile: önceki bir gönderimin sonucu bilinmeyen iletilerini yeniden gönderir "
                        "(verilmezse bu tedarikçilere dokunulmaz ve çıkış durumu 10 olur)."));
+    const QCommandLineOption markPhoned(
+        QStringLiteral("mark-phoned"),
+        QStringLiteral("Tedarikçinin günün iletilmemiş satırlarını (ve bekleyen değişikliklerini) telefonla iletildi "
+                       "olarak işaretler; hiçbir şey göndermez (numarası ya da unvanı; --day ile başka bir gün)."),
+        QStringLiteral("TEDARİKÇİ"));
     parser.addOption(dispatch);
+    parser.addOption(markPhoned);
     parser.addOption(day);
     parser.addOption(resendUnknown);
     parser.addOption(supplier);
@@ -305,7 +311,17 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
         return StartupOptions{};
     };
     StartupOptions options;
-    options.dispatch = parser.isSet(dispatch);
+    options.dispatch = parser.isSet(dispatch) || parser.isSet(markPhoned);
+    if (parser.isSet(markPhoned)) {
+        if (parser.isSet(dispatch))
+            return usage(QStringLiteral("--mark-phoned ile --dispatch birlikte kullanılamaz."));
+        for (const QCommandLineOption* o : {&supplier, &dryRun, &parallel, &resendUnknown})
+            if (parser.isSet(*o))
+                return usage(QStringLiteral("--%1 --mark-phoned ile kullanılamaz.").arg(o->names().constFirst()));
+        options.dispatchOptions.markPhoned = parser.value(markPhoned).trimmed();
+        if (options.dispatchOptions.markPhoned.isEmpty())
+            return usage(QStringLiteral("--mark-phoned için bir tedarikçi numarası ya da unvanı yazılmalı."));
+    }
     if (!options.dispatch) {
         for (const QCommandLineOption* o : {&day, &supplier, &dryRun, &parallel, &resendUnknown})
             if (parser.isSet(*o))

@@ -90,7 +90,11 @@ QList<int> SuppliersFailedLast(const QList<RecordedAttempt>& dayAttempts)
 
 QString recordedChannelCaption(const QString& kanal)
 {
-    return kanal == QStringLiteral("MAIL") ? QStringLiteral("E-posta") : kanal;
+    if (kanal == QLatin1String("MAIL"))
+        return QStringLiteral("E-posta");
+    if (kanal == QLatin1String("TELEFON"))
+        return QStringLiteral("Telefon");
+    return kanal;
 }
 
 } // namespace vt::dispatch

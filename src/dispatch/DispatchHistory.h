@@ -22,7 +22,7 @@ struct RecordedAttempt {
     QString user; // KULLANICI
     int supplierId = 0; // TED_ID
     QString supplier; // UNVAN then
-    QString channel; // KANAL: "SMS" / "MAIL"
+    QString channel; // KANAL: "SMS" / "MAIL" / "TELEFON"
     QString recipients; // ALICI
     bool accepted = false;
     // No answer recorded (KABUL NULL): on the wire now, or lost with its run.
@@ -48,7 +48,7 @@ QList<RecordedAttempt> ReadLineAttempts(const db::Connection& connection, qlongl
 // failed" for the day. In the order of their first appearance, newest first.
 QList<int> SuppliersFailedLast(const QList<RecordedAttempt>& dayAttempts);
 
-// "SMS" / "E-posta" for ILETIM.KANAL.
+// "SMS" / "E-posta" / "Telefon" for ILETIM.KANAL.
 QString recordedChannelCaption(const QString& kanal);
 
 } // namespace vt::dispatch

@@ -34,7 +34,10 @@ QJsonObject toJson(const JournalEntry& e)
                                      {QStringLiteral("quantity"), l.quantity},
                                      {QStringLiteral("name"), l.product},
                                      {QStringLiteral("unit"), l.unit},
-                                     {QStringLiteral("branch"), l.branch}});
+                                     {QStringLiteral("branch"), l.branch},
+                                     {QStringLiteral("change"), l.change},
+                                     {QStringLiteral("before"), l.before},
+                                     {QStringLiteral("cancelled"), l.cancelled}});
         }
         attempts.append(QJsonObject{{QStringLiteral("channel"), channelCode(a.channel)},
                                     {QStringLiteral("recipients"), QJsonArray::fromStringList(a.recipients)},
@@ -74,8 +77,7 @@ JournalEntry fromJson(const QJsonObject& o)
     for (const QJsonValue& v : o.value(QStringLiteral("attempts")).toArray()) {
         const QJsonObject ao = v.toObject();
         ChannelAttempt a;
-        a.channel =
-            ao.value(QStringLiteral("channel")).toString() == QLatin1String("SMS") ? Channel::Sms : Channel::Mail;
+        a.channel = channelFromCode(ao.value(QStringLiteral("channel")).toString());
         for (const QJsonValue& r : ao.value(QStringLiteral("recipients")).toArray())
             a.recipients << r.toString();
         a.accepted = ao.value(QStringLiteral("accepted")).toBool();
@@ -95,6 +97,9 @@ JournalEntry fromJson(const QJsonObject& o)
             l.product = lo.value(QStringLiteral("name")).toString();
             l.unit = lo.value(QStringLiteral("unit")).toString();
             l.branch = lo.value(QStringLiteral("branch")).toString();
+            l.change = lo.value(QStringLiteral("change")).toBool();
+            l.before = lo.value(QStringLiteral("before")).toDouble();
+            l.cancelled = lo.value(QStringLiteral("cancelled")).toBool();
             a.lines << l;
         }
         e.attempts << a;

@@ -2,6 +2,7 @@
 
 #include "db/MemTable.h"
 #include "db/Query.h"
+#include "dispatch/ChangeNotices.h"
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchViews.h"
@@ -55,22 +56,63 @@ QList<CarriedLine> carriedOf(const QList<DayLine>& lines, bool onlyUnsent)
     return out;
 }
 
-// The suppliers the plan is for, in title order.
+// The suppliers the plan is for, in title order; after them those whose only
+// news of the day are cancellations (their lines are gone from the day).
 QList<Supplier> suppliersOf(const db::Connection& connection, const QDate& day, const PlanRequest& request)
 {
     if (request.single)
         return {*request.single};
     QList<Supplier> suppliers;
+    QSet<int> listed;
     db::Query tedList(connection, TedListSql(connection.dialect()));
     BindDay(tedList, day);
     tedList.open();
     for (bool more = tedList.first(); more; more = tedList.next()) {
         const Supplier s = Supplier::fromCurrentRow(tedList);
+        listed.insert(s.id);
         if (!request.suppliers.isEmpty() && !request.suppliers.contains(s.id))
             continue;
         suppliers << s;
     }
+    tedList.close();
+    db::Query card(connection,
+                   QStringLiteral("SELECT ID AS TED_ID, UNVAN, GSM, MAIL, MAIL2, YONTEM FROM TEDARIKCI WHERE ID=:ID"));
+    for (int id : SuppliersWithCancellations(connection, day)) {
+        if (listed.contains(id) || (!request.suppliers.isEmpty() && !request.suppliers.contains(id)))
+            continue;
+        card.close();
+        card.setParam(QStringLiteral("ID"), id);
+        card.open();
+        if (!card.isEmpty())
+            suppliers << Supplier::fromCurrentRow(card);
+    }
     return suppliers;
+}
+
+// A supplier's lines split for a message: the new (or, for the single run,
+// every) lines, and the changes of lines it has at another quantity.
+struct SplitLines {
+    QList<DayLine> main;
+    QList<CarriedLine> changes;
+};
+
+SplitLines splitLines(const QList<DayLine>& own, const DayNotices& notices, const QList<CarriedLine>& cancellations)
+{
+    SplitLines out;
+    for (const DayLine& l : own) {
+        // A line the supplier has at this very quantity is not a change (the
+        // order window marks a line brought back to it sent again).
+        if (!l.sent && notices.changed(l.carried.lineId, l.carried.quantity)) {
+            CarriedLine c = l.carried;
+            c.change = true;
+            c.before = notices.told.value(c.lineId);
+            out.changes << c;
+        } else {
+            out.main << l;
+        }
+    }
+    out.changes << cancellations;
+    return out;
 }
 
 // The day's lines by TED_ID; the lines of no known supplier are only counted.
@@ -188,6 +230,7 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
 
     const QSet<qlonglong> alsoSent(request.alsoSent.cbegin(), request.alsoSent.cend());
     const QHash<int, QList<DayLine>> bySupplier = dayLines(connection, day, alsoSent, summary);
+    const DayNotices notices = ReadDayNotices(connection, day);
 
     // Messages of earlier runs whose answer never came: their suppliers wait
     // for the user's decision (or the run's own, resendUnknown).
@@ -206,7 +249,7 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
     db::MemTable mailTable;
     PrepareMailTable(mailTable);
     for (const Supplier& s : suppliers) {
-        if (!single && !bySupplier.contains(s.id))
+        if (!single && !bySupplier.contains(s.id) && !notices.cancellations.contains(s.id))
             continue; // lines without a supplier, counted above
         SupplierOutcome outcome;
         outcome.supplierId = s.id;
@@ -241,28 +284,36 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
                 claims->release(s.id);
             continue;
         }
-        const QList<DayLine> own = bySupplier.value(s.id);
+        // Lines the supplier has at another quantity, and lines deleted after
+        // they went, go as changes after the new ones.
+        const SplitLines split = splitLines(bySupplier.value(s.id), notices, notices.cancellations.value(s.id));
+        const QList<DayLine>& own = split.main;
+        const QList<CarriedLine> carried = carriedOf(own, onlyUnsent) + split.changes;
         const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
         const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
         fillLineTable(table, own);
         // The single run sends by each channel even when the day has no line
         // for the supplier (the SMS is then its first line alone).
         if (smsWay) {
-            const OrderSmsText text = BuildOrderSms(dayText, table, onlyUnsent);
+            OrderSmsText text = BuildOrderSms(dayText, table, onlyUnsent);
+            for (const QString& line : ChangeSmsLines(split.changes)) {
+                text.text += line + crlf;
+                ++text.lineCount;
+            }
             if (text.lineCount > 1 || single) {
                 job.sms = SmsWork{text.text, s.gsm};
-                job.smsLines = carriedOf(own, onlyUnsent);
+                job.smsLines = carried;
             }
         }
         if (mailWay) {
             FillMailTable(table, onlyUnsent, mailTable);
-            if (!mailTable.isEmpty() || single) {
-                job.mail = MailWork{mailReportRows(mailTable), s.mail, s.mail2};
-                job.mailLines = carriedOf(own, onlyUnsent);
+            if (!mailTable.isEmpty() || !split.changes.isEmpty() || single) {
+                job.mail = MailWork{mailReportRows(mailTable), s.mail, s.mail2, ChangeRows(split.changes)};
+                job.mailLines = carried;
             }
         }
         job.mailOnlyIfSmsRefused = onlyUnsent && s.yontem == codes::methodBoth;
-        if (!smsWay && !mailWay && !carriedOf(own, onlyUnsent).isEmpty()) {
+        if (!smsWay && !mailWay && !carried.isEmpty()) {
             outcome.note = QStringLiteral("Gönderim yöntemi tanımsız (\"%1\"): satırlar gönderilmedi. Tedarikçi "
                                           "kartında yöntemi Sms, Mail ya da Tümü olarak seçiniz.")
                                .arg(s.yontem);

@@ -70,6 +70,8 @@ struct SmsWork {
 struct MailWork {
     QVector<MailReportRow> rows;
     QString mail, mail2;
+    // The changes since the supplier's last accepted message, after the new lines.
+    QVector<ChangeRow> changes = {};
 };
 
 // One supplier's part of a run.

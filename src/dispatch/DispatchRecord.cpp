@@ -42,14 +42,29 @@ void EnsureRecordTables(const db::Connection& connection)
         if (!present.contains(table, Qt::CaseInsensitive))
             missing << table;
     }
-    if (missing.isEmpty())
+    // A record of a version before change notices lacks their columns.
+    const auto lacksNoticeColumns = [&] {
+        return !connection.tableColumns(QStringLiteral("ILETIMHAR")).contains(QStringLiteral("ONCEKI"));
+    };
+    const bool oldLines = !missing.contains(QStringLiteral("ILETIMHAR")) && lacksNoticeColumns();
+    if (missing.isEmpty() && !oldLines)
         return;
     connection.inTransaction([&] {
         for (const QString& statement : recordStatements(connection.dialect())) {
             if (missing.contains(tableOf(statement), Qt::CaseInsensitive))
                 connection.execute(statement);
         }
+        if (oldLines) {
+            connection.forgetColumns(QStringLiteral("ILETIMHAR"));
+            // Looked at again inside the write lock: another workstation may have done it.
+            if (lacksNoticeColumns()) {
+                for (const QString& statement : schema::noticeColumnStatements(connection.dialect().kind()))
+                    connection.execute(statement);
+            }
+        }
     });
+    connection.forgetColumns(QStringLiteral("ILETIMHAR"));
+    connection.forgetColumns(QStringLiteral("ILETIM"));
 }
 
 namespace {
@@ -86,14 +101,18 @@ qlonglong insertAttempt(const db::Connection& connection, const QString& runId, 
             .arg(when),
         params);
     db::Query line(connection,
-                   QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID,SIPHARID,SIPARISID,MIKTAR,ISARETLENDI) "
-                                  "VALUES (:ILETIMID,:SIPHARID,:SIPARISID,:MIKTAR,:ISARETLENDI)"));
+                   QStringLiteral("INSERT INTO ILETIMHAR (ILETIMID,SIPHARID,SIPARISID,MIKTAR,ISARETLENDI,ONCEKI,IPTAL) "
+                                  "VALUES (:ILETIMID,:SIPHARID,:SIPARISID,:MIKTAR,:ISARETLENDI,:ONCEKI,:IPTAL)"));
     for (const CarriedLine& l : attempt.lines) {
         line.setParam(QStringLiteral("ILETIMID"), id);
         line.setParam(QStringLiteral("SIPHARID"), l.lineId);
         line.setParam(QStringLiteral("SIPARISID"), l.orderId);
         line.setParam(QStringLiteral("MIKTAR"), l.quantity);
         line.setParam(QStringLiteral("ISARETLENDI"), !pending && l.marked);
+        // A new line has no earlier quantity.
+        line.setParam(QStringLiteral("ONCEKI"),
+                      l.change || l.cancelled ? QVariant(l.before) : QVariant(QMetaType(QMetaType::Double)));
+        line.setParam(QStringLiteral("IPTAL"), dialect.bind(l.cancelled));
         line.execute();
     }
     return id;
@@ -121,6 +140,33 @@ bool answerAttempt(const db::Connection& connection, const ChannelAttempt& attem
     return q.execute() > 0;
 }
 
+// Gives a change waiting for its notice (DEGISIKLIK) the accepted message
+// that carried it; 0 stands for a message not written yet (fixed by
+// noteClosedChanges once it is). False when none was waiting.
+bool closeChange(const db::Connection& connection, const CarriedLine& l, qlonglong recordId)
+{
+    db::Query q(connection,
+                QStringLiteral("UPDATE DEGISIKLIK SET ILETIMID=:ILETIMID WHERE SIPHARID=:SIPHARID AND IPTAL=:IPTAL "
+                               "AND ILETIMID IS NULL"));
+    q.setParam(QStringLiteral("ILETIMID"), recordId > 0 ? recordId : 0);
+    q.setParam(QStringLiteral("SIPHARID"), l.lineId);
+    q.setParam(QStringLiteral("IPTAL"), connection.dialect().bind(l.cancelled));
+    return q.execute() > 0;
+}
+
+void noteClosedChanges(const db::Connection& connection, const ChannelAttempt& a)
+{
+    db::Query q(connection,
+                QStringLiteral("UPDATE DEGISIKLIK SET ILETIMID=:ILETIMID WHERE SIPHARID=:SIPHARID AND ILETIMID=0"));
+    for (const CarriedLine& l : a.lines) {
+        if (!l.marked || !(l.change || l.cancelled))
+            continue;
+        q.setParam(QStringLiteral("ILETIMID"), a.recordId);
+        q.setParam(QStringLiteral("SIPHARID"), l.lineId);
+        q.execute();
+    }
+}
+
 // Marks each line still holding what went (same row, product and quantity:
 // the order window's save rewrites a line in place or deletes it; a NULL
 // product or quantity went as 0) and closes the orders left without an
@@ -141,6 +187,14 @@ QSet<qlonglong> markCarried(const db::Connection& connection, QList<ChannelAttem
             l.marked = false;
             if (marked.contains(l.lineId))
                 continue; // marked by the supplier's earlier message of this run
+            if (l.cancelled) {
+                // A cancellation marks no line (it is gone): its waiting change is told.
+                if (closeChange(connection, l, a->recordId)) {
+                    l.marked = true;
+                    marked.insert(l.lineId);
+                }
+                continue;
+            }
             mark.setParam(QStringLiteral("ID"), l.lineId);
             if (compareProduct)
                 mark.setParam(QStringLiteral("URUNID"), l.productId);
@@ -150,6 +204,8 @@ QSet<qlonglong> markCarried(const db::Connection& connection, QList<ChannelAttem
             if (mark.execute() > 0) {
                 l.marked = true;
                 marked.insert(l.lineId);
+                if (l.change)
+                    closeChange(connection, l, a->recordId);
                 notMarked.remove(l.lineId);
                 if (!orders.contains(l.orderId))
                     orders << l.orderId;
@@ -171,6 +227,14 @@ QSet<qlonglong> markCarried(const db::Connection& connection, QList<ChannelAttem
     }
     unsent.close();
     return marked;
+}
+
+// What a recorded line says of a change notice (ONCEKI, IPTAL).
+void readNotice(const db::RowSet& rows, CarriedLine& l)
+{
+    l.cancelled = rows.value(QStringLiteral("IPTAL")).toBool();
+    l.change = !l.cancelled && !rows.isNull(QStringLiteral("ONCEKI"));
+    l.before = rows.number(QStringLiteral("ONCEKI"));
 }
 
 void noteMarkedLines(const db::Connection& connection, const ChannelAttempt& a)
@@ -228,8 +292,10 @@ int MarkAndRecord(const db::Connection& connection, QList<ChannelAttempt>& attem
     }
     QHash<qlonglong, CarriedLine> notMarked;
     const QSet<qlonglong> marked = markCarried(connection, toMark, notMarked, fromJournal, true);
-    for (ChannelAttempt* a : std::as_const(toInsert))
+    for (ChannelAttempt* a : std::as_const(toInsert)) {
         a->recordId = WriteAttempt(connection, runId, day, user, supplierId, supplierTitle, *a, !fromJournal);
+        noteClosedChanges(connection, *a);
+    }
     for (ChannelAttempt* a : std::as_const(answered))
         noteMarkedLines(connection, *a);
     for (const ChannelAttempt* a : std::as_const(toMark)) {
@@ -246,10 +312,11 @@ int MarkAndRecord(const db::Connection& connection, QList<ChannelAttempt>& attem
 QList<UnknownAttempt> UnknownAttempts(const db::Connection& connection, const QDate& day)
 {
     QList<UnknownAttempt> out;
-    db::Query q(connection,
-                QStringLiteral("SELECT I.ID, I.CALISMA, I.TARIH, I.TED_ID, I.UNVAN, I.KANAL, I.ALICI, "
-                               "H.SIPHARID, H.SIPARISID, H.MIKTAR FROM ILETIM I LEFT JOIN ILETIMHAR H "
-                               "ON H.ILETIMID=I.ID WHERE I.GUN=:GUN AND I.KABUL IS NULL ORDER BY I.ID, H.ID"));
+    db::Query q(
+        connection,
+        QStringLiteral("SELECT I.ID, I.CALISMA, I.TARIH, I.TED_ID, I.UNVAN, I.KANAL, I.ALICI, "
+                       "H.SIPHARID, H.SIPARISID, H.MIKTAR, H.ONCEKI, H.IPTAL FROM ILETIM I LEFT JOIN ILETIMHAR H "
+                       "ON H.ILETIMID=I.ID WHERE I.GUN=:GUN AND I.KABUL IS NULL ORDER BY I.ID, H.ID"));
     q.setParam(QStringLiteral("GUN"), connection.dialect().dayStart(day));
     q.open();
     for (bool more = q.first(); more; more = q.next()) {
@@ -260,7 +327,7 @@ QList<UnknownAttempt> UnknownAttempts(const db::Connection& connection, const QD
             u.supplierId = q.integer(QStringLiteral("TED_ID"));
             u.title = q.text(QStringLiteral("UNVAN"));
             u.attempt.recordId = id;
-            u.attempt.channel = q.text(QStringLiteral("KANAL")) == QLatin1String("SMS") ? Channel::Sms : Channel::Mail;
+            u.attempt.channel = channelFromCode(q.text(QStringLiteral("KANAL")));
             u.attempt.recipients = q.text(QStringLiteral("ALICI")).split(QStringLiteral(", "), Qt::SkipEmptyParts);
             u.attempt.kind = FailureKind::Unknown;
             u.attempt.at = SqlDialect::readDateTime(q.value(QStringLiteral("TARIH")));
@@ -271,6 +338,7 @@ QList<UnknownAttempt> UnknownAttempts(const db::Connection& connection, const QD
             l.lineId = q.value(QStringLiteral("SIPHARID")).toLongLong();
             l.orderId = q.value(QStringLiteral("SIPARISID")).toLongLong();
             l.quantity = q.number(QStringLiteral("MIKTAR"));
+            readNotice(q, l);
             out.last().attempt.lines << l;
         }
     }
@@ -302,7 +370,8 @@ int ResolveUnknown(const db::Connection& connection, qlonglong recordId, Unknown
         a.recordId = recordId;
         a.accepted = true;
         db::Query lines(connection,
-                        QStringLiteral("SELECT SIPHARID, SIPARISID, MIKTAR FROM ILETIMHAR WHERE ILETIMID=:ID"));
+                        QStringLiteral("SELECT SIPHARID, SIPARISID, MIKTAR, ONCEKI, IPTAL FROM ILETIMHAR "
+                                       "WHERE ILETIMID=:ID"));
         lines.setParam(QStringLiteral("ID"), recordId);
         lines.open();
         for (bool more = lines.first(); more; more = lines.next()) {
@@ -310,6 +379,7 @@ int ResolveUnknown(const db::Connection& connection, qlonglong recordId, Unknown
             l.lineId = lines.value(QStringLiteral("SIPHARID")).toLongLong();
             l.orderId = lines.value(QStringLiteral("SIPARISID")).toLongLong();
             l.quantity = lines.number(QStringLiteral("MIKTAR"));
+            readNotice(lines, l);
             a.lines << l;
         }
         lines.close();

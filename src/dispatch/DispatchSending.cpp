@@ -110,7 +110,7 @@ ChannelAttempt SendMail(const SendAccounts& accounts, const MailWork& work, cons
             QString path;
             ~Remove() { QFile::remove(path); }
         } remove{path};
-        renderMailReport(work.rows, path);
+        renderMailReport(work.rows, path, QDate::currentDate(), work.changes);
         QFile pdf(path);
         if (!pdf.open(QIODevice::ReadOnly))
             throw MailReportError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), pdf.errorString()));

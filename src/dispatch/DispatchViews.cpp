@@ -35,7 +35,14 @@ QString TedListSql(const SqlDialect& dialect)
 // first, and the unary plus keeps it off the supplier index for the lines (it
 // reaches them by SIPARISID): left to itself it walks every line of the
 // supplier, of every year, through that index.
-QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf)
+QString ChangedLineSql()
+{
+    return QStringLiteral("CASE WHEN COALESCE(H.DURUM,0)=0 AND (EXISTS (SELECT 1 FROM ILETIMHAR R INNER JOIN "
+                          "ILETIM I ON I.ID=R.ILETIMID WHERE R.SIPHARID=H.ID AND I.KABUL=1) OR EXISTS (SELECT 1 "
+                          "FROM DEGISIKLIK D WHERE D.SIPHARID=H.ID AND D.ILETIMID IS NULL)) THEN 1 ELSE 0 END");
+}
+
+QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf, bool withChanges)
 {
     // Lines without a supplier (TED_ID -1 or NULL, or a supplier deleted since)
     // answer to TED_ID -1 in the window's form.
@@ -46,13 +53,15 @@ QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf)
                           "URUNLER WHERE ID=URUNID) AS BIRIM, (SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID) AS "
                           "DEPARTMAN, (SELECT UNVAN FROM TEDARIKCI WHERE ID=TED_ID) AS TEDARIKCI, (SELECT YONTEM "
                           "FROM TEDARIKCI WHERE ID=TED_ID) AS YONTEM, (SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID) "
-                          "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH FROM SIPARIS S CROSS JOIN SIPHAR H "
+                          "AS SUBESI, S.SIPARISNO AS SIPARISNO, %1 AS TARIH%6 FROM SIPARIS S CROSS JOIN SIPHAR H "
                           "WHERE H.SIPARISID=S.ID AND S.TARIH>=:GUN AND S.TARIH<:ERTESI AND %5=:TED_ID "
                           "ORDER BY %2 ASC,%3 ASC, %4 ASC, H.ID ASC")
         .arg(dialect.dayOf(QStringLiteral("S.TARIH")),
              dialect.textOrder(QStringLiteral("(SELECT SUBE FROM SUBELER WHERE ID=S.SUBEID)")),
              dialect.textOrder(QStringLiteral("(SELECT DEPARTMAN FROM URUNLER WHERE ID=URUNID)")),
-             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")), supplier);
+             dialect.textOrder(QStringLiteral("(SELECT ADI FROM URUNLER WHERE ID=URUNID)")), supplier,
+             withChanges ? QString(QStringLiteral(", ") + ChangedLineSql() + QStringLiteral(" AS DEGISTI"))
+                         : QString());
 }
 
 void BindDay(db::Query& query, const QDate& day)

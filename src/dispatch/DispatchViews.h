@@ -19,7 +19,12 @@ QString TedListSql(const SqlDialect& dialect);
 // Whose lines TedHarSql selects by :TED_ID: the supplier's, or with
 // SupplierOrNone also every line without a supplier for TED_ID -1.
 enum class LinesOf { Supplier, SupplierOrNone };
-QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf = LinesOf::Supplier);
+// With `withChanges`, DEGISTI is 1 for an unsent line its supplier already has
+// at some quantity (an accepted message carried it, or the order window noted
+// the change): the next run tells it as a change (ChangeNotices.h).
+QString TedHarSql(const SqlDialect& dialect, LinesOf linesOf = LinesOf::Supplier, bool withChanges = false);
+// The expression of DEGISTI for the line H.
+QString ChangedLineSql();
 // Binds the day of SipListSql, TedListSql, TedHarSql and DayLinesSql (:GUN and :ERTESI).
 void BindDay(db::Query& query, const QDate& day);
 

@@ -5,12 +5,14 @@
 #include "db/Logging.h"
 #include "db/Query.h"
 #include "dispatch/DayDuplicates.h"
+#include "dispatch/ChangeNotices.h"
 #include "dispatch/DispatchClaims.h"
 #include "dispatch/DispatchHistoryView.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchViews.h"
 #include "dispatch/MailReport.h"
 #include "dispatch/MissingBranchesView.h"
+#include "dispatch/PhonedMark.h"
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/RunSummaryDialog.h"
@@ -83,13 +85,30 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& title, Prompt
 // (TED_ID -1, UNVAN empty) for every line whose product has no supplier: TED_ID
 // -1 or NULL, or a supplier deleted since. Such lines all have no TEDARIKCI row,
 // so grouping by T.ID puts them together.
+// With each supplier its changes waiting to be told (DEGISEN: unsent lines it
+// has at another quantity; IPTALEDILEN: lines deleted after they went), and the
+// suppliers whose only news of the day are cancellations (:DEGISIKLIKGUNU).
 QString supplierListSql(const SqlDialect& dialect)
 {
-    return QStringLiteral("SELECT COALESCE(T.ID,-1) AS TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM "
-                          "FROM SIPARIS S INNER JOIN SIPHAR H ON H.SIPARISID=S.ID LEFT JOIN TEDARIKCI T ON "
-                          "T.ID=H.TED_ID WHERE S.TARIH>=:GUN AND S.TARIH<:ERTESI GROUP BY T.ID,T.UNVAN,T.GSM,"
-                          "T.MAIL,T.MAIL2,T.YONTEM ORDER BY CASE WHEN T.ID IS NULL THEN 1 ELSE 0 END, %1, T.ID")
-        .arg(dialect.textOrder(QStringLiteral("T.UNVAN")));
+    return QStringLiteral("SELECT COALESCE(T.ID,-1) AS TED_ID, T.UNVAN, T.GSM, T.MAIL, T.MAIL2, T.YONTEM, "
+                          "SUM(X.DEGISTI) AS DEGISEN, SUM(X.IPTAL) AS IPTALEDILEN FROM (SELECT H.TED_ID AS TID, "
+                          "%2 AS DEGISTI, 0 AS IPTAL FROM SIPARIS S INNER JOIN SIPHAR H ON H.SIPARISID=S.ID WHERE "
+                          "S.TARIH>=:GUN AND S.TARIH<:ERTESI UNION ALL SELECT D.TED_ID AS TID, 0 AS DEGISTI, 1 AS "
+                          "IPTAL FROM DEGISIKLIK D WHERE D.GUN=:DEGISIKLIKGUNU AND D.IPTAL=1 AND D.ILETIMID IS NULL) "
+                          "X LEFT JOIN TEDARIKCI T ON T.ID=X.TID GROUP BY T.ID,T.UNVAN,T.GSM,T.MAIL,T.MAIL2,T.YONTEM "
+                          "ORDER BY CASE WHEN T.ID IS NULL THEN 1 ELSE 0 END, %1, T.ID")
+        .arg(dialect.textOrder(QStringLiteral("T.UNVAN")), ChangedLineSql());
+}
+
+// A count shown only when there is something to count.
+QString countOrBlank(const QVariant& v)
+{
+    return v.toInt() > 0 ? QString::number(v.toInt()) : QString();
+}
+
+QString changedMark(const QVariant& v)
+{
+    return v.toInt() > 0 ? QStringLiteral("Değişti") : QString();
 }
 
 QString supplierOrMissing(const QVariant& title)
@@ -137,7 +156,7 @@ TSipGonder::TSipGonder(const db::Connection& data, business::BusinessContext& bu
     TedList = new db::Query(m_data, supplierListSql(dialect), this);
     // The lines of the current row of that list: those of a supplier, or (TED_ID
     // -1) those without one.
-    TedHar = new db::Query(m_data, TedHarSql(dialect, LinesOf::SupplierOrNone), this);
+    TedHar = new db::Query(m_data, TedHarSql(dialect, LinesOf::SupplierOrNone, true), this);
     TedHar->setMaster(TedList);
     SipList->setObjectName(QStringLiteral("SipList"));
     SipHar->setObjectName(QStringLiteral("SipHar"));
@@ -181,6 +200,11 @@ void TSipGonder::buildUi()
     QFont italic = sendNewHint->font();
     italic.setItalic(true);
     sendNewHint->setFont(italic);
+    phonedButton = new QPushButton(QStringLiteral("Telefonla İletildi"), topBar);
+    phonedButton->setObjectName(QStringLiteral("phonedButton"));
+    phonedButton->setAccessibleName(QStringLiteral("Seçili tedarikçiyi telefonla iletildi olarak işaretle"));
+    phonedButton->setToolTip(QStringLiteral("Seçili tedarikçinin iletilmemiş satırlarını, telefonla bildirildiği için "
+                                            "gönderilmiş olarak işaretler; hiçbir ileti gönderilmez."));
     closeButton = new QPushButton(icon(QStringLiteral("close")), QStringLiteral("Kapat"), topBar);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setFixedWidth(75);
@@ -189,6 +213,7 @@ void TSipGonder::buildUi()
     top->addWidget(sendNewButton);
     top->addWidget(sendNewHint);
     top->addStretch(1);
+    top->addWidget(phonedButton);
     top->addWidget(closeButton);
     root->addWidget(topBar);
     // Another workstation's (or the timer's) run of this day, while it lasts.
@@ -234,10 +259,25 @@ void TSipGonder::buildUi()
     sheet2->addWidget(suppliersSplitter);
     suppliersGrid = new DataGrid(suppliersSplitter);
     suppliersGrid->setObjectName(QStringLiteral("suppliersGrid"));
-    supplierLinesGrid = new DataGrid(suppliersSplitter);
+    supplierLinesPane = new QWidget(suppliersSplitter);
+    supplierLinesPane->setObjectName(QStringLiteral("supplierLinesPane"));
+    auto* linesColumn = new QVBoxLayout(supplierLinesPane);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    linesColumn->setSpacing(0);
+    supplierLinesGrid = new DataGrid(supplierLinesPane);
     supplierLinesGrid->setObjectName(QStringLiteral("supplierLinesGrid"));
+    // The current supplier's lines deleted after they went: the next run tells
+    // them as cancellations ("İptal").
+    cancellationsLabel = new QLabel(supplierLinesPane);
+    cancellationsLabel->setObjectName(QStringLiteral("cancellationsLabel"));
+    cancellationsLabel->setAccessibleName(QStringLiteral("Bildirilecek iptaller"));
+    cancellationsLabel->setWordWrap(true);
+    cancellationsLabel->setStyleSheet(QStringLiteral("QLabel { background: #fde2e2; color: black; padding: 4px; }"));
+    cancellationsLabel->hide();
+    linesColumn->addWidget(supplierLinesGrid, 1);
+    linesColumn->addWidget(cancellationsLabel);
     suppliersSplitter->addWidget(suppliersGrid);
-    suppliersSplitter->addWidget(supplierLinesGrid);
+    suppliersSplitter->addWidget(supplierLinesPane);
     suppliersSplitter->setSizes({417, 569});
 
     historyPage = new DispatchHistoryView(pages);
@@ -284,6 +324,8 @@ void TSipGonder::buildUi()
     suppliersGrid->setColumns({
         Column{QStringLiteral("UNVAN"), QStringLiteral("Tedarikçi Ünvanı"), 100, false, supplierOrMissing},
         Column{QStringLiteral("YONTEM"), QStringLiteral("Yöntem")},
+        Column{QStringLiteral("DEGISEN"), QStringLiteral("Değişen"), -1, false, countOrBlank},
+        Column{QStringLiteral("IPTALEDILEN"), QStringLiteral("İptal"), -1, false, countOrBlank},
     });
     suppliersGrid->view()->setItemDelegate(new NoSupplierRows(TedList, suppliersGrid->view()));
 
@@ -298,6 +340,8 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("DURUM"), QStringLiteral("İletildi"), -1, true},
         Column{QStringLiteral("ILETIM_TARIHI"), QStringLiteral("Tedarikçiye İletildiği Tarih"), -1, false,
                dateTimeTextOf},
+        Column{QStringLiteral("DEGISTI"), QStringLiteral("Değişiklik"), -1, false, changedMark,
+               Qt::AlignLeft | Qt::AlignVCenter},
     });
 
     // These grids share their width among their columns.
@@ -323,6 +367,8 @@ void TSipGonder::buildUi()
     supplierMenu->setObjectName(QStringLiteral("supplierMenu"));
     sendSupplierAction = supplierMenu->addAction(QStringLiteral("Siparişleri İlet"));
     sendSupplierAction->setObjectName(QStringLiteral("sendSupplierAction"));
+    phonedAction = supplierMenu->addAction(QStringLiteral("Telefonla İletildi"));
+    phonedAction->setObjectName(QStringLiteral("phonedAction"));
     suppliersGrid->setContextMenu(supplierMenu);
     supplierLineMenu = new QMenu(this);
     supplierLineMenu->setObjectName(QStringLiteral("supplierLineMenu"));
@@ -340,6 +386,9 @@ void TSipGonder::buildUi()
     connect(changeQuantityAction, &QAction::triggered, this, [this] { changeQuantityClick(); });
     connect(deleteLineAction, &QAction::triggered, this, [this] { deleteLineClick(); });
     connect(sendSupplierAction, &QAction::triggered, this, [this] { sendSupplierClick(); });
+    connect(phonedAction, &QAction::triggered, this, [this] { phonedClick(); });
+    connect(phonedButton, &QPushButton::clicked, this, [this] { phonedClick(); });
+    connect(TedList, &db::RowSet::currentChanged, this, [this] { guarded(this, [this] { showCancellations(); }); });
     connect(orderLineHistoryAction, &QAction::triggered, this, [this] { orderLineHistoryClick(); });
     connect(supplierLineHistoryAction, &QAction::triggered, this, [this] { supplierLineHistoryClick(); });
     connect(historyPage, &DispatchHistoryView::resendRequested, this,
@@ -441,8 +490,21 @@ void TSipGonder::dayChanged()
     BindDay(*TedHar, day);
     TedList->close();
     BindDay(*TedList, day);
-    TedList->open();
+    TedList->setParam(QStringLiteral("DEGISIKLIKGUNU"), m_data.dialect().dayStart(day));
+    // The read itself tells whether the database has the record's tables (no
+    // catalogue read on the way): an older one is given them and read again.
+    try {
+        TedList->open();
+    } catch (const db::DbError& e) {
+        if (e.isConnectionLost() || e.isBusy() || m_recordReady)
+            throw;
+        TedList->close();
+        EnsureRecordTables(m_data);
+        m_recordReady = true;
+        TedList->open();
+    }
     supplierLinesGrid->fitToContent();
+    showCancellations();
     historyChanged();
     m_missingStale = m_duplicatesStale = true;
     m_duplicates.clear();
@@ -461,6 +523,68 @@ void TSipGonder::readDayNotes()
         m_duplicates = ReadDayDuplicates(m_data, day);
         orderLinesGrid->view()->viewport()->update();
     }
+}
+
+void TSipGonder::showCancellations()
+{
+    QStringList lines;
+    if (TedList->isActive() && !TedList->isEmpty() && TedList->value(QStringLiteral("IPTALEDILEN")).toInt() > 0) {
+        const int supplierId = TedList->integer(QStringLiteral("TED_ID"));
+        for (const CarriedLine& c : ReadDayNotices(m_data, dayEdit->date()).cancellations.value(supplierId))
+            lines << QStringLiteral("İptal: %1, %2 %3 %4")
+                         .arg(c.branch, c.product, output::SupplierQuantityText(c.before), c.unit)
+                         .trimmed();
+    }
+    if (!lines.isEmpty())
+        lines.prepend(QStringLiteral("Gönderildikten sonra silinen satırlar; sonraki iletimde tedarikçiye iptal olarak "
+                                     "bildirilecek:"));
+    cancellationsLabel->setText(lines.join(QLatin1Char('\n')));
+    cancellationsLabel->setVisible(!lines.isEmpty());
+}
+
+void TSipGonder::phonedClick()
+{
+    if (m_running)
+        return;
+    guarded(this, [this] {
+        if (!TedList->isActive() || TedList->isEmpty())
+            return;
+        const Supplier supplier = Supplier::fromCurrentRow(*TedList);
+        if (supplier.id == noSupplierId) {
+            Prompts::instance().message(this, noSupplierAdvice(), titles::warning, PromptIcon::Warning,
+                                        PromptButton::Ok);
+            return;
+        }
+        const QDate day = dayEdit->date();
+        const PhonedMark count = CountPhonedLines(m_data, day, supplier);
+        if (!count.refused.isEmpty()) {
+            Prompts::instance().warning(this, count.refused, titles::warning);
+            return;
+        }
+        if (count.lines == 0) {
+            Prompts::instance().information(
+                this,
+                QStringLiteral("%1 için iletilecek satır yok; işaretlenecek bir şey kalmadı.").arg(supplier.unvan),
+                titles::info);
+            return;
+        }
+        if (!Prompts::instance().confirm(this,
+                                         QStringLiteral("%1 tedarikçisinin %2 satırı telefonla iletildi olarak "
+                                                        "işaretlenecek; hiçbir ileti gönderilmeyecek. "
+                                                        "Onaylıyor musunuz?")
+                                             .arg(supplier.unvan)
+                                             .arg(count.lines)))
+            return;
+        const PhonedMark mark = MarkPhoned(m_data, day, supplier, m_user);
+        reopenSuppliers(supplier.id);
+        historyChanged();
+        if (!mark.refused.isEmpty()) {
+            Prompts::instance().warning(this, mark.refused, titles::warning);
+            return;
+        }
+        Prompts::instance().information(
+            this, QStringLiteral("%1 satır telefonla iletildi olarak işaretlendi.").arg(mark.lines), titles::info);
+    });
 }
 
 void TSipGonder::closeClick()
@@ -529,6 +653,8 @@ void TSipGonder::setRunning(bool running)
     m_running = running;
     sendNewButton->setEnabled(!running);
     sendSupplierAction->setEnabled(!running);
+    phonedAction->setEnabled(!running);
+    phonedButton->setEnabled(!running);
     historyPage->setEnabled(!running);
     deleteOrderAction->setEnabled(!running);
     changeQuantityAction->setEnabled(!running);

@@ -84,6 +84,10 @@ public:
     void changeQuantityClick();
     void deleteLineClick();
     void sendSupplierClick();
+    // "Telefonla İletildi" on the current supplier: after a confirmation naming
+    // the supplier and the number of lines, its unsent lines are marked sent
+    // with a record row of channel TELEFON (PhonedMark.h).
+    void phonedClick();
     // "İletim Geçmişi" on a line of the order lines grid (orderLinesGrid) or the
     // supplier lines grid (supplierLinesGrid).
     void orderLineHistoryClick();
@@ -117,6 +121,8 @@ private:
     void showLineHistory(db::Query& rows);
     // The day's runs of other workstations (or of the timer) in the notice line.
     void showOtherRuns();
+    // The current supplier's cancellations waiting to be told, under its lines.
+    void showCancellations();
     // "Yeniden Gönder" / "Gönderildi Say" for a supplier's messages of unknown outcome.
     void decideUnknown(const SupplierOutcome& supplier, UnknownDecision decision);
 
@@ -135,6 +141,7 @@ private:
     QLabel* sendNewHint = nullptr;
     QLabel* otherRunsLabel = nullptr;
     QTimer* otherRunsTimer = nullptr;
+    QPushButton* phonedButton = nullptr; // "Telefonla İletildi"
     QPushButton* closeButton = nullptr; // "Kapat"
     QTabWidget* pages = nullptr;
     QWidget* ordersPage = nullptr;
@@ -146,7 +153,9 @@ private:
     DataGrid* ordersGrid = nullptr; // SipList
     DataGrid* orderLinesGrid = nullptr; // SipHar
     DataGrid* suppliersGrid = nullptr; // TedList
+    QWidget* supplierLinesPane = nullptr;
     DataGrid* supplierLinesGrid = nullptr; // TedHar
+    QLabel* cancellationsLabel = nullptr;
     QMenu* orderMenu = nullptr;
     QMenu* orderLineMenu = nullptr;
     QMenu* supplierMenu = nullptr;
@@ -154,6 +163,7 @@ private:
     QAction* changeQuantityAction = nullptr; // "Miktar Değiştir"
     QAction* deleteLineAction = nullptr; // "Ürünü Sil"
     QAction* sendSupplierAction = nullptr; // "Siparişleri İlet"
+    QAction* phonedAction = nullptr; // "Telefonla İletildi"
     QMenu* supplierLineMenu = nullptr;
     QAction* orderLineHistoryAction = nullptr; // "İletim Geçmişi" of an order line
     QAction* supplierLineHistoryAction = nullptr; // "İletim Geçmişi" of a supplier line

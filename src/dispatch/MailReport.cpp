@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace vt::dispatch {
 
 using namespace mailreport;
@@ -31,7 +33,8 @@ constexpr QRectF birimBox{111.919, 0.529, 68.792, 4.763};
 
 constexpr double fontPoints = 12;
 
-bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, const QDate& date)
+bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, const QDate& date,
+                     const QVector<ChangeRow>& changes)
 {
     output::SetUpA4Page(writer);
     output::MmPainter mm(writer);
@@ -45,7 +48,14 @@ bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, con
     const QString day = dateText(date);
 
     const QVector<MailReportPage> pages = layoutMailReport(rows);
+    if (pages.isEmpty() && !changes.isEmpty()) {
+        mm.picture(logoBox, logo);
+        mm.text(bold, dateLabelBox, QStringLiteral("Tarih"));
+        mm.text(bold, dateBox, day);
+    }
+    double bodyEnd = 0; // below the last band of the last page
     for (qsizetype p = 0; p < pages.size(); ++p) {
+        bodyEnd = 0;
         if (p > 0 && !mm.newPage())
             return false;
         mm.picture(logoBox, logo);
@@ -63,8 +73,13 @@ bool paintMailReport(QPdfWriter& writer, const QVector<MailReportRow>& rows, con
                         Qt::AlignRight);
                 mm.text(regular, birimBox.translated(0, top), row.birim);
             }
+            bodyEnd = std::max(
+                bodyEnd,
+                band.top + (band.kind == MailReportBand::Kind::GroupHeader ? groupHeaderHeight : detailHeight));
         }
     }
+    if (!PaintChangeSection(mm, changes, headerHeight + bodyEnd, 0, output::printableHeight))
+        return false;
     return mm.end();
 }
 
@@ -99,10 +114,11 @@ QVector<MailReportRow> mailReportRows(const db::RowSet& dxMail)
     return rows;
 }
 
-void renderMailReport(const QVector<MailReportRow>& rows, const QString& pdfPath, const QDate& date)
+void renderMailReport(const QVector<MailReportRow>& rows, const QString& pdfPath, const QDate& date,
+                      const QVector<ChangeRow>& changes)
 {
-    const QByteArray pdf =
-        output::PdfDocument(QString(), [&](QPdfWriter& writer) { return paintMailReport(writer, rows, date); });
+    const QByteArray pdf = output::PdfDocument(
+        QString(), [&](QPdfWriter& writer) { return paintMailReport(writer, rows, date, changes); });
     const QByteArray withAuthor = pdf.isEmpty() ? QByteArray() : output::WithPdfAuthor(pdf, QStringLiteral("Velmora"));
     if (withAuthor.isEmpty() || !output::WriteFileReplacing(pdfPath, withAuthor))
         throw MailReportError(QStringLiteral("PDF dosyası yazılamadı: %1").arg(pdfPath));

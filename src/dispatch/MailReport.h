@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dispatch/ChangeNotices.h"
 #include "output/GroupedPages.h"
 #include "output/Page.h"
 
@@ -56,9 +57,10 @@ QVector<MailReportPage> layoutMailReport(const QVector<MailReportRow>& rows);
 // The rows of the in-memory mail table (SUBE, URUN, MIKTAR, BIRIM) in table order.
 QVector<MailReportRow> mailReportRows(const db::RowSet& dxMail);
 
-// Renders the order list to a PDF file (overwritten); raises MailReportError
-// when the file cannot be written.
+// Renders the order list to a PDF file (overwritten), the changes since the
+// supplier's last accepted message after it ("Değişiklikler", ChangeNotices.h);
+// raises MailReportError when the file cannot be written.
 void renderMailReport(const QVector<MailReportRow>& rows, const QString& pdfPath,
-                      const QDate& date = QDate::currentDate());
+                      const QDate& date = QDate::currentDate(), const QVector<ChangeRow>& changes = {});
 
 } // namespace vt::dispatch

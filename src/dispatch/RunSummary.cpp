@@ -43,12 +43,37 @@ QString timeText(const QDateTime& at)
 
 QString channelCode(Channel channel)
 {
-    return channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("MAIL");
+    switch (channel) {
+    case Channel::Sms:
+        return QStringLiteral("SMS");
+    case Channel::Phone:
+        return QStringLiteral("TELEFON");
+    case Channel::Mail:
+        break;
+    }
+    return QStringLiteral("MAIL");
 }
 
 QString channelCaption(Channel channel)
 {
-    return channel == Channel::Sms ? QStringLiteral("SMS") : QStringLiteral("E-posta");
+    switch (channel) {
+    case Channel::Sms:
+        return QStringLiteral("SMS");
+    case Channel::Phone:
+        return QStringLiteral("Telefon");
+    case Channel::Mail:
+        break;
+    }
+    return QStringLiteral("E-posta");
+}
+
+Channel channelFromCode(const QString& code)
+{
+    if (code == QLatin1String("SMS"))
+        return Channel::Sms;
+    if (code == QLatin1String("TELEFON"))
+        return Channel::Phone;
+    return Channel::Mail;
 }
 
 QString failureKindCaption(FailureKind kind)

@@ -12,10 +12,12 @@
 
 namespace vt::dispatch {
 
-// ILETIM.KANAL
-enum class Channel { Sms, Mail };
-QString channelCode(Channel channel); // "SMS", "MAIL" (stored)
-QString channelCaption(Channel channel); // "SMS", "E-posta" (shown)
+// ILETIM.KANAL. Phone: the user told the supplier by telephone and marked its
+// lines so ("Telefonla İletildi"); nothing was sent by the program.
+enum class Channel { Sms, Mail, Phone };
+QString channelCode(Channel channel); // "SMS", "MAIL", "TELEFON" (stored)
+QString channelCaption(Channel channel); // "SMS", "E-posta", "Telefon" (shown)
+Channel channelFromCode(const QString& code);
 
 // Why a channel did not go, in the user's terms. The reason text says it in
 // Turkish with what to check; the kind lets the summary and the reports group.
@@ -55,7 +57,14 @@ struct CarriedLine {
     QString unit;
     QString branch;
     int productId = 0; // SIPHAR.URUNID as sent
-    bool marked = false; // this attempt marked the line sent
+    bool marked = false; // this attempt marked the line sent (a cancellation: told it)
+    // A change notice: the quantity the supplier had been told by its last
+    // accepted message (ILETIMHAR.ONCEKI); `quantity` is the new one.
+    bool change = false;
+    double before = 0;
+    // A cancellation: the line was deleted after it was sent; `quantity` is 0,
+    // `before` what the supplier has (ILETIMHAR.IPTAL).
+    bool cancelled = false;
 };
 
 // One message to one supplier by one channel.

@@ -1,5 +1,7 @@
 #include "orders/OrderSaving.h"
 
+#include "orders/LineChanges.h"
+
 #include "business/BusinessContext.h"
 
 #include "db/DbError.h"
@@ -92,11 +94,14 @@ LinePlan PlanLineWrites(const QVector<StoredLine>& stored, const QVector<OrderLi
             if (!sameProduct(stored[i].productId, line.productId))
                 continue;
             found = true;
+            // Only a sent line whose quantity changed goes again (as a change).
+            const bool clear = resend && stored[i].sent && line.quantity != stored[i].quantity;
             if (updateOf[i] < 0) {
                 updateOf[i] = int(plan.updates.size());
-                plan.updates.append({stored[i].id, line.quantity, resend});
+                plan.updates.append({stored[i].id, line.quantity, clear});
             } else {
                 plan.updates[updateOf[i]].quantity = line.quantity;
+                plan.updates[updateOf[i]].clearSent = clear;
             }
         }
         // Lines inserted earlier in this pass are found again like stored ones.
@@ -423,8 +428,12 @@ SaveResult StoreOrder(const db::Connection& connection, const OrderDraft& order,
     }
     writeIfNumberFree([&](const Facts& facts) {
         updateHeader(connection, order, facts.branchId);
-        const LinePlan plan =
-            PlanLineWrites(storedLines(connection, order.id), order.lines, answer == ResendAnswer::Yes);
+        const QVector<StoredLine> stored = storedLines(connection, order.id);
+        const LinePlan plan = PlanLineWrites(stored, order.lines, answer == ResendAnswer::Yes);
+        // The suppliers are told what changed: the quantities they have are
+        // kept for the notice, and deleted lines they have become cancellations.
+        if (answer == ResendAnswer::Yes)
+            NoteChangesForSuppliers(connection, order, facts.branchId, stored, plan);
         updateLines(connection, plan.updates);
         insertLines(connection, order.id, plan.inserts);
         deleteLines(connection, plan.deletes);

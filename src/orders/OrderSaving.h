@@ -76,7 +76,8 @@ struct LinePlan {
 // Matches the screen lines to the stored lines by product: each screen line
 // updates the first stored (or earlier inserted) line of its product, else
 // becomes a new row; stored lines of products no longer in the order go.
-// `resend` marks every matched line as not sent.
+// `resend` ("Evet" to "Bildirim") marks a sent line not sent when its quantity
+// changed, so that its supplier is told of the change; unchanged lines stay sent.
 LinePlan PlanLineWrites(const QVector<StoredLine>& stored, const QVector<OrderLineDraft>& screen, bool resend);
 
 // --- Saving ------------------------------------------------------------------

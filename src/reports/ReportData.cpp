@@ -597,9 +597,16 @@ BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& fil
         ? QStringLiteral("COALESCE((SELECT MIN(I.TARIH) FROM ILETIMHAR R INNER JOIN ILETIM I ON I.ID=R.ILETIMID "
                          "WHERE R.SIPHARID=H.ID AND R.ISARETLENDI=1 AND I.KABUL=1), H.ILETIM_TARIHI)")
         : QStringLiteral("H.ILETIM_TARIHI");
+    // Told by telephone: the accepted attempt that marked it is of channel TELEFON.
+    const QString phoned = withRecord
+        ? QStringLiteral("CASE WHEN H.DURUM=1 AND EXISTS (SELECT 1 FROM ILETIMHAR R INNER JOIN ILETIM I ON "
+                         "I.ID=R.ILETIMID WHERE R.SIPHARID=H.ID AND R.ISARETLENDI=1 AND I.KABUL=1 AND "
+                         "I.KANAL='TELEFON') THEN 1 ELSE 0 END")
+        : QStringLiteral("0");
     const QString lines = QStringLiteral("SELECT H.TED_ID, H.URUNID, U.ADI, U.BIRIM, H.MIKTAR, H.DURUM, "
-                                         "S.TARIH AS SIPTARIH, CASE WHEN H.DURUM=1 THEN %1 END AS GONDERIM")
-                              .arg(sentAt)
+                                         "S.TARIH AS SIPTARIH, CASE WHEN H.DURUM=1 THEN %1 END AS GONDERIM, "
+                                         "%2 AS TELEFONLA")
+                              .arg(sentAt, phoned)
         + fromLines + QStringLiteral("WHERE ") + where;
     const QString minutes = dialect.minutesBetween(QStringLiteral("L.SIPTARIH"), QStringLiteral("L.GONDERIM"));
     const QString sentWithTime = QStringLiteral("L.GONDERIM IS NOT NULL");
@@ -608,7 +615,7 @@ BoundSql SupplierAggregateSql(const SqlDialect& dialect, const ReportFilter& fil
                            "SUM(CASE WHEN %1 AND %2=%3 THEN 1 ELSE 0 END) AS AYNIGUN, "
                            "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS ZAMANLI, "
                            "SUM(CASE WHEN %1 THEN %4 END) AS DAKIKA, "
-                           "MAX(CASE WHEN %1 THEN %4 END) AS ENUZUN FROM (")
+                           "MAX(CASE WHEN %1 THEN %4 END) AS ENUZUN, SUM(L.TELEFONLA) AS TELEFON FROM (")
                 .arg(sentWithTime, dialect.dayOf(QStringLiteral("L.GONDERIM")),
                      dialect.dayOf(QStringLiteral("L.SIPTARIH")), minutes)
         + lines
@@ -692,6 +699,8 @@ SupplierReport LoadSupplierReport(const db::Connection& connection, const Report
         row.quantity = q.number(QStringLiteral("MIKTAR"));
         row.sent = q.integer(QStringLiteral("ILETILEN"));
         row.sentSameDay = q.integer(QStringLiteral("AYNIGUN"));
+        row.phoned = q.integer(QStringLiteral("TELEFON"));
+        report.anyPhoned = report.anyPhoned || row.phoned > 0;
         row.timed = q.integer(QStringLiteral("ZAMANLI"));
         row.minutesTotal = q.number(QStringLiteral("DAKIKA"));
         row.longestMinutes = row.timed > 0 ? q.integer(QStringLiteral("ENUZUN")) : -1;
@@ -741,7 +750,7 @@ SupplierReport LoadSupplierReport(const db::Connection& connection, const Report
 namespace {
 
 struct SupplierSums {
-    int lines = 0, sent = 0, sameDay = 0, timed = 0;
+    int lines = 0, sent = 0, sameDay = 0, timed = 0, phoned = 0;
     double minutes = 0;
     int longest = -1;
     UnitTotals quantity;
@@ -758,8 +767,11 @@ ReportTable SupplierTable(const SupplierReport& report)
               << ReportColumn{QStringLiteral("BIRIM"), QStringLiteral("Birim"), ColumnType::Text}
               << ReportColumn{QStringLiteral("SATIR"), QStringLiteral("Satır"), ColumnType::Count}
               << ReportColumn{QStringLiteral("MIKTAR"), QStringLiteral("Miktar"), ColumnType::Quantity}
-              << ReportColumn{QStringLiteral("ILETILEN"), QStringLiteral("İletilen"), ColumnType::Count}
-              << ReportColumn{QStringLiteral("ILETILMEYEN"), QStringLiteral("İletilmeyen"), ColumnType::Count}
+              << ReportColumn{QStringLiteral("ILETILEN"), QStringLiteral("İletilen"), ColumnType::Count};
+    // Lines told by telephone are a channel of their own, shown when some were.
+    if (report.anyPhoned)
+        t.columns << ReportColumn{QStringLiteral("TELEFON"), QStringLiteral("Telefonla İletilen"), ColumnType::Count};
+    t.columns << ReportColumn{QStringLiteral("ILETILMEYEN"), QStringLiteral("İletilmeyen"), ColumnType::Count}
               << ReportColumn{QStringLiteral("AYNIGUN"), QStringLiteral("Aynı Gün İletilen"), ColumnType::Percent}
               << ReportColumn{QStringLiteral("ORTALAMA"), QStringLiteral("Ortalama Süre (saat)"), ColumnType::Hours}
               << ReportColumn{QStringLiteral("ENUZUN"), QStringLiteral("En Uzun Süre (saat)"), ColumnType::Hours};
@@ -781,11 +793,12 @@ ReportTable SupplierTable(const SupplierReport& report)
                                  s.unit,
                                  s.lines > 0 ? QVariant(s.lines) : QVariant(),
                                  s.lines > 0 ? QVariant(s.quantity) : QVariant(),
-                                 s.lines > 0 ? QVariant(s.sent) : QVariant(),
-                                 s.lines > 0 ? QVariant(s.notSent()) : QVariant(),
-                                 s.lines > 0 ? QVariant(100.0 * s.sentSameDay / s.lines) : QVariant(),
-                                 mean,
-                                 longest};
+                                 s.lines > 0 ? QVariant(s.sent) : QVariant()};
+        if (report.anyPhoned)
+            values << (s.lines > 0 ? QVariant(s.phoned) : QVariant());
+        values << QVector<QVariant>{s.lines > 0 ? QVariant(s.notSent()) : QVariant(),
+                                    s.lines > 0 ? QVariant(100.0 * s.sentSameDay / s.lines) : QVariant(), mean,
+                                    longest};
         if (report.hasRecord) {
             // The supplier's attempts once, on its first row.
             const bool first = !suppliers.contains(s.supplierId);
@@ -803,6 +816,7 @@ ReportTable SupplierTable(const SupplierReport& report)
         suppliers.insert(s.supplierId);
         all.lines += s.lines;
         all.sent += s.sent;
+        all.phoned += s.phoned;
         all.sameDay += s.sentSameDay;
         all.minutes += s.minutesTotal;
         all.timed += s.timed;
@@ -814,6 +828,8 @@ ReportTable SupplierTable(const SupplierReport& report)
     t.footer.insert(QStringLiteral("SATIR"), valueText(all.lines, ColumnType::Count));
     t.footer.insert(QStringLiteral("MIKTAR"), unitTotalsText(all.quantity));
     t.footer.insert(QStringLiteral("ILETILEN"), valueText(all.sent, ColumnType::Count));
+    if (report.anyPhoned)
+        t.footer.insert(QStringLiteral("TELEFON"), valueText(all.phoned, ColumnType::Count));
     t.footer.insert(QStringLiteral("ILETILMEYEN"), valueText(all.lines - all.sent, ColumnType::Count));
     if (all.lines > 0)
         t.footer.insert(QStringLiteral("AYNIGUN"), valueText(100.0 * all.sameDay / all.lines, ColumnType::Percent));

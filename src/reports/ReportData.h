@@ -132,6 +132,7 @@ struct SupplierRow {
     int productId = 0;
     QString product, unit;
     int lines = 0, sent = 0, sentSameDay = 0;
+    int phoned = 0; // sent lines marked by "Telefonla İletildi" (record channel TELEFON)
     int timed = 0; // sent lines that carry their sending time
     double quantity = 0;
     double minutesTotal = 0; // over the sent lines
@@ -147,6 +148,7 @@ struct SupplierReport {
     QHash<int, QMap<QString, int>> failures;
     QStringList failureCodes; // the codes that occur, in the order of the reasons
     bool hasRecord = false; // the database holds the dispatch record
+    bool anyPhoned = false; // some line was told by telephone: its own column
 };
 // The lines per supplier and product. A sent line's time is the first accepted
 // attempt of the dispatch record that marked it; lines sent before the record

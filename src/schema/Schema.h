@@ -25,6 +25,11 @@ QStringList recordSqliteStatements();
 QStringList recordPostgreSqlStatements();
 QStringList recordSqlServerStatements();
 QStringList recordTableNames();
+// What a record made before change notices lacks: ILETIMHAR.ONCEKI (the
+// quantity the supplier had been told before the message) and ILETIMHAR.IPTAL
+// (the message cancelled the line), and room in ILETIM.KANAL for "TELEFON".
+// The table of pending changes (DEGISIKLIK) is among the record's tables.
+QStringList noticeColumnStatements(SqlDialect::Kind kind);
 
 // The order's save key (SIPARIS.KAYITANAHTARI, unique where set), added to a
 // database made before it existed: the column, then its index.

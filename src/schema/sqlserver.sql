@@ -137,7 +137,7 @@ CREATE TABLE ILETIM (
     KULLANICI nvarchar(50) NULL,
     TED_ID    int NULL,
     UNVAN     nvarchar(500) NULL,
-    KANAL     nvarchar(4) NULL,
+    KANAL     nvarchar(10) NULL,
     ALICI     nvarchar(1000) NULL,
     KABUL     bit NULL,
     NEDENKODU nvarchar(30) NULL,
@@ -155,7 +155,9 @@ CREATE TABLE ILETIMHAR (
     SIPHARID    int NULL,
     SIPARISID   int NULL,
     MIKTAR      float NULL,
-    ISARETLENDI bit NULL
+    ISARETLENDI bit NULL,
+    ONCEKI      float NULL,
+    IPTAL       bit NULL
 );
 CREATE INDEX IX_ILETIMHAR_ILETIMID ON ILETIMHAR (ILETIMID);
 CREATE INDEX IX_ILETIMHAR_SIPHARID ON ILETIMHAR (SIPHARID);
@@ -173,3 +175,24 @@ CREATE TABLE ILETIMKILIT (
     BITIS     datetime NULL
 );
 CREATE UNIQUE INDEX UX_ILETIMKILIT ON ILETIMKILIT (TED_ID, GUN);
+
+-- Changes to order lines already sent, waiting to be told to their supplier
+-- (written by the order window's save when "Bildirim" is answered "Evet"):
+-- MIKTAR is the quantity the supplier has, IPTAL 1 for a deleted line,
+-- ILETIMID the accepted message that told it (NULL while it waits).
+CREATE TABLE DEGISIKLIK (
+    ID        int IDENTITY(1,1) NOT NULL CONSTRAINT PK_DEGISIKLIK PRIMARY KEY,
+    SIPHARID  int NULL,
+    SIPARISID int NULL,
+    SUBEID    int NULL,
+    GUN       datetime NULL,
+    TED_ID    int NULL,
+    URUNID    int NULL,
+    MIKTAR    float NULL,
+    IPTAL     bit NULL,
+    TARIH     datetime NULL,
+    KULLANICI nvarchar(50) NULL,
+    ILETIMID  int NULL
+);
+CREATE INDEX IX_DEGISIKLIK_GUN ON DEGISIKLIK (GUN);
+CREATE INDEX IX_DEGISIKLIK_SIPHARID ON DEGISIKLIK (SIPHARID);

@@ -3,7 +3,9 @@
 // the SMS gateway double; what the servers received, what the database holds
 // afterwards, and the exit statuses.
 #include "ScheduledWorld.h"
+
 #include "WriteLock.h"
+#include "db/Query.h"
 
 #include "app/HeadlessDispatch.h"
 
@@ -132,6 +134,56 @@ TEST_F(ScheduledDispatch, OneSupplierByTitleOrNumber)
     EXPECT_EQ(byNumber.status, DispatchOk) << byNumber.err.toStdString();
     EXPECT_EQ(smtp->messages().size(), 1);
     EXPECT_EQ(durum(d.mailLine).toInt(), 1);
+}
+
+// --mark-phoned: the supplier's unsent lines marked as told by telephone
+// (channel TELEFON), nothing sent; a wrong name, a run holding the supplier
+// and a message of unknown outcome each end with their status.
+TEST_F(ScheduledDispatch, MarkPhonedMarksWithoutSending)
+{
+    const Day d = day();
+    const Finished wrong = run({QStringLiteral("--mark-phoned"), QStringLiteral("YOK BÖYLE")});
+    EXPECT_EQ(wrong.status, DispatchUsage) << wrong.err.toStdString();
+    const Finished both = run({QStringLiteral("--mark-phoned"), QStringLiteral("sütçü"), QStringLiteral("--dispatch")});
+    EXPECT_EQ(both.status, DispatchUsage) << both.err.toStdString();
+
+    // A message to the supplier whose answer never came: nothing is marked.
+    const QString dairy = db.scalar(QStringLiteral("SELECT ID FROM TEDARIKCI WHERE UNVAN='SÜTÇÜ'")).toString();
+    {
+        db::Query ahead(db.connection(),
+                        QStringLiteral("INSERT INTO ILETIM (CALISMA,GUN,KULLANICI,TED_ID,UNVAN,KANAL,"
+                                       "NEDENKODU) VALUES ('eski',:GUN,'x',:TED_ID,'SÜTÇÜ','SMS',"
+                                       "'GIDIYOR')"));
+        ahead.setParam(QStringLiteral("GUN"), db.connection().dialect().dayStart(test::fixtureDay));
+        ahead.setParam(QStringLiteral("TED_ID"), dairy.toInt());
+        ahead.execute();
+    }
+    const Finished unknown =
+        run({QStringLiteral("--mark-phoned"), QStringLiteral("sütçü"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(unknown.status, DispatchUnknownOutcome) << unknown.err.toStdString();
+    EXPECT_EQ(durum(d.smsLine).toInt(), 0);
+    db.exec(QStringLiteral("DELETE FROM ILETIM"));
+
+    const Finished f =
+        run({QStringLiteral("--mark-phoned"), QStringLiteral("sütçü"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(f.status, DispatchOk) << f.err.toStdString();
+    EXPECT_TRUE(f.out.contains(QStringLiteral("SÜTÇÜ (15.12.2026): 1 satır telefonla iletildi olarak işaretlendi.")))
+        << f.out.toStdString();
+    EXPECT_TRUE(gateway.requests().isEmpty());
+    EXPECT_TRUE(smtp->messages().isEmpty());
+    EXPECT_EQ(durum(d.smsLine).toInt(), 1);
+    EXPECT_EQ(durum(d.mailLine).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT KANAL FROM ILETIM WHERE KABUL=1")).toString(),
+              QStringLiteral("TELEFON"));
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT KULLANICI FROM ILETIM"))
+                    .toString()
+                    .startsWith(QStringLiteral("zamanlanmış (")));
+    // The dispatch that follows sends only the other supplier.
+    gateway.setDefaultReply(test::smsReply("00"));
+    const Finished next = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
+    EXPECT_EQ(next.status, DispatchOk) << next.err.toStdString();
+    EXPECT_TRUE(gateway.requests().isEmpty());
+    EXPECT_EQ(smtp->messages().size(), 1);
 }
 
 // The supplier accepted but the marks cannot be written (another workstation

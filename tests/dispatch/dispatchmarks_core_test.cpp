@@ -148,7 +148,9 @@ TEST_P(EditInFlight, OnlyWhatWasSentIsMarked)
         ASSERT_EQ(requests, 2);
         const QString text = smsTexts().value(1);
         EXPECT_FALSE(text.contains(QStringLiteral("Ayva"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(c.edit == Edit::Product ? QStringLiteral("Armut 1 KG") : QStringLiteral("Elma 5 KG")))
+        // The supplier has the 1 that went: the new quantity goes as a change.
+        EXPECT_TRUE(text.contains(c.edit == Edit::Product ? QStringLiteral("Armut 1 KG")
+                                                          : QStringLiteral("DEĞİŞİKLİK Merkez: Elma 1 -> 5 KG")))
             << text.toStdString();
         EXPECT_EQ(durum(edited).toInt(), 1);
     } else {

@@ -539,7 +539,8 @@ TEST_F(NewOrderTest, SaveStoresTheOrderAndASecondSaveUpdatesIt)
                                          "tekrar bildirmek ister misiniz?"),
                           QStringLiteral("Bildirim"), PromptIcon::Question, yesNoCancel, PromptButton::Yes);
     save();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE SIPARISID=%1").arg(id)).toInt(), 0);
+    // "Evet" tells the supplier of changes only: the line's quantity is as sent.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DURUM FROM SIPHAR WHERE SIPARISID=%1").arg(id)).toInt(), 1);
 }
 
 TEST_F(NewOrderTest, RefusedSaves)

@@ -408,13 +408,19 @@ TEST_F(EditedOrderTest, LinesMatchedByProductAndAnsweredNo)
                            QStringLiteral("%1:3:%2:0").arg(beans).arg(grocer)}));
 }
 
-TEST_F(EditedOrderTest, YesMarksEveryRemainingLineNotSent)
+// "Evet" tells the suppliers of the changes: only a sent line whose quantity
+// changed goes again (as a change); an unchanged sent line stays sent.
+TEST_F(EditedOrderTest, YesMarksChangedLinesNotSent)
 {
     store(edited({line(tomato, 10, grocer, true), line(rice, 6, grocer, true)}), 1, ResendAnswer::Yes);
     EXPECT_EQ(linesOf(orderId),
-              (QStringList{QStringLiteral("%1:10:%2:0").arg(tomato).arg(grocer),
+              (QStringList{QStringLiteral("%1:10:%2:1").arg(tomato).arg(grocer),
                            QStringLiteral("%1:6:%2:0").arg(rice).arg(grocer)}));
     EXPECT_EQ(idOf(tomato), tomatoLine);
+    // The supplier had 5 of the rice: kept for the notice until it is told.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT MIKTAR FROM DEGISIKLIK WHERE SIPHARID=%1 AND IPTAL=0").arg(riceLine))
+                  .toDouble(),
+              5.0);
 }
 
 TEST_F(EditedOrderTest, CancelRewritesOnlyTheHeader)
