@@ -7,6 +7,7 @@
 #include "db/ServerLinks.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -19,6 +20,14 @@
 
 #include <atomic>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace vt::bootstrap {
 
@@ -419,6 +428,75 @@ QString connectOptions(const SqlServerOptions& options)
 
 namespace {
 
+enum class PreLoginAnswer { Unknown, NoTls, Tls };
+
+// What the server at `address` says of encryption in its pre-login answer,
+// asked over a connection of its own that sends nothing else (no login, no
+// secret): NoTls for ENCRYPT_NOT_SUP. Unknown when the port is not known (an
+// instance looked up through SQL Browser), the server cannot be reached or
+// does not answer within `timeoutMs`.
+PreLoginAnswer preLoginEncryption(const QString& address, int timeoutMs)
+{
+#ifdef Q_OS_UNIX
+    const ServerAddress a = parseAddress(address);
+    if (a.port <= 0)
+        return PreLoginAnswer::Unknown;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(a.host.toUtf8().constData(), QByteArray::number(a.port).constData(), &hints, &found) != 0)
+        return PreLoginAnswer::Unknown;
+    PreLoginAnswer answer = PreLoginAnswer::Unknown;
+    QDeadlineTimer deadline(timeoutMs);
+    for (addrinfo* ai = found; ai && answer == PreLoginAnswer::Unknown && !deadline.hasExpired(); ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        const auto waitFor = [&](short events) {
+            pollfd p{fd, events, 0};
+            return ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime()))) == 1 && (p.revents & events);
+        };
+        // PRELOGIN with VERSION and ENCRYPTION (ON), as a client opens.
+        const QByteArray request = QByteArray::fromHex("1201001a00000000"
+                                                       "00000b0006"
+                                                       "0100110001"
+                                                       "ff"
+                                                       "000000000000"
+                                                       "01");
+        int error = 0;
+        socklen_t length = sizeof(error);
+        const bool connected = (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 || errno == EINPROGRESS)
+            && waitFor(POLLOUT) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        if (connected && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            QByteArray reply;
+            char buffer[512];
+            // The header's length says when the whole reply is in.
+            while (waitFor(POLLIN)) {
+                const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                reply.append(buffer, n);
+                if (reply.size() >= 8 && reply.size() >= ((uchar(reply[2]) << 8) | uchar(reply[3])))
+                    break;
+            }
+            // The options' table: token, offset and length (big-endian) after the header.
+            for (int i = 8; i + 5 <= reply.size() && uchar(reply[i]) != 0xFF; i += 5) {
+                const int offset = 8 + ((uchar(reply[i + 1]) << 8) | uchar(reply[i + 2]));
+                if (uchar(reply[i]) == 1 && offset < reply.size())
+                    answer = uchar(reply[offset]) == 2 ? PreLoginAnswer::NoTls : PreLoginAnswer::Tls;
+            }
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return answer;
+#else
+    Q_UNUSED(address);
+    Q_UNUSED(timeoutMs);
+    return PreLoginAnswer::Unknown;
+#endif
+}
+
 // Whether a connect with `mode` gets as far as the login (opened, or the
 // login refused), without any secret: a user of its own and no password.
 bool reachesLogin(const QString& address, const SqlServerOptions& options, SqlTls mode)
@@ -444,8 +522,8 @@ bool reachesLogin(const QString& address, const SqlServerOptions& options, SqlTl
 
 // The Turkish cause of a connect refused in a mode that needs TLS, when TLS
 // is what failed; empty otherwise (an unreachable server, a refused login).
-// The driver words these failures all alike, so connects without credentials
-// find which step failed.
+// The driver words these failures all alike, so the server's pre-login answer
+// and connects over TLS without credentials find which step failed.
 QString tlsFailureCause(const QString& address, const SqlServerOptions& options, const QSqlError& error)
 {
     const SqlTls mode = tlsModeOf(options);
@@ -453,14 +531,25 @@ QString tlsFailureCause(const QString& address, const SqlServerOptions& options,
         return {};
     if (error.nativeErrorCode() == QLatin1String("18456") || error.text().contains(QLatin1String("Login failed")))
         return {};
-    if (!reachesLogin(address, options, SqlTls::Request))
-        return {};
-    if (!reachesLogin(address, options, SqlTls::Require))
+    const QString failedTls = QStringLiteral("SQL Server ile şifreli (TLS) bağlantı kurulamadı. Sunucunun TLS "
+                                             "ayarlarını sistem yöneticinize denetletin.");
+    // Only the pre-login is asked first: nothing of a login may travel in the clear.
+    switch (preLoginEncryption(address, qBound(1, options.loginTimeout, 15) * 1000)) {
+    case PreLoginAnswer::NoTls:
         return QStringLiteral("SQL Server şifreli (TLS) bağlantı sunmuyor; şifresiz bağlantı kurulmadı. Sistem "
                               "yöneticinize sunucuya bir sertifika kurdurup şifrelemeyi açtırın.");
+    case PreLoginAnswer::Unknown:
+        // Unreachable, or its port unknown: a TLS connect tells whether it answers at all.
+        if (!reachesLogin(address, options, SqlTls::Require))
+            return {};
+        break;
+    case PreLoginAnswer::Tls:
+        if (!reachesLogin(address, options, SqlTls::Require))
+            return failedTls;
+        break;
+    }
     if (mode == SqlTls::Require)
-        return QStringLiteral("SQL Server ile şifreli (TLS) bağlantı kurulamadı. Sunucunun TLS ayarlarını sistem "
-                              "yöneticinize denetletin.");
+        return failedTls;
     if (mode == SqlTls::VerifyFull && reachesLogin(address, options, SqlTls::VerifyCa))
         return QStringLiteral("Sunucunun sertifikası bağlanılan ada (SERVER_IP: %1) ait değil; bağlantı kurulmadı. "
                               "Bağlantı dizinindeki SERVER_IP'ye sertifikadaki sunucu adını yazdırın ya da sistem "

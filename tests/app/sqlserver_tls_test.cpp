@@ -177,7 +177,7 @@ TEST_F(SqlServerTls, AServerWithoutTlsIsRefusedWhenTlsIsRequired)
                                       optionsFor(QString::fromLatin1(c.mode), pki->caFile()));
         EXPECT_EQ(out.connected, c.connects) << out.message.toStdString();
         if (!c.connects) {
-            EXPECT_TRUE(ownLogins(server).isEmpty()) << "no login may travel unencrypted";
+            EXPECT_TRUE(server.events(QStringLiteral("login")).isEmpty()) << "no login may travel unencrypted";
             EXPECT_TRUE(out.cause.contains(QStringLiteral("şifreli (TLS) bağlantı sunmuyor")))
                 << out.cause.toStdString();
         }

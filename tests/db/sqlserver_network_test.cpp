@@ -389,6 +389,27 @@ TEST_F(SqlServerNetwork, AReadOnAStalledLinkEndsAtItsBound)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 6*7 AS N")), 42);
 }
 
+// A server busy with a statement past SqlStatementTimeout: the driver cancels
+// it at the bound, the action fails with its Turkish cause, and the
+// connection, which the server answered, goes on without a new login.
+TEST_F(SqlServerNetwork, AStatementTheServerTakesTooLongOverIsCancelledAtItsBound)
+{
+    Result slow = oneNumber(QStringLiteral("FROM ILETIMKILIT"), 1);
+    slow.delayMs = 4000;
+    start({slow, oneNumber(QStringLiteral("SELECT 6*7"), 42)});
+    options.statementTimeout = 1;
+    connection = open();
+    try {
+        scalar(QStringLiteral("SELECT COUNT(*) AS N FROM ILETIMKILIT"));
+        ADD_FAILURE() << "the slow statement was not given up";
+    } catch (const db::DbError& e) {
+        EXPECT_FALSE(e.cause().isEmpty());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Timeout expired"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 6*7 AS N")), 42);
+    EXPECT_EQ(server.events(QStringLiteral("login")).size(), 1);
+}
+
 // A write transaction whose link stalls after it took the program's write
 // lock: its statement gives up at the bound, the user is told nothing was
 // stored, no commit is sent, and the next action reconnects.

@@ -64,6 +64,8 @@ bool TdsLoginDouble::start(const Options& options, QString* error)
                               {QStringLiteral("rows"), rows}};
             if (r.times > 0)
                 entry.insert(QStringLiteral("times"), r.times);
+            if (r.delayMs > 0)
+                entry.insert(QStringLiteral("delay"), r.delayMs / 1000.0);
             if (r.errorNumber != 0)
                 entry.insert(
                     QStringLiteral("error"),

@@ -32,6 +32,7 @@ public:
             int times = 0; // answers its first `times` matches only (0: every one)
             int errorNumber = 0; // when set: answered with this server error instead
             QString errorText;
+            int delayMs = 0; // answered this much later (a server busy with it)
         };
         QList<Result> results = {};
         // A certificate (PEM, for "localhost" from TestPki) and its key: the

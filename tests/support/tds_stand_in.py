@@ -8,8 +8,8 @@ RPC after login is recorded (an RPC with its parameters: name, type as sent and
 value); one whose statement text contains the "match" of
 an entry of the --script file is answered with that entry's result set, in the
 column types of the business schema; any other is answered with an empty DONE.
-BEGIN TRANSACTION, COMMIT and ROLLBACK sent alone in a batch are answered as
-a server answers them: an ENVCHANGE token with the new transaction's
+BEGIN TRANSACTION, COMMIT and ROLLBACK sent alone (a batch, or the statement
+of a prepared RPC) are answered as a server answers them: an ENVCHANGE token with the new transaction's
 descriptor (or the ended one's), which the client sends back in the
 ALL_HEADERS of each request inside the transaction. It has no other SQL
 behaviour behind it.
@@ -22,8 +22,8 @@ Usage:
                         printed on the first line of stdout as "PORT <n>"
   --log FILE            one JSON object a line: {"event": "prelogin"|"tls"|"login"|"batch"|"rpc", ...};
                         a batch or RPC with the transaction descriptor its
-                        ALL_HEADERS carried ("transaction", 0: none), a batch
-                        that began or ended one with "envchange"
+                        ALL_HEADERS carried ("transaction", 0: none), one that
+                        began or ended a transaction with "envchange"
   --accept-password P   refuse (error 18456) any login whose password differs from P;
                         without it every login is accepted
   --silent              accept connections but never answer (for connect time-out tests)
@@ -44,7 +44,8 @@ Usage:
                         "error": {"number": N, "message": TEXT} (and no columns)
                         answers with that server error instead of a result.
                         An entry with "delay": seconds answers that much later
-                        (a server busy with the statement).
+                        (a server busy with the statement); a cancel (ATTENTION)
+                        meanwhile is acknowledged at once instead.
                         ODBC's catalog calls are RPCs like any other: an entry
                         matching "sp_columns" with that procedure's columns
                         answers SQLColumns (a table's column list).
@@ -73,6 +74,7 @@ import datetime
 import decimal
 import re
 import json
+import select
 import socket
 import ssl
 import struct
@@ -478,10 +480,35 @@ def take(entry):
         return True
 
 
+ANSWER_DELAY = threading.local()  # seconds the last scripted answer is held back
+
+
+def wait_or_cancel(link, conn, seconds):
+    """Holds an answer back as a busy server would; a cancel (ATTENTION) that
+    arrives meanwhile ends the statement: True then, after its acknowledgement
+    (DONE with DONE_ATTN) is sent in place of the answer."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return False
+        if isinstance(link, PlainLink) and not select.select([conn], [], [], left)[0]:
+            return False
+        if isinstance(link, TlsLink):
+            time.sleep(left)
+            return False
+        mtype, _ = recv_message(link)
+        if mtype == ATTENTION:
+            send_message(link, done(status=0x0020))
+            return True
+        if mtype is None:
+            return True
+
+
 def scripted_answer(script, text, proc):
     for entry in script + BUILT_IN:
         if entry["match"].lower() in text.lower() and take(entry):
-            time.sleep(entry.get("delay", 0))
+            ANSWER_DELAY.value = entry.get("delay", 0)
             tokens, count = result_set(entry)
             status = 0x0002 if "error" in entry else 0x0010  # DONE_ERROR or DONE_COUNT
             if proc:
@@ -655,11 +682,13 @@ def serve(conn, record, settings):
                 sql = data[skip:].decode("utf-16-le", "replace")
                 carried = request_transaction(data)
                 change, answer = transaction_answer(sql, state)
+                ANSWER_DELAY.value = 0
                 if answer is None:
                     answer = scripted_answer(settings.script, sql, False)
                 record(event="batch", sql=sql, answered=answer is not None, transaction=carried,
                        **({"envchange": change} if change else {}))
-                send_message(link, answer if answer is not None else done())
+                if not wait_or_cancel(link, conn, ANSWER_DELAY.value):
+                    send_message(link, answer if answer is not None else done())
             elif mtype == RPC:
                 skip = struct.unpack("<I", data[:4])[0]
                 text = statement_text(data[skip:])
@@ -667,6 +696,7 @@ def serve(conn, record, settings):
                 carried = request_transaction(data)
                 # A prepared BEGIN/COMMIT/ROLLBACK: the statement is a text parameter.
                 change, answer = None, None
+                ANSWER_DELAY.value = 0
                 for p in params:
                     if isinstance(p.get("value"), str) and change is None:
                         change, answer = transaction_answer(p["value"], state)
@@ -679,7 +709,8 @@ def serve(conn, record, settings):
                     answer = scripted_answer(settings.script, text, True)
                 record(event="rpc", bytes=len(data) - skip, text=text, params=params,
                        answered=answer is not None, transaction=carried, **({"envchange": change} if change else {}))
-                send_message(link, answer if answer is not None else done(token=0xFE))
+                if not wait_or_cancel(link, conn, ANSWER_DELAY.value):
+                    send_message(link, answer if answer is not None else done(token=0xFE))
             elif mtype == ATTENTION:
                 send_message(link, done(status=0x0020))
             else:
