@@ -340,8 +340,7 @@ void TSipGonder::buildUi()
         Column{QStringLiteral("DURUM"), QStringLiteral("İletildi"), -1, true},
         Column{QStringLiteral("ILETIM_TARIHI"), QStringLiteral("Tedarikçiye İletildiği Tarih"), -1, false,
                dateTimeTextOf},
-        Column{QStringLiteral("DEGISTI"), QStringLiteral("Değişiklik"), -1, false, changedMark,
-               Qt::AlignLeft | Qt::AlignVCenter},
+        Column{QStringLiteral("DEGISTI"), QStringLiteral("Değişiklik"), -1, false, changedMark},
     });
 
     // These grids share their width among their columns.
