@@ -241,9 +241,20 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
                 claims->release(s.id);
             continue;
         }
-        const QList<DayLine> own = bySupplier.value(s.id);
-        const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
-        const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
+        QList<DayLine> own = bySupplier.value(s.id);
+        bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
+        bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
+        if (const auto retry = request.retry.constFind(s.id); retry != request.retry.cend()) {
+            QList<DayLine> again;
+            for (DayLine l : std::as_const(own)) {
+                l.sent = false; // told by the other channel already: this one carries them all the same
+                if (retry->lines.contains(l.carried.lineId))
+                    again << l;
+            }
+            own = again;
+            smsWay = smsWay && retry->channel == Channel::Sms;
+            mailWay = mailWay && retry->channel == Channel::Mail;
+        }
         fillLineTable(table, own);
         // The single run sends by each channel even when the day has no line
         // for the supplier (the SMS is then its first line alone).
@@ -261,7 +272,7 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
                 job.mailLines = carriedOf(own, onlyUnsent);
             }
         }
-        job.mailOnlyIfSmsRefused = onlyUnsent && s.yontem == codes::methodBoth;
+        job.mailOnlyIfSmsRefused = onlyUnsent && s.yontem == codes::methodBoth && !request.retry.contains(s.id);
         if (!smsWay && !mailWay && !carriedOf(own, onlyUnsent).isEmpty()) {
             outcome.note = QStringLiteral("Gönderim yöntemi tanımsız (\"%1\"): satırlar gönderilmedi. Tedarikçi "
                                           "kartında yöntemi Sms, Mail ya da Tümü olarak seçiniz.")
