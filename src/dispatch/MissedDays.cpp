@@ -14,9 +14,10 @@ QList<QDate> DaysToDispatch(const db::Connection& connection, const QDate& today
     const SqlDialect& dialect = connection.dialect();
     const QDate first = today.addDays(-std::clamp(lookBackDays, 0, maxLookBackDays));
     // The orders of the range (IX_SIPARIS_TARIH) with a line still unsent.
-    db::Query q(connection, QStringLiteral("SELECT S.TARIH FROM SIPARIS S WHERE S.TARIH>=:GUN AND S.TARIH<:ERTESI "
-                                           "AND EXISTS (SELECT 1 FROM SIPHAR H WHERE H.SIPARISID=S.ID AND "
-                                           "H.DURUM=0)"));
+    db::Query q(connection,
+                QStringLiteral("SELECT S.TARIH FROM SIPARIS S WHERE S.TARIH>=:GUN AND S.TARIH<:ERTESI "
+                               "AND EXISTS (SELECT 1 FROM SIPHAR H WHERE H.SIPARISID=S.ID AND "
+                               "H.DURUM=0)"));
     q.setParam(QStringLiteral("GUN"), dialect.dayStart(first));
     q.setParam(QStringLiteral("ERTESI"), dialect.dayStart(today));
     q.open();

@@ -18,7 +18,10 @@ namespace {
 
 class OneChannel : public DispatchWorld {
 protected:
-    DispatchRun run() const { return DispatchRun(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings()); }
+    DispatchRun run() const
+    {
+        return DispatchRun(db.connection(), fixtureDay, QStringLiteral("15.12.2026"), settings());
+    }
 
     RunOptions options() const
     {
@@ -93,6 +96,7 @@ TEST_F(OneChannel, BatchSmsRefusedMailAcceptedThenOnlyTheSmsAgain)
     DispatchRun second = run();
     const RunSummary resent = second.Batch(again);
     ASSERT_EQ(resent.suppliers.size(), 1) << resent.text().toStdString();
+    const SupplierOutcome& r = resent.suppliers.first();
     ASSERT_EQ(r.attempts.size(), 1);
     EXPECT_EQ(r.attempts.first().channel, Channel::Sms);
     EXPECT_TRUE(r.attempts.first().accepted);
@@ -102,9 +106,10 @@ TEST_F(OneChannel, BatchSmsRefusedMailAcceptedThenOnlyTheSmsAgain)
               QStringLiteral("15.12.2026 TARIHLI SIPARISLER\r\nMerkez SUBESI:\r\nPeynir 1,5 KG\r\nZeytin 2 KG\r\n"));
     EXPECT_EQ(smtp->messages().size(), 2); // no second e-mail
     EXPECT_TRUE(RunOptions::resendFailed(resent).suppliers.isEmpty());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE TED_ID=%1 AND KANAL='SMS' AND KABUL=1").arg(s))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE TED_ID=%1 AND KANAL='SMS' AND KABUL=1").arg(s))
+            .toInt(),
+        1);
 }
 
 // The single run: the SMS accepted, the e-mail refused. Delivered with a
@@ -114,16 +119,13 @@ TEST_F(OneChannel, SingleSmsAcceptedMailRefusedThenOnlyTheMailAgain)
     const int merkez = db.addBranch(QStringLiteral("Merkez"));
     const int s = supplier(QStringLiteral("B Her İkisi"), QStringLiteral("Tümü"), QStringLiteral("refused@firma.test"),
                            QStringLiteral("5320000002"));
-    const int l = line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Ekmek"), 10, false,
-                       QStringLiteral("ADET"));
+    const int l =
+        line(order(merkez, QStringLiteral("M-1")), s, QStringLiteral("Ekmek"), 10, false, QStringLiteral("ADET"));
     gateway.enqueue(smsReply("00"));
     DispatchRun first = run();
-    const Supplier supplierRow{s,
-                               QStringLiteral("B Her İkisi"),
-                               QStringLiteral("5320000002"),
-                               QStringLiteral("refused@firma.test"),
-                               {},
-                               QStringLiteral("Tümü")};
+    const Supplier supplierRow{
+        s,  QStringLiteral("B Her İkisi"), QStringLiteral("5320000002"), QStringLiteral("refused@firma.test"),
+        {}, QStringLiteral("Tümü")};
     const RunSummary summary = first.Single(supplierRow, options());
     ASSERT_EQ(summary.suppliers.size(), 1);
     EXPECT_FALSE(summary.anyFailed());
@@ -161,11 +163,11 @@ TEST_F(OneChannel, TheMailedOrderListNamesSupplierDayRunAndSender)
         << summary.reference.toStdString();
     EXPECT_TRUE(summary.text().contains(QStringLiteral("(gönderim no: %1)").arg(summary.reference)));
     const QString text = mailPdfText(0);
-    for (const QString& part : QStringList{
-             QStringLiteral("Sayfa 1 / 1"), QStringLiteral("Tedarikçi: ANADOLU GIDA"),
-          QStringLiteral("Sipariş günü: 15.12.2026"), QStringLiteral("Gönderim no: ") + summary.reference,
-          QStringLiteral("Gönderen: Velmora"), QStringLiteral("İletişim: ") + mailUser,
-          QStringLiteral("TOPLAM (birime göre)"), QStringLiteral("Toplam 3,5 KG")})
+    for (const QString& part :
+         QStringList{QStringLiteral("Sayfa 1 / 1"), QStringLiteral("Tedarikçi: ANADOLU GIDA"),
+                     QStringLiteral("Sipariş günü: 15.12.2026"), QStringLiteral("Gönderim no: ") + summary.reference,
+                     QStringLiteral("Gönderen: Velmora"), QStringLiteral("İletişim: ") + mailUser,
+                     QStringLiteral("TOPLAM (birime göre)"), QStringLiteral("Toplam 3,5 KG")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     // The run's reference finds the run in the record.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ILETIM WHERE UPPER(SUBSTR(CALISMA,1,8))='%1'")
