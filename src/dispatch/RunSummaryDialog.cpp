@@ -104,6 +104,8 @@ QString headlineText(const RunSummary& summary)
     QString text = kind;
     if (summary.day.isValid())
         text += QStringLiteral(" · ") + dateText(summary.day);
+    if (!summary.reference.isEmpty())
+        text += QStringLiteral(" · Gönderim no: ") + summary.reference;
     int accepted = 0, failures = 0, nothing = 0, unknown = 0, elsewhere = 0, warned = 0;
     for (const SupplierOutcome& s : summary.suppliers) {
         if (!s.unknown.isEmpty())
