@@ -10,6 +10,7 @@
 #include "db/Query.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/MissedDays.h"
 #include "dispatch/MissingBranches.h"
 #include "dispatch/PhonedMark.h"
 
@@ -233,7 +234,7 @@ int DispatchExitFor(const dispatch::RunSummary& summary)
         || std::any_of(summary.suppliers.cbegin(), summary.suppliers.cend(),
                        [](const dispatch::SupplierOutcome& s) { return !s.note.isEmpty(); });
     if (leftUnsent)
-        return DispatchSupplierFailed;
+        return DispatchUnsendable;
     if (summary.anyUnknown())
         return DispatchUnknownOutcome;
     if (summary.anyClaimed())
@@ -242,6 +243,41 @@ int DispatchExitFor(const dispatch::RunSummary& summary)
         if (s.marksJournaled)
             return DispatchMarksJournaled;
     return DispatchOk;
+}
+
+int DispatchExitFor(const QList<dispatch::RunSummary>& days)
+{
+    static const int gravest[] = {DispatchSupplierFailed, DispatchUnsendable, DispatchUnknownOutcome,
+                                  DispatchClaimedElsewhere, DispatchMarksJournaled};
+    QList<int> statuses;
+    for (const dispatch::RunSummary& day : days)
+        statuses << DispatchExitFor(day);
+    for (const int status : gravest) {
+        if (statuses.contains(status))
+            return status;
+    }
+    return DispatchOk;
+}
+
+bool LookBackDays(int* days, QString* problemText)
+{
+    const QString key = QStringLiteral("DispatchLookBackDays");
+    const QString text = LocalSettings::current().text(key).trimmed();
+    *days = dispatch::defaultLookBackDays;
+    if (text.isEmpty())
+        return true;
+    bool number = false;
+    const int value = text.toInt(&number);
+    if (!number || value < 0 || value > dispatch::maxLookBackDays) {
+        *problemText = QStringLiteral("Yerel ayarlardaki %1 değeri geçersiz: \"%2\". 0 ile %3 arasında bir gün sayısı "
+                                      "yazınız (boş: %4). İletim yapılmadı.")
+                           .arg(key, text)
+                           .arg(dispatch::maxLookBackDays)
+                           .arg(dispatch::defaultLookBackDays);
+        return false;
+    }
+    *days = value;
+    return true;
 }
 
 QString ScheduledUser()
@@ -318,19 +354,28 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
         problem(settingsLine(settingsPath, check));
         return DispatchSettingsUnreadable;
     }
+    int lookBack = dispatch::defaultLookBackDays;
+    if (QString why; !options.day.isValid() && !LookBackDays(&lookBack, &why)) {
+        problem(why);
+        return DispatchSettingsUnreadable;
+    }
     Opened opened = openDatabase(LocalSettings::current(), databaseFile);
     if (opened.status != DispatchOk)
         return opened.status;
     db::Connection& connection = opened.connection;
     // The settings and "today" of this run, as a window has them from its context.
     business::BusinessContext business(connection);
-    const QDate day = options.day.isValid() ? options.day : business.today();
-    qCInfo(lcDispatch, "Zamanlanmış iletim başladı: gün %s%s%s (ayarlar: %s)",
-           qUtf8Printable(day.toString(Qt::ISODate)), options.supplier.isEmpty() ? "" : ", tedarikçi ",
-           qUtf8Printable(options.supplier), qUtf8Printable(settingsPath));
+    const QDate today = business.today();
+    qCInfo(lcDispatch, "Zamanlanmış iletim başladı: %s%s%s (ayarlar: %s)",
+           qUtf8Printable(options.day.isValid() ? QStringLiteral("gün %1").arg(options.day.toString(Qt::ISODate))
+                                                : QStringLiteral("son %1 günün gönderilmemiş satırları ve bugün (%2)")
+                                                      .arg(lookBack)
+                                                      .arg(today.toString(Qt::ISODate))),
+           options.supplier.isEmpty() ? "" : ", tedarikçi ", qUtf8Printable(options.supplier),
+           qUtf8Printable(settingsPath));
     int status = DispatchOk;
     if (!options.markPhoned.isEmpty()) {
-        status = markPhoned(connection, day, options.markPhoned);
+        status = markPhoned(connection, options.day.isValid() ? options.day : today, options.markPhoned);
         connection.remove();
         return status;
     }
@@ -352,26 +397,47 @@ int RunScheduledDispatch(int argc, char* argv[], const QString& configFile, cons
             runOptions.suppliers << supplierId;
         }
         dispatch::EnsureRecordTables(connection);
-        dispatch::RunSummary summary;
-        {
-            dispatch::RunSettings settings = dispatch::RunSettings::fromLocal();
-            settings.business = business.refresh();
-            dispatch::DispatchRun run(connection, day, day.toString(dateFormat()), settings);
-            summary = run.Batch(runOptions);
+        // Without --day: every day with a line left unsent within the
+        // look-back (a run missed while the machine was off), then today; each
+        // day is the one-day run as it always was, with a summary of its own.
+        const QList<QDate> days =
+            options.day.isValid() ? QList<QDate>{options.day} : dispatch::DaysToDispatch(connection, today, lookBack);
+        QList<dispatch::RunSummary> summaries;
+        for (const QDate& day : days) {
+            dispatch::RunSummary summary;
+            {
+                dispatch::RunSettings settings = dispatch::RunSettings::fromLocal();
+                settings.business = business.refresh();
+                dispatch::DispatchRun run(connection, day, day.toString(dateFormat()), settings);
+                summary = run.Batch(runOptions);
+            }
+            QString text = summary.text();
+            // A dry run also names the branches without an order, to be called before the real run.
+            if (options.dryRun) {
+                if (!text.endsWith(QLatin1Char('\n')))
+                    text += QLatin1Char('\n');
+                text += dispatch::MissingBranchesText(dispatch::ReadMissingBranches(connection, day), day);
+            }
+            std::fprintf(stdout, "%s%s%s", summaries.isEmpty() ? "" : "\n", qUtf8Printable(text),
+                         text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+            std::fflush(stdout);
+            qCInfo(lcDispatch).noquote() << QStringLiteral("Zamanlanmış iletimin özeti:\n") + text;
+            if (!summary.recordProblem.isEmpty())
+                problem(summary.recordProblem);
+            summaries << summary;
         }
-        QString text = summary.text();
-        // A dry run also names the branches without an order, to be called before the real run.
-        if (options.dryRun) {
-            if (!text.endsWith(QLatin1Char('\n')))
-                text += QLatin1Char('\n');
-            text += dispatch::MissingBranchesText(dispatch::ReadMissingBranches(connection, day), day);
+        if (days.size() > 1) {
+            QStringList names;
+            for (const QDate& day : days)
+                names << dateText(day);
+            const QString line =
+                QStringLiteral("\nGönderilmemiş satırı olan günler gönderildi (son %1 gün ve bugün): %2\n")
+                    .arg(lookBack)
+                    .arg(names.join(QStringLiteral(", ")));
+            std::fprintf(stdout, "%s", qUtf8Printable(line));
+            std::fflush(stdout);
         }
-        std::fprintf(stdout, "%s%s", qUtf8Printable(text), text.endsWith(QLatin1Char('\n')) ? "" : "\n");
-        std::fflush(stdout);
-        qCInfo(lcDispatch).noquote() << QStringLiteral("Zamanlanmış iletimin özeti:\n") + text;
-        if (!summary.recordProblem.isEmpty())
-            problem(summary.recordProblem);
-        status = DispatchExitFor(summary);
+        status = DispatchExitFor(summaries);
     } catch (const db::DbError& e) {
         qCWarning(lcDatabase, "Zamanlanmış iletim: %s", qUtf8Printable(e.message()));
         problem(QStringLiteral("İletim veritabanı hatasıyla yarıda kaldı: %1")

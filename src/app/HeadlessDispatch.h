@@ -10,6 +10,7 @@
 #include "dispatch/RunSummary.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace vt {
@@ -28,11 +29,14 @@ enum DispatchExit : int {
     DispatchStopped = 9, // the run stopped on a fault of its own (the line says which)
     DispatchUnknownOutcome = 10, // an earlier message's outcome is unknown: its supplier was left alone
     DispatchClaimedElsewhere = 11, // another run was sending some suppliers: this one skipped them
+    // Lines no run can send stay unsent: lines whose product has no supplier, or
+    // of a supplier whose method is none of Sms, Mail, Tümü (written exactly so).
+    DispatchUnsendable = 12,
 };
 
 // What the command line asks of the scheduled dispatch.
 struct DispatchOptions {
-    QDate day; // --day YYYY-MM-DD; invalid: today
+    QDate day; // --day YYYY-MM-DD; invalid: the days the look-back finds (DaysToDispatch), today last
     QString supplier; // --supplier ID-or-title; empty: every supplier of the day
     bool dryRun = false; // --dry-run: list what would be sent, send and write nothing
     int parallel = 0; // --parallel N; 0: the run's default
@@ -45,8 +49,15 @@ struct DispatchOptions {
 // The bounds of --parallel.
 constexpr int maxParallel = 16;
 
-// The status a finished run ends with.
+// The status a finished run ends with; of a run over several days, the
+// gravest of its days' (7, 12, 10, 11, 8, then 0).
 int DispatchExitFor(const dispatch::RunSummary& summary);
+int DispatchExitFor(const QList<dispatch::RunSummary>& days);
+
+// The local setting DispatchLookBackDays: how many days before today a run
+// without --day looks for unsent lines (default 7, 0 to 366). False and a
+// Turkish `problem` for any other value.
+bool LookBackDays(int* days, QString* problem);
 
 // "zamanlanmış (<user name of this process>)": who the record names.
 QString ScheduledUser();

@@ -258,7 +258,8 @@ StartupOptions ParseStartupOptions(const QStringList& arguments, int* exitCode)
                                       QStringLiteral("Günün yeni siparişlerini pencere açmadan tedarikçilere iletir "
                                                      "(zamanlanmış çalışma; ekran gerekmez)."));
     const QCommandLineOption day(QStringLiteral("day"),
-                                 QStringLiteral("--dispatch ile: iletilecek gün, YYYY-AA-GG (varsayılan: bugün)."),
+                                 QStringLiteral("--dispatch ile: iletilecek gün, YYYY-AA-GG (varsayılan: son günlerin "
+                                                "gönderilmemiş satırları ve bugün; bkz. DispatchLookBackDays)."),
                                  QStringLiteral("GÜN"));
     const QCommandLineOption supplier(QStringLiteral("supplier"),
                                       QStringLiteral("--dispatch ile: yalnızca bu tedarikçi (numarası ya da unvanı)."),

@@ -133,18 +133,40 @@ void columnTitles(output::MmPainter& mm, const QFont& bold, double top)
 }
 } // namespace
 
+int ChangeSectionNewPages(int rowCount, double top, double pageTop, double pageBottom)
+{
+    if (rowCount <= 0)
+        return 0;
+    int pages = 0;
+    double y = top + 4;
+    if (y + titleHeight + 2 * rowHeight > pageBottom) {
+        ++pages;
+        y = pageTop;
+    }
+    y += titleHeight + rowHeight;
+    for (int r = 0; r < rowCount; ++r) {
+        if (y + rowHeight > pageBottom) {
+            ++pages;
+            y = pageTop + rowHeight;
+        }
+        y += rowHeight;
+    }
+    return pages;
+}
+
 bool PaintChangeSection(output::MmPainter& mm, const QVector<ChangeRow>& rows, double top, double pageTop,
-                        double pageBottom)
+                        double pageBottom, const std::function<bool()>& startPage)
 {
     if (rows.isEmpty())
         return true;
+    const auto newPage = [&] { return startPage ? startPage() : mm.newPage(); };
     const QFont regular = output::PageFont(10);
     const QFont bold = output::PageFont(10, true);
     const QFont heading = output::PageFont(12, true, true);
     double y = top + 4;
     // The title, the column titles and a first row stay together.
     if (y + titleHeight + 2 * rowHeight > pageBottom) {
-        if (!mm.newPage())
+        if (!newPage())
             return false;
         y = pageTop;
     }
@@ -154,7 +176,7 @@ bool PaintChangeSection(output::MmPainter& mm, const QVector<ChangeRow>& rows, d
     y += rowHeight;
     for (const ChangeRow& r : rows) {
         if (y + rowHeight > pageBottom) {
-            if (!mm.newPage())
+            if (!newPage())
                 return false;
             y = pageTop;
             columnTitles(mm, bold, y);

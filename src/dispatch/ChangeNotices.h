@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace vt::output {
 class MmPainter;
 }
@@ -66,8 +68,11 @@ QString DifferenceText(double sent, double now);
 
 // Paints the section below `top` (millimetres on the page, a new page first
 // when it does not fit; `pageTop` where a new page's body starts); false when
-// the device refuses a page.
+// the device refuses a page. `startPage`, when given, starts each new page
+// (and paints its furniture) instead of a bare new page.
 bool PaintChangeSection(output::MmPainter& mm, const QVector<ChangeRow>& rows, double top, double pageTop,
-                        double pageBottom);
+                        double pageBottom, const std::function<bool()>& startPage = {});
+// The pages the section adds below `top`, by the same rules.
+int ChangeSectionNewPages(int rowCount, double top, double pageTop, double pageBottom);
 
 } // namespace vt::dispatch

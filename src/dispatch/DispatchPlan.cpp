@@ -286,11 +286,29 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
         }
         // Lines the supplier has at another quantity, and lines deleted after
         // they went, go as changes after the new ones.
-        const SplitLines split = splitLines(bySupplier.value(s.id), notices, notices.cancellations.value(s.id));
-        const QList<DayLine>& own = split.main;
+        SplitLines split = splitLines(bySupplier.value(s.id), notices, notices.cancellations.value(s.id));
+        QList<DayLine> own = split.main;
+        bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
+        bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
+        if (const auto retry = request.retry.constFind(s.id); retry != request.retry.cend()) {
+            // Again by the one channel that failed, with what its message carried.
+            QList<DayLine> again;
+            for (DayLine l : std::as_const(own)) {
+                l.sent = false; // told by the other channel already: this one carries them all the same
+                if (retry->lines.contains(l.carried.lineId))
+                    again << l;
+            }
+            own = again;
+            QList<CarriedLine> changesAgain;
+            for (const CarriedLine& c : std::as_const(split.changes)) {
+                if (retry->lines.contains(c.lineId))
+                    changesAgain << c;
+            }
+            split.changes = changesAgain;
+            smsWay = smsWay && retry->channel == Channel::Sms;
+            mailWay = mailWay && retry->channel == Channel::Mail;
+        }
         const QList<CarriedLine> carried = carriedOf(own, onlyUnsent) + split.changes;
-        const bool smsWay = s.yontem == codes::methodSms || s.yontem == codes::methodBoth;
-        const bool mailWay = s.yontem == codes::methodMail || s.yontem == codes::methodBoth;
         fillLineTable(table, own);
         // The single run sends by each channel even when the day has no line
         // for the supplier (the SMS is then its first line alone).
@@ -312,7 +330,7 @@ QList<SupplierJob> PlanDispatch(const db::Connection& connection, const QDate& d
                 job.mailLines = carried;
             }
         }
-        job.mailOnlyIfSmsRefused = onlyUnsent && s.yontem == codes::methodBoth;
+        job.mailOnlyIfSmsRefused = onlyUnsent && s.yontem == codes::methodBoth && !request.retry.contains(s.id);
         if (!smsWay && !mailWay && !carried.isEmpty()) {
             outcome.note = QStringLiteral("Gönderim yöntemi tanımsız (\"%1\"): satırlar gönderilmedi. Tedarikçi "
                                           "kartında yöntemi Sms, Mail ya da Tümü olarak seçiniz.")

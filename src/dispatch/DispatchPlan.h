@@ -13,6 +13,7 @@
 #include "dispatch/RunSummary.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,7 @@ struct MailWork {
     QString mail, mail2;
     // The changes since the supplier's last accepted message, after the new lines.
     QVector<ChangeRow> changes = {};
+    MailPageInfo page = {}; // the order list's page furniture (filled by the run)
 };
 
 // One supplier's part of a run.
@@ -85,6 +87,14 @@ struct SupplierJob {
     bool mailOnlyIfSmsRefused = false;
 
     bool sends() const { return sms.has_value() || mail.has_value(); }
+};
+
+// "Resend only what failed" for a supplier told by one of its channels: only
+// the failed channel goes again, carrying the lines its failed message carried
+// (as they are now, sent or not).
+struct ChannelRetry {
+    Channel channel = Channel::Sms;
+    QList<qlonglong> lines;
 };
 
 // What a plan is made for.
@@ -108,6 +118,8 @@ struct PlanRequest {
     // Lines counted sent besides their DURUM: what the local journal holds
     // (a dry run lists it as gone).
     QList<qlonglong> alsoSent;
+    // By TED_ID: the one channel to send again (ChannelRetry).
+    QHash<int, ChannelRetry> retry;
 };
 
 // Plans the day's dispatch: reads the suppliers of the day (or the single

@@ -65,8 +65,19 @@ RunOptions RunOptions::resendFailed(const RunSummary& summary)
     o.resend = true;
     o.user = summary.user;
     for (const SupplierOutcome& s : summary.suppliers) {
-        if (s.anyFailed())
+        if (s.anyFailed()) {
             o.suppliers << s.supplierId;
+            continue;
+        }
+        const QList<ChannelAttempt> warnings = s.channelWarnings();
+        if (warnings.isEmpty())
+            continue;
+        o.suppliers << s.supplierId;
+        ChannelRetry retry;
+        retry.channel = warnings.first().channel;
+        for (const CarriedLine& l : warnings.first().lines)
+            retry.lines << l.lineId;
+        o.retry.insert(s.supplierId, retry);
     }
     return o;
 }
@@ -104,11 +115,36 @@ QList<SupplierJob> DispatchRun::plan(const RunOptions& options, const PlanReques
     r.dryRun = options.dryRun;
     r.resendUnknown = options.resendUnknown;
     r.user = options.user;
+    r.retry = options.retry;
     if (options.dryRun) {
         // What the journal holds has gone already: a dry run lists it as sent.
         r.alsoSent = recorder.journaledLines();
     }
-    return PlanDispatch(m_connection, m_day, m_dayText, r, summary, claims);
+    QList<SupplierJob> jobs = PlanDispatch(m_connection, m_day, m_dayText, r, summary, claims);
+    for (SupplierJob& job : jobs) {
+        if (job.mail)
+            job.mail->page = pageInfo(job.supplier, summary.reference);
+    }
+    return jobs;
+}
+
+MailPageInfo DispatchRun::pageInfo(const Supplier& supplier, const QString& reference) const
+{
+    MailPageInfo page;
+    page.supplier = supplier.unvan;
+    page.day = m_day;
+    page.reference = reference;
+    // AYARLAR names no company and no telephone: the business's name is the
+    // one its order mails carry ("Velmora - Siparis"), and the supplier
+    // reaches it at the mail account the order comes from (MAILUSER).
+    page.sender = senderName();
+    page.contact = m_settings.business.mail.user.trimmed();
+    return page;
+}
+
+QString DispatchRun::senderName()
+{
+    return QStringLiteral("Velmora");
 }
 
 void DispatchRun::execute(const QList<SupplierJob>& jobs, const RunOptions& options, RunSummary& summary,
@@ -262,6 +298,8 @@ RunSummary DispatchRun::Batch(const RunOptions& options)
     RunSummary summary;
     summary.kind = options.resend ? RunSummary::Kind::Resend : RunSummary::Kind::Batch;
     const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!options.dryRun)
+        summary.reference = RunReference(runId);
     RunRecorder recorder(m_connection, m_day, runId, options.user, journalFile(options), options.markAttempts,
                          options.markRetryPauseMs);
     startRun(options, recorder, summary);
@@ -299,6 +337,8 @@ RunSummary DispatchRun::Single(const Supplier& supplier, const RunOptions& optio
         return summary;
     }
     const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!options.dryRun)
+        summary.reference = RunReference(runId);
     RunRecorder recorder(m_connection, m_day, runId, options.user, journalFile(options), options.markAttempts,
                          options.markRetryPauseMs);
     startRun(options, recorder, summary);

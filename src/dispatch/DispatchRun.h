@@ -76,6 +76,9 @@ struct RunOptions {
     int markRetryPauseMs = 1000;
     // "Resend only what failed": the summary's kind is Resend.
     bool resend = false;
+    // Suppliers (of `suppliers`) told by one channel whose other channel
+    // failed: only that channel goes again (ChannelRetry).
+    QHash<int, ChannelRetry> retry;
     // The single run as the window has it: a gateway call that got no answer
     // it could read ends the run, and the e-mail of a "Tümü" supplier is not
     // tried (the attempt is recorded all the same).
@@ -89,7 +92,9 @@ struct RunOptions {
     int claimSeconds = 120;
 
     // The suppliers of `summary` that failed, for "resend only what failed":
-    // a batch run over them sends their lines still unsent.
+    // a batch run over them sends their lines still unsent; a supplier told by
+    // one channel gets its failed channel alone again (retry), with the lines
+    // that channel's message carried.
     static RunOptions resendFailed(const RunSummary& summary);
 };
 
@@ -118,6 +123,9 @@ public:
     RunSummary Batch(const RunOptions& options);
     RunSummary Single(const Supplier& supplier, const RunOptions& options);
 
+    // The business's name on the order lists.
+    static QString senderName();
+
 private:
     // Plans the run (see PlanDispatch), its suppliers claimed with `claims`.
     QList<SupplierJob> plan(const RunOptions& options, const PlanRequest& request, RunSummary& summary,
@@ -132,6 +140,9 @@ private:
     void startRun(const RunOptions& options, RunRecorder& recorder, RunSummary& summary);
     void endRun(const RunOptions& options, const RunRecorder& recorder, RunSummary& summary);
     QString journalFile(const RunOptions& options) const;
+    // The order list's page furniture for a supplier of this run.
+    MailPageInfo pageInfo(const Supplier& supplier, const QString& reference) const;
+
     void readSmsAccount();
 
     db::Connection m_connection;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -104,13 +103,12 @@ ChannelAttempt SendMail(const SendAccounts& accounts, const MailWork& work, cons
     }
     try {
         const QString folder = pdfFolder.isEmpty() ? mailPdfFolder() : pdfFolder;
-        const QString path =
-            QDir(folder).filePath(QStringLiteral("%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+        const QString path = NewMailPdfPath(folder);
         struct Remove {
             QString path;
             ~Remove() { QFile::remove(path); }
         } remove{path};
-        renderMailReport(work.rows, path, QDate::currentDate(), work.changes);
+        renderMailReport(work.rows, path, QDate::currentDate(), work.page, work.changes);
         QFile pdf(path);
         if (!pdf.open(QIODevice::ReadOnly))
             throw MailReportError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), pdf.errorString()));

@@ -16,6 +16,7 @@
 #include "dispatch/RunMessages.h"
 #include "dispatch/RunProgressDialog.h"
 #include "dispatch/RunSummaryDialog.h"
+#include "dispatch/SmsTypes.h"
 #include "dispatch/SupplierMail.h"
 #include "dispatch/TransportFailure.h"
 #include "orders/OrderDeletion.h"
@@ -749,17 +750,22 @@ void showMailSettingsMissing(int times)
 
 void TSipGonder::sendNewClick()
 {
-    runBatch({});
+    runBatch(RunOptions());
 }
 
 void TSipGonder::resendFailed(const QList<int>& supplierIds)
 {
-    if (!supplierIds.isEmpty())
-        runBatch(supplierIds);
+    if (supplierIds.isEmpty())
+        return;
+    RunOptions options;
+    options.suppliers = supplierIds;
+    options.resend = true;
+    runBatch(options);
 }
 
-void TSipGonder::runBatch(const QList<int>& only)
+void TSipGonder::runBatch(const RunOptions& request)
 {
+    const QList<int>& only = request.suppliers;
     if (m_running)
         return;
     setRunning(true);
@@ -788,6 +794,7 @@ void TSipGonder::runBatch(const QList<int>& only)
             progressDialog->show();
             RunOptions options;
             options.suppliers = only;
+            options.retry = request.retry;
             options.user = m_user;
             error = runOffThread([&](DispatchRun& run) { summary = run.Batch(options); }, &mailSettingsMissing);
         }
@@ -817,16 +824,22 @@ bool TSipGonder::worthASummary(const RunSummary& summary)
         || !summary.recordProblem.isEmpty();
 }
 
-void TSipGonder::showSummary(const RunSummary& summary)
+void TSipGonder::showSummary(const RunSummary& summary, const std::optional<RunMessage>& outcome)
 {
     // An empty day keeps its single box ("Gönderim tamamlandı.").
     if (!worthASummary(summary))
         return;
     RunSummaryDialog dialog(summary, this);
+    if (outcome)
+        dialog.showOutcome(*outcome);
     switch (Prompts::instance().execDialog(dialog)) {
-    case RunSummaryDialog::Resend:
-        resendFailed(dialog.failedSupplierIds());
+    case RunSummaryDialog::Resend: {
+        // Only what failed: a supplier told by one channel gets that other channel alone.
+        RunOptions again = RunOptions::resendFailed(summary);
+        again.suppliers = dialog.failedSupplierIds();
+        runBatch(again);
         break;
+    }
     case RunSummaryDialog::ResendUnknown:
     case RunSummaryDialog::CountAsSent: {
         const SupplierOutcome decided = dialog.decided();
@@ -859,7 +872,9 @@ void TSipGonder::decideUnknown(const SupplierOutcome& supplier, UnknownDecision 
     if (!ok)
         return;
     if (resend) {
-        runBatch({supplier.supplierId});
+        RunOptions again;
+        again.suppliers = {supplier.supplierId};
+        runBatch(again);
         return;
     }
     guarded(this, [&] {
@@ -887,6 +902,7 @@ void TSipGonder::sendSupplierClick()
         return;
     setRunning(true);
     std::optional<RunSummary> finished;
+    std::optional<RunMessage> outcome;
     guarded(this, [&] {
         RunSummary summary;
         std::exception_ptr error;
@@ -914,23 +930,28 @@ void TSipGonder::sendSupplierClick()
         // Lines marked before an error are shown marked too.
         reopenSuppliers(supplier.id);
         historyChanged();
-        showMailSettingsMissing(mailSettingsMissing);
         if (error)
             std::rethrow_exception(error);
         summary.kind = RunSummary::Kind::Single;
         finished = summary;
         // Held back (an earlier message's outcome unknown, or another run has
-        // the supplier): the summary says why and what to do, no box before it.
+        // the supplier): the summary says why and what to do.
         if (summary.anyUnknown() || summary.anyClaimed())
             return;
-        // A gateway call that failed ends the single run with the error box.
-        ThrowIfSmsCallFailed(summary);
-        if (const auto message = SingleOutcomeMessage(SingleOutcomeOf(summary, supplier.yontem)))
-            showMessage(*message);
+        // One window: what the run's box said (a gateway call that failed
+        // ends the run with its error) heads the summary instead of a box before it.
+        try {
+            ThrowIfSmsCallFailed(summary);
+            outcome = SingleOutcomeMessage(SingleOutcomeOf(summary, supplier.yontem));
+            if (outcome && mailSettingsMissing > 0)
+                outcome->text = withCause(outcome->text, SupplierMail::settingsMissingText());
+        } catch (const sms::SmsError&) {
+            outcome = RunMessage{describeCurrentException(), applicationTitle(), RunMessage::Kind::Error};
+        }
     });
     Q_EMIT runFinished();
     if (finished)
-        showSummary(*finished);
+        showSummary(*finished, outcome);
 }
 
 } // namespace vt::dispatch

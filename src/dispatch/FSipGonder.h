@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "dispatch/DispatchRecord.h"
 #include "dispatch/DispatchRun.h"
+#include "dispatch/RunMessages.h"
 #include "ui/EmbeddedWindow.h"
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QDateEdit;
@@ -33,7 +35,6 @@ namespace vt::dispatch {
 class DispatchHistoryView;
 class MissingBranchesView;
 class RunProgressDialog;
-struct RunMessage;
 
 // "Sipariş Yönetimi": the orders of one day with their lines, the same day's
 // lines by supplier, and the dispatch runs that send and mark them. The
@@ -99,11 +100,12 @@ Q_SIGNALS:
 
 private:
     void buildUi();
-    // The batch run, for every supplier of the day or only these; its boxes,
-    // then its summary.
-    void runBatch(const QList<int>& only);
+    // The batch run, for every supplier of the day or only request.suppliers
+    // (with request.retry); its boxes, then its summary.
+    void runBatch(const RunOptions& request);
     static bool worthASummary(const RunSummary& summary);
-    void showSummary(const RunSummary& summary);
+    // The summary; the single run's outcome at its top.
+    void showSummary(const RunSummary& summary, const std::optional<RunMessage>& outcome = std::nullopt);
     void setRunning(bool running);
     // Deletes the current row of `rows` after two confirmations and reads the
     // orders (when an order went) and the lines again.

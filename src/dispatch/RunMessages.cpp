@@ -16,6 +16,8 @@ QStringList NotNotifiedOf(const RunSummary& summary, QList<SupplierFailure>* fai
 {
     QStringList notNotified;
     for (const SupplierOutcome& s : summary.suppliers) {
+        if (s.delivered())
+            continue; // told by its other channel: the summary warns of the failed one
         bool listed = false;
         for (const ChannelAttempt& a : s.attempts) {
             if (!a.failed())

@@ -41,6 +41,18 @@ QString timeText(const QDateTime& at)
 
 } // namespace
 
+QString RunReference(const QString& runId)
+{
+    QString hex;
+    for (const QChar c : runId) {
+        if (c.isLetterOrNumber())
+            hex += c.toUpper();
+        if (hex.size() == 8)
+            break;
+    }
+    return hex;
+}
+
 QString channelCode(Channel channel)
 {
     switch (channel) {
@@ -115,8 +127,26 @@ bool ChannelAttempt::failed() const
 
 bool SupplierOutcome::anyFailed() const
 {
-    return stopped
-        || std::any_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) { return a.failed(); });
+    return stopped || (!delivered() && std::any_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) {
+               return a.failed();
+           }));
+}
+
+bool SupplierOutcome::delivered() const
+{
+    return std::any_of(attempts.cbegin(), attempts.cend(), [](const ChannelAttempt& a) { return a.accepted; });
+}
+
+QList<ChannelAttempt> SupplierOutcome::channelWarnings() const
+{
+    QList<ChannelAttempt> out;
+    if (stopped || !delivered())
+        return out;
+    for (const ChannelAttempt& a : attempts) {
+        if (a.failed())
+            out << a;
+    }
+    return out;
 }
 
 bool SupplierOutcome::allAccepted() const
@@ -128,6 +158,12 @@ bool SupplierOutcome::allAccepted() const
 bool RunSummary::anyFailed() const
 {
     return std::any_of(suppliers.cbegin(), suppliers.cend(), [](const SupplierOutcome& s) { return s.anyFailed(); });
+}
+
+bool RunSummary::anyWarning() const
+{
+    return std::any_of(suppliers.cbegin(), suppliers.cend(),
+                       [](const SupplierOutcome& s) { return !s.channelWarnings().isEmpty(); });
 }
 
 bool RunSummary::anyUnknown() const
@@ -161,6 +197,8 @@ QString RunSummary::text() const
     heading += QStringLiteral(": ") + dateText(day);
     if (dryRun)
         heading += QStringLiteral(" (deneme: hiçbir şey gönderilmedi, hiçbir şey işaretlenmedi)");
+    else if (!reference.isEmpty())
+        heading += QStringLiteral(" (gönderim no: ") + reference + QLatin1Char(')');
     out << heading;
     if (journalLinesApplied > 0)
         out << QStringLiteral("Önceki bir gönderimin yazılamamış işaretleri yazıldı: %1 satır.")
@@ -222,6 +260,12 @@ QString RunSummary::text() const
             }
             out << line;
         }
+        for (const ChannelAttempt& w : s.channelWarnings()) {
+            out << QStringLiteral("  UYARI: sipariş %1 ile iletildi, %2 gönderilemedi; yalnızca %2 yeniden "
+                                  "gönderilebilir.")
+                       .arg(channelCaption(w.channel == Channel::Sms ? Channel::Mail : Channel::Sms),
+                            channelCaption(w.channel));
+        }
         if (!s.changedInFlight.isEmpty()) {
             out << QStringLiteral("  Gönderim sırasında değiştirilen %1 satır gönderildi olarak işaretlenmedi; "
                                   "bir sonraki gönderimde gidecek.")
@@ -243,6 +287,14 @@ QString RunSummary::text() const
         const QStringList failedNames = failedTitles();
         if (!failedNames.isEmpty())
             out << QStringLiteral("Gönderilemeyen tedarikçiler: ") + failedNames.join(QStringLiteral(", "));
+        QStringList warned;
+        for (const SupplierOutcome& s : suppliers) {
+            if (!s.channelWarnings().isEmpty())
+                warned << s.title;
+        }
+        if (!warned.isEmpty())
+            out << QStringLiteral("Bir kanalı gönderilemeyen (uyarılı) tedarikçiler: ")
+                    + warned.join(QStringLiteral(", "));
         QStringList unknownNames, claimedNames;
         for (const SupplierOutcome& s : suppliers) {
             if (!s.unknown.isEmpty())

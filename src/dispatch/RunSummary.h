@@ -117,14 +117,26 @@ struct SupplierOutcome {
     QString claimedBy;
     // Nothing to send (every line sent already).
     bool nothingToSend() const { return attempts.isEmpty() && !stopped && unknown.isEmpty() && claimedBy.isEmpty(); }
+    // Failed: stopped, or a message failed and none was accepted. A supplier
+    // told by one channel ("Tümü": the SMS or the e-mail accepted) counts as
+    // delivered even when its other channel failed: channelWarnings() lists those.
     bool anyFailed() const;
     bool allAccepted() const; // at least one attempt and none failed
+    bool delivered() const; // some attempt was accepted
+    // The failed attempts of a delivered supplier (the other channel).
+    QList<ChannelAttempt> channelWarnings() const;
 };
+
+// The short reference of a run a person can read out on the phone: the first
+// eight hexadecimal digits of its id (ILETIM.CALISMA), in capitals. The order
+// list's pages and the run's summary show it.
+QString RunReference(const QString& runId);
 
 struct RunSummary {
     enum class Kind { Batch, Single, Resend };
     Kind kind = Kind::Batch;
     QDate day;
+    QString reference; // RunReference of the run; empty for a run that sent nothing
     // Nothing was sent, marked or recorded: each supplier's attempts list what
     // would go (accepted false, kind None, reason "Deneme: gönderilmedi", the
     // lines it would carry; a "Tümü" supplier's e-mail says it goes only if
@@ -142,6 +154,7 @@ struct RunSummary {
     QString recordProblem;
 
     bool anyFailed() const;
+    bool anyWarning() const; // a supplier delivered by one channel, its other channel failed
     bool anyUnknown() const; // a supplier held back by an unknown outcome
     bool anyClaimed() const; // a supplier skipped for another live run
     QStringList failedTitles() const; // title order

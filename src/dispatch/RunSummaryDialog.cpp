@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -103,7 +104,9 @@ QString headlineText(const RunSummary& summary)
     QString text = kind;
     if (summary.day.isValid())
         text += QStringLiteral(" · ") + dateText(summary.day);
-    int accepted = 0, failures = 0, nothing = 0, unknown = 0, elsewhere = 0;
+    if (!summary.reference.isEmpty())
+        text += QStringLiteral(" · Gönderim no: ") + summary.reference;
+    int accepted = 0, failures = 0, nothing = 0, unknown = 0, elsewhere = 0, warned = 0;
     for (const SupplierOutcome& s : summary.suppliers) {
         if (!s.unknown.isEmpty())
             ++unknown;
@@ -115,15 +118,17 @@ QString headlineText(const RunSummary& summary)
             ++failures;
         else
             ++accepted;
+        if (!s.channelWarnings().isEmpty())
+            ++warned;
     }
     if (summary.dryRun) {
         text += QStringLiteral(" · Deneme: hiçbir şey gönderilmedi, işaretlenmedi.");
         return text;
     }
-    text += QStringLiteral(" · %1 tedarikçi: %2 kabul edildi, %3 gönderilemedi")
-                .arg(summary.suppliers.size())
-                .arg(accepted)
-                .arg(failures);
+    text += QStringLiteral(" · %1 tedarikçi: %2 kabul edildi").arg(summary.suppliers.size()).arg(accepted);
+    if (warned > 0)
+        text += QStringLiteral(" (%1 uyarıyla: bir kanalı gönderilemedi)").arg(warned);
+    text += QStringLiteral(", %1 gönderilemedi").arg(failures);
     if (unknown > 0)
         text += QStringLiteral(", %1 için önceki iletimin sonucu bilinmiyor").arg(unknown);
     if (elsewhere > 0)
@@ -178,6 +183,31 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent) :
         m_failed = RunOptions::resendFailed(m_summary).suppliers;
 
     auto* root = new QVBoxLayout(this);
+    // The single run's outcome, in this window instead of a box before it.
+    m_outcome = new QWidget(this);
+    m_outcome->setObjectName(QStringLiteral("outcomePanel"));
+    auto* outcomeRow = new QHBoxLayout(m_outcome);
+    outcomeRow->setContentsMargins(0, 0, 0, 4);
+    m_outcomeIcon = new QLabel(m_outcome);
+    m_outcomeIcon->setObjectName(QStringLiteral("outcomeIcon"));
+    outcomeRow->addWidget(m_outcomeIcon, 0, Qt::AlignTop);
+    auto* outcomeTexts = new QVBoxLayout;
+    m_outcomeTitle = new QLabel(m_outcome);
+    m_outcomeTitle->setObjectName(QStringLiteral("outcomeTitle"));
+    QFont titleFont = m_outcomeTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    m_outcomeTitle->setFont(titleFont);
+    m_outcomeText = new QLabel(m_outcome);
+    m_outcomeText->setObjectName(QStringLiteral("outcomeText"));
+    m_outcomeText->setWordWrap(true);
+    m_outcomeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    outcomeTexts->addWidget(m_outcomeTitle);
+    outcomeTexts->addWidget(m_outcomeText);
+    outcomeRow->addLayout(outcomeTexts, 1);
+    m_outcome->hide();
+    root->addWidget(m_outcome);
+
     m_headline = new QLabel(headlineText(m_summary), this);
     m_headline->setObjectName(QStringLiteral("headline"));
     m_headline->setWordWrap(true);
@@ -202,6 +232,7 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent) :
     m_grid->setTabKeyNavigation(false);
     const QColor failedBackground(255, 205, 210);
     const QColor unknownBackground(255, 224, 130);
+    const QColor warningBackground(255, 243, 205);
     for (int r = 0; r < m_summary.suppliers.size(); ++r) {
         const SupplierOutcome& s = m_summary.suppliers.at(r);
         QStringList channels, recipients;
@@ -219,6 +250,9 @@ RunSummaryDialog::RunSummaryDialog(const RunSummary& summary, QWidget* parent) :
                 item->setForeground(Qt::black);
             } else if (!s.unknown.isEmpty()) {
                 item->setBackground(unknownBackground);
+                item->setForeground(Qt::black);
+            } else if (!m_summary.dryRun && !s.channelWarnings().isEmpty()) {
+                item->setBackground(warningBackground);
                 item->setForeground(Qt::black);
             }
             m_grid->setItem(r, c, item);
@@ -406,6 +440,26 @@ void RunSummaryDialog::showDetails(int row)
         row >= 0 && row < m_summary.suppliers.size() && !m_summary.suppliers.at(row).unknown.isEmpty();
     m_resendUnknown->setEnabled(undecided);
     m_countAsSent->setEnabled(undecided);
+}
+
+void RunSummaryDialog::showOutcome(const RunMessage& message)
+{
+    QStyle::StandardPixmap pixmap = QStyle::SP_MessageBoxInformation;
+    QString kind = QStringLiteral("Bilgi");
+    if (message.kind == RunMessage::Kind::Warning) {
+        pixmap = QStyle::SP_MessageBoxWarning;
+        kind = QStringLiteral("Uyarı");
+    } else if (message.kind == RunMessage::Kind::Error) {
+        pixmap = QStyle::SP_MessageBoxCritical;
+        kind = QStringLiteral("Hata");
+    }
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    m_outcomeIcon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(size, size));
+    m_outcomeIcon->setAccessibleName(kind);
+    m_outcomeTitle->setText(message.title);
+    m_outcomeText->setText(message.text);
+    m_outcome->setAccessibleName(message.title);
+    m_outcome->show();
 }
 
 } // namespace vt::dispatch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dispatch/RunMessages.h"
 #include "dispatch/RunSummary.h"
 
 #include <QDialog>
@@ -30,6 +31,10 @@ public:
 
     static QString caption() { return QStringLiteral("İletim Özeti"); }
 
+    // The single-supplier run's outcome (what its box used to say: text,
+    // title and icon) at the top of the summary, so that the run shows one window.
+    void showOutcome(const RunMessage& message);
+
     // Suppliers with a failed attempt, in the summary's order.
     QList<int> failedSupplierIds() const { return m_failed; }
     // The supplier whose unknown outcomes the user decided about.
@@ -54,6 +59,10 @@ private:
 
     RunSummary m_summary;
     QList<int> m_failed;
+    QWidget* m_outcome = nullptr;
+    QLabel* m_outcomeIcon = nullptr;
+    QLabel* m_outcomeTitle = nullptr;
+    QLabel* m_outcomeText = nullptr;
     QLabel* m_headline = nullptr;
     QTableWidget* m_grid = nullptr;
     QPlainTextEdit* m_details = nullptr;

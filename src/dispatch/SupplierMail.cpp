@@ -88,6 +88,21 @@ QString mailPdfFolder()
     return dir->path();
 }
 
+QString NewMailPdfPath(const QString& folder)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString path = QDir(folder).filePath(QString::number(QRandomGenerator::global()->bounded(fileNameRange))
+                                                   + QStringLiteral(".pdf"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!QFileInfo(folder).isDir())
+            break;
+    }
+    throw MailReportError(
+        QStringLiteral("Sipariş listesi için dosya oluşturulamadı: %1").arg(QDir::toNativeSeparators(folder)));
+}
+
 int RemoveLeftoverMailFolders(const QString& tempFolder, int olderThanSecondsWithoutLock)
 {
     const QString where = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;

@@ -28,6 +28,12 @@ void FillMailTable(const db::RowSet& tedHar, bool onlyUnsent, db::MemTable& dxMa
 // Raises MailReportError when it cannot be created.
 QString mailPdfFolder();
 
+// A new order-list file in `folder`, named by a decimal number from 0 to
+// 9,999,998 ("731.pdf", also the attachment's name and the tail of its
+// Content-ID): created empty at once, so that no other send of this process,
+// on any thread, draws the same name. Raises MailReportError when none can be made.
+QString NewMailPdfPath(const QString& folder);
+
 // Removes the order-list folders that ended processes of this user left in
 // the temporary folder (a process killed before it could remove its own):
 // only the program's own folders, owned by this user, whose process is gone

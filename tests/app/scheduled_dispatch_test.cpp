@@ -340,7 +340,7 @@ namespace {
 
 // Lines no run can send keep the timer's status from saying all went: a
 // supplier whose method is none the run knows, a product without a supplier.
-TEST_F(ScheduledDispatch, LinesThatCannotGoEndWithSeven)
+TEST_F(ScheduledDispatch, LinesThatCannotGoEndWithTwelve)
 {
     struct Case {
         const char* method; // empty: the line's product has no supplier
@@ -358,10 +358,169 @@ TEST_F(ScheduledDispatch, LinesThatCannotGoEndWithSeven)
                                          : -1;
         line(orderId, supplierId, QStringLiteral("DOMATES %1").arg(round), 12);
         const Finished f = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), dayOption()});
-        EXPECT_EQ(f.status, DispatchSupplierFailed) << f.out.toStdString() << f.err.toStdString();
+        EXPECT_EQ(f.status, DispatchUnsendable) << f.out.toStdString() << f.err.toStdString();
         EXPECT_TRUE(f.out.contains(QString::fromUtf8(c.said))) << f.out.toStdString();
         EXPECT_TRUE(smtp->messages().isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs without --day, as the timer starts them, on days around the machine's
+// own today (the program's clock is the system's).
+class MissedDays : public ScheduledDispatch {
+protected:
+    const QDate today = QDate::currentDate();
+    int branch = 0;
+
+    void SetUp() override
+    {
+        ScheduledDispatch::SetUp();
+        branch = db.addBranch(QStringLiteral("KADIKÖY"));
+    }
+
+    int orderOn(const QDate& day, const QString& number) const
+    {
+        return db.addOrder(branch, number, day.toString(Qt::ISODate) + QStringLiteral(" 09:30:00"));
+    }
+
+    Finished timer(const QStringList& more = {}) { return run(QStringList{QStringLiteral("--dispatch")} + more); }
+
+    // The SMS texts' first lines: the day each message was for.
+    QStringList smsDays() const
+    {
+        QStringList out;
+        for (const QString& text : smsTexts())
+            out << text.section(QStringLiteral("\r\n"), 0, 0);
+        return out;
+    }
+
+    static QString heading(const QDate& day) { return day.toString(QStringLiteral("dd.MM.yyyy")); }
+};
+
+// Days 1 to 3 with orders; day 2's run never happened (the machine was off).
+// Day 3's run sends day 2 and day 3, each day's message of its own, and
+// nothing twice; a further run sends nothing.
+TEST_F(MissedDays, TheNextRunMakesUpAMissedDayAndSendsNothingTwice)
+{
+    const QDate day1 = today.addDays(-2), day2 = today.addDays(-1), day3 = today;
+    gateway.setDefaultReply(test::smsReply("00"));
+    const int manav =
+        supplier(QStringLiteral("MANAV A.Ş."), QStringLiteral("Mail"), QStringLiteral("siparis@manav.test"));
+    const int sutcu = supplier(QStringLiteral("SÜTÇÜ"), QStringLiteral("Sms"), QString(), QStringLiteral("5321112233"));
+    QList<int> lines;
+    int n = 0;
+    for (const QDate& d : {day1, day2, day3}) {
+        const int o = orderOn(d, QStringLiteral("K-%1").arg(++n));
+        lines << line(o, manav, QStringLiteral("DOMATES %1").arg(n), n)
+              << line(o, sutcu, QStringLiteral("AYRAN %1").arg(n), 2 * n);
+    }
+
+    // Day 1's run.
+    const Finished first = run({QStringLiteral("--dispatch"), QStringLiteral("--day"), day1.toString(Qt::ISODate)});
+    ASSERT_EQ(first.status, DispatchOk) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_EQ(smsDays(), QStringList{heading(day1) + QStringLiteral(" TARIHLI SIPARISLER")});
+
+    // Day 3's run, no --day: day 2 and day 3.
+    const Finished third = timer();
+    EXPECT_EQ(third.status, DispatchOk) << third.out.toStdString() << third.err.toStdString();
+    EXPECT_TRUE(third.err.isEmpty()) << third.err.toStdString();
+    EXPECT_EQ(smsDays(),
+              (QStringList{heading(day1) + QStringLiteral(" TARIHLI SIPARISLER"),
+                           heading(day2) + QStringLiteral(" TARIHLI SIPARISLER"),
+                           heading(day3) + QStringLiteral(" TARIHLI SIPARISLER")}));
+    EXPECT_TRUE(smsTexts().value(1).contains(QStringLiteral("AYRAN 2 4 KG"))) << smsTexts().value(1).toStdString();
+    EXPECT_TRUE(smsTexts().value(2).contains(QStringLiteral("AYRAN 3 6 KG"))) << smsTexts().value(2).toStdString();
+    ASSERT_EQ(smtp->messages().size(), 3);
+    EXPECT_TRUE(mailPdfText(1).contains(QStringLiteral("Sipariş günü: ") + heading(day2)))
+        << mailPdfText(1).toStdString();
+    EXPECT_TRUE(mailPdfText(1).contains(QStringLiteral("DOMATES 2 2 KG"))) << mailPdfText(1).toStdString();
+    EXPECT_FALSE(mailPdfText(1).contains(QStringLiteral("DOMATES 3"))) << mailPdfText(1).toStdString();
+    EXPECT_TRUE(mailPdfText(2).contains(QStringLiteral("Sipariş günü: ") + heading(day3)))
+        << mailPdfText(2).toStdString();
+    for (const int l : lines)
+        EXPECT_EQ(durum(l).toInt(), 1) << l;
+    // The summary per day and supplier, in the order of the days.
+    const qsizetype at2 = third.out.indexOf(QStringLiteral("Günün gönderimi: ") + heading(day2));
+    const qsizetype at3 = third.out.indexOf(QStringLiteral("Günün gönderimi: ") + heading(day3));
+    ASSERT_GE(at2, 0) << third.out.toStdString();
+    ASSERT_GT(at3, at2) << third.out.toStdString();
+    EXPECT_TRUE(third.out.mid(at2, at3 - at2).contains(QStringLiteral("MANAV A.Ş.")));
+    EXPECT_TRUE(third.out.mid(at2, at3 - at2).contains(QStringLiteral("SÜTÇÜ")));
+    EXPECT_FALSE(third.out.contains(QStringLiteral("Günün gönderimi: ") + heading(day1))) << third.out.toStdString();
+
+    // Nothing is left: the next run sends nothing and ends with zero.
+    const Finished again = timer();
+    EXPECT_EQ(again.status, DispatchOk) << again.out.toStdString() << again.err.toStdString();
+    EXPECT_EQ(gateway.requests().size(), 3);
+    EXPECT_EQ(smtp->messages().size(), 3);
+    EXPECT_EQ(records(QStringLiteral("KABUL=1")), 6);
+}
+
+// The status of a run over several days: 0 only when no line of those days is
+// left unsent; the gravest day's status otherwise.
+TEST_F(MissedDays, ExitStatusOfTheDaysItSent)
+{
+    struct Case {
+        const char* label;
+        int daysBack; // the older day's lines
+        const char* method; // of its supplier; empty: its product has no supplier
+        const char* mail;
+        QByteArray smsCode;
+        const char* lookBack; // DispatchLookBackDays; empty: not set
+        int status;
+        const char* said; // in the output (standard error for status 3)
+        bool olderSent;
+    };
+    const Case cases[] = {
+        {"all sent", 3, "Mail", "a@firma.test", "00", "", DispatchOk, "Kabul edildi", true},
+        {"an older day's supplier refused", 2, "Mail", "refused@firma.test", "00", "", DispatchSupplierFailed,
+         "GÖNDERİLEMEDİ", false},
+        {"an older day's line without a supplier", 4, "", "", "00", "", DispatchUnsendable,
+         "Tedarikçisi olmayan 1 satır", false},
+        {"a method in small letters is no method", 1, "mail", "a@firma.test", "00", "", DispatchUnsendable,
+         "Gönderim yöntemi tanımsız (\"mail\")", false},
+        {"Tümü told by e-mail only", 1, "Tümü", "a@firma.test", "05", "", DispatchOk,
+         "UYARI: sipariş E-posta ile iletildi, SMS gönderilemedi", true},
+        {"older than the look-back", 8, "Mail", "a@firma.test", "00", "", DispatchOk, "Günün gönderimi", false},
+        {"a shorter look-back", 3, "Mail", "a@firma.test", "00", "2", DispatchOk, "Günün gönderimi", false},
+        {"a look-back that is no number", 1, "Mail", "a@firma.test", "00", "bir hafta", DispatchSettingsUnreadable,
+         "DispatchLookBackDays", false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++round;
+        db.exec(QStringLiteral("DELETE FROM SIPHAR"));
+        db.exec(QStringLiteral("DELETE FROM SIPARIS"));
+        gateway.setDefaultReply(test::smsReply(c.smsCode));
+        QSettings ini(configFile, QSettings::IniFormat);
+        if (*c.lookBack)
+            ini.setValue(QStringLiteral("DispatchLookBackDays"), QString::fromUtf8(c.lookBack));
+        else
+            ini.remove(QStringLiteral("DispatchLookBackDays"));
+        ini.sync();
+        const int s = *c.method ? supplier(QStringLiteral("TEDARİKÇİ %1").arg(round), QString::fromUtf8(c.method),
+                                           QString::fromUtf8(c.mail), QStringLiteral("5321112233"))
+                                : -1;
+        const int older = line(orderOn(today.addDays(-c.daysBack), QStringLiteral("E-%1").arg(round)), s,
+                               QStringLiteral("ESKİ %1").arg(round), 1);
+        const int fresh =
+            supplier(QStringLiteral("BUGÜN %1").arg(round), QStringLiteral("Mail"), QStringLiteral("bugun@firma.test"));
+        const int todays =
+            line(orderOn(today, QStringLiteral("B-%1").arg(round)), fresh, QStringLiteral("YENİ %1").arg(round), 1);
+        const Finished f = timer();
+        EXPECT_EQ(f.status, c.status) << f.out.toStdString() << f.err.toStdString();
+        const QString said = QString::fromUtf8(c.said);
+        EXPECT_TRUE((c.status == DispatchSettingsUnreadable ? f.err : f.out).contains(said))
+            << f.out.toStdString() << f.err.toStdString();
+        EXPECT_EQ(durum(older).toInt(), c.olderSent ? 1 : 0);
+        EXPECT_EQ(durum(todays).toInt(), c.status == DispatchSettingsUnreadable ? 0 : 1);
+    }
+    QSettings ini(configFile, QSettings::IniFormat);
+    ini.remove(QStringLiteral("DispatchLookBackDays"));
 }
 
 } // namespace

@@ -156,7 +156,11 @@ TEST_P(Faults, ReasonRecordAndMarks)
     const RunSummary summary = run.Batch(RunOptions{});
 
     ASSERT_EQ(summary.suppliers.size(), 4);
-    EXPECT_EQ(summary.failedTitles(), QStringList{QStringLiteral("B Hatalı")});
+    // A "Tümü" supplier told by its other channel is delivered, with a warning.
+    const bool toldByOneChannel =
+        (c.mailTried && c.mailKind == FailureKind::None) || (c.smsTried && c.smsKind == FailureKind::None);
+    EXPECT_EQ(summary.failedTitles(), toldByOneChannel ? QStringList{} : QStringList{QStringLiteral("B Hatalı")});
+    EXPECT_EQ(summary.anyWarning(), toldByOneChannel);
     for (int i : {0, 2, 3})
         EXPECT_TRUE(summary.suppliers[i].allAccepted()) << summary.text().toStdString();
     const SupplierOutcome& fb = summary.suppliers[1];

@@ -235,8 +235,8 @@ TEST_F(Run, BatchByMethod)
         {[&](int n) { count = n; }, [&](const QString& t) { progress << t; }, [&](int p) { positions << p; }});
     const QStringList notNotified = windowBatch(r);
 
-    EXPECT_EQ(notNotified,
-              (QStringList{QStringLiteral("C Mesaj"), QStringLiteral("E Her İkisi"), QStringLiteral("F Ret")}));
+    // E's SMS was refused and its e-mail went: told, with a warning, not in the box.
+    EXPECT_EQ(notNotified, (QStringList{QStringLiteral("C Mesaj"), QStringLiteral("F Ret")}));
     EXPECT_EQ(count, 8);
     EXPECT_EQ(progress.value(0), QStringLiteral("A Posta - Mail"));
     EXPECT_EQ(progress.value(3), QStringLiteral("D Her İkisi - Tümü"));

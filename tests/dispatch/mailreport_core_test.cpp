@@ -8,12 +8,16 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 
 using namespace vt;
@@ -309,3 +313,120 @@ TEST(MailReportPdf, UnwritableFileRaises)
     blocker.close();
     EXPECT_THROW(renderMailReport(groups({2}), dir.filePath(QStringLiteral("file/731.pdf"))), MailReportError);
 }
+
+namespace {
+
+// Where the totals go: under the last line when they fit, else on a page of their own.
+TEST(MailReportLayout, TotalsFollowTheLastLineOrStartAPage)
+{
+    struct Case {
+        const char* name;
+        QList<int> groups;
+        int units;
+        bool ownPage;
+    };
+    const Case cases[] = {
+        {"roomLeft", {3}, 2, false},
+        {"fullPage", {38}, 2, true},
+        {"manyUnits", {30}, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pages = layoutMailReport(groups(c.groups));
+        const TotalsPlace at = placeTotals(pages, c.units);
+        EXPECT_EQ(at.page, c.ownPage ? pages.size() : pages.size() - 1);
+        const double height = mailreport::groupHeaderHeight + c.units * mailreport::detailHeight;
+        EXPECT_LE(at.top + height, mailreport::bodyHeight + 1e-9);
+        if (c.ownPage) {
+            EXPECT_EQ(at.top, 0);
+        } else {
+            const auto& last = pages.last().last();
+            EXPECT_GE(at.top, last.top + mailreport::detailHeight - 1e-9);
+        }
+    }
+}
+
+// The order list as a supplier forwards, prints or files it: every page says
+// whose list it is, the day, the run's reference and the page of how many;
+// the totals per unit close the last page; sender and contact on each page.
+TEST(MailReportPdf, StandsAloneOnEveryPage)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("4711.pdf"));
+    QVector<MailReportRow> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append({QStringLiteral("Şişli"), QStringLiteral("Ürün A%1").arg(i, 2, 10, QLatin1Char('0')), 0.1,
+                     QStringLiteral("KG")});
+    for (int i = 0; i < 45; ++i)
+        rows.append({QStringLiteral("Merkez"), QStringLiteral("Ürün B%1").arg(i, 2, 10, QLatin1Char('0')), 2,
+                     QStringLiteral("ADET")});
+    rows.append({QStringLiteral("Merkez"), QStringLiteral("Süt"), 12.5, QStringLiteral("LİTRE")});
+    MailPageInfo page;
+    page.supplier = QStringLiteral("ANADOLU GIDA A.Ş.");
+    page.day = QDate(2026, 12, 15);
+    page.reference = QStringLiteral("3F2A91C0");
+    page.sender = QStringLiteral("Velmora");
+    page.contact = QStringLiteral("siparis@velmora.test");
+    renderMailReport(rows, pdf, QDate(2026, 12, 17), page);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Sipariş listesi - ANADOLU GIDA A.Ş. - 15.12.2026")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Velmora\\n")))) << info.toStdString();
+
+    int details = 0;
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const QStringList lines = textLines(pdfText(pdf, p));
+        const QString all = lines.join(QLatin1Char('\n'));
+        for (const QString& part :
+             QStringList{QStringLiteral("Sayfa %1 / 3").arg(p), QStringLiteral("Tedarikçi: ANADOLU GIDA A.Ş."),
+                         QStringLiteral("Sipariş günü: 15.12.2026"), QStringLiteral("Gönderim no: 3F2A91C0"),
+                         QStringLiteral("Gönderen: Velmora"), QStringLiteral("İletişim: siparis@velmora.test"),
+                         QStringLiteral("Tarih 17.12.2026")})
+            EXPECT_TRUE(all.contains(part)) << part.toStdString() << "\n" << all.toStdString();
+        for (const QString& l : lines)
+            details += l.startsWith(QStringLiteral("Ürün ")) ? 1 : 0;
+        // The totals once, at the end of the last page, under the last line.
+        EXPECT_EQ(all.contains(QStringLiteral("TOPLAM (birime göre)")), p == 3) << all.toStdString();
+        if (p == 3) {
+            const qsizetype totals = lines.indexOf(QStringLiteral("TOPLAM (birime göre)"));
+            ASSERT_GT(totals, 0);
+            EXPECT_EQ(lines.mid(totals + 1),
+                      (QStringList{QStringLiteral("Toplam 90 ADET"), QStringLiteral("Toplam 4 KG"),
+                                   QStringLiteral("Toplam 12,5 LİTRE")}));
+            EXPECT_EQ(lines.at(totals - 1), QStringLiteral("Süt 12,5 LİTRE"));
+        }
+    }
+    EXPECT_EQ(details, 85);
+
+    // A sound file by a second reader's strict check, where that reader is installed.
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty()) {
+        std::cerr << "qpdf is not installed: its check of the file was not made\n";
+    } else {
+        const QString check = run(qpdf, {QStringLiteral("--check"), pdf});
+        EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+    }
+}
+
+// The order lists of one process never share a name: a decimal number, as the
+// attachment and its Content-ID have always carried it.
+TEST(MailReportPdf, NewFileNamesAreDecimalAndTaken)
+{
+    QTemporaryDir dir;
+    QSet<QString> names;
+    static const QRegularExpression decimal(QStringLiteral("^(0|[1-9][0-9]{0,6})\\.pdf$"));
+    for (int i = 0; i < 200; ++i) {
+        const QString path = NewMailPdfPath(dir.path());
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_TRUE(decimal.match(name).hasMatch()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path));
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 200);
+    EXPECT_THROW(NewMailPdfPath(dir.filePath(QStringLiteral("yok"))), MailReportError);
+}
+
+} // namespace

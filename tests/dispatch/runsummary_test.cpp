@@ -127,8 +127,8 @@ TEST(RunSummaryDialog, OneRowPerSupplierInTheSummarysOrder)
     for (int r = 0; r < want.size(); ++r)
         EXPECT_EQ(rowTexts(grid, r), want.at(r)) << "row " << r;
     EXPECT_EQ(child<QLabel>(&d, "headline")->text(),
-              QStringLiteral("Toplu iletim · 15.12.2026 · 4 tedarikçi: 1 kabul edildi, 2 gönderilemedi, 1 için "
-                             "gönderilecek satır yok."));
+              QStringLiteral("Toplu iletim · 15.12.2026 · 4 tedarikçi: 2 kabul edildi (1 uyarıyla: bir kanalı "
+                             "gönderilemedi), 1 gönderilemedi, 1 için gönderilecek satır yok."));
     // Every row shows its whole text: rows grow for two channels.
     for (int r = 0; r < grid->rowCount(); ++r) {
         for (int c = 0; c < grid->columnCount() - 1; ++c) {

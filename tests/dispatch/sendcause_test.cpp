@@ -6,14 +6,17 @@
 #include "DispatchWorld.h"
 #include "Find.h"
 #include "RecordingPrompts.h"
+#include "ScriptedPrompts.h"
 
 #include "db/Query.h"
 #include "dispatch/FSipGonder.h"
 #include "dispatch/RunProgressDialog.h"
+#include "dispatch/RunSummaryDialog.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,13 +152,22 @@ TEST_P(SendCause, BoxNamesTheCauseInTurkishWithTheTechnicalTextUnderIt)
     w.FormCreate();
     ASSERT_TRUE(child<db::Query>(&w, "TedList")->locate(QStringLiteral("TED_ID"), s));
 
-    RecordingPrompts prompts;
+    // The run shows one window: no box, its outcome at the top of the summary.
+    ScriptedPrompts prompts;
+    RecordingPrompts::Box box{};
+    prompts.expectDialog<RunSummaryDialog>([&box](RunSummaryDialog& d) {
+        box.text = child<QLabel>(&d, "outcomeText")->text();
+        box.title = child<QLabel>(&d, "outcomeTitle")->text();
+        const QString kind = child<QLabel>(&d, "outcomeIcon")->accessibleName();
+        box.icon = kind == QStringLiteral("Hata") ? PromptIcon::Error
+            : kind == QStringLiteral("Uyarı")     ? PromptIcon::Warning
+                                                  : PromptIcon::Information;
+        d.reject();
+    });
     child<QAction>(&w, "sendSupplierAction")->trigger();
-
-    ASSERT_EQ(prompts.boxes.size(), 1u);
-    const RecordingPrompts::Box& box = prompts.boxes[0];
-    // A refused mail or SMS keeps its own box; a failed gateway call ends the
-    // run in the error box, which has no text of its own.
+    ASSERT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
+    // A refused mail or SMS keeps its box's text; a failed gateway call ends
+    // the run with the error, which has no text of its own.
     const bool transportError = !mail && c.setup != Setup::GatewayRefusesLogin;
     QString head;
     if (transportError) {

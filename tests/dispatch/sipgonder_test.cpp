@@ -171,6 +171,27 @@ void expectSummary(ScriptedPrompts& prompts, QStringList* rows, const char* butt
     });
 }
 
+// The single run shows one window: its outcome (what its box used to say, with
+// the same title and icon) heads the summary, and no box comes before it.
+void expectSingleSummary(ScriptedPrompts& prompts, QStringList* rows, const QString& text, const QString& title,
+                         PromptIcon icon)
+{
+    prompts.expectDialog<RunSummaryDialog>([=](RunSummaryDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("İletim Özeti"));
+        EXPECT_TRUE(vt::test::child<QWidget>(&d, "outcomePanel")->isVisible());
+        EXPECT_EQ(vt::test::child<QLabel>(&d, "outcomeText")->text(), text);
+        EXPECT_EQ(vt::test::child<QLabel>(&d, "outcomeTitle")->text(), title);
+        const QString kind = icon == PromptIcon::Error ? QStringLiteral("Hata")
+            : icon == PromptIcon::Warning              ? QStringLiteral("Uyarı")
+                                                       : QStringLiteral("Bilgi");
+        EXPECT_EQ(vt::test::child<QLabel>(&d, "outcomeIcon")->accessibleName(), kind);
+        EXPECT_FALSE(vt::test::child<QLabel>(&d, "outcomeIcon")->pixmap().isNull());
+        if (rows)
+            *rows = summaryRows(d);
+        QTest::mouseClick(vt::test::child<QPushButton>(&d, "closeButton"), Qt::LeftButton);
+    });
+}
+
 TEST_F(Window, OpensOnTheSupplierTabWithTodaysViews)
 {
     const int b = supplier(QStringLiteral("Bakkal"), QStringLiteral("Sms"));
@@ -337,10 +358,9 @@ TEST_F(Window, GridsAndProgressShowWholeTextsAroundARun)
                              && child<RunProgressDialog>(w.get(), "progressDialog")->rect().contains(label->geometry());
                      });
     ScriptedPrompts prompts;
-    prompts.expectMessage(QStringLiteral("Mesaj başarıyla gönderildi."), titles::success, PromptIcon::Information,
-                          PromptButton::Ok);
     QStringList summary;
-    expectSummary(prompts, &summary);
+    expectSingleSummary(prompts, &summary, QStringLiteral("Mesaj başarıyla gönderildi."), titles::success,
+                        PromptIcon::Information);
     child<QAction>(w.get(), "sendSupplierAction")->trigger();
     EXPECT_EQ(summary, QStringList{title + QStringLiteral(" | Kabul edildi")});
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
@@ -622,8 +642,8 @@ struct SingleBoxCase {
 
 class SingleRunBox : public Window, public ::testing::WithParamInterface<SingleBoxCase> { };
 
-// "Siparişleri İlet" on the second supplier: one box by outcome, and the views
-// re-read with the current row kept on that supplier.
+// "Siparişleri İlet" on the second supplier: one window, the outcome heading
+// its summary, and the views re-read with the current row kept on that supplier.
 TEST_P(SingleRunBox, OneBoxByOutcome)
 {
     const SingleBoxCase& c = GetParam();
@@ -638,9 +658,8 @@ TEST_P(SingleRunBox, OneBoxByOutcome)
     ASSERT_TRUE(child<db::Query>(w.get(), "TedList")->locate(QStringLiteral("TED_ID"), s));
 
     ScriptedPrompts prompts;
-    prompts.expectMessage(QString::fromUtf8(c.text) + c.why, QString::fromUtf8(c.title), c.icon, PromptButton::Ok);
     QStringList summary;
-    expectSummary(prompts, &summary);
+    expectSingleSummary(prompts, &summary, QString::fromUtf8(c.text) + c.why, QString::fromUtf8(c.title), c.icon);
     child<QAction>(w.get(), "sendSupplierAction")->trigger();
     ASSERT_EQ(summary.size(), 1);
     EXPECT_TRUE(summary.first().startsWith(QStringLiteral("B Seçili | "))) << summary.first().toStdString();
@@ -1155,8 +1174,8 @@ INSTANTIATE_TEST_SUITE_P(From, ResendFailed,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // "Siparişleri İlet" on a "Tümü" supplier when the gateway cannot be called:
-// the run ends there with the error box as it always did (the e-mail is not
-// tried, nothing is marked), and the summary says what happened.
+// the run ends there (the e-mail is not tried, nothing is marked); its error
+// heads the summary, which says what happened.
 TEST_F(Window, SingleRunEndsAtAGatewayThatCannotBeCalled)
 {
     const int s = supplier(QStringLiteral("B Her İkisi"), QStringLiteral("Tümü"), QStringLiteral("b@firma.test"));
@@ -1167,9 +1186,8 @@ TEST_F(Window, SingleRunEndsAtAGatewayThatCannotBeCalled)
     w->setRunSettingsSource([broken] { return broken; });
 
     ScriptedPrompts prompts;
-    prompts.expectMessage(errorText, applicationTitle(), PromptIcon::Error, PromptButton::Ok);
     QStringList summary;
-    expectSummary(prompts, &summary);
+    expectSingleSummary(prompts, &summary, errorText, applicationTitle(), PromptIcon::Error);
     chooseFromRowMenu(child<DataGrid>(w.get(), "suppliersGrid"), 0, QStringLiteral("Siparişleri İlet"));
     EXPECT_TRUE(prompts.done()) << prompts.log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(summary, QStringList{QStringLiteral("B Her İkisi | Gönderilemedi")});
